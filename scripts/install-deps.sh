@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project builds, runs and tests with.
+# Idempotent and non-interactive: a second run installs nothing new.
+set -euo pipefail
+
+packages=(
+  # language and build
+  build-essential cmake ninja-build git pkg-config
+  # UI, network, SVG, multimedia
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-multimedia-dev
+  libqt6opengl6-dev
+  # async/await, reflection, secrets
+  qcoro-qt6-dev libboost1.81-dev qtkeychain-qt6-dev
+  # audio decode/encode, archives, signatures, desktop integration
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  libarchive-dev libsodium-dev libglib2.0-dev
+  # freely licensed fonts bundled into the application
+  fonts-inter fonts-ebgaramond fonts-linuxlibertine fonts-jetbrains-mono fonts-oldstandard
+  # real services used by the tests
+  dbus dbus-x11 gnome-keyring pulseaudio ffmpeg
+  # benchmarks
+  libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: every package is already installed"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test, inside a private D-Bus session with
+# an unlocked keyring and a private PulseAudio with a null sink.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+
+cmake -S . -B "$build" -G Ninja
+cmake --build "$build"
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+export HOME_FOR_TESTS="$runtime/home"
+cleanup() {
+  pulseaudio --kill >/dev/null 2>&1 || true
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+# Audio: a null sink so playback, position and end of media are real.
+pulseaudio -D -n --exit-idle-time=-1 --system=false \
+  --load="module-null-sink sink_name=null" --load=module-native-protocol-unix \
+  >/dev/null 2>&1 || echo "run-tests: pulseaudio did not start; audio tests may fail"
+
+# Keychain: a real Secret Service in a private session bus.
+exec dbus-run-session -- bash -c '
+  printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  ctest --test-dir "$0" --output-on-failure -j "$(nproc)" --timeout 300
+' "$build"

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace Zozodadi::Testing {
+
+// One request as the fake service received it.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;  // path and query exactly as sent on the request line
+    QMap<QByteArray, QByteArray> headers;  // names lower-cased
+    QByteArray body;  // de-chunked when sent chunked
+
+    QByteArray path() const;   // target without the query
+    QByteArray query() const;  // after "?", empty when none
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+};
+
+// What the fake service does with one request.
+struct FakeResponse {
+    enum class Mode {
+        Normal,       // status line, headers, body (with Content-Length unless chunks are given)
+        Stall,        // read the request and never answer
+        CutHalfway,   // announce the full length, send half the body, close
+        Close,        // close the connection without answering
+    };
+
+    int status = 200;
+    QByteArray reason;  // standard phrase when empty
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    Mode mode = Mode::Normal;
+
+    // Streaming: when not empty, the body is sent as these pieces, one write each,
+    // `chunkDelayMs` apart, without Content-Length; then the connection closes
+    // unless `keepOpen` is set (a stream that stalls after its last piece).
+    QList<QByteArray> chunks;
+    int chunkDelayMs = 0;
+    bool keepOpen = false;
+
+    FakeResponse& header(const QByteArray& name, const QByteArray& value);
+
+    static FakeResponse json(int status, const QByteArray& body);
+    static FakeResponse text(int status, const QByteArray& body,
+                             const QByteArray& contentType = "text/plain; charset=utf-8");
+    static FakeResponse empty(int status);
+    static FakeResponse redirect(int status, const QByteArray& location);
+    static FakeResponse eventStream(QList<QByteArray> chunks, int chunkDelayMs = 0);
+    static FakeResponse stall();
+    static FakeResponse cutHalfway(int status, const QByteArray& body);
+    static FakeResponse close();
+};
+
+// A scripted HTTP/1.1 service on 127.0.0.1 for network tests. Routes answer
+// by method and path (query ignored); a route given several responses uses
+// them in turn and repeats the last. Unrouted requests go to the fallback
+// handler, or get 404 {"detail":"Not Found"}. Every request is recorded.
+class FakeService : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+
+    explicit FakeService(QObject* parent = nullptr);
+    ~FakeService() override;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by `path` (which should begin with "/").
+    QUrl url(const QString& path = {}) const;
+    QByteArray origin() const;
+
+    void route(const QByteArray& method, const QByteArray& path, FakeResponse response);
+    void route(const QByteArray& method, const QByteArray& path, QList<FakeResponse> responses);
+    void route(const QByteArray& method, const QByteArray& path, Handler handler);
+    void setFallback(Handler handler);
+    void clearRoutes();
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    RecordedRequest lastRequest() const;
+    int requestCount() const { return int(m_requests.size()); }
+    int connectionCount() const { return m_connections; }
+    void clearRequests() { m_requests.clear(); }
+
+    // Spins the event loop until `count` requests have arrived in total.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+    // Closes every open connection (ends stalled streams).
+    void dropConnections();
+
+Q_SIGNALS:
+    void requestReceived(const Zozodadi::Testing::RecordedRequest& request);
+
+private:
+    struct Route {
+        QByteArray method;
+        QByteArray path;
+        Handler handler;
+        QList<FakeResponse> responses;
+        int used = 0;
+    };
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const RecordedRequest& request);
+    FakeResponse responseFor(const RecordedRequest& request);
+    void writeResponse(QTcpSocket* socket, const FakeResponse& response, bool keepAlive);
+
+    QTcpServer m_server;
+    QList<Route> m_routes;
+    Handler m_fallback;
+    QList<RecordedRequest> m_requests;
+    QMap<QTcpSocket*, QByteArray> m_buffers;
+    int m_connections = 0;
+};
+
+}  // namespace Zozodadi::Testing

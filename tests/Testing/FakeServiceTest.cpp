@@ -1,0 +1,95 @@
+#include "Testing/FakeService.h"
+#include "Testing/TaskRunner.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Zozodadi::Testing;
+
+namespace {
+
+QCoro::Task<QByteArray> fetch(QNetworkAccessManager* manager, QUrl url)
+{
+    QNetworkReply* reply = co_await manager->get(QNetworkRequest(url));
+    reply->deleteLater();
+    co_return QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' ' + reply->readAll();
+}
+
+}  // namespace
+
+// The fake service is the base of every network test: check that it answers,
+// records, streams and misbehaves the way the tests expect.
+class FakeServiceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answersRoutesInTurnAndRecords()
+    {
+        FakeService service;
+        service.route("GET", "/a", QList<FakeResponse>{FakeResponse::json(200, "one"), FakeResponse::json(201, "two")});
+        QNetworkAccessManager manager;
+        QCOMPARE(runTask(fetch(&manager, service.url(QStringLiteral("/a?x=1")))), QByteArray("200 one"));
+        QCOMPARE(runTask(fetch(&manager, service.url(QStringLiteral("/a")))), QByteArray("201 two"));
+        QCOMPARE(runTask(fetch(&manager, service.url(QStringLiteral("/a")))), QByteArray("201 two"));
+        QCOMPARE(runTask(fetch(&manager, service.url(QStringLiteral("/b")))), QByteArray(R"(404 {"detail":"Not Found"})"));
+        QCOMPARE(service.requestCount(), 4);
+        QCOMPARE(service.requests().first().target, QByteArray("/a?x=1"));
+        QCOMPARE(service.requests().first().query(), QByteArray("x=1"));
+    }
+
+    void recordsBodyAndHeaders()
+    {
+        FakeService service;
+        QNetworkAccessManager manager;
+        QNetworkRequest request(service.url(QStringLiteral("/p")));
+        request.setRawHeader("X-Test", "yes");
+        QNetworkReply* reply = manager.post(request, QByteArray("payload"));
+        QVERIFY(service.waitForRequests(1));
+        QCOMPARE(service.lastRequest().body, QByteArray("payload"));
+        QCOMPARE(service.lastRequest().header("x-test"), QByteArray("yes"));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        reply->deleteLater();
+    }
+
+    void streamsChunksAndCutsResponses()
+    {
+        FakeService service;
+        service.route("GET", "/s", FakeResponse::eventStream({"data: 1\r", "\n\r\ndata: 2\n\n"}, 20));
+        service.route("GET", "/cut", FakeResponse::cutHalfway(200, QByteArray(1000, 'x')));
+        QNetworkAccessManager manager;
+        QCOMPARE(runTask(fetch(&manager, service.url(QStringLiteral("/s")))), QByteArray("200 data: 1\r\n\r\ndata: 2\n\n"));
+
+        QNetworkReply* cut = manager.get(QNetworkRequest(service.url(QStringLiteral("/cut"))));
+        QSignalSpy finished(cut, &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        // Qt 6.4 sometimes reports a body cut by a closing peer as complete;
+        // a client must compare what arrived with Content-Length.
+        const qint64 announced = cut->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        QVERIFY(cut->error() != QNetworkReply::NoError || cut->readAll().size() < announced);
+        cut->deleteLater();
+    }
+
+    void stallsUntilDropped()
+    {
+        FakeService service;
+        service.route("GET", "/stall", FakeResponse::stall());
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(service.url(QStringLiteral("/stall"))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(!finished.wait(300));
+        // Qt resends a request whose connection closed before any answer;
+        // the resent one is answered.
+        service.route("GET", "/stall", FakeResponse::json(200, "{}"));
+        service.dropConnections();
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        reply->deleteLater();
+    }
+};
+
+QTEST_GUILESS_MAIN(FakeServiceTest)
+#include "FakeServiceTest.moc"
