@@ -1,0 +1,16 @@
+#include "Models/Contracts/AccountVoice.h"
+
+#include <QStringList>
+
+QString AccountVoice::summary() const
+{
+    static const QStringList summaryLabels = {QStringLiteral("accent"), QStringLiteral("gender"), QStringLiteral("age"),
+                                      QStringLiteral("use_case"), QStringLiteral("language")};
+    QStringList pieces;
+    for (const QString& label : summaryLabels) {
+        const auto it = labels.constFind(label);
+        if (it != labels.constEnd())
+            pieces.append(QString(*it).replace(u'_', u' '));
+    }
+    return pieces.join(QStringLiteral(" · "));
+}
