@@ -1,0 +1,221 @@
+#include "Services/JobEventStream.h"
+
+#include "Services/NetworkExchange.h"
+
+#include <QNetworkReply>
+
+namespace {
+
+constexpr int connectionTimeoutMs = 60 * 1000;
+constexpr int failureLimit = 3;
+
+}  // namespace
+
+JobEventStream::JobEventStream(ServiceClient client, QString jobID, qint64 after)
+    : m_client(std::move(client))
+    , m_jobID(std::move(jobID))
+    , m_resumePoint(after)
+{
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    connect(&m_pause, &QTimer::timeout, this, &JobEventStream::openConnection);
+    openConnection();
+}
+
+JobEventStream::~JobEventStream()
+{
+    cancel();
+}
+
+QCoro::Task<std::optional<JobEvent>> JobEventStream::next()
+{
+    // Only the buffer is used from here on: the stream may be destroyed
+    // while this call waits.
+    const std::shared_ptr<Buffer> buffer = m_buffer;
+    while (buffer->events.isEmpty() && !buffer->ended)
+        co_await Wait{buffer};
+    if (!buffer->events.isEmpty())
+        co_return buffer->events.takeFirst();
+    if (buffer->error)
+        throw *buffer->error;
+    co_return std::nullopt;
+}
+
+void JobEventStream::cancel()
+{
+    if (!m_buffer->ended)
+        finish(std::nullopt);
+}
+
+bool JobEventStream::isFinished() const
+{
+    return m_buffer->ended;
+}
+
+void JobEventStream::wake(const std::shared_ptr<Buffer>& buffer)
+{
+    if (!buffer->waiter || buffer->wakeScheduled)
+        return;
+    // Resumed from the event loop, never from inside the stream's own
+    // handlers: the consumer may well destroy the stream when it wakes.
+    buffer->wakeScheduled = true;
+    QTimer::singleShot(0, [buffer] {
+        buffer->wakeScheduled = false;
+        if (std::coroutine_handle<> waiter = std::exchange(buffer->waiter, {}))
+            waiter.resume();
+    });
+}
+
+void JobEventStream::openConnection()
+{
+    if (m_buffer->ended)
+        return;
+    QNetworkRequest request;
+    try {
+        request = m_client.makeRequest(RequestPath(QStringLiteral("v1/jobs/")).segment(m_jobID).text(u"/events"));
+    } catch (const ServiceError& error) {
+        finish(error);
+        return;
+    }
+    request.setRawHeader("Accept", "text/event-stream");
+    request.setRawHeader("Last-Event-ID", QByteArray::number(m_resumePoint));
+    request.setTransferTimeout(connectionTimeoutMs);
+
+    m_parser = SSEParser();
+    m_partialLine.clear();
+    m_skipLineFeed = false;
+    m_answerChecked = false;
+    m_received = 0;
+    m_reply = m_session.get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &JobEventStream::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &JobEventStream::connectionFinished);
+}
+
+bool JobEventStream::checkAnswer()
+{
+    if (m_answerChecked)
+        return true;
+    try {
+        ServiceClient::check(NetworkExchange::httpStatus(*m_reply), std::nullopt);
+    } catch (const ServiceError& error) {
+        // An answer of the service is final: it is never retried.
+        finish(error);
+        return false;
+    }
+    m_answerChecked = true;
+    return true;
+}
+
+void JobEventStream::readAvailable()
+{
+    if (!checkAnswer())
+        return;
+    const QByteArray bytes = m_reply->readAll();
+    m_received += bytes.size();
+    consume(bytes);
+}
+
+void JobEventStream::connectionFinished()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply)
+        return;
+    if (reply->bytesAvailable() > 0 && NetworkExchange::httpStatus(*reply)) {
+        readAvailable();
+        if (m_reply != reply)
+            return;
+    }
+    if (const std::optional<QString> failure = NetworkExchange::transportFailure(*reply, m_received)) {
+        connectionFailed(*failure);
+        return;
+    }
+    if (!checkAnswer())
+        return;
+    // The service closed the feed without a terminal event: the stream ends
+    // here, after a last line that had no line end.
+    if (!m_partialLine.isEmpty() && !handleLine(QString::fromUtf8(std::exchange(m_partialLine, {}))))
+        return;
+    finish(std::nullopt);
+}
+
+bool JobEventStream::consume(const QByteArray& bytes)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (m_skipLineFeed) {
+            m_skipLineFeed = false;
+            if (c == '\n') {
+                start = i + 1;
+                continue;
+            }
+        }
+        if (c != '\n' && c != '\r')
+            continue;
+        m_partialLine += bytes.mid(start, i - start);
+        start = i + 1;
+        m_skipLineFeed = c == '\r';
+        if (!handleLine(QString::fromUtf8(std::exchange(m_partialLine, {}))))
+            return false;
+    }
+    m_partialLine += bytes.mid(start);
+    return true;
+}
+
+bool JobEventStream::handleLine(const QString& line)
+{
+    m_parser.feed(line);
+    // Each data line is one whole event: it is dispatched at once rather than
+    // at the blank line that ends it in the feed.
+    if (!line.startsWith(u"data:"))
+        return true;
+    const std::optional<SSEMessage> message = m_parser.feed(QString());
+    JobEvent event;
+    try {
+        event = m_decoder.decode<JobEvent>(message->data.toUtf8());
+    } catch (const ContractCoding::DecodingError& error) {
+        connectionFailed(error.description());
+        return false;
+    }
+    m_resumePoint = event.seq;
+    m_failures = 0;
+    const bool terminal = isTerminal(event.type);
+    m_buffer->events.append(std::move(event));
+    wake(m_buffer);
+    if (terminal) {
+        finish(std::nullopt);
+        return false;
+    }
+    return true;
+}
+
+void JobEventStream::connectionFailed(const QString& description)
+{
+    dropConnection();
+    ++m_failures;
+    if (m_failures >= failureLimit) {
+        finish(ServiceError::unreachable(description));
+        return;
+    }
+    m_pause.start(m_failures * 1000);
+}
+
+void JobEventStream::dropConnection()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply)
+        return;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void JobEventStream::finish(std::optional<ServiceError> error)
+{
+    m_pause.stop();
+    dropConnection();
+    m_buffer->ended = true;
+    m_buffer->error = std::move(error);
+    wake(m_buffer);
+}

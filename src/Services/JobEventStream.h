@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Models/Contracts/Contracts.h"
+#include "Services/SSEParser.h"
+#include "Services/ServiceClient.h"
+#include "Services/ServiceError.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+class QNetworkReply;
+
+// A job's events, followed live from the service's server-sent events feed
+// (ServiceClient::events()). The feed is opened at once; every event is kept,
+// in order, until the consumer takes it with next(). A dropped connection or
+// an event that does not read is retried after 1 s, then 2 s, resuming after
+// the last event received ("Last-Event-ID"); the third failure in a row ends
+// the stream with ServiceError::unreachable. An answer of the service outside
+// 2xx ends it at once with its ServiceError. The stream ends normally after
+// the job's terminal event, when the service closes the feed, or when it is
+// cancelled or destroyed; then nothing further is opened or awaited.
+//
+// The stream uses a network session of its own, so that long-lived feeds
+// never take the connections ordinary requests need. One consumer at a time.
+class JobEventStream : public QObject {
+    Q_OBJECT
+
+public:
+    ~JobEventStream() override;
+
+    // The next event; none once the stream has ended normally. Throws the
+    // ServiceError the stream failed with, once the events before it have
+    // been taken. Safe to await across the stream's destruction: a pending
+    // call then ends with none.
+    QCoro::Task<std::optional<JobEvent>> next();
+
+    // Ends the stream now: the connection is dropped, a pause is called off,
+    // and a pending next() returns none once the events already received are
+    // taken.
+    void cancel();
+
+    bool isFinished() const;
+
+private:
+    friend class ServiceClient;
+
+    // What the stream and its consumer share; outlives the stream while a
+    // next() is pending.
+    struct Buffer {
+        QList<JobEvent> events;
+        bool ended = false;
+        std::optional<ServiceError> error;
+        std::coroutine_handle<> waiter;
+        bool wakeScheduled = false;
+    };
+    struct Wait {
+        std::shared_ptr<Buffer> buffer;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const noexcept { buffer->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    static void wake(const std::shared_ptr<Buffer>& buffer);
+
+    JobEventStream(ServiceClient client, QString jobID, qint64 after);
+
+    void openConnection();
+    void readAvailable();
+    void connectionFinished();
+    // Splits the bytes into lines (CRLF, LF or CR) and handles each; false
+    // once the connection is over (terminal event, unreadable event).
+    bool consume(const QByteArray& bytes);
+    bool handleLine(const QString& line);
+    bool checkAnswer();
+    void connectionFailed(const QString& description);
+    void dropConnection();
+    void finish(std::optional<ServiceError> error);
+
+    std::shared_ptr<Buffer> m_buffer = std::make_shared<Buffer>();
+    const ServiceClient m_client;
+    const QString m_jobID;
+    qint64 m_resumePoint;
+    int m_failures = 0;
+    const ContractCoding::Decoder m_decoder = ContractCoding::decoder();
+
+    QNetworkAccessManager m_session;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_pause;
+
+    // Per connection.
+    SSEParser m_parser;
+    QByteArray m_partialLine;
+    bool m_skipLineFeed = false;
+    bool m_answerChecked = false;
+    qint64 m_received = 0;
+};

@@ -1,0 +1,379 @@
+#include "Services/ServiceClient.h"
+
+#include "Services/JobEventStream.h"
+#include "Services/NetworkExchange.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+
+namespace {
+
+constexpr int defaultTimeoutSeconds = 20;
+constexpr int answerTimeoutSeconds = 180;
+constexpr int accountVoicesTimeoutSeconds = 60;
+
+// The standard reason phrase of a status, independent of what the server sent.
+QString reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return QStringLiteral("Continue");
+    case 101: return QStringLiteral("Switching Protocols");
+    case 200: return QStringLiteral("OK");
+    case 201: return QStringLiteral("Created");
+    case 202: return QStringLiteral("Accepted");
+    case 203: return QStringLiteral("Non-Authoritative Information");
+    case 204: return QStringLiteral("No Content");
+    case 205: return QStringLiteral("Reset Content");
+    case 206: return QStringLiteral("Partial Content");
+    case 300: return QStringLiteral("Multiple Choices");
+    case 301: return QStringLiteral("Moved Permanently");
+    case 302: return QStringLiteral("Found");
+    case 303: return QStringLiteral("See Other");
+    case 304: return QStringLiteral("Not Modified");
+    case 307: return QStringLiteral("Temporary Redirect");
+    case 308: return QStringLiteral("Permanent Redirect");
+    case 400: return QStringLiteral("Bad Request");
+    case 401: return QStringLiteral("Unauthorized");
+    case 402: return QStringLiteral("Payment Required");
+    case 403: return QStringLiteral("Forbidden");
+    case 404: return QStringLiteral("Not Found");
+    case 405: return QStringLiteral("Method Not Allowed");
+    case 406: return QStringLiteral("Not Acceptable");
+    case 408: return QStringLiteral("Request Timeout");
+    case 409: return QStringLiteral("Conflict");
+    case 410: return QStringLiteral("Gone");
+    case 411: return QStringLiteral("Length Required");
+    case 412: return QStringLiteral("Precondition Failed");
+    case 413: return QStringLiteral("Content Too Large");
+    case 414: return QStringLiteral("URI Too Long");
+    case 415: return QStringLiteral("Unsupported Media Type");
+    case 416: return QStringLiteral("Range Not Satisfiable");
+    case 417: return QStringLiteral("Expectation Failed");
+    case 421: return QStringLiteral("Misdirected Request");
+    case 422: return QStringLiteral("Unprocessable Content");
+    case 423: return QStringLiteral("Locked");
+    case 424: return QStringLiteral("Failed Dependency");
+    case 425: return QStringLiteral("Too Early");
+    case 426: return QStringLiteral("Upgrade Required");
+    case 428: return QStringLiteral("Precondition Required");
+    case 429: return QStringLiteral("Too Many Requests");
+    case 431: return QStringLiteral("Request Header Fields Too Large");
+    case 451: return QStringLiteral("Unavailable For Legal Reasons");
+    case 500: return QStringLiteral("Internal Server Error");
+    case 501: return QStringLiteral("Not Implemented");
+    case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
+    case 504: return QStringLiteral("Gateway Timeout");
+    case 505: return QStringLiteral("HTTP Version Not Supported");
+    case 507: return QStringLiteral("Insufficient Storage");
+    case 511: return QStringLiteral("Network Authentication Required");
+    default: break;
+    }
+    switch (status / 100) {
+    case 1: return QStringLiteral("Informational");
+    case 2: return QStringLiteral("Success");
+    case 3: return QStringLiteral("Redirection");
+    case 4: return QStringLiteral("Client Error");
+    case 5: return QStringLiteral("Server Error");
+    default: return QStringLiteral("Unknown Status");
+    }
+}
+
+// The "detail" of the service's error body: its text when the body is a JSON
+// object with a string "detail", a fixed text for any other object, nothing
+// when the body is not a JSON object.
+std::optional<QString> errorDetail(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonValue detail = document.object().value(QLatin1StringView("detail"));
+    if (detail.isString())
+        return detail.toString();
+    return QStringLiteral("dados inválidos no pedido");
+}
+
+}  // namespace
+
+ServiceClient::ServiceClient(ServiceConfiguration configuration, std::shared_ptr<QNetworkAccessManager> session)
+    : m_configuration(std::move(configuration))
+    , m_session(std::move(session))
+{
+}
+
+std::shared_ptr<QNetworkAccessManager> ServiceClient::sharedSession()
+{
+    // Deliberately never destroyed: clients and their running requests may
+    // outlive the application object at exit.
+    static auto* const shared = new std::shared_ptr<QNetworkAccessManager>(std::make_shared<QNetworkAccessManager>());
+    return *shared;
+}
+
+QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authorized) const
+{
+    // The base becomes a folder so that a relative path lands under its own
+    // path; a base that already ends in "/" keeps one slash.
+    QUrl folder = m_configuration.baseURL;
+    if (!folder.path().endsWith(u'/'))
+        folder.setPath(folder.path() + u'/');
+    const QUrl relative(path.toString(), QUrl::StrictMode);
+    const QUrl url = folder.resolved(relative);
+    const QString scheme = url.scheme();
+    // The token goes nowhere but to the service over HTTP; other schemes
+    // (file:, data:, ...) would read something else entirely.
+    if (!path.isValid() || !relative.isValid() || !folder.isValid() || !url.isValid()
+        || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw ServiceError::invalidResponse();
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60 * 1000);
+    if (authorized) {
+        request.setRawHeader("Authorization", "Bearer " + m_configuration.token.toUtf8());
+        // Qt would carry the bearer header along to whatever host a redirect
+        // names; it may only follow redirects within the service's origin.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return request;
+}
+
+void ServiceClient::check(std::optional<int> status, const std::optional<QByteArray>& body)
+{
+    if (!status)
+        throw ServiceError::invalidResponse();
+    if (*status >= 200 && *status <= 299)
+        return;
+    if (*status == 401)
+        throw ServiceError::unauthorized();
+    const QString detail = (body ? errorDetail(*body) : std::nullopt).value_or(reasonPhrase(*status));
+    if (*status == 404)
+        throw ServiceError::notFound(detail);
+    throw ServiceError::rejected(*status, detail);
+}
+
+QCoro::Task<QByteArray> ServiceClient::exchange(ServiceClient self, QByteArray method, RequestPath path,
+                                                std::optional<RawBody> body, int timeoutSeconds, Headers headers,
+                                                bool authorized)
+{
+    QNetworkRequest request = self.makeRequest(path, authorized);
+    request.setTransferTimeout(timeoutSeconds * 1000);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    std::optional<QByteArray> bytes;
+    if (body) {
+        if (body->contentType)
+            request.setRawHeader("Content-Type", *body->contentType);
+        bytes = std::move(body->bytes);
+    }
+
+    const NetworkExchange::Result result = co_await NetworkExchange::perform(*self.m_session, method, request, bytes);
+    if (result.transportError)
+        throw ServiceError::unreachable(*result.transportError);
+    check(result.status, result.body);
+    co_return result.body;
+}
+
+// ---- service status ---------------------------------------------------------
+
+QCoro::Task<ServiceInfo> ServiceClient::health() const
+{
+    return send<ServiceInfo>(*this, "GET", QStringLiteral("health"), NoBody{}, defaultTimeoutSeconds, {}, false);
+}
+
+QCoro::Task<ServiceInfo> ServiceClient::access() const
+{
+    return send<ServiceInfo>(*this, "GET", QStringLiteral("v1/access"));
+}
+
+// ---- notebooks, sources, passages, conversations ---------------------------
+
+QCoro::Task<QList<Notebook>> ServiceClient::notebooks() const
+{
+    return send<QList<Notebook>>(*this, "GET", QStringLiteral("v1/notebooks"));
+}
+
+QCoro::Task<Notebook> ServiceClient::createNotebook(QString title) const
+{
+    return send<Notebook>(*this, "POST", QStringLiteral("v1/notebooks"), NotebookCreate{std::move(title)});
+}
+
+QCoro::Task<void> ServiceClient::deleteNotebook(QString id) const
+{
+    return send<void>(*this, "DELETE", RequestPath(QStringLiteral("v1/notebooks/")).segment(id));
+}
+
+QCoro::Task<Notebook> ServiceClient::updateNotebook(QString id, NotebookUpdate update) const
+{
+    return send<Notebook>(*this, "PATCH", RequestPath(QStringLiteral("v1/notebooks/")).segment(id), std::move(update));
+}
+
+QCoro::Task<QList<Source>> ServiceClient::sources(QString notebookID) const
+{
+    return send<QList<Source>>(*this, "GET",
+                               RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/sources"));
+}
+
+QCoro::Task<Source> ServiceClient::addURLSource(QString notebookID, QString url) const
+{
+    return send<Source>(*this, "POST",
+                        RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/sources/url"),
+                        UrlSourceCreate{std::move(url)});
+}
+
+QCoro::Task<void> ServiceClient::deleteSource(QString id) const
+{
+    return send<void>(*this, "DELETE", RequestPath(QStringLiteral("v1/sources/")).segment(id));
+}
+
+QCoro::Task<QList<Passage>> ServiceClient::passages(QString sourceID, qint64 limit, qint64 offset) const
+{
+    return send<QList<Passage>>(*this, "GET",
+                                RequestPath(QStringLiteral("v1/sources/"))
+                                    .segment(sourceID)
+                                    .text(u"/passages")
+                                    .query(u"limit", QString::number(limit))
+                                    .query(u"offset", QString::number(offset)));
+}
+
+QCoro::Task<PassageView> ServiceClient::passage(QString id) const
+{
+    return send<PassageView>(*this, "GET", RequestPath(QStringLiteral("v1/passages/")).segment(id));
+}
+
+QCoro::Task<QList<Conversation>> ServiceClient::conversations(QString notebookID, QString query) const
+{
+    return send<QList<Conversation>>(*this, "GET",
+                                     RequestPath(QStringLiteral("v1/notebooks/"))
+                                         .segment(notebookID)
+                                         .text(u"/conversations")
+                                         .query(u"q", query));
+}
+
+QCoro::Task<Exchange> ServiceClient::startConversation(QString notebookID, QString text) const
+{
+    return send<Exchange>(*this, "POST",
+                          RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/conversations"),
+                          MessageCreate{std::move(text)}, answerTimeoutSeconds);
+}
+
+QCoro::Task<Exchange> ServiceClient::sendMessage(QString conversationID, QString text) const
+{
+    return send<Exchange>(*this, "POST",
+                          RequestPath(QStringLiteral("v1/conversations/")).segment(conversationID).text(u"/messages"),
+                          MessageCreate{std::move(text)}, answerTimeoutSeconds);
+}
+
+QCoro::Task<Exchange> ServiceClient::retry(QString messageID) const
+{
+    return send<Exchange>(*this, "POST",
+                          RequestPath(QStringLiteral("v1/messages/")).segment(messageID).text(u"/retry"), NoBody{},
+                          answerTimeoutSeconds);
+}
+
+QCoro::Task<QList<Message>> ServiceClient::messages(QString conversationID) const
+{
+    return send<QList<Message>>(
+        *this, "GET", RequestPath(QStringLiteral("v1/conversations/")).segment(conversationID).text(u"/messages"));
+}
+
+QCoro::Task<void> ServiceClient::deleteConversation(QString id) const
+{
+    return send<void>(*this, "DELETE", RequestPath(QStringLiteral("v1/conversations/")).segment(id));
+}
+
+QCoro::Task<Source> ServiceClient::sendToSources(QString conversationID) const
+{
+    return send<Source>(
+        *this, "POST",
+        RequestPath(QStringLiteral("v1/conversations/")).segment(conversationID).text(u"/send-to-sources"));
+}
+
+// ---- voices, missions, productions, settings, models, jobs -----------------
+
+QCoro::Task<QList<Voice>> ServiceClient::voices() const
+{
+    return send<QList<Voice>>(*this, "GET", QStringLiteral("v1/voices"));
+}
+
+QCoro::Task<Voice> ServiceClient::createVoice(VoiceCreate voice) const
+{
+    return send<Voice>(*this, "POST", QStringLiteral("v1/voices"), std::move(voice));
+}
+
+QCoro::Task<Voice> ServiceClient::updateVoice(QString id, VoiceUpdate update) const
+{
+    return send<Voice>(*this, "PATCH", RequestPath(QStringLiteral("v1/voices/")).segment(id), std::move(update));
+}
+
+QCoro::Task<void> ServiceClient::deleteVoice(QString id) const
+{
+    return send<void>(*this, "DELETE", RequestPath(QStringLiteral("v1/voices/")).segment(id));
+}
+
+QCoro::Task<Job> ServiceClient::createMission(QString notebookID, MissionCreate mission) const
+{
+    return send<Job>(*this, "POST",
+                     RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/missions"),
+                     std::move(mission));
+}
+
+QCoro::Task<QList<Production>> ServiceClient::productions(QString notebookID) const
+{
+    return send<QList<Production>>(
+        *this, "GET", RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/productions"));
+}
+
+QCoro::Task<ProductionDetail> ServiceClient::production(QString id) const
+{
+    return send<ProductionDetail>(*this, "GET", RequestPath(QStringLiteral("v1/productions/")).segment(id));
+}
+
+QCoro::Task<void> ServiceClient::deleteProduction(QString id) const
+{
+    return send<void>(*this, "DELETE", RequestPath(QStringLiteral("v1/productions/")).segment(id));
+}
+
+QCoro::Task<QList<ProviderStatus>> ServiceClient::providers() const
+{
+    return send<QList<ProviderStatus>>(*this, "GET", QStringLiteral("v1/settings/providers"));
+}
+
+QCoro::Task<ProviderStatus> ServiceClient::setElevenLabsKey(QString apiKey) const
+{
+    return send<ProviderStatus>(*this, "PUT", QStringLiteral("v1/settings/providers/elevenlabs"),
+                                ProviderKey{std::move(apiKey)});
+}
+
+QCoro::Task<ProviderStatus> ServiceClient::clearElevenLabsKey() const
+{
+    return send<ProviderStatus>(*this, "DELETE", QStringLiteral("v1/settings/providers/elevenlabs"));
+}
+
+QCoro::Task<QList<AccountVoice>> ServiceClient::accountVoices() const
+{
+    return send<QList<AccountVoice>>(*this, "GET", QStringLiteral("v1/elevenlabs/voices"), NoBody{},
+                                     accountVoicesTimeoutSeconds);
+}
+
+QCoro::Task<QList<RoleModel>> ServiceClient::models() const
+{
+    return send<QList<RoleModel>>(*this, "GET", QStringLiteral("v1/models"));
+}
+
+QCoro::Task<Job> ServiceClient::createJob(QString notebookID, JobKind kind, QString idempotencyKey) const
+{
+    return send<Job>(*this, "POST", RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/jobs"),
+                     JobCreate{kind}, defaultTimeoutSeconds, {{"Idempotency-Key", idempotencyKey.toUtf8()}});
+}
+
+QCoro::Task<Job> ServiceClient::job(QString id) const
+{
+    return send<Job>(*this, "GET", RequestPath(QStringLiteral("v1/jobs/")).segment(id));
+}
+
+// ---- job events -------------------------------------------------------------
+
+std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after) const
+{
+    return std::unique_ptr<JobEventStream>(new JobEventStream(*this, std::move(jobID), after));
+}

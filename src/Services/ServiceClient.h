@@ -1,0 +1,172 @@
+#pragma once
+
+#include "Models/Contracts/Contracts.h"
+#include "Services/RequestPath.h"
+#include "Services/ServiceConfiguration.h"
+#include "Services/ServiceError.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+class QNetworkAccessManager;
+class JobEventStream;
+
+// The notebook and production service's HTTP interface, one asynchronous,
+// failing operation per endpoint. A small value: the configuration and the
+// HTTP session it shares with its copies; it keeps nothing between calls.
+//
+// Failures are exceptions: ServiceError for everything the request core
+// recognises; the writer's own EncodingError for a body JSON cannot carry;
+// TransferError for the transport and file failures of the downloads and the
+// flow diagram, and for an upload file that cannot be read.
+class ServiceClient {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit ServiceClient(ServiceConfiguration configuration,
+                           std::shared_ptr<QNetworkAccessManager> session = sharedSession());
+
+    // The HTTP session of the process, made on first use and kept until exit.
+    static std::shared_ptr<QNetworkAccessManager> sharedSession();
+
+    const ServiceConfiguration& configuration() const { return m_configuration; }
+    const std::shared_ptr<QNetworkAccessManager>& session() const { return m_session; }
+
+    // ---- request core ----------------------------------------------------
+
+    // The request for `path` under the base address (a base with a path of
+    // its own keeps it: /api + "v1/access" is /api/v1/access), with a time
+    // limit of 60 s and, when authorized, the bearer header. Throws
+    // ServiceError::invalidResponse when no address can be formed.
+    QNetworkRequest makeRequest(const RequestPath& path, bool authorized = true) const;
+
+    // Passes a status from 200 to 299; otherwise throws the ServiceError of
+    // the status, with the detail from `body` when it is a JSON error object.
+    // No status means the answer was not an HTTP answer.
+    static void check(std::optional<int> status, const std::optional<QByteArray>& body);
+
+    // ---- service status (no authorization for health) ---------------------
+    QCoro::Task<ServiceInfo> health() const;
+    QCoro::Task<ServiceInfo> access() const;
+
+    // ---- notebooks, sources, passages, conversations --------------------
+    QCoro::Task<QList<Notebook>> notebooks() const;
+    QCoro::Task<Notebook> createNotebook(QString title) const;
+    QCoro::Task<void> deleteNotebook(QString id) const;
+    QCoro::Task<Notebook> updateNotebook(QString id, NotebookUpdate update) const;
+    QCoro::Task<QList<Source>> sources(QString notebookID) const;
+    QCoro::Task<Source> addURLSource(QString notebookID, QString url) const;
+    QCoro::Task<void> deleteSource(QString id) const;
+    QCoro::Task<QList<Passage>> passages(QString sourceID, qint64 limit = 500, qint64 offset = 0) const;
+    QCoro::Task<PassageView> passage(QString id) const;
+    QCoro::Task<QList<Conversation>> conversations(QString notebookID, QString query = {}) const;
+    QCoro::Task<Exchange> startConversation(QString notebookID, QString text) const;
+    QCoro::Task<Exchange> sendMessage(QString conversationID, QString text) const;
+    QCoro::Task<Exchange> retry(QString messageID) const;
+    QCoro::Task<QList<Message>> messages(QString conversationID) const;
+    QCoro::Task<void> deleteConversation(QString id) const;
+    QCoro::Task<Source> sendToSources(QString conversationID) const;
+
+    // ---- voices, missions, productions, settings, models, jobs ------------
+    QCoro::Task<QList<Voice>> voices() const;
+    QCoro::Task<Voice> createVoice(VoiceCreate voice) const;
+    QCoro::Task<Voice> updateVoice(QString id, VoiceUpdate update) const;
+    QCoro::Task<void> deleteVoice(QString id) const;
+    QCoro::Task<Job> createMission(QString notebookID, MissionCreate mission) const;
+    QCoro::Task<QList<Production>> productions(QString notebookID) const;
+    QCoro::Task<ProductionDetail> production(QString id) const;
+    QCoro::Task<void> deleteProduction(QString id) const;
+    QCoro::Task<QList<ProviderStatus>> providers() const;
+    QCoro::Task<ProviderStatus> setElevenLabsKey(QString apiKey) const;
+    QCoro::Task<ProviderStatus> clearElevenLabsKey() const;
+    QCoro::Task<QList<AccountVoice>> accountVoices() const;
+    QCoro::Task<QList<RoleModel>> models() const;
+    QCoro::Task<Job> createJob(QString notebookID, JobKind kind, QString idempotencyKey) const;
+    QCoro::Task<Job> job(QString id) const;
+
+    // ---- files -------------------------------------------------------------
+    // Multipart uploads of a local file (read whole; a read failure sends
+    // nothing and throws TransferError).
+    QCoro::Task<Source> uploadSource(QString notebookID, QString filePath) const;
+    QCoro::Task<BundleImport> importBundle(QString zipPath) const;
+    // Downloads to `destination`, which is replaced only once the whole body
+    // has arrived; a failed download leaves it as it was and no temporary
+    // file behind. downloadAudio creates the destination's folder; a missing
+    // folder fails exportBundle.
+    QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
+    QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
+    // The diagram's bytes as they came.
+    QCoro::Task<QByteArray> flowSVG(QString productionID, QString name = QStringLiteral("flow.svg")) const;
+
+    // ---- job events --------------------------------------------------------
+    // Follows a job's events from `after` on; the stream starts at once and
+    // stops when it is cancelled or destroyed.
+    std::unique_ptr<JobEventStream> events(QString jobID, qint64 after = 0) const;
+
+private:
+    struct NoBody {};
+    struct RawBody {
+        QByteArray bytes;
+        std::optional<QByteArray> contentType;
+    };
+
+    // One exchange: the request for `path` with the time limit, the extra
+    // headers and the body; the status checked; the answer's body returned.
+    static QCoro::Task<QByteArray> exchange(ServiceClient self, QByteArray method, RequestPath path,
+                                            std::optional<RawBody> body, int timeoutSeconds,
+                                            Headers headers, bool authorized);
+
+    // exchange() with a JSON body written by the contract coding (or a raw
+    // body, or none), and the answer read as `Result`; `void` ignores the
+    // answer's body whatever it holds.
+    template<class Result, class Body = NoBody>
+    static QCoro::Task<Result> send(ServiceClient self, QByteArray method, RequestPath path, Body body = {},
+                                    int timeoutSeconds = 20, Headers headers = {}, bool authorized = true);
+
+    // The multipart upload of one local file under `fileName` (its bytes read
+    // whole before anything is sent), read as `Result`.
+    template<class Result>
+    static QCoro::Task<Result> upload(ServiceClient self, RequestPath path, QString filePath, QString fileName,
+                                      QByteArray partType);
+    // Streams the answer's body into `destination` once the status passed.
+    static QCoro::Task<void> download(ServiceClient self, RequestPath path, QString destination,
+                                      int timeoutSeconds, bool createFolder);
+
+    ServiceConfiguration m_configuration;
+    std::shared_ptr<QNetworkAccessManager> m_session;
+};
+
+template<class Result, class Body>
+QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, RequestPath path, Body body,
+                                        int timeoutSeconds, Headers headers, bool authorized)
+{
+    std::optional<RawBody> raw;
+    if constexpr (std::is_same_v<Body, RawBody>)
+        raw = std::move(body);
+    else if constexpr (!std::is_same_v<Body, NoBody>)
+        raw = RawBody{ContractCoding::encoder().encode(body), QByteArray("application/json")};
+
+    const QByteArray answer = co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw),
+                                                timeoutSeconds, std::move(headers), authorized);
+    if constexpr (std::is_void_v<Result>) {
+        co_return;
+    } else {
+        std::optional<Result> result;
+        try {
+            result = ContractCoding::decoder().decode<Result>(answer);
+        } catch (...) {
+            // Whatever the reader found wrong, the user learns that the
+            // versions do not match; the reader's own text is dropped.
+            throw ServiceError::invalidResponse();
+        }
+        co_return std::move(*result);
+    }
+}

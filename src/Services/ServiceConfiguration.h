@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Where the service is and the bearer token it expects.
+struct ServiceConfiguration {
+    QUrl baseURL;  // may carry a path of its own, such as /api
+    QString token;
+
+    bool operator==(const ServiceConfiguration&) const = default;
+};

@@ -1,0 +1,51 @@
+#include "Services/ServiceError.h"
+
+ServiceError::ServiceError(Kind kind, int status, QString detail)
+    : m_kind(kind)
+    , m_status(status)
+    , m_detail(std::move(detail))
+{
+    m_utf8 = description().toUtf8();
+}
+
+ServiceError ServiceError::notFound(QString detail)
+{
+    return ServiceError(Kind::NotFound, 0, std::move(detail));
+}
+
+ServiceError ServiceError::rejected(int status, QString detail)
+{
+    return ServiceError(Kind::Rejected, status, std::move(detail));
+}
+
+ServiceError ServiceError::unreachable(QString message)
+{
+    return ServiceError(Kind::Unreachable, 0, std::move(message));
+}
+
+ServiceError ServiceError::unauthorized()
+{
+    return ServiceError(Kind::Unauthorized, 0, {});
+}
+
+ServiceError ServiceError::invalidResponse()
+{
+    return ServiceError(Kind::InvalidResponse, 0, {});
+}
+
+QString ServiceError::description() const
+{
+    switch (m_kind) {
+    case Kind::NotFound:
+        return m_detail;
+    case Kind::Rejected:
+        return QStringLiteral("O serviço recusou o pedido (%1): %2").arg(QString::number(m_status), m_detail);
+    case Kind::Unreachable:
+        return QStringLiteral("Não foi possível falar com o serviço. ") + m_detail;
+    case Kind::Unauthorized:
+        return QStringLiteral("O serviço recusou o token. Confira o token nos Ajustes.");
+    case Kind::InvalidResponse:
+        break;
+    }
+    return QStringLiteral("O serviço respondeu num formato que este app não entende. Confira se as versões combinam.");
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The failure of a service call, with the text the user reads.
+class ServiceError : public std::exception {
+public:
+    enum class Kind {
+        NotFound,         // the service answered 404
+        Rejected,         // any other status outside 200 to 299 but 401
+        Unreachable,      // the exchange did not complete (transport failure)
+        Unauthorized,     // the service answered 401
+        InvalidResponse,  // no address could be formed, or the answer did not read
+    };
+
+    static ServiceError notFound(QString detail);
+    static ServiceError rejected(int status, QString detail);
+    static ServiceError unreachable(QString message);
+    static ServiceError unauthorized();
+    static ServiceError invalidResponse();
+
+    Kind kind() const { return m_kind; }
+    // The detail of NotFound and Rejected, the message of Unreachable.
+    QString detail() const { return m_detail; }
+    // The status of Rejected; 0 otherwise.
+    int status() const { return m_status; }
+
+    // The Portuguese text shown to the user as it stands.
+    QString description() const;
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+    bool operator==(const ServiceError& other) const
+    {
+        return m_kind == other.m_kind && m_status == other.m_status && m_detail == other.m_detail;
+    }
+
+private:
+    ServiceError(Kind kind, int status, QString detail);
+
+    Kind m_kind;
+    int m_status;
+    QString m_detail;
+    QByteArray m_utf8;
+};

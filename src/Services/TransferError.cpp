@@ -1,0 +1,8 @@
+#include "Services/TransferError.h"
+
+TransferError::TransferError(Kind kind, QString description)
+    : m_kind(kind)
+    , m_description(std::move(description))
+    , m_utf8(m_description.toUtf8())
+{
+}

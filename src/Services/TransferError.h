@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// A failure of a file transfer that is not the service's answer: the HTTP
+// client's own transport error, or a local file that cannot be read or
+// written. Its description is the failing layer's own text, passed on as is.
+class TransferError : public std::exception {
+public:
+    enum class Kind { Network, File };
+
+    TransferError(Kind kind, QString description);
+
+    Kind kind() const { return m_kind; }
+    QString description() const { return m_description; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_description;
+    QByteArray m_utf8;
+};
