@@ -1,0 +1,249 @@
+// The tape-deck bitmaps as the build renders them into the application folder:
+// their sizes, and whether each fixed element of the face has the colour that
+// what code draws over it needs in order to be read.
+#include "ArtworkSampling.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+using namespace ArtworkSampling;
+
+namespace {
+
+QString reporterPath(const QString &name)
+{
+    return QStringLiteral(ZOZODADI_APP_DIR "/Resources/Zozodadi_Zozodadi.bundle/Reporter/") + name
+           + QStringLiteral(".png");
+}
+
+QImage loadBitmap(const QString &name)
+{
+    QImage image(reporterPath(name));
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A cut in design units out of a face bitmap, as the deck cuts its key and thumb.
+QImage designCrop(const QImage &face, const QRectF &design)
+{
+    return face.copy(pixels(face, design));
+}
+
+} // namespace
+
+class ReporterArtworkTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QImage m_chassis;
+    QImage m_reference;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_chassis = loadBitmap(QStringLiteral("chassis"));
+        m_reference = loadBitmap(QStringLiteral("reference"));
+        QVERIFY2(!m_chassis.isNull(), qPrintable(reporterPath(QStringLiteral("chassis"))));
+        QVERIFY2(!m_reference.isNull(), qPrintable(reporterPath(QStringLiteral("reference"))));
+    }
+
+    void bitmapsAreRenderedAtTwiceTheDesignSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("chassis") << QStringLiteral("chassis") << QSize(3072, 2048);
+        QTest::newRow("reference") << QStringLiteral("reference") << QSize(3072, 2048);
+        QTest::newRow("knob-face") << QStringLiteral("knob-face") << QSize(2560, 2560);
+        QTest::newRow("reel") << QStringLiteral("reel") << QSize(606, 606);
+    }
+
+    void bitmapsAreRenderedAtTwiceTheDesignSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QCOMPARE(QImage(reporterPath(name)).size(), size);
+    }
+
+    // Each row: a frame of the face, the colour code draws there, and the
+    // contrast that colour needs (4.5 for text, 3 for marks), reached by
+    // nearly all of the frame (screws, rules and printed ticks aside).
+    void faceReadsUnderWhatIsDrawnOnIt_data()
+    {
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<double>("minimumContrast");
+        QTest::addColumn<double>("share");
+
+        const QColor ink(0x242521);
+        const QColor inkDim(0x68645B);
+        QTest::newRow("key cap face under the key symbol")
+            << QRectF(600, 782, 52, 38) << ink << 4.5 << 1.0;
+        QTest::newRow("key cap skirt inside the fixed edges")
+            << QRectF(590, 772, 72, 60) << ink << 3.0 << 1.0;
+        QTest::newRow("counter window under the digits")
+            << QRectF(417.5, 653, 92, 32) << QColor(0xD8D2BB) << 4.5 << 1.0;
+        QTest::newRow("counter legend") << QRectF(420, 696, 81, 18) << QColor(0xB6B19F) << 4.5 << 1.0;
+        QTest::newRow("VU face under the needle")
+            << QRectF(100, 600, 246, 120) << QColor(0x1C1C18) << 3.0 << 0.9;
+        QTest::newRow("label plate") << QRectF(392, 763, 151, 76) << inkDim << 4.5 << 0.98;
+        QTest::newRow("title plate under the notebook picker")
+            << QRectF(107, 49, 652, 49) << ink << 7.0 << 0.97;
+        QTest::newRow("paper page") << QRectF(978, 178, 490, 662) << inkDim << 4.5 << 0.99;
+        QTest::newRow("tool row") << QRectF(981, 135, 485, 36) << ink << 7.0 << 0.99;
+        QTest::newRow("status line") << QRectF(991, 846, 480, 30) << inkDim << 4.5 << 1.0;
+        for (int i = 0; i < 3; ++i) {
+            QTest::addRow("page key %d", i + 1)
+                << QRectF(960 + 183 * i + 12, 80 + 10, 179 - 24, 47 - 20) << inkDim << 4.5 << 1.0;
+        }
+        QTest::newRow("wordmark band") << QRectF(650, 8, 236, 30) << QColor(0xDEDEDA) << 4.5 << 1.0;
+        QTest::newRow("wordmark tail") << QRectF(650, 8, 236, 30) << QColor(0x8AB4D4) << 4.5 << 1.0;
+        QTest::newRow("settings gear") << QRectF(1467, 8, 36, 30) << QColor(0xCAC9C3) << 4.5 << 1.0;
+        QTest::newRow("player strip under the time")
+            << QRectF(55, 924, 1428, 52) << QColor(0xABD2EA) << 4.5 << 1.0;
+        QTest::newRow("player strip under the slider ticks")
+            << QRectF(55, 924, 1428, 52) << QColor(0xA09D92) << 3.0 << 1.0;
+        QTest::newRow("player strip under the speaker glyph")
+            << QRectF(55, 924, 1428, 52) << QColor(0xC5C1B7) << 4.5 << 1.0;
+    }
+
+    void faceReadsUnderWhatIsDrawnOnIt()
+    {
+        QFETCH(QRectF, frame);
+        QFETCH(QColor, foreground);
+        QFETCH(double, minimumContrast);
+        QFETCH(double, share);
+
+        const Coverage measured = coverage(m_chassis, frame, foreground, minimumContrast);
+        QVERIFY2(measured.passing >= share,
+                 qPrintable(QStringLiteral("%1% of the frame reaches %2:1 (mean colour %3)")
+                                .arg(measured.passing * 100, 0, 'f', 1)
+                                .arg(minimumContrast)
+                                .arg(measured.mean.name())));
+    }
+
+    // The needle turns from -45 to +45 degrees about (223, 780); along its
+    // sweep, between the pivot housing and the printed scale, it must show.
+    void needleSweepIsLight()
+    {
+        const QColor needle(0x1C1C18);
+        int samples = 0;
+        int readable = 0;
+        for (int degrees = -45; degrees <= 45; ++degrees) {
+            const double a = degrees * std::numbers::pi / 180;
+            for (int r = 60; r <= 118; r += 2) {
+                const QPointF point(223 + r * std::sin(a), 780 - r * std::cos(a));
+                const QRect at = pixels(m_chassis, QRectF(point, QSizeF(0.5, 0.5)));
+                ++samples;
+                readable += contrast(composited(m_chassis.pixel(at.topLeft())), needle) >= 3 ? 1 : 0;
+            }
+        }
+        QVERIFY2(readable >= samples * 0.9, qPrintable(QStringLiteral("%1 of %2").arg(readable).arg(samples)));
+    }
+
+    // Every key face is cut from the cap at 588,770: a rounded ivory cap that
+    // fills its rectangle, with transparent corners so it sits on any background.
+    void keyCapCropsCleanly()
+    {
+        const QImage key = designCrop(m_chassis, QRectF(588, 770, 76, 64));
+        QCOMPARE(key.size(), QSize(152, 128));
+        const int right = key.width() - 1;
+        const int bottom = key.height() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
+            QVERIFY2(qAlpha(key.pixel(corner)) == 0, qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
+        }
+        for (const QPoint edge : {QPoint(right / 2, 0), QPoint(right / 2, bottom), QPoint(0, bottom / 2), QPoint(right, bottom / 2)}) {
+            QVERIFY2(qAlpha(key.pixel(edge)) == 255, qPrintable(QStringLiteral("edge %1,%2").arg(edge.x()).arg(edge.y())));
+        }
+        QVERIFY(luminance(QColor(key.pixel(right / 2, bottom / 2))) > 0.7);
+    }
+
+    // Apart from those corners the chassis is opaque: the window shows
+    // nowhere through the face.
+    void chassisIsOpaqueElsewhere()
+    {
+        const QRect keyCap = pixels(m_chassis, QRectF(588, 770, 76, 64));
+        for (int y = 0; y < m_chassis.height(); y += 7) {
+            for (int x = 0; x < m_chassis.width(); x += 7) {
+                if (!keyCap.contains(x, y) && qAlpha(m_chassis.pixel(x, y)) != 255) {
+                    QFAIL(qPrintable(QStringLiteral("transparent pixel at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
+    // The reference face is the chassis with the slider thumb at 349,928.
+    void referenceAddsOnlyTheSliderThumb()
+    {
+        const QRect thumbArea = pixels(m_reference, QRectF(349, 928, 25, 33));
+        const QRect keyCap = pixels(m_chassis, QRectF(588, 770, 76, 64));
+        for (int y = 0; y < m_reference.height(); y += 5) {
+            for (int x = 0; x < m_reference.width(); x += 5) {
+                if (!thumbArea.contains(x, y) && !keyCap.contains(x, y)
+                    && m_reference.pixel(x, y) != m_chassis.pixel(x, y)) {
+                    QFAIL(qPrintable(QStringLiteral("reference differs at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+
+        const QImage thumb = designCrop(m_reference, QRectF(349, 928, 25, 33));
+        QCOMPARE(thumb.size(), QSize(50, 66));
+        QCOMPARE(qAlpha(thumb.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(thumb.pixel(49, 65)), 0);
+        QCOMPARE(qAlpha(thumb.pixel(25, 33)), 255);
+        // The thumb stands out from the strip it slides on.
+        const QColor cap = coverage(m_reference, QRectF(352, 940, 6, 10), Qt::black, 1).mean;
+        const QColor strip = coverage(m_chassis, QRectF(400, 930, 200, 40), Qt::black, 1).mean;
+        QVERIFY(contrast(cap, strip) >= 3);
+    }
+
+    // The knob face (the square 40,40,1170 of a 1280-unit bitmap) must let the
+    // dark pointer read at every angle between the radii it is drawn at.
+    void knobFaceCarriesThePointerAtEveryAngle()
+    {
+        const QImage knob = loadBitmap(QStringLiteral("knob-face"));
+        const double unit = knob.width() / 1280.0;
+        const QColor pointer(0x26251F);
+        for (int sector = 0; sector < 36; ++sector) {
+            int samples = 0;
+            int readable = 0;
+            for (double degrees = sector * 10; degrees < sector * 10 + 10; degrees += 0.5) {
+                const double a = degrees * std::numbers::pi / 180;
+                for (double r = 380; r <= 520; r += 10) {
+                    const int x = int((625 + r * std::sin(a)) * unit);
+                    const int y = int((625 - r * std::cos(a)) * unit);
+                    ++samples;
+                    readable += contrast(composited(knob.pixel(x, y)), pointer) >= 3 ? 1 : 0;
+                }
+            }
+            QVERIFY2(readable >= samples * 0.97, qPrintable(QStringLiteral("sector %1: %2 of %3").arg(sector).arg(readable).arg(samples)));
+        }
+    }
+
+    // The reel turns about its centre: round, transparent outside the flange,
+    // and with windows in the flange so that the turning shows.
+    void reelHasSpokeWindows()
+    {
+        const QImage reel = loadBitmap(QStringLiteral("reel"));
+        const double unit = reel.width() / 303.0;
+        const auto alphaAt = [&](double r, double degrees) {
+            const double a = degrees * std::numbers::pi / 180;
+            return qAlpha(reel.pixel(int((151.5 + r * std::sin(a)) * unit), int((151.5 - r * std::cos(a)) * unit)));
+        };
+        QCOMPARE(qAlpha(reel.pixel(2, 2)), 0);
+        QCOMPARE(qAlpha(reel.pixel(reel.width() - 3, reel.height() - 3)), 0);
+        int open = 0;
+        int rim = 0;
+        for (int degrees = 0; degrees < 360; ++degrees) {
+            open += alphaAt(120, degrees) == 0 ? 1 : 0;
+            rim += alphaAt(144, degrees) == 255 ? 1 : 0;
+        }
+        QVERIFY2(open > 90 && open < 270, qPrintable(QString::number(open)));
+        QCOMPARE(rim, 360);
+    }
+};
+
+QTEST_GUILESS_MAIN(ReporterArtworkTest)
+#include "ReporterArtworkTest.moc"
