@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DazizivUpdater/ApplicationBundle.h"
+#include "DazizivUpdater/UpdateEngine.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+// The application's updater: starts the update engine only inside an
+// application bundle whose update keys hold exactly the safe configuration,
+// and mirrors the engine's two flags for the menu command and the settings.
+// Never throws and never shows an error: whatever is not safe or not
+// configured leaves the updater unavailable.
+class AppUpdater : public QObject, public UpdateEngineDelegate {
+    Q_OBJECT
+    Q_PROPERTY(QString app READ app CONSTANT)
+    Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY isAvailableChanged)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates
+                   WRITE setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+
+public:
+    explicit AppUpdater(const QString& app, QObject* parent = nullptr);
+    ~AppUpdater() override;
+
+    QString app() const { return m_app; }
+    bool isAvailable() const { return m_isAvailable; }
+    bool canCheckForUpdates() const { return m_canCheckForUpdates; }
+    bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
+    // Passed on to the engine whenever the engine's own flag differs.
+    void setAutomaticallyChecksForUpdates(bool enabled);
+
+    // "https://<update host>/<app>/updates/appcast.xml"
+    static QString feedURL(const QString& app);
+    QString feedURL() const { return feedURL(m_app); }
+    // Available and the engine can start a check now. Changes with
+    // isAvailableChanged and canCheckForUpdatesChanged.
+    bool canRequestUpdate() const { return m_isAvailable && m_canCheckForUpdates; }
+
+    // How the engine is built when start() creates it: its dialogs (the
+    // application installs the standard ones of DazizivUpdaterWidgets), and
+    // for tests its network, settings, download folder and reveal step.
+    void setEngineOptions(UpdateEngineOptions options) { m_engineOptions = std::move(options); }
+
+    // Runs once per instance, on the main thread; the bundle of the running process.
+    void start();
+    // The same with the bundle given.
+    void start(const ApplicationBundle& bundle);
+
+    // The six update keys of `info` hold the one safe configuration for `feedURL`.
+    static bool hasSafeConfiguration(const QVariantMap& info, const QString& feedURL);
+
+    // A user-initiated check with the engine's dialogs; ignored unless canRequestUpdate().
+    void checkForUpdates();
+
+    // The engine, present while available.
+    UpdateEngine* controller() const { return m_controller.get(); }
+
+    // UpdateEngineDelegate
+    QString feedURLString() const override { return feedURL(); }
+    QStringList allowedSystemProfileKeys() const override { return {}; }
+
+Q_SIGNALS:
+    void isAvailableChanged(bool available);
+    void canCheckForUpdatesChanged(bool canCheck);
+    void automaticallyChecksForUpdatesChanged(bool enabled);
+
+private:
+    void setIsAvailable(bool available);
+    void setCanCheckForUpdates(bool canCheck);
+    void observeEngine(UpdateEngine& engine);
+
+    const QString m_app;
+    bool m_isAvailable = false;
+    bool m_canCheckForUpdates = false;
+    bool m_automaticallyChecksForUpdates = false;
+    std::unique_ptr<UpdateEngine> m_controller;
+    QList<QMetaObject::Connection> m_observations;
+    bool m_started = false;
+    UpdateEngineOptions m_engineOptions;
+};

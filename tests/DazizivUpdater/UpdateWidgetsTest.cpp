@@ -1,0 +1,137 @@
+#include "UpdaterFixture.h"
+
+#include "DazizivUpdater/AppUpdater.h"
+#include "DazizivUpdater/CheckForUpdatesButton.h"
+#include "DazizivUpdater/UpdateSettingsSection.h"
+#include "Testing/FakeService.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+using Zozodadi::Testing::FakeResponse;
+
+namespace {
+
+const QString app = QStringLiteral("zozodadi");
+
+// What the section shows, read from its widgets.
+struct SectionView {
+    QCheckBox* toggle;
+    QLabel* explanation;
+    QStringList labels;
+};
+
+// The section's rows, top to bottom.
+SectionView look(UpdateSettingsSection& section)
+{
+    SectionView view{section.findChild<QCheckBox*>(), nullptr, {}};
+    for (int i = 0; i < section.layout()->count(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(section.layout()->itemAt(i)->widget())) {
+            view.labels.append(label->text());
+            view.explanation = label;
+        }
+    }
+    return view;
+}
+
+}  // namespace
+
+class UpdateWidgetsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everythingDisabledWithoutAnUpdater()
+    {
+        AppUpdater updater(app);
+        updater.start();  // the test executable runs outside an application folder
+        CheckForUpdatesButton command(&updater);
+        UpdateSettingsSection section(&updater);
+        const SectionView view = look(section);
+
+        QCOMPARE(command.text(), QStringLiteral("Buscar atualizações…"));
+        QVERIFY(command.shortcut().isEmpty());
+        QVERIFY(!command.isEnabled());
+        QVERIFY(view.toggle);
+        QCOMPARE(view.toggle->text(), QStringLiteral("Verificar atualizações automaticamente"));
+        QVERIFY(!view.toggle->isEnabled());
+        QCOMPARE(view.labels, (QStringList{QStringLiteral("Atualizações"),
+                                           QStringLiteral("Atualizações automáticas não estão disponíveis nesta versão.")}));
+        QVERIFY(view.explanation->wordWrap());
+    }
+
+    void followsTheUpdaterWhenItBecomesAvailable()
+    {
+        UpdateWorld world;
+        BundleFolders folders;
+        AppUpdater updater(app);
+        updater.setEngineOptions(world.options());
+        CheckForUpdatesButton command(&updater);
+        UpdateSettingsSection section(&updater);
+        QVERIFY(!command.isEnabled());
+
+        updater.start(folders.make(safeInfo(world.keys)));
+        const SectionView view = look(section);
+        QVERIFY(command.isEnabled());
+        QVERIFY(view.toggle->isEnabled());
+        QCOMPARE(view.explanation->text(), QStringLiteral("Cada atualização só é baixada e instalada com a sua confirmação."));
+    }
+
+    void commandStartsOneCheckAndWaitsForIt()
+    {
+        UpdateWorld world;
+        // The first answer stalls; once the connection drops, the client's
+        // retry of the request gets a failure.
+        world.service.route("GET", UpdateWorld::feedPath,
+                            QList<FakeResponse>{FakeResponse::stall(), FakeResponse::json(500, "{}")});
+        BundleFolders folders;
+        AppUpdater updater(app);
+        updater.setEngineOptions(world.options());
+        updater.start(folders.make(safeInfo(world.keys)));
+        CheckForUpdatesButton command(&updater);
+        UpdateSettingsSection section(&updater);
+
+        command.trigger();
+        QVERIFY(world.service.waitForRequests(1));
+        // While the check runs the command is disabled; the switch stays usable.
+        QVERIFY(!command.isEnabled());
+        QVERIFY(look(section).toggle->isEnabled());
+        command.trigger();
+        QTest::qWait(100);
+        QCOMPARE(world.service.requestCount(), 1);
+
+        world.service.dropConnections();
+        QTRY_VERIFY(command.isEnabled());
+    }
+
+    void toggleTravelsBetweenSectionWrapperAndEngine()
+    {
+        UpdateWorld world;
+        BundleFolders folders;
+        AppUpdater updater(app);
+        updater.setEngineOptions(world.options());
+        updater.start(folders.make(safeInfo(world.keys)));
+        UpdateEngine* engine = updater.controller();
+        QVERIFY(engine);
+        UpdateSettingsSection section(&updater);
+        QCheckBox* toggle = look(section).toggle;
+        QVERIFY(!toggle->isChecked());
+
+        toggle->click();
+        QVERIFY(updater.automaticallyChecksForUpdates());
+        QVERIFY(engine->automaticallyChecksForUpdates());
+        QCOMPARE(world.settings->value(QStringLiteral("updates/automaticChecks")).toBool(), true);
+
+        engine->setAutomaticallyChecksForUpdates(false);
+        QVERIFY(!updater.automaticallyChecksForUpdates());
+        QVERIFY(!toggle->isChecked());
+
+        updater.setAutomaticallyChecksForUpdates(true);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(engine->automaticallyChecksForUpdates());
+    }
+};
+
+QTEST_MAIN(UpdateWidgetsTest)
+#include "UpdateWidgetsTest.moc"
