@@ -4,6 +4,7 @@
 #include "DazizivUpdater/UpdateKeys.h"
 #include "Testing/FakeService.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -143,6 +144,29 @@ private Q_SLOTS:
         QVERIFY(bundle.info().isEmpty());
         // The executable must lie in "bin/" of the application folder.
         QVERIFY(!ApplicationBundle(bundle.location()).isApplicationBundle());
+    }
+
+    // The build writes the update keys all or none: a default build (no
+    // public key configured) leaves the updater unavailable, a build with a
+    // key carries the one safe configuration under the names read here.
+    void buildBundleCarriesTheSafeConfigurationOrNone()
+    {
+        const ApplicationBundle bundle(QStringLiteral(ZOZODADI_APP_DIR "/bin"));
+        QVERIFY(bundle.isApplicationBundle());
+        const QVariantMap info = bundle.info();
+        QVERIFY(info.contains(UpdateKeys::shortVersion));
+        const QStringList keys = info.keys().filter(QRegularExpression(QStringLiteral("^DazizivUpdate")));
+        AppUpdater updater(app);
+        UpdateWorld world;
+        updater.setEngineOptions(world.options());
+        updater.start(bundle);
+        if (keys.isEmpty()) {
+            QVERIFY(!updater.isAvailable());
+        } else {
+            QCOMPARE(keys.size(), 6);
+            QVERIFY(AppUpdater::hasSafeConfiguration(info, productionFeed));
+            QVERIFY(updater.isAvailable());
+        }
     }
 
     void staysUnavailableOutsideABundleAndNeverRetries()

@@ -3,14 +3,21 @@
 #include "DazizivUpdater/AppUpdater.h"
 #include "DazizivUpdater/CheckForUpdatesButton.h"
 #include "DazizivUpdater/UpdateSettingsSection.h"
+#include "DazizivUpdater/UpdateDialogs.h"
 #include "Testing/FakeService.h"
+#include "Testing/TaskRunner.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using Zozodadi::Testing::FakeResponse;
+using Zozodadi::Testing::runTask;
 
 namespace {
 
@@ -103,6 +110,37 @@ private Q_SLOTS:
 
         world.service.dropConnections();
         QTRY_VERIFY(command.isEnabled());
+    }
+
+    void dialogAsksBeforeDownloading_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("download") << QStringLiteral("Baixar") << true;
+        QTest::newRow("not now") << QStringLiteral("Agora não") << false;
+    }
+
+    void dialogAsksBeforeDownloading()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, confirmed);
+        UpdateDialogs dialogs;
+        QString question;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (!box || !box->isVisible())
+                    continue;
+                question = box->text();
+                for (QAbstractButton* choice : box->buttons()) {
+                    if (choice->text() == button)
+                        choice->click();
+                }
+            }
+        });
+        const AppcastItem item{QVersionNumber(1, 2, 0), QUrl(QStringLiteral("https://h/f")), 1, {}};
+        QCOMPARE(runTask(dialogs.confirmDownload(item, QVersionNumber(1, 0, 0)), 5000), confirmed);
+        QCOMPARE(question, QStringLiteral("A versão 1.2.0 está disponível. Você tem a versão 1.0.0."));
     }
 
     void toggleTravelsBetweenSectionWrapperAndEngine()
