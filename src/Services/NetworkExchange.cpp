@@ -63,10 +63,13 @@ std::optional<QString> transportFailure(const QNetworkReply& reply, qint64 recei
             return std::nullopt;
         return reply.errorString();
     }
-    // A decompressed body has another length than the one announced.
+    // Only an answer that may carry a body can have lost part of it; a
+    // decompressed body has another length than the one announced.
+    const bool mayHaveBody = status && *status >= 200 && *status != 204 && *status != 304;
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (status && length.isValid() && (encoding.isEmpty() || encoding == "identity") && received < length.toLongLong())
+    if (mayHaveBody && length.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && received < length.toLongLong())
         return QStringLiteral("A conexão caiu antes do fim da resposta.");
     return std::nullopt;
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers shared by the service client's tests.
+
+#include "Models/Contracts/ContractCoding.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace ServiceTestSupport {
+
+// A session that keeps every request it is asked to send, so a test can read
+// what only the client side knows (the time limit, the redirect policy).
+class RecordingSession : public QNetworkAccessManager {
+public:
+    QList<QNetworkRequest> requests;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        requests.append(request);
+        return QNetworkAccessManager::createRequest(operation, request, data);
+    }
+};
+
+// The canned answers of tests/data/service/responses.json, by name.
+inline QJsonObject responses()
+{
+    static const QJsonObject all = [] {
+        QFile file(QStringLiteral(ZOZODADI_TEST_DATA "/service/responses.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("responses.json missing");
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }();
+    return all;
+}
+
+// Compact JSON text with sorted keys: two texts of the same JSON compare equal.
+inline QByteArray canonical(const QJsonValue& value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    return {};
+}
+
+inline QByteArray canonical(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    return document.isArray() ? canonical(QJsonValue(document.array())) : canonical(QJsonValue(document.object()));
+}
+
+inline QByteArray response(const QString& name)
+{
+    return canonical(responses().value(name));
+}
+
+template<class T>
+QByteArray written(const T& value)
+{
+    return canonical(ContractCoding::encoder().encodeValue(value));
+}
+
+}  // namespace ServiceTestSupport
