@@ -1,0 +1,57 @@
+#include "Support/Theme.h"
+
+#include <algorithm>
+
+namespace Zozodadi::Theme {
+
+namespace {
+
+QFont face(QLatin1String family, qreal size)
+{
+    QFont font{QString(family)};
+    font.setPixelSize(std::max(1, qRound(size)));
+    return font;
+}
+
+} // namespace
+
+QColor voice(int position)
+{
+    const int count = int(voices.size());
+    return voices[std::size_t(((position % count) + count) % count)];
+}
+
+QFont title(qreal size)
+{
+    return face(titleFamily, size);
+}
+
+QFont titleItalic(qreal size)
+{
+    QFont font = face(titleFamily, size);
+    font.setItalic(true);
+    return font;
+}
+
+QFont text(qreal size, QFont::Weight weight)
+{
+    QFont font = face(textFamily, size);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospaced(qreal size, QFont::Weight weight)
+{
+    QFont font = face(monospacedFamily, size);
+    font.setWeight(weight);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+const QFont& label()
+{
+    static const QFont font = text(11, QFont::Medium);
+    return font;
+}
+
+} // namespace Zozodadi::Theme

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Support/Color.h"
+
+#include <QFont>
+#include <QLatin1String>
+
+#include <array>
+
+namespace Zozodadi::Theme {
+
+// Palette. Equal values stay separate names: each says what it is for.
+inline constexpr QColor background = Color(0xEEE9DC);
+inline constexpr QColor sidebar = Color(0xE1DACC);
+inline constexpr QColor card = Color(0xE7E1D4);
+inline constexpr QColor line = Color(0xC6BEAF);
+inline constexpr QColor ink = Color(0x242521);
+inline constexpr QColor inkDim = Color(0x68645B);
+inline constexpr QColor accent = Color(0x315E87);
+inline constexpr QColor onAccent = Color(0xFAF7EF);
+inline constexpr std::array<QColor, 4> voices{Color(0x315E87), Color(0x92592F), Color(0x466145),
+                                              Color(0x79577D)};
+inline constexpr QColor returned = Color(0x92592F);
+inline constexpr QColor failure = Color(0xA13B31);
+inline constexpr QColor success = Color(0x466145);
+
+// The colour of the voice at a position: the four colours repeat.
+QColor voice(int position);
+
+// The families of the faces, as the bundled font files name them.
+inline constexpr QLatin1String titleFamily{"EB Garamond"};
+inline constexpr QLatin1String textFamily{"Inter"};
+inline constexpr QLatin1String monospacedFamily{"JetBrains Mono"};
+
+// Faces. Sizes are pixels of the surface drawn on: design units under a
+// scaled painter, or design units times the scale for a placed widget.
+// Qt takes whole pixel sizes, so a size is rounded (and never below 1).
+QFont title(qreal size);
+QFont titleItalic(qreal size);
+QFont text(qreal size = 13, QFont::Weight weight = QFont::Normal);
+QFont monospaced(qreal size, QFont::Weight weight = QFont::Normal);
+// The section-label face: the text face at 11, medium.
+const QFont& label();
+
+} // namespace Zozodadi::Theme

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Views/ReporterCapStyle.h"
+
+#include <QFont>
+
+namespace Zozodadi {
+
+// A labelled key cap: the button's text in the text face at 12 medium, ink,
+// padded 14 units left and right and 9 top and bottom; lit while the button
+// is checked (a choice whose chosen key lights), at half opacity while
+// disabled.
+class ReporterButtonStyle : public ReporterCapStyle
+{
+    Q_OBJECT
+public:
+    static constexpr qreal disabledOpacity = 0.5;
+    static constexpr qreal paddingX = 14, paddingY = 9;
+
+    static ReporterButtonStyle* shared();
+    static void apply(QPushButton* button);
+
+    // The label face at a design scale.
+    static QFont labelFont(qreal scale);
+    // The whole look of a button in this style, for other styles that draw
+    // exactly like its key cap.
+    static void paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale);
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override;
+
+protected:
+    void drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const override;
+
+private:
+    ReporterButtonStyle();
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProxyStyle>
+#include <QStyleOptionButton>
+
+#include <functional>
+
+class QPushButton;
+
+namespace Zozodadi {
+
+// What the two key-cap button styles share: a push button drawn as the
+// recorder's key cap (lit while checked), pushed 1.5 units down while held,
+// faded while disabled, with no focus ring. The label is the subclass's.
+class ReporterCapStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // Draws a key cap filling `rect` and, over it, what `label` paints; the
+    // whole is moved down while `pressed` and drawn at `disabledOpacity`
+    // when not `enabled`. `scale` is the design scale (design units to the
+    // painter's units).
+    static void paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
+                         qreal disabledOpacity, const std::function<void(QPainter*)>& label);
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+
+protected:
+    explicit ReporterCapStyle(qreal disabledOpacity);
+
+    // Paints the button's label over the cap, in the button's rectangle.
+    virtual void drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const = 0;
+
+    // Gives `button` the style `style`, which lives as long as the application.
+    static void install(QPushButton* button, ReporterCapStyle* style);
+
+private:
+    qreal m_disabledOpacity;
+};
+
+} // namespace Zozodadi

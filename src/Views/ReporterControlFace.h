@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Zozodadi {
+
+// The key cap of the recorder: the unlit key of the artwork stretched with
+// fixed edges, a warm glow when lit, darker and flatter while held down.
+class ReporterControlFace : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool on READ isOn WRITE setOn)
+    Q_PROPERTY(bool pressed READ isPressed WRITE setPressed)
+public:
+    explicit ReporterControlFace(QWidget* parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    bool isPressed() const { return m_pressed; }
+    void setPressed(bool pressed);
+
+    // Draws the face filling `rect`; `scale` turns the face's design-unit
+    // metrics (fixed edges, glow, shadow) into the painter's units. The
+    // shadow falls outside `rect`.
+    static void paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_on = false;
+    bool m_pressed = false;
+};
+
+} // namespace Zozodadi

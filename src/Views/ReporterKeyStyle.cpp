@@ -1,0 +1,34 @@
+#include "Views/ReporterKeyStyle.h"
+
+#include <QPushButton>
+#include <QStyleOptionButton>
+
+namespace Zozodadi {
+
+ReporterKeyStyle::ReporterKeyStyle() : ReporterCapStyle(disabledOpacity) {}
+
+ReporterKeyStyle* ReporterKeyStyle::shared()
+{
+    static auto* style = new ReporterKeyStyle;
+    return style;
+}
+
+void ReporterKeyStyle::apply(QPushButton* button)
+{
+    install(button, shared());
+}
+
+QSize ReporterKeyStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                                         const QWidget* widget) const
+{
+    if (type == CT_PushButton)
+        return contents;
+    return ReporterCapStyle::sizeFromContents(type, option, contents, widget);
+}
+
+void ReporterKeyStyle::drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawControl(CE_PushButtonLabel, &option, painter, widget);
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QGraphicsEffect>
+#include <QPointer>
+
+class QAbstractButton;
+
+namespace Zozodadi {
+
+// Press feedback for a button that draws its own look: while the button is
+// held down its picture is darkened by 0.15, shrunk to 0.985 about its centre
+// and moved one unit down; released, it is drawn unchanged. It follows the
+// press at once, without animation. Installed as the button's graphics
+// effect, so it works whatever the button paints.
+class ReporterPressStyle : public QGraphicsEffect
+{
+    Q_OBJECT
+public:
+    // Gives `button` this feedback; the button owns it.
+    static void apply(QAbstractButton* button);
+
+    explicit ReporterPressStyle(QAbstractButton* button);
+
+    QRectF boundingRectFor(const QRectF& rect) const override;
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    qreal scale() const;
+
+    QPointer<QAbstractButton> m_button;
+};
+
+} // namespace Zozodadi

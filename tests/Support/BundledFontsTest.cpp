@@ -1,0 +1,116 @@
+#include "Support/AppResources.h"
+#include "Support/BundledFonts.h"
+#include "Support/Theme.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Zozodadi;
+
+class BundledFontsTest : public QObject
+{
+    Q_OBJECT
+private:
+    static QString bundledFonts() { return AppResources::resource(QStringLiteral("Fonts")); }
+
+    static QString bundledFile(const QString& name) { return bundledFonts() + QLatin1Char('/') + name; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QDir(bundledFonts()).exists(),
+                 qPrintable(QStringLiteral("no Fonts folder in %1: build the resources first")
+                                .arg(AppResources::bundle().path())));
+    }
+
+    // Every face file of the bundle registers, and each belongs to one of the
+    // families the theme names.
+    void everyBundledFaceRegisters()
+    {
+        const QStringList files =
+            QDir(bundledFonts()).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 7);
+        QCOMPARE(BundledFonts::registerFolder(bundledFonts()), files);
+        const QStringList families{Theme::titleFamily, Theme::textFamily, Theme::monospacedFamily};
+        for (const QString& file : files) {
+            const QRawFont raw(bundledFile(file), 12);
+            QVERIFY2(raw.isValid(), qPrintable(file));
+            QVERIFY2(families.contains(raw.familyName()), qPrintable(file + QLatin1String(": ") + raw.familyName()));
+        }
+    }
+
+    void secondRegistrationIsSilent()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        BundledFonts::registerFonts();
+        QVERIFY(BundledFonts::registerFolder(bundledFonts()).isEmpty());
+    }
+
+    void facesResolveToTheirFamilies_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("title") << Theme::title(28) << QString(Theme::titleFamily) << false << int(QFont::Normal);
+        QTest::newRow("title-italic") << Theme::titleItalic(28) << QString(Theme::titleFamily) << true
+                                      << int(QFont::Normal);
+        QTest::newRow("text-regular") << Theme::text() << QString(Theme::textFamily) << false << int(QFont::Normal);
+        QTest::newRow("text-medium") << Theme::text(12, QFont::Medium) << QString(Theme::textFamily) << false
+                                     << int(QFont::Medium);
+        QTest::newRow("text-semibold") << Theme::text(9, QFont::DemiBold) << QString(Theme::textFamily) << false
+                                       << int(QFont::DemiBold);
+        QTest::newRow("text-bold") << Theme::text(17, QFont::Bold) << QString(Theme::textFamily) << false
+                                   << int(QFont::Bold);
+        QTest::newRow("label") << Theme::label() << QString(Theme::textFamily) << false << int(QFont::Medium);
+        QTest::newRow("monospaced") << Theme::monospaced(23) << QString(Theme::monospacedFamily) << false
+                                    << int(QFont::Normal);
+    }
+    void facesResolveToTheirFamilies()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, family);
+        QFETCH(bool, italic);
+        QFETCH(int, weight);
+        BundledFonts::registerFonts();
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), family);
+        QCOMPARE(info.italic(), italic);
+        QCOMPARE(info.weight(), weight);
+        QCOMPARE(info.pixelSize(), font.pixelSize());
+    }
+
+    // Only lower-case "ttf" and "otf" files register; a file that is no font
+    // is logged by name and the ones after it still register.
+    void fixtureFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString font = bundledFile(QStringLiteral("JetBrainsMono-Regular.ttf"));
+        QVERIFY(QFile::copy(font, folder.filePath(QStringLiteral("Capital.TTF"))));
+        QVERIFY(QFile::copy(font, folder.filePath(QStringLiteral("lower.ttf"))));
+        QVERIFY(QFile::copy(font, folder.filePath(QStringLiteral("notes.txt"))));
+        QFile broken(folder.filePath(QStringLiteral("broken.ttf")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a font at all");
+        broken.close();
+
+        QTest::ignoreMessage(QtWarningMsg, "Zozodadi: falha ao registrar fonte broken.ttf");
+        QCOMPARE(BundledFonts::registerFolder(folder.path()), QStringList{QStringLiteral("lower.ttf")});
+    }
+
+#ifdef QT_NO_DEBUG
+    // A release build runs on without the folder, on substitute faces.
+    void missingFolderRegistersNothing()
+    {
+        QVERIFY(BundledFonts::registerFolder(QStringLiteral("/nonexistent/Fonts")).isEmpty());
+    }
+#endif
+};
+
+QTEST_MAIN(BundledFontsTest)
+#include "BundledFontsTest.moc"

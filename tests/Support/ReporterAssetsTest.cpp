@@ -1,0 +1,200 @@
+#include "Support/ReporterAssets.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+using namespace Zozodadi;
+
+namespace {
+
+// A picture whose every pixel tells where it lies, so a test can see which
+// pixels a crop took.
+QImage coordinatePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+    return image;
+}
+
+void writeFixtureBundle(const QString& folder, qreal scale)
+{
+    QDir().mkpath(folder);
+    coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/chassis.png"));
+    coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/reference.png"));
+    coordinatePicture(int(1280 * scale), int(1280 * scale)).save(folder + QStringLiteral("/knob-face.png"));
+    coordinatePicture(int(303 * scale), int(303 * scale)).save(folder + QStringLiteral("/reel.png"));
+}
+
+// What a child process does before it is expected to stop.
+int runStopCase(const QString& name, const QString& folder)
+{
+    ReporterAssets assets(folder);
+    if (name == QLatin1String("chassis"))
+        assets.chassis();
+    else if (name == QLatin1String("key"))
+        assets.key();
+    else if (name == QLatin1String("reel"))
+        assets.reel();
+    else if (name == QLatin1String("selector"))
+        assets.selector();
+    else if (name == QLatin1String("null-bitmap"))
+        ReporterAssets::crop(QImage(), QRectF(588, 770, 76, 64));
+    else if (name == QLatin1String("crop-outside"))
+        ReporterAssets::crop(coordinatePicture(1536, 1024), QRectF(1600, 770, 76, 64));
+    return 0;
+}
+
+} // namespace
+
+class ReporterAssetsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void crop_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QRectF>("design");
+        QTest::addColumn<QRect>("pixels");
+        const QRectF key(588, 770, 76, 64);
+        QTest::newRow("key-1x") << 1.0 << key << QRect(588, 770, 76, 64);
+        QTest::newRow("key-2x") << 2.0 << key << QRect(1176, 1540, 152, 128);
+        QTest::newRow("key-half") << 0.5 << key << QRect(294, 385, 38, 32);
+        const QRectF thumb(349, 928, 25, 33);
+        QTest::newRow("thumb-2x") << 2.0 << thumb << QRect(698, 1856, 50, 66);
+        // 174.5 ... 187 across and 464 ... 480.5 down: rounded out.
+        QTest::newRow("thumb-half-rounds-out") << 0.5 << thumb << QRect(174, 464, 13, 17);
+        QTest::newRow("past-the-edge-keeps-the-inside") << 1.0 << QRectF(1500, 1000, 76, 64)
+                                                        << QRect(1500, 1000, 36, 24);
+    }
+    void crop()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QRectF, design);
+        QFETCH(QRect, pixels);
+        const QImage source = coordinatePicture(int(1536 * scale), int(1024 * scale));
+        const QImage cut = ReporterAssets::crop(source, design);
+        QCOMPARE(cut.size(), pixels.size());
+        QCOMPARE(cut.pixel(0, 0), source.pixel(pixels.topLeft()));
+        QCOMPARE(cut.pixel(cut.width() - 1, cut.height() - 1), source.pixel(pixels.bottomRight()));
+        QCOMPARE(cut.deviceIndependentSize().width(), design.width());
+        if (QSizeF(pixels.size()) == design.size() * scale)
+            QCOMPARE(cut.deviceIndependentSize(), design.size());
+    }
+
+    void knobFace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("1280") << 1280 << QRect(40, 40, 1170, 1170);
+        QTest::newRow("2560") << 2560 << QRect(80, 80, 2340, 2340);
+        QTest::newRow("640") << 640 << QRect(20, 20, 585, 585);
+    }
+    void knobFace()
+    {
+        QFETCH(int, width);
+        QFETCH(QRect, pixels);
+        const QImage source = coordinatePicture(width, width);
+        const QImage face = ReporterAssets::knobFace(source);
+        QCOMPARE(face.size(), pixels.size());
+        QCOMPARE(face.pixel(0, 0), source.pixel(pixels.topLeft()));
+        QCOMPARE(face.pixel(face.width() - 1, face.height() - 1), source.pixel(pixels.bottomRight()));
+        QCOMPARE(face.deviceIndependentSize(), QSizeF(141, 141));
+    }
+
+    // 1x and 2x artwork give the same faces in design units; reading the key
+    // first loads the chassis, and both stay the same images afterwards.
+    void assetsLoadOnceAtAnyResolution_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void assetsLoadOnceAtAnyResolution()
+    {
+        QFETCH(qreal, scale);
+        QTemporaryDir root;
+        writeFixtureBundle(root.path(), scale);
+        ReporterAssets assets(root.path());
+
+        const QImage& key = assets.key();
+        QCOMPARE(key.size(), QSize(76, 64) * scale);
+        QCOMPARE(key.deviceIndependentSize(), QSizeF(76, 64));
+        const QImage& chassis = assets.chassis();
+        QCOMPARE(chassis.size(), QSize(1536, 1024) * scale);
+        QCOMPARE(&assets.key(), &key);
+        QCOMPARE(assets.key().cacheKey(), key.cacheKey());
+        QCOMPARE(assets.chassis().cacheKey(), chassis.cacheKey());
+
+        QCOMPARE(assets.selector().deviceIndependentSize(), QSizeF(141, 141));
+        QCOMPARE(assets.selector().size(), QSize(1170, 1170) * scale);
+        QCOMPARE(assets.sliderThumb().deviceIndependentSize(), QSizeF(25, 33));
+        QCOMPARE(assets.sliderThumb().pixel(0, 0), coordinatePicture(2000, 2000).pixel(QPoint(349, 928) * scale));
+        QCOMPARE(assets.reel().size(), QSize(303, 303) * scale);
+        QCOMPARE(assets.selector().cacheKey(), assets.selector().cacheKey());
+    }
+
+    // A packaging fault stops the program with its message.
+    void stops_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("Material Rovudoru ausente do bundle");
+        QTest::newRow("chassis-missing") << QStringLiteral("chassis") << QStringLiteral("empty") << missing;
+        QTest::newRow("chassis-undecodable") << QStringLiteral("chassis") << QStringLiteral("garbage") << missing;
+        QTest::newRow("key-without-chassis") << QStringLiteral("key") << QStringLiteral("empty") << missing;
+        QTest::newRow("reel-missing") << QStringLiteral("reel") << QStringLiteral("empty")
+                                      << QStringLiteral("Material Rovudoru ausente do bundle: reel.png");
+        QTest::newRow("knob-face-missing") << QStringLiteral("selector") << QStringLiteral("empty")
+                                           << QStringLiteral("Material Rovudoru ausente do bundle: knob-face.png");
+        QTest::newRow("no-pixel-image") << QStringLiteral("null-bitmap") << QStringLiteral("empty")
+                                        << QStringLiteral("Bitmap Rovudoru inválido");
+        QTest::newRow("crop-leaves-nothing") << QStringLiteral("crop-outside") << QStringLiteral("empty")
+                                             << QStringLiteral("Recorte Rovudoru inválido");
+    }
+    void stops()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fixture);
+        QFETCH(QString, message);
+        QTemporaryDir root;
+        if (fixture == QLatin1String("garbage")) {
+            QFile file(root.filePath(QStringLiteral("chassis.png")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\x89PNG but not really");
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        child.setProcessEnvironment(environment);
+        // The stop aborts on purpose; no core file is wanted from it.
+        child.setChildProcessModifier([] {
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_CORE, &none);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stop-case"), name, root.path()});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QStringList lines = QString::fromUtf8(child.readAllStandardError()).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(message), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--stop-case") == 0) {
+        QGuiApplication app(argc, argv);
+        return runStopCase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QGuiApplication app(argc, argv);
+    ReporterAssetsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ReporterAssetsTest.moc"

@@ -1,0 +1,376 @@
+#include "ReviewGrab.h"
+
+#include "Support/BundledFonts.h"
+#include "Support/Theme.h"
+#include "Views/ReporterButtonStyle.h"
+#include "Views/ReporterCanvas.h"
+#include "Views/ReporterControlFace.h"
+#include "Views/ReporterKeyStyle.h"
+#include "Views/ReporterKnobFace.h"
+#include "Views/ReporterPressStyle.h"
+#include "Views/ReporterTextFieldStyle.h"
+#include "Views/ReporterToggleStyle.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Zozodadi;
+using ReviewGrab::blend;
+using ReviewGrab::distance;
+using ReviewGrab::mean;
+using ReviewGrab::meanLuminance;
+
+namespace {
+
+constexpr int gap = 16;
+
+// A row of equal cells on the window background, one widget in each.
+class Stage : public QWidget
+{
+public:
+    Stage(QSize cell, int count) : m_cell(cell)
+    {
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, Theme::background);
+        colours.setColor(QPalette::WindowText, Theme::ink);
+        setPalette(colours);
+        resize(gap + count * (cell.width() + gap), cell.height() + 2 * gap);
+    }
+
+    QRect cell(int index) const { return QRect(QPoint(gap + index * (m_cell.width() + gap), gap), m_cell); }
+
+    template<typename W>
+    W* add(int index, W* widget)
+    {
+        widget->setParent(this);
+        widget->setGeometry(cell(index));
+        return widget;
+    }
+
+private:
+    QSize m_cell;
+};
+
+// A button that draws its own look: a flat accent swatch.
+class Swatch : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::accent); }
+};
+
+enum class KeyState { Unlit, Lit, Pressed, LitPressed, Disabled };
+constexpr KeyState keyStates[] = {KeyState::Unlit, KeyState::Lit, KeyState::Pressed, KeyState::LitPressed,
+                                  KeyState::Disabled};
+
+void setState(QAbstractButton* button, KeyState state)
+{
+    button->setCheckable(true);
+    button->setChecked(state == KeyState::Lit || state == KeyState::LitPressed);
+    button->setDown(state == KeyState::Pressed || state == KeyState::LitPressed);
+    button->setEnabled(state != KeyState::Disabled);
+}
+
+// The mean colour of the cap's flat centre band in each cell, clear of the
+// label, which stands in the middle.
+QList<QColor> capProbes(const QImage& image, const Stage& stage, int count)
+{
+    QList<QColor> probes;
+    for (int i = 0; i < count; ++i) {
+        const QRect cell = stage.cell(i);
+        const int inset = 14;
+        probes.append(mean(image, QRect(cell.left() + inset, cell.top() + inset, 6, cell.height() - 2 * inset)));
+    }
+    return probes;
+}
+
+// Lit caps glow, held caps are darker (lit ones too), disabled caps fade
+// towards the background by `opacity`.
+void checkCapStates(const QList<QColor>& probe, double opacity)
+{
+    const auto lum = [&](KeyState state) { return ReviewGrab::luminance(probe[int(state)].rgb()); };
+    QVERIFY2(lum(KeyState::Lit) > lum(KeyState::Unlit) + 5,
+             qPrintable(QStringLiteral("lit %1, unlit %2").arg(lum(KeyState::Lit)).arg(lum(KeyState::Unlit))));
+    const double pressedDrop = lum(KeyState::Unlit) - lum(KeyState::Pressed);
+    QVERIFY2(pressedDrop > 25 && pressedDrop < 45, qPrintable(QString::number(pressedDrop)));
+    const double litPressedDrop = lum(KeyState::Lit) - lum(KeyState::LitPressed);
+    QVERIFY2(litPressedDrop > 20 && litPressedDrop < 45, qPrintable(QString::number(litPressedDrop)));
+    QVERIFY(lum(KeyState::LitPressed) > lum(KeyState::Pressed));
+    const QColor faded = blend(probe[int(KeyState::Unlit)], Theme::background, opacity);
+    QVERIFY2(distance(probe[int(KeyState::Disabled)], faded) <= 4,
+             qPrintable(QStringLiteral("disabled %1, expected %2")
+                            .arg(probe[int(KeyState::Disabled)].name(), faded.name())));
+}
+
+bool hasInk(const QImage& image, const QRect& area, double below = 90)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (ReviewGrab::luminance(image.pixel(x, y)) < below)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class ReporterStylesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(ReviewGrab::bundleFile(QStringLiteral("Reporter/chassis.png"))),
+                 "the build tree's bundle has no Reporter/chassis.png: build the target zozodadi_resources");
+        BundledFonts::registerFonts();
+    }
+
+    void keyStyle()
+    {
+        Stage stage(QSize(76, 64), 5);
+        for (KeyState state : keyStates) {
+            auto* key = stage.add(int(state), new QPushButton(QStringLiteral("▶")));
+            ReporterKeyStyle::apply(key);
+            setState(key, state);
+        }
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-key"));
+        checkCapStates(capProbes(image, stage, 5), ReporterKeyStyle::disabledOpacity);
+    }
+
+    void buttonStyle()
+    {
+        const QString text = QStringLiteral("Exportar roteiro");
+        QPushButton probe(text);
+        ReporterButtonStyle::apply(&probe);
+        const QFontMetricsF metrics(Theme::text(12, QFont::Medium));
+        QCOMPARE(probe.sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(text) + 28)),
+                                         int(std::ceil(metrics.height() + 18))));
+
+        Stage stage(probe.sizeHint(), 5);
+        for (KeyState state : keyStates) {
+            auto* button = stage.add(int(state), new QPushButton(text));
+            ReporterButtonStyle::apply(button);
+            setState(button, state);
+        }
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-button"));
+        checkCapStates(capProbes(image, stage, 5), ReporterButtonStyle::disabledOpacity);
+        // The label is dark ink between the paddings.
+        const QRect label = stage.cell(0).adjusted(14, 9, -14, -9);
+        QVERIFY(hasInk(image, label));
+        QVERIFY(!hasInk(image, QRect(stage.cell(0).left() + 2, label.top(), 10, label.height())));
+    }
+
+    // Inside a canvas the style's metrics follow the design scale.
+    void buttonStyleScales()
+    {
+        ReporterCanvas canvas;
+        canvas.resize(768, 512);
+        auto* button = new QPushButton(QStringLiteral("Exportar"), &canvas);
+        ReporterButtonStyle::apply(button);
+        QPushButton plain(QStringLiteral("Exportar"));
+        ReporterButtonStyle::apply(&plain);
+        QVERIFY(std::abs(button->sizeHint().height() - plain.sizeHint().height() / 2.0) <= 2);
+        QVERIFY(std::abs(button->sizeHint().width() - plain.sizeHint().width() / 2.0) <= 3);
+    }
+
+    void pressStyle()
+    {
+        Stage stage(QSize(60, 40), 2);
+        auto* released = stage.add(0, new Swatch);
+        auto* pressed = stage.add(1, new Swatch);
+        ReporterPressStyle::apply(released);
+        ReporterPressStyle::apply(pressed);
+        pressed->setDown(true);
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-press"));
+
+        QCOMPARE(image.pixelColor(stage.cell(0).center()), Theme::accent);
+        // Darkened by 0.15 of full scale in every channel.
+        const QColor darker(Theme::accent.red() - 38, Theme::accent.green() - 38, Theme::accent.blue() - 38);
+        QVERIFY(distance(image.pixelColor(stage.cell(1).center()), darker) <= 3);
+        // Moved down: the background shows along the top edge.
+        const QRect cell = stage.cell(1);
+        QVERIFY(distance(image.pixelColor(cell.center().x(), cell.top()), Theme::background) <= 3);
+        QVERIFY(distance(image.pixelColor(cell.center().x(), cell.bottom()), darker) <= 3);
+        pressed->setDown(false);
+        QCOMPARE(ReviewGrab::grab(&stage, QStringLiteral("style-press-released")).pixelColor(cell.center()),
+                 Theme::accent);
+    }
+
+    void toggleStyle()
+    {
+        Stage stage(QSize(300, 40), 4);
+        stage.resize(stage.width(), stage.height());
+        for (int i = 0; i < 4; ++i) {
+            auto* toggle = stage.add(i, new ReporterToggle(QStringLiteral("Processamento externo")));
+            toggle->setChecked(i == 1 || i == 2);
+            toggle->setDown(i == 2);
+            toggle->setEnabled(i != 3);
+        }
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-toggle"));
+        QList<QColor> keys;
+        for (int i = 0; i < 4; ++i) {
+            const QRect key = ReporterToggleStyle::keyRect(QRectF(stage.cell(i)), 1).toRect();
+            keys.append(mean(image, QRect(key.left() + 5, key.top() + 13, 4, 8)));
+            const bool enabled = i != 3;
+            QCOMPARE(hasInk(image, key.adjusted(12, 8, -12, -8), 110), enabled);
+            // The label is the caller's and keeps its colour; only the key fades.
+            QVERIFY(hasInk(image, QRect(stage.cell(i).left(), stage.cell(i).top(), 60, 40), 110));
+        }
+        const auto lum = [&](int i) { return ReviewGrab::luminance(keys[i].rgb()); };
+        QVERIFY(lum(1) > lum(0) + 5);
+        QVERIFY(lum(1) - lum(2) > 20);
+        QVERIFY(distance(keys[3], blend(keys[0], Theme::background, ReporterKeyStyle::disabledOpacity)) <= 4);
+    }
+
+    // A long label is cut short of the key's room instead of crowding it.
+    void toggleKeepsRoomForItsKey()
+    {
+        Stage stage(QSize(200, 40), 1);
+        auto* toggle = stage.add(0, new ReporterToggle(QStringLiteral("Permitir o processamento externo de todas as fontes")));
+        QVERIFY(toggle->sizeHint().width() > 200);
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-toggle-long"));
+        const QRect key = ReporterToggleStyle::keyRect(QRectF(stage.cell(0)), 1).toRect();
+        const int room = int(ReporterToggleStyle::minimumGap);
+        QVERIFY(!hasInk(image, QRect(key.left() - room, key.top(), room - 1, key.height()), 150));
+        QVERIFY(hasInk(image, QRect(stage.cell(0).left(), key.top(), 40, key.height()), 110));
+    }
+
+    void toggleClicksAndAccessibility()
+    {
+        Stage stage(QSize(300, 40), 1);
+        auto* toggle = stage.add(0, new ReporterToggle(QStringLiteral("Processamento externo")));
+        stage.show();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(row);
+        QCOMPARE(row->role(), QAccessible::CheckBox);
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Processamento externo"));
+        QCOMPARE(row->text(QAccessible::Value), QStringLiteral("Desligado"));
+        QAccessibleActionInterface* actions = row->actionInterface();
+        QVERIFY(actions);
+        const QString toggleAction = QAccessibleActionInterface::toggleAction();
+        QCOMPARE(actions->localizedActionDescription(toggleAction), QStringLiteral("Ligar"));
+
+        // The label takes no clicks; the key does.
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!toggle->isChecked());
+        const QPoint key = ReporterToggleStyle::keyRect(QRectF(toggle->rect()), 1).center().toPoint();
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, key);
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(row->text(QAccessible::Value), QStringLiteral("Ligado"));
+        QCOMPARE(actions->localizedActionDescription(toggleAction), QStringLiteral("Desligar"));
+        QVERIFY(row->state().checked);
+
+        actions->doAction(toggleAction);
+        QVERIFY(!toggle->isChecked());
+    }
+
+    void textFieldStyle()
+    {
+        Stage stage(QSize(240, 34), 3);
+        QLineEdit* fields[3];
+        for (int i = 0; i < 3; ++i) {
+            fields[i] = stage.add(i, new QLineEdit);
+            ReporterTextFieldStyle::apply(fields[i]);
+        }
+        fields[0]->setPlaceholderText(QStringLiteral("https://"));
+        fields[1]->setText(QStringLiteral("https://api.daziziv.studio"));
+        fields[2]->setText(QStringLiteral("https://api.daziziv.studio"));
+        stage.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        stage.activateWindow();
+        fields[2]->setFocus();
+        QTRY_VERIFY(fields[2]->hasFocus());
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-textfield"));
+
+        const QColor recess = blend(Qt::black, Theme::background, 0.045);
+        for (int i = 0; i < 3; ++i) {
+            const QRect cell = stage.cell(i);
+            QVERIFY(distance(image.pixelColor(cell.left() + 4, cell.center().y()), recess) <= 2);
+            // Rounded corners: the corner pixel is nearer the background.
+            QVERIFY(distance(image.pixelColor(cell.topLeft()), Theme::background)
+                    < distance(recess, Theme::background));
+        }
+        // The text starts after the padding.
+        const QRect text = stage.cell(1);
+        QVERIFY(!hasInk(image, QRect(text.left(), text.top(), 8, text.height()), 150));
+        QVERIFY(hasInk(image, QRect(text.left() + 8, text.top(), 10, text.height()), 150));
+        // Focus draws no ring: the edges of the focused field match the others.
+        for (int x = 0; x < stage.cell(1).width(); ++x) {
+            QCOMPARE(image.pixel(stage.cell(2).left() + x, stage.cell(2).top()),
+                     image.pixel(stage.cell(1).left() + x, stage.cell(1).top()));
+            QCOMPARE(image.pixel(stage.cell(2).left() + x, stage.cell(2).bottom()),
+                     image.pixel(stage.cell(1).left() + x, stage.cell(1).bottom()));
+        }
+        QVERIFY(fields[0]->sizeHint().height() >= QFontMetrics(fields[0]->font()).height() + 16);
+    }
+
+    void knobFace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("angle");
+        QTest::newRow("up") << QSize(141, 141) << 0.0;
+        QTest::newRow("three-o-clock") << QSize(141, 141) << 90.0;
+        QTest::newRow("half-past-seven") << QSize(141, 141) << -135.0;
+        QTest::newRow("wide-frame") << QSize(100, 60) << 0.0;
+    }
+    void knobFace()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, angle);
+        Stage stage(size, 1);
+        auto* knob = stage.add(0, new ReporterKnobFace);
+        knob->setAngle(angle);
+        const QImage image = ReviewGrab::grab(
+            &stage, QStringLiteral("face-knob-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        const QRect cell = stage.cell(0);
+        const qreal side = std::min(size.width(), size.height());
+        const qreal radians = qDegreesToRadians(angle);
+        const QPointF direction(std::sin(radians), -std::cos(radians));
+        const QPointF centre = QRectF(cell).center();
+        const QColor pointer(0x26, 0x25, 0x1F);
+        QVERIFY(distance(image.pixelColor((centre + direction * side * 0.385).toPoint()), pointer) <= 16);
+        QVERIFY(distance(image.pixelColor((centre - direction * side * 0.385).toPoint()), pointer) > 16);
+        // The bitmap is clipped to the inscribed circle.
+        const QColor outside = image.pixelColor(cell.left() + 1, cell.top() + 1);
+        QCOMPARE(outside, Theme::background);
+        if (size.width() > size.height())
+            QCOMPARE(image.pixelColor(cell.left() + 5, cell.center().y()), Theme::background);
+    }
+
+    // A stretched cap keeps its fixed edges: its corners match a cap at the
+    // bitmap's own size.
+    void controlFaceKeepsItsEdges()
+    {
+        Stage stage(QSize(200, 40), 1);
+        stage.add(0, new ReporterControlFace);
+        Stage natural(QSize(76, 64), 1);
+        natural.add(0, new ReporterControlFace);
+        const QImage wide = ReviewGrab::grab(&stage, QStringLiteral("face-key-stretched"));
+        const QImage plain = ReviewGrab::grab(&natural, QStringLiteral("face-key"));
+        const QRect a = stage.cell(0), b = natural.cell(0);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                QCOMPARE(wide.pixel(a.left() + x, a.top() + y), plain.pixel(b.left() + x, b.top() + y));
+                QCOMPARE(wide.pixel(a.right() - x, a.top() + y), plain.pixel(b.right() - x, b.top() + y));
+            }
+        }
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 12; ++x)
+                QCOMPARE(wide.pixel(a.left() + x, a.bottom() - y), plain.pixel(b.left() + x, b.bottom() - y));
+    }
+};
+
+QTEST_MAIN(ReporterStylesTest)
+#include "ReporterStylesTest.moc"
