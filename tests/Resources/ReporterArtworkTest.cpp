@@ -50,7 +50,7 @@ private Q_SLOTS:
         QVERIFY2(!m_reference.isNull(), qPrintable(reporterPath(QStringLiteral("reference"))));
     }
 
-    void bitmapsAreRenderedAtTwiceTheDesignSize_data()
+    void bitmapsHaveTheirPixelSizes_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
@@ -58,9 +58,10 @@ private Q_SLOTS:
         QTest::newRow("reference") << QStringLiteral("reference") << QSize(3072, 2048);
         QTest::newRow("knob-face") << QStringLiteral("knob-face") << QSize(2560, 2560);
         QTest::newRow("reel") << QStringLiteral("reel") << QSize(606, 606);
+        QTest::newRow("app-icon") << QStringLiteral("app-icon") << QSize(1024, 1024);
     }
 
-    void bitmapsAreRenderedAtTwiceTheDesignSize()
+    void bitmapsHaveTheirPixelSizes()
     {
         QFETCH(QString, name);
         QFETCH(QSize, size);
