@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DazizivTelemetry/CrashReportEvent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace DazizivTelemetry::CrashRecord {
+
+// Installs the process's crash handler. On a fatal signal it writes one
+// record into `directory` with async-signal-safe calls only (named
+// "<uuid>.crash", complete or absent), then lets the signal take its normal
+// course. Returns false when the handler cannot be installed.
+bool installHandler(const QString& directory, const QString& release, const QString& environment);
+// Puts back the handlers that were there before.
+void uninstallHandler();
+
+// The complete records waiting in `directory`.
+QStringList pending(const QString& directory);
+// The fatal event a record describes; nothing for a file that is no record.
+std::optional<CrashReportEvent> read(const QString& path);
+
+}  // namespace DazizivTelemetry::CrashRecord

@@ -1,0 +1,168 @@
+#include "DazizivTelemetry/Telemetry.h"
+#include "DazizivTelemetry/TelemetryFeedbackView.h"
+#include "DazizivTelemetry/TelemetrySettingsSection.h"
+#include "DazizivTelemetry/TelemetrySettingsView.h"
+
+#include "TelemetryTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace DazizivTelemetry;
+using namespace TelemetryTesting;
+
+namespace {
+
+struct Fixture {
+    TemporarySettings defaults;
+    std::shared_ptr<RecordingTransport> transport = std::make_shared<RecordingTransport>();
+    std::shared_ptr<RecordingCrashReporting> diagnostics = std::make_shared<RecordingCrashReporting>();
+    Telemetry telemetry;
+    TelemetrySettingsSection section;
+
+    explicit Fixture(TelemetryConfiguration configuration = betaConfiguration(),
+                     QString neverSent = QStringLiteral("conteúdo dos seus cadernos"))
+        : telemetry(std::move(configuration), defaults.settings, transport, diagnostics)
+        , section(&telemetry, QStringLiteral("Zozodadi"), std::move(neverSent))
+    {
+        section.resize(430, 400);
+        section.show();
+    }
+
+    QCheckBox* usage() { return section.findChild<QCheckBox*>(QStringLiteral("usageSwitch")); }
+    QCheckBox* diagnosticsSwitch() { return section.findChild<QCheckBox*>(QStringLiteral("diagnosticsSwitch")); }
+    QString text(const char* name) { return section.findChild<QLabel*>(QLatin1String(name))->text(); }
+};
+
+}  // namespace
+
+class TelemetryWidgetsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sectionTextsAndSwitches()
+    {
+        Fixture f;
+        QCOMPARE(f.text("heading"), QStringLiteral("Privacidade e beta"));
+        QCOMPARE(f.usage()->text(), QStringLiteral("Compartilhar métricas de uso"));
+        QCOMPARE(f.text("usageExplanation"),
+                 QStringLiteral("Ajuda a entender quais recursos você usa e se volta ao aplicativo. Usa um "
+                                "identificador aleatório desta instalação, sem seu nome ou conta."));
+        QCOMPARE(f.diagnosticsSwitch()->text(), QStringLiteral("Compartilhar relatórios de falhas"));
+        QCOMPARE(f.text("diagnosticsExplanation"),
+                 QStringLiteral("Envia informações técnicas para investigar falhas. Você pode desligar cada opção a "
+                                "qualquer momento."));
+        QCOMPARE(f.text("closing"), QStringLiteral("As opções começam ligadas no beta e podem ser desativadas a "
+                                                   "qualquer momento. Não enviamos conteúdo dos seus cadernos."));
+        QCOMPARE(f.section.findChild<QPushButton*>(QStringLiteral("feedbackButton"))->text(),
+                 QStringLiteral("Enviar feedback do beta\u2026"));
+        QVERIFY(f.usage()->isChecked() && f.usage()->isEnabled());
+        QVERIFY(f.diagnosticsSwitch()->isChecked() && f.diagnosticsSwitch()->isEnabled());
+        QVERIFY(!f.section.grab().isNull());
+    }
+
+    void unavailableFeaturesAreDisabledAndOff()
+    {
+        TelemetryConfiguration configuration = betaConfiguration();
+        configuration.projectToken.reset();
+        configuration.crashReportDSN.reset();
+        Fixture f(configuration, QString());
+        QVERIFY(!f.usage()->isChecked() && !f.usage()->isEnabled());
+        QVERIFY(!f.diagnosticsSwitch()->isChecked() && !f.diagnosticsSwitch()->isEnabled());
+        QCOMPARE(f.text("diagnosticsExplanation"),
+                 QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão."));
+        QVERIFY(f.text("closing").endsWith(QStringLiteral("Não enviamos .")));
+    }
+
+    void switchesWriteToTheFacade()
+    {
+        Fixture f;
+        f.diagnosticsSwitch()->click();
+        QVERIFY(!f.telemetry.diagnosticsEnabled());
+        QCOMPARE(f.diagnostics->purges, 1);  // crash data deleted at once
+        QVERIFY(!f.diagnosticsSwitch()->isChecked());
+
+        f.usage()->click();
+        QVERIFY(!f.telemetry.usageEnabled());
+        QCOMPARE(f.transport->cancels, 1);
+
+        // A change made elsewhere shows too.
+        f.telemetry.setUsageEnabled(true);
+        QVERIFY(f.usage()->isChecked());
+    }
+
+    void feedbackButtonOpensTheSheet()
+    {
+        Fixture f;
+        QVERIFY(!f.section.isFeedbackShown());
+        QTest::mouseClick(f.section.findChild<QPushButton*>(QStringLiteral("feedbackButton")), Qt::LeftButton);
+        QCOMPARE(f.transport->eventNames(),
+                 (QStringList{QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_feedback_opened")}));
+        QVERIFY(f.section.isFeedbackShown());
+        TelemetryFeedbackView* sheet = f.section.feedbackView();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QCOMPARE(sheet->width(), 440);
+
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !f.section.isFeedbackShown(); }));
+        QCOMPARE(f.transport->bodies.size(), 2);  // cancelling records nothing
+
+        // A new sheet starts empty.
+        QTest::mouseClick(f.section.findChild<QPushButton*>(QStringLiteral("feedbackButton")), Qt::LeftButton);
+        QVERIFY(f.section.feedbackView()->message().isEmpty());
+        f.section.feedbackView()->close();
+    }
+
+    void shareNeedsAVisibleCharacter()
+    {
+        TelemetryFeedbackView sheet(betaConfiguration(), QStringLiteral("Zozodadi"));
+        sheet.show();
+        auto* message = sheet.findChild<QPlainTextEdit*>(QStringLiteral("message"));
+        auto* share = sheet.findChild<QPushButton*>(QStringLiteral("share"));
+        QCOMPARE(message->accessibleName(), QStringLiteral("Mensagem de feedback"));
+        QCOMPARE(message->height(), 140);
+        QCOMPARE(share->text(), QStringLiteral("Compartilhar feedback"));
+        QVERIFY(!share->isEnabled());
+        message->setPlainText(QStringLiteral("  \n\t \n"));
+        QVERIFY(!share->isEnabled());
+        message->setPlainText(QStringLiteral("\n  Ótimo!  \n"));
+        QVERIFY(share->isEnabled());
+        QVERIFY(sheet.report().endsWith(QStringLiteral("\n\n\n  Ótimo!  \n")));
+
+        QStringList actions;
+        for (QAction* action : share->menu()->actions())
+            actions.append(action->text());
+        QCOMPARE(actions, (QStringList{QStringLiteral("Copiar"), QStringLiteral("Salvar como…")}));
+        share->menu()->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), sheet.report());
+    }
+
+    void reportText()
+    {
+        TelemetryConfiguration configuration = betaConfiguration();
+        const QString report =
+            TelemetryFeedbackView::reportText(configuration, QStringLiteral("Zozodadi"), QStringLiteral(" oi\n"));
+        const QString system = TelemetryFeedbackView::systemName(configuration);
+        QCOMPARE(system, QStringLiteral("Linux"));
+        QCOMPARE(report, QStringLiteral("Feedback do Zozodadi\nVersão: 2.4.1 (301)\nLinux: %1\nArquitetura: %2\n\n oi\n")
+                             .arg(configuration.osVersion(), configuration.architecture()));
+    }
+
+    void settingsView()
+    {
+        Fixture f;
+        TelemetrySettingsView view(&f.telemetry, QStringLiteral("Zozodadi"), QStringLiteral("nada"));
+        view.show();
+        QCOMPARE(view.width(), 430);
+        QVERIFY(view.findChild<TelemetrySettingsSection*>());
+    }
+};
+
+QTEST_MAIN(TelemetryWidgetsTest)
+#include "TelemetryWidgetsTest.moc"
