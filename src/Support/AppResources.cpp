@@ -13,8 +13,7 @@ QString applicationFolder(const QString& executableDir)
 {
     const QDir dir(executableDir);
     QDir parent(dir);
-    if (dir.dirName() == QLatin1String("bin") && parent.cdUp()
-        && parent.dirName().endsWith(QLatin1String(".app")))
+    if (dir.dirName() == QLatin1String("bin") && parent.cdUp() && parent.dirName().endsWith(QLatin1String(".app")))
         return parent.absolutePath();
     return dir.absolutePath();
 }
@@ -54,8 +53,8 @@ const QDir& bundle()
 {
     static const QDir found = [] {
         QString failure;
-        const QString path = locateBundle(QCoreApplication::applicationDirPath(),
-                                          QString::fromUtf8(ZOZODADI_BUILT_RESOURCE_BUNDLE), &failure);
+        const QString path = locateBundle(
+            QCoreApplication::applicationDirPath(), QString::fromUtf8(ZOZODADI_BUILT_RESOURCE_BUNDLE), &failure);
         if (path.isEmpty())
             qFatal("%s", qUtf8Printable(failure));
         return QDir(path);

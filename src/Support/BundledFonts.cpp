@@ -47,7 +47,8 @@ QStringList registerFolder(const QString& folder)
         if (registeredPaths().contains(path))
             continue;
         if (QFontDatabase::addApplicationFont(path) < 0) {
-            qCWarning(lcFonts).noquote() << QStringLiteral("Zozodadi: falha ao registrar fonte %1").arg(file.fileName());
+            qCWarning(lcFonts).noquote()
+                << QStringLiteral("Zozodadi: falha ao registrar fonte %1").arg(file.fileName());
             continue;
         }
         registeredPaths().insert(path);

@@ -38,7 +38,10 @@ ReporterAssets& ReporterAssets::shared()
     return assets;
 }
 
-ReporterAssets::ReporterAssets(QString reporterFolder) : m_folder(std::move(reporterFolder)) {}
+ReporterAssets::ReporterAssets(QString reporterFolder)
+    : m_folder(std::move(reporterFolder))
+{
+}
 
 QImage ReporterAssets::load(const QString& name) const
 {
@@ -80,8 +83,8 @@ const QImage& ReporterAssets::key()
 
 const QImage& ReporterAssets::sliderThumb()
 {
-    std::call_once(m_thumbOnce,
-                   [this] { m_sliderThumb = crop(load(QStringLiteral("reference")), QRectF(349, 928, 25, 33)); });
+    std::call_once(
+        m_thumbOnce, [this] { m_sliderThumb = crop(load(QStringLiteral("reference")), QRectF(349, 928, 25, 33)); });
     return m_sliderThumb;
 }
 

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
-
 #include <mutex>
 
 namespace Zozodadi {
@@ -13,8 +12,7 @@ namespace Zozodadi {
 // the program. Images carry a device pixel ratio so that their
 // deviceIndependentSize() is their size in design units, whatever the
 // resolution of the artwork.
-class ReporterAssets
-{
+class ReporterAssets {
 public:
     // The assets of the resource bundle's "Reporter" folder.
     static ReporterAssets& shared();

@@ -8,7 +8,7 @@ namespace {
 
 QFont face(QLatin1String family, qreal size)
 {
-    QFont font{QString(family)};
+    QFont font { QString(family) };
     font.setPixelSize(std::max(1, qRound(size)));
     return font;
 }

@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QLatin1String>
-
 #include <array>
 
 namespace Zozodadi::Theme {
@@ -18,8 +17,7 @@ inline constexpr QColor ink = Color(0x242521);
 inline constexpr QColor inkDim = Color(0x68645B);
 inline constexpr QColor accent = Color(0x315E87);
 inline constexpr QColor onAccent = Color(0xFAF7EF);
-inline constexpr std::array<QColor, 4> voices{Color(0x315E87), Color(0x92592F), Color(0x466145),
-                                              Color(0x79577D)};
+inline constexpr std::array<QColor, 4> voices { Color(0x315E87), Color(0x92592F), Color(0x466145), Color(0x79577D) };
 inline constexpr QColor returned = Color(0x92592F);
 inline constexpr QColor failure = Color(0xA13B31);
 inline constexpr QColor success = Color(0x466145);
@@ -28,9 +26,9 @@ inline constexpr QColor success = Color(0x466145);
 QColor voice(int position);
 
 // The families of the faces, as the bundled font files name them.
-inline constexpr QLatin1String titleFamily{"EB Garamond"};
-inline constexpr QLatin1String textFamily{"Inter"};
-inline constexpr QLatin1String monospacedFamily{"JetBrains Mono"};
+inline constexpr QLatin1String titleFamily { "EB Garamond" };
+inline constexpr QLatin1String textFamily { "Inter" };
+inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
 
 // Faces. Sizes are pixels of the surface drawn on: design units under a
 // scaled painter, or design units times the scale for a placed widget.

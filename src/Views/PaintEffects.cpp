@@ -1,7 +1,6 @@
 #include "Views/PaintEffects.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>

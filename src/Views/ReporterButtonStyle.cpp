@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
-
 #include <cmath>
 
 namespace Zozodadi {
@@ -29,19 +28,23 @@ void paintLabel(QPainter* painter, const QStyleOptionButton& option, qreal scale
     if (hasIcon) {
         const QSize size = option.iconSize;
         const QIcon::Mode mode = (option.state & QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled;
-        option.icon.paint(painter, QRectF(x, area.center().y() - size.height() / 2.0, size.width(), size.height()).toRect(),
-                          Qt::AlignCenter, mode);
+        option.icon.paint(painter,
+            QRectF(x, area.center().y() - size.height() / 2.0, size.width(), size.height()).toRect(), Qt::AlignCenter,
+            mode);
         x += iconWidth;
     }
     painter->setFont(font);
     painter->setPen(Theme::ink);
     painter->drawText(QRectF(x, area.top(), textWidth + 1, area.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic | Qt::TextSingleLine, text);
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic | Qt::TextSingleLine, text);
 }
 
 } // namespace
 
-ReporterButtonStyle::ReporterButtonStyle() : ReporterCapStyle(disabledOpacity) {}
+ReporterButtonStyle::ReporterButtonStyle()
+    : ReporterCapStyle(disabledOpacity)
+{
+}
 
 ReporterButtonStyle* ReporterButtonStyle::shared()
 {
@@ -62,12 +65,12 @@ QFont ReporterButtonStyle::labelFont(qreal scale)
 void ReporterButtonStyle::paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale)
 {
     paintCap(painter, QRectF(option.rect), option.state & State_On, option.state & State_Sunken,
-             option.state & State_Enabled, scale, disabledOpacity,
-             [&](QPainter* target) { paintLabel(target, option, scale); });
+        option.state & State_Enabled, scale, disabledOpacity,
+        [&](QPainter* target) { paintLabel(target, option, scale); });
 }
 
-QSize ReporterButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                                            const QWidget* widget) const
+QSize ReporterButtonStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const
 {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (type != CT_PushButton || !button)

@@ -10,8 +10,7 @@ namespace Zozodadi {
 // padded 14 units left and right and 9 top and bottom; lit while the button
 // is checked (a choice whose chosen key lights), at half opacity while
 // disabled.
-class ReporterButtonStyle : public ReporterCapStyle
-{
+class ReporterButtonStyle : public ReporterCapStyle {
     Q_OBJECT
 public:
     static constexpr qreal disabledOpacity = 0.5;
@@ -26,8 +25,8 @@ public:
     // exactly like its key cap.
     static void paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale);
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                           const QWidget* widget) const override;
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override;
 
 protected:
     void drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const override;

@@ -21,7 +21,10 @@ void place(QWidget* widget, const QRectF& frame, qreal scale)
 
 } // namespace
 
-ReporterCanvas::ReporterCanvas(QWidget* parent) : QWidget(parent) {}
+ReporterCanvas::ReporterCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 qreal ReporterCanvas::scale() const
 {

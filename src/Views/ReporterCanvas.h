@@ -9,8 +9,7 @@ namespace Zozodadi {
 // scaled uniformly to fit, from the top-left corner. Children placed with
 // reporterFrame() follow the scale when the canvas is resized, and the
 // reporter styles draw their metrics at that scale.
-class ReporterCanvas : public QWidget
-{
+class ReporterCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit ReporterCanvas(QWidget* parent = nullptr);

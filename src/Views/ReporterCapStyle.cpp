@@ -15,12 +15,13 @@ namespace Zozodadi {
 ReporterCapStyle::ReporterCapStyle(qreal disabledOpacity)
     // Fusion draws the same everywhere, so the parts left to the base style
     // (a key's caller-made label) look alike on every desktop.
-    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_disabledOpacity(disabledOpacity)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    , m_disabledOpacity(disabledOpacity)
 {
 }
 
-void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled,
-                                qreal scale, qreal disabledOpacity, const std::function<void(QPainter*)>& label)
+void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
+    qreal disabledOpacity, const std::function<void(QPainter*)>& label)
 {
     const auto draw = [&](QPainter* target) {
         if (pressed)
@@ -49,8 +50,8 @@ void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, 
     painter->restore();
 }
 
-void ReporterCapStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const
+void ReporterCapStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_PushButton || !button) {
@@ -58,12 +59,12 @@ void ReporterCapStyle::drawControl(ControlElement element, const QStyleOption* o
         return;
     }
     paintCap(painter, QRectF(button->rect), button->state & State_On, button->state & State_Sunken,
-             button->state & State_Enabled, designScale(widget), m_disabledOpacity,
-             [&](QPainter* target) { drawLabel(*button, target, widget); });
+        button->state & State_Enabled, designScale(widget), m_disabledOpacity,
+        [&](QPainter* target) { drawLabel(*button, target, widget); });
 }
 
-void ReporterCapStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                     const QWidget* widget) const
+void ReporterCapStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     if (element == PE_FrameFocusRect)
         return;

@@ -2,7 +2,6 @@
 
 #include <QProxyStyle>
 #include <QStyleOptionButton>
-
 #include <functional>
 
 class QPushButton;
@@ -12,8 +11,7 @@ namespace Zozodadi {
 // What the two key-cap button styles share: a push button drawn as the
 // recorder's key cap (lit while checked), pushed 1.5 units down while held,
 // faded while disabled, with no focus ring. The label is the subclass's.
-class ReporterCapStyle : public QProxyStyle
-{
+class ReporterCapStyle : public QProxyStyle {
     Q_OBJECT
 public:
     // Draws a key cap filling `rect` and, over it, what `label` paints; the
@@ -21,12 +19,12 @@ public:
     // when not `enabled`. `scale` is the design scale (design units to the
     // painter's units).
     static void paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
-                         qreal disabledOpacity, const std::function<void(QPainter*)>& label);
+        qreal disabledOpacity, const std::function<void(QPainter*)>& label);
 
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override;
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override;
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
 
 protected:

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,18 +22,18 @@ constexpr qreal edgeLeft = 12, edgeTop = 12, edgeRight = 12, edgeBottom = 14;
 // Draws `image` into `target` in nine pieces: corners unscaled, edges
 // stretched along their length, centre stretched both ways. `source` and
 // `target` margins are left, top, right, bottom in their own pixels.
-void drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image, const QMarginsF& source,
-                   QMarginsF edges)
+void drawNineSlice(
+    QPainter& painter, const QRectF& target, const QImage& image, const QMarginsF& source, QMarginsF edges)
 {
     // A target smaller than its edges shares its size out between them.
     const qreal fitX = std::min(1.0, target.width() / std::max(1.0, edges.left() + edges.right()));
     const qreal fitY = std::min(1.0, target.height() / std::max(1.0, edges.top() + edges.bottom()));
     edges = QMarginsF(edges.left() * fitX, edges.top() * fitY, edges.right() * fitX, edges.bottom() * fitY);
     const qreal sw = image.width(), sh = image.height();
-    const qreal sx[] = {0, source.left(), sw - source.right(), sw};
-    const qreal sy[] = {0, source.top(), sh - source.bottom(), sh};
-    const qreal tx[] = {target.left(), target.left() + edges.left(), target.right() - edges.right(), target.right()};
-    const qreal ty[] = {target.top(), target.top() + edges.top(), target.bottom() - edges.bottom(), target.bottom()};
+    const qreal sx[] = { 0, source.left(), sw - source.right(), sw };
+    const qreal sy[] = { 0, source.top(), sh - source.bottom(), sh };
+    const qreal tx[] = { target.left(), target.left() + edges.left(), target.right() - edges.right(), target.right() };
+    const qreal ty[] = { target.top(), target.top() + edges.top(), target.bottom() - edges.bottom(), target.bottom() };
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QRectF to(QPointF(tx[column], ty[row]), QPointF(tx[column + 1], ty[row + 1]));
@@ -57,9 +56,8 @@ QPixmap renderFace(QSize device, qreal unit, bool on, bool pressed, int& margin)
         QPainter painter(&cap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF whole(QPointF(0, 0), QSizeF(device));
-        drawNineSlice(painter, whole, key,
-                      QMarginsF(edgeLeft, edgeTop, edgeRight, edgeBottom) * keyUnit,
-                      QMarginsF(edgeLeft, edgeTop, edgeRight, edgeBottom) * unit);
+        drawNineSlice(painter, whole, key, QMarginsF(edgeLeft, edgeTop, edgeRight, edgeBottom) * keyUnit,
+            QMarginsF(edgeLeft, edgeTop, edgeRight, edgeBottom) * unit);
         if (on) {
             QColor warm = Color(0xFFD376);
             warm.setAlphaF(0.65f);
@@ -91,7 +89,10 @@ QPixmap renderFace(QSize device, qreal unit, bool on, bool pressed, int& margin)
 
 } // namespace
 
-ReporterControlFace::ReporterControlFace(QWidget* parent) : QWidget(parent) {}
+ReporterControlFace::ReporterControlFace(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void ReporterControlFace::setOn(bool on)
 {

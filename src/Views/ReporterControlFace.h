@@ -6,8 +6,7 @@ namespace Zozodadi {
 
 // The key cap of the recorder: the unlit key of the artwork stretched with
 // fixed edges, a warm glow when lit, darker and flatter while held down.
-class ReporterControlFace : public QWidget
-{
+class ReporterControlFace : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool on READ isOn WRITE setOn)
     Q_PROPERTY(bool pressed READ isPressed WRITE setPressed)

@@ -5,7 +5,10 @@
 
 namespace Zozodadi {
 
-ReporterKeyStyle::ReporterKeyStyle() : ReporterCapStyle(disabledOpacity) {}
+ReporterKeyStyle::ReporterKeyStyle()
+    : ReporterCapStyle(disabledOpacity)
+{
+}
 
 ReporterKeyStyle* ReporterKeyStyle::shared()
 {
@@ -18,8 +21,8 @@ void ReporterKeyStyle::apply(QPushButton* button)
     install(button, shared());
 }
 
-QSize ReporterKeyStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                                         const QWidget* widget) const
+QSize ReporterKeyStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const
 {
     if (type == CT_PushButton)
         return contents;

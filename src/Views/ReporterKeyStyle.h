@@ -7,8 +7,7 @@ namespace Zozodadi {
 // A key of the recorder with the label as its caller made it (the button's
 // own icon, text, font and colours, no padding); lit while the button is
 // checked, at 55 % opacity while disabled.
-class ReporterKeyStyle : public ReporterCapStyle
-{
+class ReporterKeyStyle : public ReporterCapStyle {
     Q_OBJECT
 public:
     static constexpr qreal disabledOpacity = 0.55;
@@ -16,8 +15,8 @@ public:
     static ReporterKeyStyle* shared();
     static void apply(QPushButton* button);
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                           const QWidget* widget) const override;
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override;
 
 protected:
     void drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const override;

@@ -6,12 +6,14 @@
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace Zozodadi {
 
-ReporterKnobFace::ReporterKnobFace(QWidget* parent) : QWidget(parent) {}
+ReporterKnobFace::ReporterKnobFace(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void ReporterKnobFace::setAngle(qreal angle)
 {

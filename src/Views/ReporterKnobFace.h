@@ -7,8 +7,7 @@ namespace Zozodadi {
 // A knob of the recorder: the knob bitmap in the circle inscribed in the
 // widget and an engraved pointer turned by `angle` degrees (0 points up,
 // positive angles turn clockwise).
-class ReporterKnobFace : public QWidget
-{
+class ReporterKnobFace : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal angle READ angle WRITE setAngle)
 public:

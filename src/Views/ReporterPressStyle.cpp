@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QPainter>
-
 #include <cmath>
 
 namespace Zozodadi {
@@ -15,7 +14,11 @@ void ReporterPressStyle::apply(QAbstractButton* button)
     button->setGraphicsEffect(new ReporterPressStyle(button));
 }
 
-ReporterPressStyle::ReporterPressStyle(QAbstractButton* button) : QGraphicsEffect(button), m_button(button) {}
+ReporterPressStyle::ReporterPressStyle(QAbstractButton* button)
+    : QGraphicsEffect(button)
+    , m_button(button)
+{
+}
 
 qreal ReporterPressStyle::scale() const
 {

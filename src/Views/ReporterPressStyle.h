@@ -12,8 +12,7 @@ namespace Zozodadi {
 // and moved one unit down; released, it is drawn unchanged. It follows the
 // press at once, without animation. Installed as the button's graphics
 // effect, so it works whatever the button paints.
-class ReporterPressStyle : public QGraphicsEffect
-{
+class ReporterPressStyle : public QGraphicsEffect {
     Q_OBJECT
 public:
     // Gives `button` this feedback; the button owns it.

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
-
 #include <cmath>
 
 namespace Zozodadi {
@@ -21,7 +20,10 @@ constexpr qreal ownMarginX = 2, ownMarginY = 1;
 
 } // namespace
 
-ReporterTextFieldStyle::ReporterTextFieldStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ReporterTextFieldStyle::ReporterTextFieldStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
 
 ReporterTextFieldStyle* ReporterTextFieldStyle::shared()
 {
@@ -39,8 +41,8 @@ void ReporterTextFieldStyle::apply(QLineEdit* field)
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
-void ReporterTextFieldStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                           const QWidget* widget) const
+void ReporterTextFieldStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
     case PE_PanelLineEdit: {
@@ -61,8 +63,8 @@ void ReporterTextFieldStyle::drawPrimitive(PrimitiveElement element, const QStyl
     }
 }
 
-QRect ReporterTextFieldStyle::subElementRect(SubElement element, const QStyleOption* option,
-                                             const QWidget* widget) const
+QRect ReporterTextFieldStyle::subElementRect(
+    SubElement element, const QStyleOption* option, const QWidget* widget) const
 {
     if (element != SE_LineEditContents)
         return QProxyStyle::subElementRect(element, option, widget);
@@ -72,8 +74,8 @@ QRect ReporterTextFieldStyle::subElementRect(SubElement element, const QStyleOpt
     return option->rect.adjusted(x, y, -x, -y);
 }
 
-QSize ReporterTextFieldStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                                               const QWidget* widget) const
+QSize ReporterTextFieldStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const
 {
     if (type != CT_LineEdit)
         return QProxyStyle::sizeFromContents(type, option, contents, widget);

@@ -9,8 +9,7 @@ namespace Zozodadi {
 // A text field drawn as a faint recess: black at 4.5 % opacity in a rounded
 // rectangle of radius 3, the text 8 units in from every edge, no frame and no
 // focus ring.
-class ReporterTextFieldStyle : public QProxyStyle
-{
+class ReporterTextFieldStyle : public QProxyStyle {
     Q_OBJECT
 public:
     static constexpr qreal padding = 8;
@@ -18,11 +17,11 @@ public:
     static ReporterTextFieldStyle* shared();
     static void apply(QLineEdit* field);
 
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override;
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
     QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override;
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                           const QWidget* widget) const override;
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override;
 
 private:
     ReporterTextFieldStyle();

@@ -5,13 +5,12 @@
 #include "Views/ReporterKeyStyle.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
-
 #include <cmath>
 
 namespace Zozodadi {
@@ -26,10 +25,12 @@ QFont keyFont(qreal scale)
 }
 
 // The row as one accessible check box with the key's wording.
-class ToggleAccessible : public QAccessibleWidget
-{
+class ToggleAccessible : public QAccessibleWidget {
 public:
-    explicit ToggleAccessible(ReporterToggle* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+    explicit ToggleAccessible(ReporterToggle* box)
+        : QAccessibleWidget(box, QAccessible::CheckBox)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -48,7 +49,7 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override { return {toggleAction()}; }
+    QStringList actionNames() const override { return { toggleAction() }; }
 
     QString localizedActionDescription(const QString& name) const override
     {
@@ -78,7 +79,10 @@ QAccessibleInterface* toggleAccessibleFactory(const QString&, QObject* object)
 
 } // namespace
 
-ReporterToggleStyle::ReporterToggleStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ReporterToggleStyle::ReporterToggleStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
 
 ReporterToggleStyle* ReporterToggleStyle::shared()
 {
@@ -90,7 +94,8 @@ ReporterToggleStyle* ReporterToggleStyle::shared()
     return style;
 }
 
-ReporterToggle::ReporterToggle(const QString& label, QWidget* parent) : QCheckBox(label, parent)
+ReporterToggle::ReporterToggle(const QString& label, QWidget* parent)
+    : QCheckBox(label, parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(toggleAccessibleFactory);
@@ -106,8 +111,8 @@ QRectF ReporterToggleStyle::keyRect(const QRectF& rect, qreal scale)
     return QRectF(QPointF(rect.right() - size.width(), rect.center().y() - size.height() / 2), size);
 }
 
-void ReporterToggleStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                      const QWidget* widget) const
+void ReporterToggleStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_CheckBox || !button) {
@@ -120,20 +125,19 @@ void ReporterToggleStyle::drawControl(ControlElement element, const QStyleOption
     const bool on = button->state & State_On;
 
     // The label keeps its room; a long one is cut rather than crowd the key.
-    const QRectF labelArea(row.left(), row.top(), std::max(0.0, key.left() - minimumGap * scale - row.left()),
-                           row.height());
-    const QString label = button->fontMetrics.elidedText(button->text, Qt::ElideRight, int(labelArea.width()),
-                                                         Qt::TextShowMnemonic);
+    const QRectF labelArea(
+        row.left(), row.top(), std::max(0.0, key.left() - minimumGap * scale - row.left()), row.height());
+    const QString label
+        = button->fontMetrics.elidedText(button->text, Qt::ElideRight, int(labelArea.width()), Qt::TextShowMnemonic);
     proxy()->drawItemText(painter, labelArea.toRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic,
-                          button->palette, button->state & State_Enabled, label, QPalette::WindowText);
+        button->palette, button->state & State_Enabled, label, QPalette::WindowText);
 
     ReporterCapStyle::paintCap(painter, key, on, button->state & State_Sunken, button->state & State_Enabled, scale,
-                               ReporterKeyStyle::disabledOpacity, [&](QPainter* target) {
-                                   target->setFont(keyFont(scale));
-                                   target->setPen(Theme::ink);
-                                   target->drawText(key, Qt::AlignCenter,
-                                                    on ? QStringLiteral("LIGADO") : QStringLiteral("DESL."));
-                               });
+        ReporterKeyStyle::disabledOpacity, [&](QPainter* target) {
+            target->setFont(keyFont(scale));
+            target->setPen(Theme::ink);
+            target->drawText(key, Qt::AlignCenter, on ? QStringLiteral("LIGADO") : QStringLiteral("DESL."));
+        });
 }
 
 QRect ReporterToggleStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
@@ -143,8 +147,8 @@ QRect ReporterToggleStyle::subElementRect(SubElement element, const QStyleOption
     return QProxyStyle::subElementRect(element, option, widget);
 }
 
-QSize ReporterToggleStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                                            const QWidget* widget) const
+QSize ReporterToggleStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const
 {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (type != CT_CheckBox || !button)

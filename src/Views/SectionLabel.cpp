@@ -4,7 +4,8 @@
 
 namespace Zozodadi {
 
-SectionLabel::SectionLabel(const QString& text, QWidget* parent) : QLabel(parent)
+SectionLabel::SectionLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
 {
     QFont font = Theme::label();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);

@@ -4,7 +4,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,12 +19,14 @@ struct Runs {
 Runs runs(qreal size)
 {
     const QString name = QString::fromLatin1(Wordmark::productName);
-    return {name.left(name.size() - 2), name.right(2), Theme::title(size), Theme::titleItalic(size)};
+    return { name.left(name.size() - 2), name.right(2), Theme::title(size), Theme::titleItalic(size) };
 }
 
 } // namespace
 
-Wordmark::Wordmark(qreal size, QWidget* parent) : QWidget(parent), m_size(size)
+Wordmark::Wordmark(qreal size, QWidget* parent)
+    : QWidget(parent)
+    , m_size(size)
 {
     setAccessibleName(QString::fromLatin1(productName));
 }
@@ -34,7 +35,9 @@ QSize Wordmark::sizeHint() const
 {
     const Runs r = runs(m_size);
     const QFontMetricsF head(r.headFont), tail(r.tailFont);
-    const qreal width = head.horizontalAdvance(r.head) + tail.horizontalAdvance(r.tail);
+    // The italic run may lean past its advance; leave room for it.
+    const qreal width
+        = head.horizontalAdvance(r.head) + std::max(tail.horizontalAdvance(r.tail), tail.boundingRect(r.tail).right());
     const qreal height = std::max(head.height(), tail.height());
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }

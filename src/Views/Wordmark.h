@@ -6,8 +6,7 @@ namespace Zozodadi {
 
 // The product name in two runs: all but its last two letters in the title
 // face and ink, the last two in the italic title face and the accent.
-class Wordmark : public QWidget
-{
+class Wordmark : public QWidget {
     Q_OBJECT
 public:
     static constexpr char productName[] = "Zozodadi";

@@ -5,8 +5,7 @@
 
 using namespace Zozodadi;
 
-class AppResourcesTest : public QObject
-{
+class AppResourcesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Each row lays out folders (relative to a temporary root), starts the
@@ -18,25 +17,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString bundle = QString::fromLatin1(AppResources::bundleName);
         QTest::newRow("application-resources")
-            << QStringList{QStringLiteral("Z.app/bin"), QStringLiteral("Z.app/Resources/") + bundle,
-                           QStringLiteral("Z.app/") + bundle, QStringLiteral("build/") + bundle}
+            << QStringList { QStringLiteral("Z.app/bin"), QStringLiteral("Z.app/Resources/") + bundle,
+                   QStringLiteral("Z.app/") + bundle, QStringLiteral("build/") + bundle }
             << QStringLiteral("Z.app/bin") << QStringLiteral("Z.app/Resources/") + bundle;
-        QTest::newRow("application-folder")
-            << QStringList{QStringLiteral("Z.app/bin"), QStringLiteral("Z.app/") + bundle,
-                           QStringLiteral("build/") + bundle}
-            << QStringLiteral("Z.app/bin") << QStringLiteral("Z.app/") + bundle;
-        QTest::newRow("bare-executable")
-            << QStringList{QStringLiteral("tools"), QStringLiteral("tools/") + bundle,
-                           QStringLiteral("build/") + bundle}
-            << QStringLiteral("tools") << QStringLiteral("tools/") + bundle;
-        QTest::newRow("bin-outside-an-app")
-            << QStringList{QStringLiteral("opt/bin"), QStringLiteral("opt/Resources/") + bundle,
-                           QStringLiteral("build/") + bundle}
-            << QStringLiteral("opt/bin") << QStringLiteral("build/") + bundle;
-        QTest::newRow("build-tree")
-            << QStringList{QStringLiteral("tests"), QStringLiteral("build/") + bundle} << QStringLiteral("tests")
-            << QStringLiteral("build/") + bundle;
-        QTest::newRow("nowhere") << QStringList{QStringLiteral("Z.app/bin")} << QStringLiteral("Z.app/bin")
+        QTest::newRow("application-folder") << QStringList { QStringLiteral("Z.app/bin"),
+            QStringLiteral("Z.app/") + bundle, QStringLiteral("build/") + bundle }
+                                            << QStringLiteral("Z.app/bin") << QStringLiteral("Z.app/") + bundle;
+        QTest::newRow("bare-executable") << QStringList { QStringLiteral("tools"), QStringLiteral("tools/") + bundle,
+            QStringLiteral("build/") + bundle }
+                                         << QStringLiteral("tools") << QStringLiteral("tools/") + bundle;
+        QTest::newRow("bin-outside-an-app") << QStringList { QStringLiteral("opt/bin"),
+            QStringLiteral("opt/Resources/") + bundle, QStringLiteral("build/") + bundle }
+                                            << QStringLiteral("opt/bin") << QStringLiteral("build/") + bundle;
+        QTest::newRow("build-tree") << QStringList { QStringLiteral("tests"), QStringLiteral("build/") + bundle }
+                                    << QStringLiteral("tests") << QStringLiteral("build/") + bundle;
+        QTest::newRow("nowhere") << QStringList { QStringLiteral("Z.app/bin") } << QStringLiteral("Z.app/bin")
                                  << QString();
     }
     void locateBundle()
@@ -53,8 +48,9 @@ private Q_SLOTS:
         const QString found = AppResources::locateBundle(root.filePath(executableDir), built, &failure);
         if (expected.isEmpty()) {
             QVERIFY(found.isEmpty());
-            QCOMPARE(failure, QStringLiteral("could not load resource bundle: from %1/Z.app/%2 or %3")
-                                  .arg(root.path(), QString::fromLatin1(AppResources::bundleName), built));
+            QCOMPARE(failure,
+                QStringLiteral("could not load resource bundle: from %1/Z.app/%2 or %3")
+                    .arg(root.path(), QString::fromLatin1(AppResources::bundleName), built));
         } else {
             QCOMPARE(found, root.filePath(expected));
             QVERIFY(failure.isEmpty());
@@ -71,8 +67,8 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QString failure;
-        QVERIFY(AppResources::locateBundle(root.filePath(QStringLiteral("Z.app/bin")), root.filePath(QStringLiteral("none")),
-                                           &failure)
+        QVERIFY(AppResources::locateBundle(
+            root.filePath(QStringLiteral("Z.app/bin")), root.filePath(QStringLiteral("none")), &failure)
                     .isEmpty());
         QVERIFY(!failure.isEmpty());
     }

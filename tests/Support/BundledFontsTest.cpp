@@ -1,5 +1,6 @@
-#include "Support/AppResources.h"
 #include "Support/BundledFonts.h"
+
+#include "Support/AppResources.h"
 #include "Support/Theme.h"
 
 #include <QDir>
@@ -11,8 +12,7 @@
 
 using namespace Zozodadi;
 
-class BundledFontsTest : public QObject
-{
+class BundledFontsTest : public QObject {
     Q_OBJECT
 private:
     static QString bundledFonts() { return AppResources::resource(QStringLiteral("Fonts")); }
@@ -23,19 +23,20 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QDir(bundledFonts()).exists(),
-                 qPrintable(QStringLiteral("no Fonts folder in %1: build the resources first")
-                                .arg(AppResources::bundle().path())));
+            qPrintable(
+                QStringLiteral("no Fonts folder in %1: build the resources first").arg(AppResources::bundle().path())));
     }
 
     // Every face file of the bundle registers, and each belongs to one of the
     // families the theme names.
     void everyBundledFaceRegisters()
     {
-        const QStringList files =
-            QDir(bundledFonts()).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+        const QStringList files
+            = QDir(bundledFonts())
+                  .entryList({ QStringLiteral("*.ttf"), QStringLiteral("*.otf") }, QDir::Files, QDir::Name);
         QVERIFY(files.size() >= 7);
         QCOMPARE(BundledFonts::registerFolder(bundledFonts()), files);
-        const QStringList families{Theme::titleFamily, Theme::textFamily, Theme::monospacedFamily};
+        const QStringList families { Theme::titleFamily, Theme::textFamily, Theme::monospacedFamily };
         for (const QString& file : files) {
             const QRawFont raw(bundledFile(file), 12);
             QVERIFY2(raw.isValid(), qPrintable(file));
@@ -100,7 +101,7 @@ private Q_SLOTS:
         broken.close();
 
         QTest::ignoreMessage(QtWarningMsg, "Zozodadi: falha ao registrar fonte broken.ttf");
-        QCOMPARE(BundledFonts::registerFolder(folder.path()), QStringList{QStringLiteral("lower.ttf")});
+        QCOMPARE(BundledFonts::registerFolder(folder.path()), QStringList { QStringLiteral("lower.ttf") });
     }
 
 #ifdef QT_NO_DEBUG

@@ -1,13 +1,11 @@
 #include "Support/Clock.h"
 
 #include <QTest>
-
 #include <limits>
 
 using namespace Zozodadi;
 
-class ClockTest : public QObject
-{
+class ClockTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void format_data()

@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/resource.h>
 
 using namespace Zozodadi;
@@ -52,8 +51,7 @@ int runStopCase(const QString& name, const QString& folder)
 
 } // namespace
 
-class ReporterAssetsTest : public QObject
-{
+class ReporterAssetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void crop_data()
@@ -69,8 +67,8 @@ private Q_SLOTS:
         QTest::newRow("thumb-2x") << 2.0 << thumb << QRect(698, 1856, 50, 66);
         // 174.5 ... 187 across and 464 ... 480.5 down: rounded out.
         QTest::newRow("thumb-half-rounds-out") << 0.5 << thumb << QRect(174, 464, 13, 17);
-        QTest::newRow("past-the-edge-keeps-the-inside") << 1.0 << QRectF(1500, 1000, 76, 64)
-                                                        << QRect(1500, 1000, 36, 24);
+        QTest::newRow("past-the-edge-keeps-the-inside")
+            << 1.0 << QRectF(1500, 1000, 76, 64) << QRect(1500, 1000, 36, 24);
     }
     void crop()
     {
@@ -155,8 +153,8 @@ private Q_SLOTS:
                                            << QStringLiteral("Material Rovudoru ausente do bundle: knob-face.png");
         QTest::newRow("no-pixel-image") << QStringLiteral("null-bitmap") << QStringLiteral("empty")
                                         << QStringLiteral("Bitmap Rovudoru inválido");
-        QTest::newRow("crop-leaves-nothing") << QStringLiteral("crop-outside") << QStringLiteral("empty")
-                                             << QStringLiteral("Recorte Rovudoru inválido");
+        QTest::newRow("crop-leaves-nothing")
+            << QStringLiteral("crop-outside") << QStringLiteral("empty") << QStringLiteral("Recorte Rovudoru inválido");
     }
     void stops()
     {
@@ -175,10 +173,10 @@ private Q_SLOTS:
         child.setProcessEnvironment(environment);
         // The stop aborts on purpose; no core file is wanted from it.
         child.setChildProcessModifier([] {
-            const rlimit none{0, 0};
+            const rlimit none { 0, 0 };
             setrlimit(RLIMIT_CORE, &none);
         });
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stop-case"), name, root.path()});
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--stop-case"), name, root.path() });
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const QStringList lines = QString::fromUtf8(child.readAllStandardError()).split(QLatin1Char('\n'));

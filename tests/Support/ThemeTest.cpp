@@ -4,8 +4,7 @@
 
 using namespace Zozodadi;
 
-class ThemeTest : public QObject
-{
+class ThemeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void colorFromHex_data()

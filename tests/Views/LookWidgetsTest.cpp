@@ -1,18 +1,15 @@
 #include "ReviewGrab.h"
-
 #include "Support/BundledFonts.h"
 #include "Support/Theme.h"
 #include "Views/SectionLabel.h"
 #include "Views/Wordmark.h"
 
 #include <QTest>
-
 #include <cmath>
 
 using namespace Zozodadi;
 
-class LookWidgetsTest : public QObject
-{
+class LookWidgetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { BundledFonts::registerFonts(); }

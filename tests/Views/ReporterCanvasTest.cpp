@@ -4,8 +4,7 @@
 
 using namespace Zozodadi;
 
-class ReporterCanvasTest : public QObject
-{
+class ReporterCanvasTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void framesFollowTheScale_data()
@@ -14,13 +13,11 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("design");
         QTest::addColumn<QRect>("geometry");
         QTest::newRow("whole-canvas") << QSize(1536, 1024) << QRectF(0, 0, 1536, 1024) << QRect(0, 0, 1536, 1024);
-        QTest::newRow("key-at-design-size") << QSize(1536, 1024) << QRectF(588, 770, 76, 64)
-                                            << QRect(588, 770, 76, 64);
+        QTest::newRow("key-at-design-size") << QSize(1536, 1024) << QRectF(588, 770, 76, 64) << QRect(588, 770, 76, 64);
         QTest::newRow("key-at-half") << QSize(768, 512) << QRectF(588, 770, 76, 64) << QRect(294, 385, 38, 32);
         // A canvas wider than 3:2 scales by its height, from the top-left.
         QTest::newRow("wide-canvas") << QSize(2000, 512) << QRectF(0, 0, 1536, 1024) << QRect(0, 0, 768, 512);
-        QTest::newRow("minimum-window") << QSize(1120, 747) << QRectF(978, 178, 490, 662)
-                                        << QRect(713, 130, 357, 483);
+        QTest::newRow("minimum-window") << QSize(1120, 747) << QRectF(978, 178, 490, 662) << QRect(713, 130, 357, 483);
     }
     void framesFollowTheScale()
     {

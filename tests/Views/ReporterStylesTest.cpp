@@ -1,5 +1,4 @@
 #include "ReviewGrab.h"
-
 #include "Support/BundledFonts.h"
 #include "Support/Theme.h"
 #include "Views/ReporterButtonStyle.h"
@@ -20,7 +19,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-
 #include <cmath>
 
 using namespace Zozodadi;
@@ -34,10 +32,10 @@ namespace {
 constexpr int gap = 16;
 
 // A row of equal cells on the window background, one widget in each.
-class Stage : public QWidget
-{
+class Stage : public QWidget {
 public:
-    Stage(QSize cell, int count) : m_cell(cell)
+    Stage(QSize cell, int count)
+        : m_cell(cell)
     {
         setAutoFillBackground(true);
         QPalette colours = palette();
@@ -49,8 +47,7 @@ public:
 
     QRect cell(int index) const { return QRect(QPoint(gap + index * (m_cell.width() + gap), gap), m_cell); }
 
-    template<typename W>
-    W* add(int index, W* widget)
+    template <typename W> W* add(int index, W* widget)
     {
         widget->setParent(this);
         widget->setGeometry(cell(index));
@@ -62,8 +59,7 @@ private:
 };
 
 // A button that draws its own look: a flat accent swatch.
-class Swatch : public QAbstractButton
-{
+class Swatch : public QAbstractButton {
 public:
     using QAbstractButton::QAbstractButton;
 
@@ -72,8 +68,8 @@ protected:
 };
 
 enum class KeyState { Unlit, Lit, Pressed, LitPressed, Disabled };
-constexpr KeyState keyStates[] = {KeyState::Unlit, KeyState::Lit, KeyState::Pressed, KeyState::LitPressed,
-                                  KeyState::Disabled};
+constexpr KeyState keyStates[]
+    = { KeyState::Unlit, KeyState::Lit, KeyState::Pressed, KeyState::LitPressed, KeyState::Disabled };
 
 void setState(QAbstractButton* button, KeyState state)
 {
@@ -102,7 +98,7 @@ void checkCapStates(const QList<QColor>& probe, double opacity)
 {
     const auto lum = [&](KeyState state) { return ReviewGrab::luminance(probe[int(state)].rgb()); };
     QVERIFY2(lum(KeyState::Lit) > lum(KeyState::Unlit) + 5,
-             qPrintable(QStringLiteral("lit %1, unlit %2").arg(lum(KeyState::Lit)).arg(lum(KeyState::Unlit))));
+        qPrintable(QStringLiteral("lit %1, unlit %2").arg(lum(KeyState::Lit)).arg(lum(KeyState::Unlit))));
     const double pressedDrop = lum(KeyState::Unlit) - lum(KeyState::Pressed);
     QVERIFY2(pressedDrop > 25 && pressedDrop < 45, qPrintable(QString::number(pressedDrop)));
     const double litPressedDrop = lum(KeyState::Lit) - lum(KeyState::LitPressed);
@@ -110,8 +106,8 @@ void checkCapStates(const QList<QColor>& probe, double opacity)
     QVERIFY(lum(KeyState::LitPressed) > lum(KeyState::Pressed));
     const QColor faded = blend(probe[int(KeyState::Unlit)], Theme::background, opacity);
     QVERIFY2(distance(probe[int(KeyState::Disabled)], faded) <= 4,
-             qPrintable(QStringLiteral("disabled %1, expected %2")
-                            .arg(probe[int(KeyState::Disabled)].name(), faded.name())));
+        qPrintable(
+            QStringLiteral("disabled %1, expected %2").arg(probe[int(KeyState::Disabled)].name(), faded.name())));
 }
 
 bool hasInk(const QImage& image, const QRect& area, double below = 90)
@@ -125,14 +121,13 @@ bool hasInk(const QImage& image, const QRect& area, double below = 90)
 
 } // namespace
 
-class ReporterStylesTest : public QObject
-{
+class ReporterStylesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(ReviewGrab::bundleFile(QStringLiteral("Reporter/chassis.png"))),
-                 "the build tree's bundle has no Reporter/chassis.png: build the target zozodadi_resources");
+            "the build tree's bundle has no Reporter/chassis.png: build the target zozodadi_resources");
         BundledFonts::registerFonts();
     }
 
@@ -154,8 +149,8 @@ private Q_SLOTS:
         QPushButton probe(text);
         ReporterButtonStyle::apply(&probe);
         const QFontMetricsF metrics(Theme::text(12, QFont::Medium));
-        QCOMPARE(probe.sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(text) + 28)),
-                                         int(std::ceil(metrics.height() + 18))));
+        QCOMPARE(probe.sizeHint(),
+            QSize(int(std::ceil(metrics.horizontalAdvance(text) + 28)), int(std::ceil(metrics.height() + 18))));
 
         Stage stage(probe.sizeHint(), 5);
         for (KeyState state : keyStates) {
@@ -203,8 +198,8 @@ private Q_SLOTS:
         QVERIFY(distance(image.pixelColor(cell.center().x(), cell.top()), Theme::background) <= 3);
         QVERIFY(distance(image.pixelColor(cell.center().x(), cell.bottom()), darker) <= 3);
         pressed->setDown(false);
-        QCOMPARE(ReviewGrab::grab(&stage, QStringLiteral("style-press-released")).pixelColor(cell.center()),
-                 Theme::accent);
+        QCOMPARE(
+            ReviewGrab::grab(&stage, QStringLiteral("style-press-released")).pixelColor(cell.center()), Theme::accent);
     }
 
     void toggleStyle()
@@ -237,7 +232,8 @@ private Q_SLOTS:
     void toggleKeepsRoomForItsKey()
     {
         Stage stage(QSize(200, 40), 1);
-        auto* toggle = stage.add(0, new ReporterToggle(QStringLiteral("Permitir o processamento externo de todas as fontes")));
+        auto* toggle
+            = stage.add(0, new ReporterToggle(QStringLiteral("Permitir o processamento externo de todas as fontes")));
         QVERIFY(toggle->sizeHint().width() > 200);
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-toggle-long"));
         const QRect key = ReporterToggleStyle::keyRect(QRectF(stage.cell(0)), 1).toRect();
@@ -298,8 +294,8 @@ private Q_SLOTS:
             const QRect cell = stage.cell(i);
             QVERIFY(distance(image.pixelColor(cell.left() + 4, cell.center().y()), recess) <= 2);
             // Rounded corners: the corner pixel is nearer the background.
-            QVERIFY(distance(image.pixelColor(cell.topLeft()), Theme::background)
-                    < distance(recess, Theme::background));
+            QVERIFY(
+                distance(image.pixelColor(cell.topLeft()), Theme::background) < distance(recess, Theme::background));
         }
         // The text starts after the padding.
         const QRect text = stage.cell(1);
@@ -308,9 +304,9 @@ private Q_SLOTS:
         // Focus draws no ring: the edges of the focused field match the others.
         for (int x = 0; x < stage.cell(1).width(); ++x) {
             QCOMPARE(image.pixel(stage.cell(2).left() + x, stage.cell(2).top()),
-                     image.pixel(stage.cell(1).left() + x, stage.cell(1).top()));
+                image.pixel(stage.cell(1).left() + x, stage.cell(1).top()));
             QCOMPARE(image.pixel(stage.cell(2).left() + x, stage.cell(2).bottom()),
-                     image.pixel(stage.cell(1).left() + x, stage.cell(1).bottom()));
+                image.pixel(stage.cell(1).left() + x, stage.cell(1).bottom()));
         }
         QVERIFY(fields[0]->sizeHint().height() >= QFontMetrics(fields[0]->font()).height() + 16);
     }

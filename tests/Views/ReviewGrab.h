@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QWidget>
-
 #include <cmath>
 
 // Grabs of the look for a person to review, written to the build folder's
@@ -62,7 +61,7 @@ inline double meanLuminance(const QImage& image, const QRect& area)
 // The largest channel difference of two colours.
 inline int distance(const QColor& a, const QColor& b)
 {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
 }
 
 // `over` drawn at `opacity` on `under`.
