@@ -32,8 +32,11 @@ QCoro::Task<std::optional<JobEvent>> JobEventStream::next()
     // Only the buffer is used from here on: the stream may be destroyed
     // while this call waits.
     const std::shared_ptr<Buffer> buffer = m_buffer;
+    // A named awaiter: g++ 12 destroys class temporaries of a co_await
+    // expression twice.
+    const Wait wait{buffer};
     while (buffer->events.isEmpty() && !buffer->ended)
-        co_await Wait{buffer};
+        co_await wait;
     if (!buffer->events.isEmpty())
         co_return buffer->events.takeFirst();
     if (buffer->error)

@@ -166,7 +166,8 @@ QCoro::Task<QByteArray> ServiceClient::exchange(ServiceClient self, QByteArray m
         bytes = std::move(body->bytes);
     }
 
-    const NetworkExchange::Result result = co_await NetworkExchange::perform(*self.m_session, method, request, bytes);
+    const NetworkExchange::Result result =
+        co_await NetworkExchange::perform(*self.m_session, std::move(method), std::move(request), std::move(bytes));
     if (result.transportError)
         throw ServiceError::unreachable(*result.transportError);
     check(result.status, result.body);

@@ -33,10 +33,12 @@ QCoro::Task<Result> ServiceClient::upload(ServiceClient self, RequestPath path, 
         throw TransferError(TransferError::Kind::File, file.errorString());
     file.close();
 
+    // Every argument of the awaited call is a named value: g++ 12 destroys
+    // class temporaries of a co_await expression twice.
     const QByteArray boundary = MultipartForm::makeBoundary();
-    co_return co_await send<Result>(std::move(self), "POST", std::move(path),
-                                    RawBody{MultipartForm::body(boundary, fileName, partType, bytes),
-                                            MultipartForm::contentType(boundary)},
+    RawBody form{MultipartForm::body(boundary, fileName, partType, bytes), MultipartForm::contentType(boundary)};
+    QByteArray method("POST");
+    co_return co_await send<Result>(std::move(self), std::move(method), std::move(path), std::move(form),
                                     uploadTimeoutSeconds);
 }
 
@@ -123,10 +125,12 @@ QCoro::Task<void> ServiceClient::exportBundle(QString notebookID, QString destin
 QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString name) const
 {
     const ServiceClient self = *this;
-    const QNetworkRequest request =
+    QNetworkRequest request =
         self.makeRequest(RequestPath(QStringLiteral("v1/productions/")).segment(productionID).text(u"/").segment(name));
+    QByteArray method("GET");
+    std::optional<QByteArray> noBody;
     const NetworkExchange::Result result =
-        co_await NetworkExchange::perform(*self.m_session, "GET", request, std::nullopt);
+        co_await NetworkExchange::perform(*self.m_session, std::move(method), std::move(request), std::move(noBody));
     if (result.transportError)
         throw TransferError(TransferError::Kind::Network, *result.transportError);
     check(result.status, result.body);

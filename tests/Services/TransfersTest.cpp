@@ -1,0 +1,266 @@
+#include "Services/MultipartForm.h"
+#include "Services/ServiceClient.h"
+#include "Services/TransferError.h"
+
+#include "Services/ServiceTestSupport.h"
+#include "Testing/FakeService.h"
+#include "Testing/TaskRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Zozodadi::Testing;
+using namespace ServiceTestSupport;
+
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
+
+namespace {
+
+const QString token = QStringLiteral("s3cret-token");
+const QByteArray pdfBytes("%PDF-1.4\r\n\0\xff--zozodadi\r\nfim", 27);
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+template<class Error, class T>
+Error fails(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const Error& error) {
+        return error;
+    }
+    qFatal("the call did not fail with the expected error");
+}
+
+// The boundary the request announced, checked for its form.
+QByteArray announcedBoundary(const RecordedRequest& request)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^multipart/form-data; boundary=(zozodadi-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})$"));
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(request.header("Content-Type")));
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+}
+
+}  // namespace
+
+class TransfersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void multipartBodyMatchesFixture()
+    {
+        const QByteArray boundary = "zozodadi-0F8E2C1A-5B6D-4E7F-8091-A2B3C4D5E6F7";
+        QCOMPARE(MultipartForm::body(boundary, QStringLiteral("relatório \"final\".pdf"), "application/octet-stream", pdfBytes),
+                 readFile(QStringLiteral(ZOZODADI_TEST_DATA "/service/multipart-source.bin")));
+
+        // An empty file: the blank line, then at once the closing delimiter.
+        QVERIFY(MultipartForm::body(boundary, QStringLiteral("a"), "application/zip", {})
+                    .endsWith("Content-Type: application/zip\r\n\r\n\r\n--" + boundary + "--\r\n"));
+    }
+
+    void announcedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("spaces and accents stay") << QStringLiteral("Notas de aula é.md") << QStringLiteral("Notas de aula é.md");
+        QTest::newRow("double quotes go") << QStringLiteral("\"a\"b\".txt") << QStringLiteral("ab.txt");
+        QTest::newRow("line breaks go") << QStringLiteral("a\r\nContent-Type: x.txt") << QStringLiteral("aContent-Type: x.txt");
+    }
+
+    void announcedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, announced);
+        QCOMPARE(MultipartForm::announcedName(name), announced);
+    }
+
+    void uploadSourceSendsTheFileAsAForm()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("relatório \"final\".pdf"));
+        writeFile(path, pdfBytes);
+
+        FakeService service;
+        service.route("POST", "/api/v1/notebooks/nb-1/sources/file", FakeResponse::json(201, response(QStringLiteral("source"))));
+        auto session = std::make_shared<RecordingSession>();
+        const ServiceClient client(ServiceConfiguration{service.url(QStringLiteral("/api")), token}, session);
+
+        const Source source = runTask(client.uploadSource(QStringLiteral("nb-1"), path));
+        QCOMPARE(written(source), response(QStringLiteral("source")));
+
+        const RecordedRequest request = service.lastRequest();
+        QCOMPARE(request.header("Authorization"), "Bearer " + token.toUtf8());
+        const QByteArray boundary = announcedBoundary(request);
+        QVERIFY(!boundary.isEmpty());
+        QCOMPARE(request.body, MultipartForm::body(boundary, QStringLiteral("relatório final.pdf"),
+                                                   "application/octet-stream", pdfBytes));
+        QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
+
+        // A second upload differs only in its boundary.
+        runTask(client.uploadSource(QStringLiteral("nb-1"), path));
+        const QByteArray second = announcedBoundary(service.lastRequest());
+        QVERIFY(second != boundary);
+        QCOMPARE(service.lastRequest().body, QByteArray(request.body).replace(boundary, second));
+    }
+
+    void importBundleAnnouncesCadernoZip()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Meu caderno.zozodadi.zip"));
+        writeFile(path, "PK\x03\x04zip");
+
+        FakeService service;
+        service.route("POST", "/v1/bundles", FakeResponse::json(200, response(QStringLiteral("bundleImport"))));
+        auto session = std::make_shared<RecordingSession>();
+        const ServiceClient client(ServiceConfiguration{service.url(), token}, session);
+
+        QCOMPARE(written(runTask(client.importBundle(path))), response(QStringLiteral("bundleImport")));
+        const RecordedRequest request = service.lastRequest();
+        QCOMPARE(request.body, MultipartForm::body(announcedBoundary(request), QStringLiteral("caderno.zip"),
+                                                   "application/zip", "PK\x03\x04zip"));
+        QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
+    }
+
+    void unreadableUploadSendsNothing()
+    {
+        QTemporaryDir folder;
+        FakeService service;
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+        const TransferError error =
+            fails<TransferError>(client.uploadSource(QStringLiteral("nb-1"), folder.filePath(QStringLiteral("missing.pdf"))));
+        QCOMPARE(error.kind(), TransferError::Kind::File);
+        QVERIFY(!error.description().isEmpty());
+        QCOMPARE(service.requestCount(), 0);
+    }
+
+    void uploadFailuresAreServiceErrors()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("a.txt"));
+        writeFile(path, "texto");
+        FakeService service;
+        service.route("POST", "/v1/notebooks/nb-1/sources/file", FakeResponse::json(413, R"({"detail":"arquivo grande demais"})"));
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+        QCOMPARE(fails<ServiceError>(client.uploadSource(QStringLiteral("nb-1"), path)),
+                 ServiceError::rejected(413, QStringLiteral("arquivo grande demais")));
+    }
+
+    void downloadAudioCreatesItsFolderAndReplaces()
+    {
+        QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("Produções/nb-1/pr-1.m4a"));
+        FakeService service;
+        service.route("GET", "/api/v1/productions/pr-1/audio",
+                      QList<FakeResponse>{FakeResponse::text(200, QByteArray(100000, 'a'), "audio/mp4"),
+                                          FakeResponse::text(200, "second", "audio/mp4")});
+        auto session = std::make_shared<RecordingSession>();
+        const ServiceClient client(ServiceConfiguration{service.url(QStringLiteral("/api")), token}, session);
+
+        runTask(client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QCOMPARE(readFile(destination), QByteArray(100000, 'a'));
+        QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(session->requests.first().transferTimeout(), 60 * 1000);
+
+        runTask(client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QCOMPARE(readFile(destination), QByteArray("second"));
+        QCOMPARE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("pr-1.m4a")});
+    }
+
+    void exportBundleNeedsItsFolder()
+    {
+        QTemporaryDir folder;
+        FakeService service;
+        service.route("GET", "/v1/notebooks/nb-1/bundle", FakeResponse::text(200, "PK zip", "application/zip"));
+        auto session = std::make_shared<RecordingSession>();
+        const ServiceClient client(ServiceConfiguration{service.url(), token}, session);
+
+        const QString destination = folder.filePath(QStringLiteral("caderno.zip"));
+        runTask(client.exportBundle(QStringLiteral("nb-1"), destination));
+        QCOMPARE(readFile(destination), QByteArray("PK zip"));
+        QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
+
+        const TransferError error = fails<TransferError>(
+            client.exportBundle(QStringLiteral("nb-1"), folder.filePath(QStringLiteral("missing/caderno.zip"))));
+        QCOMPARE(error.kind(), TransferError::Kind::File);
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("missing"))));
+    }
+
+    // A failed download leaves the destination as it was and nothing else
+    // behind; transport failures are the HTTP client's own errors.
+    void failedDownloadLeavesDestination_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("transport");
+        QTest::newRow("404") << FakeResponse::json(404, R"({"detail":"sem áudio"})") << false;
+        QTest::newRow("cut halfway") << FakeResponse::cutHalfway(200, QByteArray(50000, 'b')) << true;
+        QTest::newRow("closed without answer") << FakeResponse::close() << true;
+    }
+
+    void failedDownloadLeavesDestination()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, transport);
+        QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("pr-1.m4a"));
+        writeFile(destination, "old audio");
+        FakeService service;
+        service.route("GET", "/v1/productions/pr-1/audio", answer);
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+
+        if (transport) {
+            const TransferError error = fails<TransferError>(client.downloadAudio(QStringLiteral("pr-1"), destination));
+            QCOMPARE(error.kind(), TransferError::Kind::Network);
+            QVERIFY(!error.description().isEmpty());
+        } else {
+            // No body is read: the detail is the reason phrase.
+            QCOMPARE(fails<ServiceError>(client.downloadAudio(QStringLiteral("pr-1"), destination)),
+                     ServiceError::notFound(QStringLiteral("Not Found")));
+        }
+        QCOMPARE(readFile(destination), QByteArray("old audio"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pr-1.m4a")});
+    }
+
+    void flowDiagram()
+    {
+        FakeService service;
+        service.route("GET", "/api/v1/productions/pr-1/flow.svg", FakeResponse::text(200, "<svg/>", "image/svg+xml"));
+        service.route("GET", "/api/v1/productions/pr-1/path.svg", FakeResponse::empty(200));
+        service.route("GET", "/api/v1/productions/pr-2/flow.svg", FakeResponse::json(404, R"({"detail":"sem diagrama"})"));
+        auto session = std::make_shared<RecordingSession>();
+        const ServiceClient client(ServiceConfiguration{service.url(QStringLiteral("/api")), token}, session);
+
+        QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1"))), QByteArray("<svg/>"));
+        QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(session->requests.first().transferTimeout(), 60 * 1000);
+        QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1"), QStringLiteral("path.svg"))), QByteArray());
+        // The diagram reads the body, so the service's detail reaches the user.
+        QCOMPARE(fails<ServiceError>(client.flowSVG(QStringLiteral("pr-2"))), ServiceError::notFound(QStringLiteral("sem diagrama")));
+        QCOMPARE(fails<ServiceError>(client.flowSVG(QStringLiteral("pr-1"), QStringLiteral(".."))), ServiceError::invalidResponse());
+
+        QUrl closed;
+        {
+            FakeService gone;
+            closed = gone.url();
+        }
+        QCOMPARE(fails<TransferError>(ServiceClient(ServiceConfiguration{closed, token}).flowSVG(QStringLiteral("pr-1"))).kind(),
+                 TransferError::Kind::Network);
+    }
+};
+
+QTEST_GUILESS_MAIN(TransfersTest)
+#include "TransfersTest.moc"
