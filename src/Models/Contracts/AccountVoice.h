@@ -9,7 +9,7 @@
 
 // Body that hands the user's provider key to the service.
 struct ProviderKey {
-    QString apiKey;
+    QString apiKey {};
 
     bool operator==(const ProviderKey&) const = default;
 };
@@ -18,9 +18,9 @@ BOOST_DESCRIBE_STRUCT(ProviderKey, (), (apiKey))
 // Whether a provider's key is configured on the service, and where it comes
 // from ("app" or "ambiente").
 struct ProviderStatus {
-    QString provider;
+    QString provider {};
     bool configured = false;
-    std::optional<QString> source;
+    std::optional<QString> source {};
 
     bool operator==(const ProviderStatus&) const = default;
 };
@@ -29,12 +29,12 @@ BOOST_DESCRIBE_STRUCT(ProviderStatus, (), (provider, configured, source))
 // One voice of the user's provider account; identified by `voiceId`. The names
 // inside `labels` are the provider's own and stay exactly as sent.
 struct AccountVoice {
-    QString voiceId;
-    QString name;
-    std::optional<QString> category;
-    std::optional<QString> description;
-    QMap<QString, QString> labels;
-    std::optional<QString> previewUrl;
+    QString voiceId {};
+    QString name {};
+    std::optional<QString> category {};
+    std::optional<QString> description {};
+    QMap<QString, QString> labels {};
+    std::optional<QString> previewUrl {};
 
     QString id() const { return voiceId; }
     // One line from the accent, gender, age, use case and language labels, in

@@ -1,6 +1,7 @@
 #include "Models/Contracts/ContractCoding.h"
 
-#include <QJsonParseError>
+#include <charconv>
+#include <cmath>
 
 namespace ContractCoding {
 
@@ -228,19 +229,428 @@ NameTable makeNameTable(const QList<QByteArray>& names)
     table.names = names;
     for (const QByteArray& name : names) {
         QString key = snakeCaseKey(QString::fromLatin1(name));
+        // Matching an incoming key by its exact wire form is the same as
+        // converting it back only when the conversion returns the name.
+        Q_ASSERT(camelCaseKey(key) == QLatin1StringView(name));
         table.wireLatin1.append(key.toLatin1());
         table.wire.append(std::move(key));
     }
     return table;
 }
 
-QJsonDocument parseDocument(const QByteArray& json)
+qsizetype NameTable::indexOfWireKey(std::string_view key) const
 {
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodingError(QStringLiteral("JSON inválido na posição %1: %2").arg(error.offset).arg(error.errorString()));
-    return document;
+    for (qsizetype i = 0; i < wireLatin1.size(); ++i) {
+        const QByteArray& candidate = wireLatin1.at(i);
+        if (std::string_view(candidate.constData(), std::size_t(candidate.size())) == key)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// Deeper nesting in a skipped value is refused rather than risking the stack.
+constexpr int maximumDepth = 1024;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence at p (lead byte >= 0x80), or 0.
+int utf8SequenceLength(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char lead = p[0];
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i) {
+        if (!isContinuation(p[i]))
+            return 0;
+    }
+    return length;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes a string body that scanString() has already checked, up to its
+// closing quote.
+QString decodeEscaped(const char* p)
+{
+    QString text;
+    while (*p != '"') {
+        if (*p != '\\') {
+            const char* run = p;
+            while (*p != '"' && *p != '\\')
+                ++p;
+            text.append(QString::fromUtf8(run, p - run));
+            continue;
+        }
+        const char escape = p[1];
+        p += 2;
+        switch (escape) {
+        case '"': text.append(u'"'); break;
+        case '\\': text.append(u'\\'); break;
+        case '/': text.append(u'/'); break;
+        case 'b': text.append(u'\b'); break;
+        case 'f': text.append(u'\f'); break;
+        case 'n': text.append(u'\n'); break;
+        case 'r': text.append(u'\r'); break;
+        case 't': text.append(u'\t'); break;
+        default: { // 'u', four hex digits, checked by scanString()
+            const char16_t unit = char16_t((hexValue(p[0]) << 12) | (hexValue(p[1]) << 8) | (hexValue(p[2]) << 4)
+                                           | hexValue(p[3]));
+            text.append(QChar(unit));
+            p += 4;
+            break;
+        }
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+JsonReader::JsonReader(QByteArrayView json)
+    : m_begin(json.data())
+    , m_pos(json.data())
+    , m_end(json.data() + json.size())
+{
+}
+
+void JsonReader::failSyntax() const
+{
+    throw DecodingError(QStringLiteral("JSON inválido na posição %1").arg(m_pos - m_begin));
+}
+
+void JsonReader::skipSpace()
+{
+    while (m_pos != m_end && isSpace(*m_pos))
+        ++m_pos;
+}
+
+JsonReader::Token JsonReader::peek()
+{
+    skipSpace();
+    if (m_pos == m_end)
+        failSyntax();
+    switch (*m_pos) {
+    case '{': return Token::Object;
+    case '[': return Token::Array;
+    case '"': return Token::String;
+    case 't':
+    case 'f': return Token::Bool;
+    case 'n': return Token::Null;
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': return Token::Number;
+    default: failSyntax();
+    }
+}
+
+void JsonReader::expectEnd()
+{
+    skipSpace();
+    if (m_pos != m_end)
+        failSyntax();
+}
+
+namespace {
+
+bool consumeLiteral(const char*& pos, const char* end, std::string_view literal)
+{
+    if (std::size_t(end - pos) < literal.size() || std::string_view(pos, literal.size()) != literal)
+        return false;
+    pos += literal.size();
+    return true;
+}
+
+} // namespace
+
+void JsonReader::readNull()
+{
+    if (!consumeLiteral(m_pos, m_end, "null"))
+        failSyntax();
+}
+
+bool JsonReader::readBool(QLatin1StringView key)
+{
+    if (peek() != Token::Bool)
+        failType(key, QLatin1StringView("booleano"));
+    if (consumeLiteral(m_pos, m_end, "true"))
+        return true;
+    if (consumeLiteral(m_pos, m_end, "false"))
+        return false;
+    failSyntax();
+}
+
+JsonReader::Number JsonReader::readNumber(QLatin1StringView key)
+{
+    if (peek() != Token::Number)
+        failType(key, QLatin1StringView("número"));
+    const char* start = m_pos;
+    const char* p = m_pos;
+    const auto digitsFrom = [&](const char* q) {
+        while (q != m_end && *q >= '0' && *q <= '9')
+            ++q;
+        return q;
+    };
+    if (*p == '-')
+        ++p;
+    if (p == m_end || *p < '0' || *p > '9')
+        failSyntax();
+    // No leading zeros: "0" stands alone before the fraction or exponent.
+    p = *p == '0' ? p + 1 : digitsFrom(p);
+    bool integral = true;
+    if (p != m_end && *p == '.') {
+        integral = false;
+        const char* fraction = p + 1;
+        p = digitsFrom(fraction);
+        if (p == fraction)
+            failSyntax();
+    }
+    if (p != m_end && (*p == 'e' || *p == 'E')) {
+        integral = false;
+        ++p;
+        if (p != m_end && (*p == '+' || *p == '-'))
+            ++p;
+        const char* exponent = p;
+        p = digitsFrom(exponent);
+        if (p == exponent)
+            failSyntax();
+    }
+    m_pos = p;
+
+    Number number;
+    if (integral) {
+        const auto [end, error] = std::from_chars(start, p, number.integer);
+        if (error == std::errc() && end == p) {
+            number.integral = true;
+            number.real = double(number.integer);
+            return number;
+        }
+    }
+    // Beyond 64 bits, an integer is read as a floating-point number.
+    const auto [end, error] = std::from_chars(start, p, number.real);
+    if (error != std::errc() || end != p || !qIsFinite(number.real))
+        failSyntax();
+    return number;
+}
+
+qint64 JsonReader::readInteger(QLatin1StringView key)
+{
+    const Number number = readNumber(key);
+    if (number.integral)
+        return number.integer;
+    // A floating-point text counts when it holds a whole number in range;
+    // a number with a fraction does not.
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (number.real != std::trunc(number.real) || number.real < -limit || number.real >= limit)
+        failType(key, QLatin1StringView("inteiro"));
+    return qint64(number.real);
+}
+
+double JsonReader::readDouble(QLatin1StringView key)
+{
+    return readNumber(key).real;
+}
+
+const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) const
+{
+    escaped = false;
+    ascii = true;
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = reinterpret_cast<const unsigned char*>(m_end);
+    while (true) {
+        if (u == end)
+            failSyntax();
+        const unsigned char c = *u;
+        if (c == '"')
+            return reinterpret_cast<const char*>(u);
+        if (c < 0x20)
+            failSyntax();
+        if (c == '\\') {
+            escaped = true;
+            if (end - u < 2)
+                failSyntax();
+            switch (u[1]) {
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                u += 2;
+                break;
+            case 'u':
+                if (end - u < 6 || hexValue(char(u[2])) < 0 || hexValue(char(u[3])) < 0
+                    || hexValue(char(u[4])) < 0 || hexValue(char(u[5])) < 0)
+                    failSyntax();
+                u += 6;
+                break;
+            default:
+                failSyntax();
+            }
+        } else if (c >= 0x80) {
+            ascii = false;
+            const int length = utf8SequenceLength(u, end);
+            if (length == 0)
+                failSyntax();
+            u += length;
+        } else {
+            ++u;
+        }
+    }
+}
+
+QString JsonReader::readString(QLatin1StringView key)
+{
+    if (peek() != Token::String)
+        failType(key, QLatin1StringView("texto"));
+    const char* body = m_pos + 1;
+    bool escaped = false;
+    bool ascii = true;
+    const char* close = scanString(body, escaped, ascii);
+    m_pos = close + 1;
+    if (escaped)
+        return decodeEscaped(body);
+    return ascii ? QString::fromLatin1(body, close - body) : QString::fromUtf8(body, close - body);
+}
+
+void JsonReader::beginObject(QLatin1StringView key)
+{
+    if (peek() != Token::Object)
+        failType(key, QLatin1StringView("objeto"));
+    ++m_pos;
+    m_firstInContainer = true;
+}
+
+bool JsonReader::nextMember(Key& key)
+{
+    skipSpace();
+    if (m_pos == m_end)
+        failSyntax();
+    if (*m_pos == '}') {
+        ++m_pos;
+        m_firstInContainer = false;
+        return false;
+    }
+    if (!m_firstInContainer) {
+        if (*m_pos != ',')
+            failSyntax();
+        ++m_pos;
+        skipSpace();
+    }
+    m_firstInContainer = false;
+    if (m_pos == m_end || *m_pos != '"')
+        failSyntax();
+    bool ascii = true;
+    const char* body = m_pos + 1;
+    const char* close = scanString(body, key.escaped, ascii);
+    key.raw = std::string_view(body, std::size_t(close - body));
+    m_pos = close + 1;
+    skipSpace();
+    if (m_pos == m_end || *m_pos != ':')
+        failSyntax();
+    ++m_pos;
+    return true;
+}
+
+QString JsonReader::decodeKey(const Key& key) const
+{
+    if (key.escaped)
+        return decodeEscaped(key.raw.data());
+    return QString::fromUtf8(key.raw.data(), qsizetype(key.raw.size()));
+}
+
+void JsonReader::beginArray(QLatin1StringView key)
+{
+    if (peek() != Token::Array)
+        failType(key, QLatin1StringView("lista"));
+    ++m_pos;
+    m_firstInContainer = true;
+}
+
+bool JsonReader::nextElement()
+{
+    skipSpace();
+    if (m_pos == m_end)
+        failSyntax();
+    if (*m_pos == ']') {
+        ++m_pos;
+        m_firstInContainer = false;
+        return false;
+    }
+    if (!m_firstInContainer) {
+        if (*m_pos != ',')
+            failSyntax();
+        ++m_pos;
+    }
+    m_firstInContainer = false;
+    return true;
+}
+
+void JsonReader::skipValue()
+{
+    skipValue(0);
+}
+
+void JsonReader::skipValue(int depth)
+{
+    if (depth > maximumDepth)
+        failSyntax();
+    switch (peek()) {
+    case Token::Null:
+        readNull();
+        break;
+    case Token::Bool:
+        readBool(QLatin1StringView());
+        break;
+    case Token::Number:
+        readNumber(QLatin1StringView());
+        break;
+    case Token::String: {
+        bool escaped = false;
+        bool ascii = true;
+        m_pos = scanString(m_pos + 1, escaped, ascii) + 1;
+        break;
+    }
+    case Token::Array:
+        beginArray(QLatin1StringView());
+        while (nextElement())
+            skipValue(depth + 1);
+        break;
+    case Token::Object: {
+        beginObject(QLatin1StringView());
+        Key key;
+        while (nextMember(key))
+            skipValue(depth + 1);
+        break;
+    }
+    }
 }
 
 } // namespace detail

@@ -16,8 +16,12 @@
 //   - QMap<QString, QString> fields are data: their keys are never converted.
 // Reading either yields the whole value or throws DecodingError; nothing partly
 // read ever escapes.
+//
+// Every field of a record carries a default member initializer, so designated
+// initializers may leave fields out without a missing-initializer warning.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -33,11 +37,13 @@
 #include <boost/describe/enumerators.hpp>
 #include <boost/describe/members.hpp>
 #include <boost/mp11/algorithm.hpp>
+#include <boost/mp11/integer_sequence.hpp>
 
 #include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace ContractCoding {
@@ -99,6 +105,7 @@ struct NameTable {
 
     qsizetype indexOfName(QStringView name) const;
     qsizetype indexOfWire(QStringView wire) const;
+    qsizetype indexOfWireKey(std::string_view wire) const;
 };
 NameTable makeNameTable(const QList<QByteArray>& names);
 
@@ -185,140 +192,165 @@ namespace detail {
 
 // ---- reading ---------------------------------------------------------------
 
-// V is QJsonValue or QJsonValueConstRef: reading straight from the container's
-// reference saves a copy of every string.
-template <class T, class V>
-void readValue(const V& value, T& out, QLatin1StringView key);
+// A strict reader of JSON text (RFC 8259) that hands out one value at a time,
+// so that records fill straight from the bytes: no intermediate tree, no copy
+// of a string but the one that ends up in the record.
+class JsonReader {
+public:
+    enum class Token { Null, Bool, Number, String, Array, Object };
+
+    // A member name as it stands in the text, between its quotes.
+    struct Key {
+        std::string_view raw;
+        bool escaped = false;
+    };
+
+    explicit JsonReader(QByteArrayView json);
+
+    // The kind of the next value; fails on text that starts no value.
+    Token peek();
+    void expectEnd();
+
+    bool readBool(QLatin1StringView key);
+    qint64 readInteger(QLatin1StringView key);
+    double readDouble(QLatin1StringView key);
+    QString readString(QLatin1StringView key);
+    void readNull();
+
+    void beginObject(QLatin1StringView key);
+    // Reads the next member's name and its ":"; false after the last member.
+    bool nextMember(Key& key);
+    QString decodeKey(const Key& key) const;
+    void beginArray(QLatin1StringView key);
+    // Moves to the next element; false after the last element.
+    bool nextElement();
+    void skipValue();
+
+    [[noreturn]] void failSyntax() const;
+
+private:
+    struct Number {
+        bool integral = false;
+        qint64 integer = 0;
+        double real = 0;
+    };
+    void skipSpace();
+    Number readNumber(QLatin1StringView key);
+    const char* scanString(const char* p, bool& escaped, bool& ascii) const;
+    void skipValue(int depth);
+
+    const char* m_begin;
+    const char* m_pos;
+    const char* m_end;
+    bool m_firstInContainer = false;
+};
 
 template <class T>
-void readRecord(const QJsonObject& object, T& out)
+void readValue(JsonReader& in, T& out, QLatin1StringView key);
+
+template <class T>
+void readRecord(JsonReader& in, T& out, QLatin1StringView key)
 {
     using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
     constexpr std::size_t count = boost::mp11::mp_size<Members>::value;
     static_assert(count <= 64, "a record has at most 64 fields");
     const NameTable& table = memberTable<T>();
 
-    std::array<QJsonObject::const_iterator, count> found {};
-    std::uint64_t present = 0;
-
-    // Usual case: every incoming key is exactly the wire key of a field; a
-    // binary search per field finds them without converting any key.
-    qsizetype matched = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto it = object.constFind(QLatin1StringView(table.wireLatin1.at(qsizetype(i))));
-        if (it != object.constEnd()) {
-            found[i] = it;
-            present |= std::uint64_t(1) << i;
-            ++matched;
+    std::uint64_t seen = 0;
+    in.beginObject(key);
+    JsonReader::Key member;
+    while (in.nextMember(member)) {
+        // An incoming key that is exactly a field's wire key names that field;
+        // any other is converted back to a field name before it is matched.
+        qsizetype index = member.escaped ? -1 : table.indexOfWireKey(member.raw);
+        if (index < 0)
+            index = table.indexOfName(camelCaseKey(in.decodeKey(member)));
+        if (index < 0) {
+            in.skipValue();
+            continue;
         }
-    }
-    // Otherwise convert every incoming key back to a field name; the first key
-    // that names a field wins, keys that name none are ignored.
-    if (matched != object.size()) {
-        present = 0;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            const qsizetype index = table.indexOfName(camelCaseKey(it.key()));
-            if (index < 0 || (present & (std::uint64_t(1) << index)))
-                continue;
-            found[std::size_t(index)] = it;
-            present |= std::uint64_t(1) << index;
-        }
-    }
-
-    boost::mp11::mp_for_each<boost::mp11::mp_iota_c<count>>([&](auto index) {
-        constexpr std::size_t i = decltype(index)::value;
-        using Member = boost::mp11::mp_at_c<Members, i>;
-        auto& field = out.*Member::pointer;
-        using Field = std::remove_reference_t<decltype(field)>;
-        const QLatin1StringView key(table.wireLatin1.at(qsizetype(i)));
-        const bool has = present & (std::uint64_t(1) << i);
-        if constexpr (IsOptional<Field>::value) {
-            if (!has || found[i].value().isNull()) {
-                field.reset();
+        boost::mp11::mp_with_index<count>(std::size_t(index), [&](auto i) {
+            using Member = boost::mp11::mp_at_c<Members, decltype(i)::value>;
+            auto& field = out.*Member::pointer;
+            const QLatin1StringView fieldKey(table.wireLatin1.at(qsizetype(i)));
+            if constexpr (IsOptional<std::remove_reference_t<decltype(field)>>::value) {
+                if (in.peek() == JsonReader::Token::Null) {
+                    in.readNull();
+                    field.reset();
+                } else {
+                    typename std::remove_reference_t<decltype(field)>::value_type inner {};
+                    readValue(in, inner, fieldKey);
+                    field = std::move(inner);
+                }
             } else {
-                typename Field::value_type inner {};
-                readValue(found[i].value(), inner, key);
-                field = std::move(inner);
+                readValue(in, field, fieldKey);
             }
-        } else {
-            if (!has)
-                failMissing(key);
-            readValue(found[i].value(), field, key);
-        }
+        });
+        seen |= std::uint64_t(1) << index;
+    }
+
+    boost::mp11::mp_for_each<boost::mp11::mp_iota_c<count>>([&](auto i) {
+        if (seen & (std::uint64_t(1) << i))
+            return;
+        using Member = boost::mp11::mp_at_c<Members, decltype(i)::value>;
+        auto& field = out.*Member::pointer;
+        if constexpr (IsOptional<std::remove_reference_t<decltype(field)>>::value)
+            field.reset();
+        else
+            failMissing(QLatin1StringView(table.wireLatin1.at(qsizetype(i))));
     });
 }
 
-template <class T, class V>
-void readValue(const V& value, T& out, QLatin1StringView key)
+template <class T>
+void readValue(JsonReader& in, T& out, QLatin1StringView key)
 {
-    if (value.isNull())
+    if (in.peek() == JsonReader::Token::Null)
         failNull(key);
     if constexpr (std::is_same_v<T, QString>) {
-        if (!value.isString())
-            failType(key, QLatin1StringView("texto"));
-        out = value.toString();
+        out = in.readString(key);
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (!value.isBool())
-            failType(key, QLatin1StringView("booleano"));
-        out = value.toBool();
+        out = in.readBool(key);
     } else if constexpr (std::is_same_v<T, qint64>) {
-        // A number with a fraction, or beyond 64 bits, is not an integer.
-        if (!value.isDouble())
-            failType(key, QLatin1StringView("inteiro"));
-        const qint64 integer = value.toInteger(0);
-        if (integer == 0 && value.toDouble() != 0.0)
-            failType(key, QLatin1StringView("inteiro"));
-        out = integer;
+        out = in.readInteger(key);
     } else if constexpr (std::is_same_v<T, double>) {
-        if (!value.isDouble())
-            failType(key, QLatin1StringView("número"));
-        out = value.toDouble();
+        out = in.readDouble(key);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
-        if (!value.isString())
+        if (in.peek() != JsonReader::Token::String)
             failType(key, QLatin1StringView("data"));
-        const QString text = value.toString();
+        const QString text = in.readString(key);
         std::optional<QDateTime> date = parseDate(text);
         if (!date)
             failDate(text);
         out = std::move(*date);
     } else if constexpr (isClosedSet<T>) {
-        if (!value.isString())
-            failType(key, QLatin1StringView("texto"));
-        const QString text = value.toString();
+        const QString text = in.readString(key);
         const std::optional<T> parsed = fromWireName<T>(text);
         if (!parsed)
             failEnum(key, text);
         out = *parsed;
     } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
         // Keys of a map are data and stay exactly as sent.
-        if (!value.isObject())
-            failType(key, QLatin1StringView("objeto"));
-        const QJsonObject object = value.toObject();
         QMap<QString, QString> map;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        in.beginObject(key);
+        JsonReader::Key member;
+        while (in.nextMember(member)) {
+            QString name = in.decodeKey(member);
             QString item;
-            readValue(it.value(), item, key);
-            map.insert(it.key(), std::move(item));
+            readValue(in, item, key);
+            map.insert(std::move(name), std::move(item));
         }
         out = std::move(map);
     } else if constexpr (IsList<T>::value) {
-        if (!value.isArray())
-            failType(key, QLatin1StringView("lista"));
-        const QJsonArray array = value.toArray();
         T list;
-        list.reserve(array.size());
-        for (auto it = array.constBegin(); it != array.constEnd(); ++it) {
+        in.beginArray(key);
+        while (in.nextElement()) {
             typename T::value_type item {};
-            readValue(*it, item, key);
+            readValue(in, item, key);
             list.append(std::move(item));
         }
         out = std::move(list);
     } else if constexpr (isRecord<T>) {
-        if (!value.isObject())
-            failType(key, QLatin1StringView("objeto"));
-        T record {};
-        readRecord(value.toObject(), record);
-        out = std::move(record);
+        readRecord(in, out, key);
     } else {
         static_assert(sizeof(T) == 0, "type without a JSON coding");
     }
@@ -380,8 +412,6 @@ QJsonValue writeValue(const T& value, QLatin1StringView key)
     }
 }
 
-QJsonDocument parseDocument(const QByteArray& json);
-
 // ---- hashing ---------------------------------------------------------------
 
 inline size_t combine(size_t seed, size_t hash)
@@ -430,25 +460,30 @@ size_t hashRecord(const T& record, size_t seed)
 
 class Decoder {
 public:
-    // A JSON document: an object for a record, an array for a list.
+    // A JSON text holding one value of type T (a record, a list, ...).
     template <class T>
     T decode(const QByteArray& json) const
     {
-        static_assert(detail::isRecord<T> || detail::IsList<T>::value, "a JSON document holds a record or a list");
-        const QJsonDocument document = detail::parseDocument(json);
+        detail::JsonReader in(json);
         T result {};
-        if (document.isArray())
-            detail::readValue(QJsonValue(document.array()), result, QLatin1StringView());
-        else
-            detail::readValue(QJsonValue(document.object()), result, QLatin1StringView());
+        detail::readValue(in, result, QLatin1StringView());
+        in.expectEnd();
         return result;
     }
 
     template <class T>
     T decode(const QJsonValue& value) const
     {
+        // One reader for every input: the value goes back to text, as the
+        // single element of an array.
+        const QByteArray json = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+        detail::JsonReader in(json);
         T result {};
-        detail::readValue(value, result, QLatin1StringView());
+        in.beginArray(QLatin1StringView());
+        in.nextElement();
+        detail::readValue(in, result, QLatin1StringView());
+        in.nextElement();
+        in.expectEnd();
         return result;
     }
 };

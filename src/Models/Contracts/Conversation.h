@@ -17,7 +17,7 @@ BOOST_DESCRIBE_ENUM(MessageStatus, ok, failed)
 // One numbered reference from an answer to a passage.
 struct Citation {
     qint64 n = 0;
-    QString passageId;
+    QString passageId {};
 
     bool operator==(const Citation&) const = default;
 };
@@ -31,14 +31,14 @@ inline size_t qHash(const Citation& citation, size_t seed = 0)
 // One chat message; identified by `id`. `citations` and `status` have
 // defaults for messages the application builds, but are required on the wire.
 struct Message {
-    QString id;
-    QString conversationId;
+    QString id {};
+    QString conversationId {};
     MessageRole role = MessageRole::user;
-    QString text;
-    QList<Citation> citations;
+    QString text {};
+    QList<Citation> citations {};
     MessageStatus status = MessageStatus::ok;
-    std::optional<QString> error;
-    QDateTime createdAt;
+    std::optional<QString> error {};
+    QDateTime createdAt {};
 
     bool operator==(const Message&) const = default;
 };
@@ -46,13 +46,13 @@ BOOST_DESCRIBE_STRUCT(Message, (), (id, conversationId, role, text, citations, s
 
 // One chat of a notebook; identified by `id`.
 struct Conversation {
-    QString id;
-    QString notebookId;
-    QString title;
+    QString id {};
+    QString notebookId {};
+    QString title {};
     qint64 messageCount = 0;
-    std::optional<QString> sentSourceId;
-    QDateTime createdAt;
-    QDateTime updatedAt;
+    std::optional<QString> sentSourceId {};
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
 
     bool operator==(const Conversation&) const = default;
 };
@@ -65,7 +65,7 @@ inline size_t qHash(const Conversation& conversation, size_t seed = 0)
 
 // Body of a question.
 struct MessageCreate {
-    QString text;
+    QString text {};
 
     bool operator==(const MessageCreate&) const = default;
 };
@@ -73,9 +73,9 @@ BOOST_DESCRIBE_STRUCT(MessageCreate, (), (text))
 
 // The service's answer to a question or a retry.
 struct Exchange {
-    Conversation conversation;
-    Message user;
-    std::optional<Message> assistant;
+    Conversation conversation {};
+    Message user {};
+    std::optional<Message> assistant {};
 
     bool operator==(const Exchange&) const = default;
 };

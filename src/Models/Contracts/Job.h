@@ -41,12 +41,12 @@ BOOST_DESCRIBE_STRUCT(JobCreate, (), (kind))
 
 // One job of the service; identified by `id`.
 struct Job {
-    QString id;
-    QString notebookId;
+    QString id {};
+    QString notebookId {};
     JobKind kind = JobKind::probe;
     JobStatus status = JobStatus::queued;
-    QDateTime createdAt;
-    QDateTime updatedAt;
+    QDateTime createdAt {};
+    QDateTime updatedAt {};
     qint64 lastSeq = 0;
 
     bool operator==(const Job&) const = default;
@@ -57,12 +57,12 @@ BOOST_DESCRIBE_STRUCT(Job, (), (id, notebookId, kind, status, createdAt, updated
 // number: two events with the same `seq` are the same item even when unequal.
 struct JobEvent {
     qint64 seq = 0;
-    QString jobId;
-    QDateTime at;
+    QString jobId {};
+    QDateTime at {};
     JobEventType type = JobEventType::started;
-    std::optional<QString> action;
-    QString summary;
-    std::optional<QString> decidedBy;
+    std::optional<QString> action {};
+    QString summary {};
+    std::optional<QString> decidedBy {};
 
     qint64 id() const { return seq; }
 

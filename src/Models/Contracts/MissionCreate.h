@@ -35,11 +35,11 @@ QStringList roleLabels(PodcastVariant variant, qint64 voices);
 struct MissionCreate {
     QString format = QStringLiteral("podcast");
     PodcastVariant variant = PodcastVariant::conversa;
-    QList<QString> voiceIds;
-    QString focus;
-    QString audience;
+    QList<QString> voiceIds {};
+    QString focus {};
+    QString audience {};
     qint64 minutes = 0;
-    std::optional<qint64> slideCount;
+    std::optional<qint64> slideCount {};
 
     bool operator==(const MissionCreate&) const = default;
 };

@@ -11,10 +11,10 @@
 
 // One voice of a spoken production; turns name their speaker by `role`.
 struct ProductionVoice {
-    QString role;
-    QString roleLabel;
-    QString name;
-    QString voiceId;
+    QString role {};
+    QString roleLabel {};
+    QString name {};
+    QString voiceId {};
 
     bool operator==(const ProductionVoice&) const = default;
 };
@@ -28,12 +28,12 @@ inline size_t qHash(const ProductionVoice& voice, size_t seed = 0)
 // One spoken turn; `voice` is the role of its speaker, times are seconds into
 // the audio.
 struct ProductionTurn {
-    QString voice;
-    QString kind;
-    QString text;
+    QString voice {};
+    QString kind {};
+    QString text {};
     double start = 0;
     double end = 0;
-    QList<QString> passageIds;
+    QList<QString> passageIds {};
 
     bool operator==(const ProductionTurn&) const = default;
 };
@@ -45,11 +45,11 @@ inline size_t qHash(const ProductionTurn& turn, size_t seed = 0)
 }
 
 struct ProductionChapter {
-    QString unitId;
-    QString title;
+    QString unitId {};
+    QString title {};
     double start = 0;
     double end = 0;
-    QList<ProductionTurn> turns;
+    QList<ProductionTurn> turns {};
 
     bool operator==(const ProductionChapter&) const = default;
 };
@@ -63,14 +63,14 @@ inline size_t qHash(const ProductionChapter& chapter, size_t seed = 0)
 // One entry of a notebook's production list; identified by `id`. `format` and
 // `variant` are plain texts: any text reads.
 struct Production {
-    QString id;
-    QString notebookId;
-    QString missionId;
-    QString format;
-    QString variant;
-    QString title;
+    QString id {};
+    QString notebookId {};
+    QString missionId {};
+    QString format {};
+    QString variant {};
+    QString title {};
     double duration = 0;
-    QDateTime createdAt;
+    QDateTime createdAt {};
 
     bool operator==(const Production&) const = default;
 };
@@ -84,18 +84,18 @@ inline size_t qHash(const Production& production, size_t seed = 0)
 // The whole production; identified by `id`. A detail that carries a deck is a
 // slide deck, any other a spoken piece.
 struct ProductionDetail {
-    QString id;
-    QString notebookId;
-    QString missionId;
-    QString format;
-    QString variant;
-    QString title;
+    QString id {};
+    QString notebookId {};
+    QString missionId {};
+    QString format {};
+    QString variant {};
+    QString title {};
     double duration = 0;
-    QDateTime createdAt;
-    QList<ProductionVoice> voices;
-    QList<ProductionChapter> chapters;
-    QList<QString> warnings;
-    std::optional<ProductionDeck> deck;
+    QDateTime createdAt {};
+    QList<ProductionVoice> voices {};
+    QList<ProductionChapter> chapters {};
+    QList<QString> warnings {};
+    std::optional<ProductionDeck> deck {};
 
     // Every turn of every chapter in playing order; a turn's position here is
     // its index within the whole production.

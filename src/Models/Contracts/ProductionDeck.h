@@ -9,8 +9,8 @@
 
 // One column of a slide.
 struct DeckColumn {
-    QString title;
-    QList<QString> items;
+    QString title {};
+    QList<QString> items {};
 
     bool operator==(const DeckColumn&) const = default;
 };
@@ -18,16 +18,16 @@ BOOST_DESCRIBE_STRUCT(DeckColumn, (), (title, items))
 
 // One slide; identified by `id` (ids need not differ within a deck).
 struct DeckSlide {
-    QString id;
-    QString layout;
-    QString title;
-    QList<QString> body;
-    QList<DeckColumn> columns;
-    std::optional<QString> visual;
-    std::optional<QString> artPrompt;
-    QString notes;
-    QList<QString> sourceBlockIds;
-    QList<QString> passageIds;
+    QString id {};
+    QString layout {};
+    QString title {};
+    QList<QString> body {};
+    QList<DeckColumn> columns {};
+    std::optional<QString> visual {};
+    std::optional<QString> artPrompt {};
+    QString notes {};
+    QList<QString> sourceBlockIds {};
+    QList<QString> passageIds {};
 
     bool operator==(const DeckSlide&) const = default;
 };
@@ -36,8 +36,8 @@ BOOST_DESCRIBE_STRUCT(DeckSlide, (),
 
 // A slide deck: its Markdown for the presentation application and its slides.
 struct ProductionDeck {
-    QString markdown;
-    QList<DeckSlide> slides;
+    QString markdown {};
+    QList<DeckSlide> slides {};
 
     bool operator==(const ProductionDeck&) const = default;
 };

@@ -15,10 +15,10 @@ BOOST_DESCRIBE_ENUM(SourceStatus, processing, ready, failed)
 
 // Where a passage lies in its source; the empty object is a valid locator.
 struct Locator {
-    std::optional<qint64> page;
-    std::optional<QString> section;
-    std::optional<double> startSeconds;
-    std::optional<QString> messageId;
+    std::optional<qint64> page {};
+    std::optional<QString> section {};
+    std::optional<double> startSeconds {};
+    std::optional<QString> messageId {};
 
     bool operator==(const Locator&) const = default;
 };
@@ -31,16 +31,16 @@ inline size_t qHash(const Locator& locator, size_t seed = 0)
 
 // One source of a notebook; identified by `id`.
 struct Source {
-    QString id;
-    QString notebookId;
+    QString id {};
+    QString notebookId {};
     SourceKind kind = SourceKind::pdf;
-    QString title;
-    QString origin;
+    QString title {};
+    QString origin {};
     SourceStatus status = SourceStatus::processing;
-    std::optional<QString> error;
+    std::optional<QString> error {};
     qint64 passageCount = 0;
-    std::optional<QString> jobId;
-    QDateTime createdAt;
+    std::optional<QString> jobId {};
+    QDateTime createdAt {};
 
     bool operator==(const Source&) const = default;
 };
@@ -53,7 +53,7 @@ inline size_t qHash(const Source& source, size_t seed = 0)
 
 // Body of the add-link request.
 struct UrlSourceCreate {
-    QString url;
+    QString url {};
 
     bool operator==(const UrlSourceCreate&) const = default;
 };
@@ -62,11 +62,11 @@ BOOST_DESCRIBE_STRUCT(UrlSourceCreate, (), (url))
 // One passage of a source; identified by `id`. `derived` marks a passage the
 // service composed itself; it is required on the wire all the same.
 struct Passage {
-    QString id;
-    QString sourceId;
+    QString id {};
+    QString sourceId {};
     qint64 ordinal = 0;
-    QString text;
-    Locator locator;
+    QString text {};
+    Locator locator {};
     bool derived = false;
 
     bool operator==(const Passage&) const = default;
@@ -81,13 +81,13 @@ inline size_t qHash(const Passage& passage, size_t seed = 0)
 // A passage as shown for a citation: the passage's fields followed by its
 // source's title and kind, in one flat object.
 struct PassageView {
-    QString id;
-    QString sourceId;
+    QString id {};
+    QString sourceId {};
     qint64 ordinal = 0;
-    QString text;
-    Locator locator;
+    QString text {};
+    Locator locator {};
     bool derived = false;
-    QString sourceTitle;
+    QString sourceTitle {};
     SourceKind sourceKind = SourceKind::pdf;
 
     bool operator==(const PassageView&) const = default;

@@ -1,15 +1,432 @@
-#include "Models/Contracts/Contracts.h"
+// The coding rules every record shares: dates, key conversion, optional and
+// required members, numbers, closed value sets, map keys, the JSON text itself.
 
+#include "ContractFixtures.h"
+
+#include <QSet>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace ContractFixtures;
+
+namespace {
+
+QDateTime utc(int hour, int minute, int second, int millisecond = 0)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(hour, minute, second, millisecond), Qt::UTC);
+}
+
+QByteArray notebookWith(const QString& key, const QByteArray& value)
+{
+    return editedSample(QStringLiteral("Notebook"), key, value);
+}
+
+} // namespace
 
 class ContractCodingTest : public QObject {
     Q_OBJECT
+
 private Q_SLOTS:
-    void smoke()
+    void parseDate_data()
     {
-        const auto nb = ContractCoding::decoder().decode<Notebook>(QByteArrayLiteral(R"({"id":"n1","title":"T","external_processing":true,"created_at":"2024-05-01T12:34:56.123456+00:00","updated_at":"2024-05-01T12:34:56Z","x":1})"));
-        QCOMPARE(nb.id, QStringLiteral("n1"));
-        qDebug() << ContractCoding::encoder().encode(nb);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: none
+
+        QTest::newRow("whole seconds, Z") << "2024-05-01T12:34:56Z" << utc(12, 34, 56);
+        QTest::newRow("+00:00 read as Z") << "2024-05-01T12:34:56+00:00" << utc(12, 34, 56);
+        QTest::newRow("negative offset") << "2024-05-01T12:34:56-03:00" << utc(15, 34, 56);
+        QTest::newRow("one fraction digit") << "2024-05-01T12:34:56.5Z" << utc(12, 34, 56, 500);
+        QTest::newRow("six digits, offset") << "2024-05-01T12:34:56.123456+02:00" << utc(10, 34, 56, 123);
+        QTest::newRow("six digits, +00:00") << "2024-05-01T12:34:56.987654+00:00" << utc(12, 34, 56, 987);
+        QTest::newRow("empty fraction") << "2024-05-01T12:34:56.Z" << utc(12, 34, 56);
+        QTest::newRow("fraction, no zone") << "2024-05-01T12:34:56.5" << QDateTime();
+        QTest::newRow("date only") << "2024-05-01" << QDateTime();
+        QTest::newRow("fraction cut, not rounded") << "2024-05-01T12:34:56.9999Z" << utc(12, 34, 56, 999);
+        QTest::newRow("no zone") << "2024-05-01T12:34:56" << QDateTime();
+        QTest::newRow("offset without colon") << "2024-05-01T12:34:56+0300" << QDateTime();
+        QTest::newRow("space for T") << "2024-05-01 12:34:56Z" << QDateTime();
+        QTest::newRow("no such day") << "2024-02-30T12:34:56Z" << QDateTime();
+        QTest::newRow("letters in fraction") << "2024-05-01T12:34:56.5aZ" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+
+    void parseDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const std::optional<QDateTime> parsed = ContractCoding::parseDate(text);
+        QCOMPARE(parsed.has_value(), expected.isValid());
+        if (parsed) {
+            QCOMPARE(*parsed, expected);
+            QCOMPARE(parsed->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        }
+    }
+
+    void formatDate_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("fraction dropped") << utc(12, 34, 56, 999) << "2024-05-01T12:34:56Z";
+        QTest::newRow("offset written as UTC")
+            << QDateTime(QDate(2024, 5, 1), QTime(9, 34, 56), Qt::OffsetFromUTC, -3 * 3600) << "2024-05-01T12:34:56Z";
+        QTest::newRow("before 1970 keeps its second")
+            << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC) << "1969-12-31T23:59:59Z";
+    }
+
+    void formatDate()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, expected);
+        QCOMPARE(ContractCoding::formatDate(date), expected);
+    }
+
+    void dateWrittenBackInWholeSeconds()
+    {
+        const auto notebook = ContractCoding::decoder().decode<Notebook>(sample(QStringLiteral("Notebook")));
+        const QJsonObject written = QJsonDocument::fromJson(ContractCoding::encoder().encode(notebook)).object();
+        QCOMPARE(written.value(QLatin1StringView("created_at")).toString(), QStringLiteral("2024-05-01T12:34:56Z"));
+        QCOMPARE(written.value(QLatin1StringView("updated_at")).toString(), QStringLiteral("2024-05-03T12:10:11Z"));
+    }
+
+    void dateFailures_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("description"); // empty: any reader text
+
+        QTest::newRow("no zone") << QByteArray("\"2024-05-01T12:34:56\"")
+                                 << "Data fora do ISO 8601: 2024-05-01T12:34:56";
+        QTest::newRow("text kept as received") << QByteArray("\" 2024-05-01T12:34:56Z\"")
+                                               << "Data fora do ISO 8601:  2024-05-01T12:34:56Z";
+        QTest::newRow("number") << QByteArray("1714566896") << QString();
+        QTest::newRow("null") << QByteArray("null") << QString();
+    }
+
+    void dateFailures()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, description);
+        try {
+            ContractCoding::decoder().decode<Notebook>(notebookWith(QStringLiteral("created_at"), value));
+            QFAIL("read a notebook with a bad date");
+        } catch (const ContractCoding::DecodingError& error) {
+            if (description.isEmpty())
+                QVERIFY(!error.description().startsWith(QLatin1StringView("Data fora do ISO 8601")));
+            else
+                QCOMPARE(error.description(), description);
+        }
+    }
+
+    void keyConversion_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("externalProcessing") << "externalProcessing" << "external_processing";
+        QTest::newRow("createdAt") << "createdAt" << "created_at";
+        QTest::newRow("voiceIds") << "voiceIds" << "voice_ids";
+        QTest::newRow("previewUrl") << "previewUrl" << "preview_url";
+        QTest::newRow("one word") << "id" << "id";
+    }
+
+    void keyConversion()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QCOMPARE(ContractCoding::snakeCaseKey(name), key);
+        QCOMPARE(ContractCoding::camelCaseKey(key), name);
+    }
+
+    void incomingKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("pieces lower-cased") << "CREATED_AT" << "createdAt";
+        QTest::newRow("pieces capitalised") << "Created_at" << "createdAt";
+        QTest::newRow("without _ unchanged") << "createdAt" << "createdAt";
+        QTest::newRow("upper case without _ unchanged") << "Status" << "Status";
+        QTest::newRow("leading and trailing _ remain") << "_created_at__" << "_createdAt__";
+        QTest::newRow("doubled _") << "created__at" << "createdAt";
+        QTest::newRow("only _") << "__" << "__";
+    }
+
+    void incomingKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QCOMPARE(ContractCoding::camelCaseKey(key), name);
+    }
+
+    // An incoming key names a field when its conversion gives the field's name.
+    void incomingKeyMatching_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("matches");
+
+        QTest::newRow("wire key") << "external_processing" << true;
+        QTest::newRow("field name") << "externalProcessing" << true;
+        QTest::newRow("capitals") << "EXTERNAL_PROCESSING" << true;
+        QTest::newRow("escaped") << "external\\u005fprocessing" << true;
+        QTest::newRow("leading _") << "_external_processing" << false;
+        QTest::newRow("capital without _") << "ExternalProcessing" << false;
+    }
+
+    void incomingKeyMatching()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, matches);
+        QByteArray json = sample(QStringLiteral("Notebook"));
+        json.replace("\"external_processing\"", "\"" + key.toUtf8() + "\"");
+        try {
+            const auto notebook = ContractCoding::decoder().decode<Notebook>(json);
+            QVERIFY(matches);
+            QCOMPARE(notebook.externalProcessing, true);
+        } catch (const ContractCoding::DecodingError& error) {
+            QVERIFY2(!matches, qPrintable(error.description()));
+        }
+    }
+
+    void optionalNullAndAbsentAlike()
+    {
+        const QByteArray withNulls = editedSample(QStringLiteral("JobEvent"), QStringLiteral("action"), "null");
+        const QByteArray absent = editedSample(QStringLiteral("JobEvent"), QStringLiteral("action"), QByteArray());
+        const auto fromNull = ContractCoding::decoder().decode<JobEvent>(withNulls);
+        const auto fromAbsent = ContractCoding::decoder().decode<JobEvent>(absent);
+        QCOMPARE(fromNull, fromAbsent);
+        QVERIFY(!fromNull.action && !fromNull.decidedBy);
+        const QJsonObject written = QJsonDocument::fromJson(ContractCoding::encoder().encode(fromNull)).object();
+        QVERIFY(!written.contains(QLatin1StringView("action")));
+        QVERIFY(!written.contains(QLatin1StringView("decided_by")));
+    }
+
+    void unknownKeysIgnored()
+    {
+        QByteArray json = sample(QStringLiteral("Citation"));
+        json.replace("{", "{\"extra\": {\"deep\": [[[{\"x\": null}]], true, -1.5e3, \"\\\"}\"]}, "
+                          "\"\u00fcnicode_k\\u00e9y\": 1, ");
+        const auto citation = ContractCoding::decoder().decode<Citation>(json);
+        QCOMPARE(citation, (Citation {2, QStringLiteral("psg_0042")}));
+        QCOMPARE(ContractCoding::encoder().encode(citation), QByteArray(R"({"n":2,"passage_id":"psg_0042"})"));
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<qint64>("expected");
+
+        QTest::newRow("beyond 2^53 exact") << QByteArray("9007199254740993") << true << Q_INT64_C(9007199254740993);
+        QTest::newRow("largest") << QByteArray("9223372036854775807") << true
+                                 << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << QByteArray("-9223372036854775808") << true
+                                  << std::numeric_limits<qint64>::min();
+        QTest::newRow("whole number with exponent") << QByteArray("4e2") << true << qint64(400);
+        QTest::newRow("fraction") << QByteArray("4.5") << false << qint64(0);
+        QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << false << qint64(0);
+        QTest::newRow("text") << QByteArray("\"4\"") << false << qint64(0);
+        QTest::newRow("boolean") << QByteArray("true") << false << qint64(0);
+    }
+
+    void integers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, reads);
+        QFETCH(qint64, expected);
+        const QByteArray json = editedSample(QStringLiteral("Job"), QStringLiteral("last_seq"), value);
+        try {
+            const Job job = ContractCoding::decoder().decode<Job>(json);
+            QVERIFY(reads);
+            QCOMPARE(job.lastSeq, expected);
+            const QByteArray written = ContractCoding::encoder().encode(job);
+            QVERIFY2(written.contains("\"last_seq\":" + QByteArray::number(expected)), written.constData());
+        } catch (const ContractCoding::DecodingError& error) {
+            QVERIFY2(!reads, qPrintable(error.description()));
+        }
+    }
+
+    void nonFiniteNumbersRefused_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+
+    void nonFiniteNumbersRefused()
+    {
+        QFETCH(double, value);
+        ProductionDetail detail;
+        detail.chapters = {ProductionChapter {QStringLiteral("u1"), QStringLiteral("Abertura"), 0, 10,
+                                              {ProductionTurn {QStringLiteral("host"), QStringLiteral("fala"),
+                                                               QStringLiteral("Olá"), 0, value, {}}}}};
+        detail.createdAt = utc(12, 0, 0);
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError, ContractCoding::encoder().encode(detail));
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError,
+                                 ContractCoding::encoder().encodeValue(detail.chapters.first()));
+    }
+
+    void invalidDateRefused()
+    {
+        Notebook notebook {QStringLiteral("nb"), QStringLiteral("T"), false, QDateTime(), utc(12, 0, 0)};
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError, ContractCoding::encoder().encode(notebook));
+    }
+
+    void closedValueSets_data()
+    {
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<int>("expected"); // -1: none
+
+        QTest::newRow("started") << "started" << int(JobEventType::started);
+        QTest::newRow("action_started") << "action_started" << int(JobEventType::actionStarted);
+        QTest::newRow("action_completed") << "action_completed" << int(JobEventType::actionCompleted);
+        QTest::newRow("action_returned") << "action_returned" << int(JobEventType::actionReturned);
+        QTest::newRow("waiting_for_user") << "waiting_for_user" << int(JobEventType::waitingForUser);
+        QTest::newRow("completed") << "completed" << int(JobEventType::completed);
+        QTest::newRow("failed") << "failed" << int(JobEventType::failed);
+        QTest::newRow("case name") << "waitingForUser" << -1;
+        QTest::newRow("capitals") << "WAITING_FOR_USER" << -1;
+        QTest::newRow("other case") << "Completed" << -1;
+        QTest::newRow("unknown") << "cancelled" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void closedValueSets()
+    {
+        QFETCH(QString, wire);
+        QFETCH(int, expected);
+        const std::optional<JobEventType> parsed = ContractCoding::fromWireName<JobEventType>(wire);
+        const QByteArray json =
+            editedSample(QStringLiteral("JobEvent"), QStringLiteral("type"), "\"" + wire.toUtf8() + "\"");
+        if (expected < 0) {
+            QVERIFY(!parsed);
+            QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError, ContractCoding::decoder().decode<JobEvent>(json));
+            return;
+        }
+        QCOMPARE(int(*parsed), expected);
+        QCOMPARE(ContractCoding::wireName(*parsed), wire);
+        QCOMPARE(ContractCoding::decoder().decode<JobEvent>(json).type, *parsed);
+    }
+
+    void mapKeysUntouched()
+    {
+        const auto voice = ContractCoding::decoder().decode<AccountVoice>(sample(QStringLiteral("AccountVoice")));
+        QCOMPARE(voice.labels.value(QStringLiteral("use_case")), QStringLiteral("narrative_story"));
+        QCOMPARE(voice.labels.value(QStringLiteral("Use_Case")), QStringLiteral("outro"));
+        QVERIFY(!voice.labels.contains(QStringLiteral("useCase")));
+        const QJsonObject labels = QJsonDocument::fromJson(ContractCoding::encoder().encode(voice))
+                                       .object()
+                                       .value(QLatin1StringView("labels"))
+                                       .toObject();
+        QCOMPARE(labels.keys(), (QStringList {QStringLiteral("Use_Case"), QStringLiteral("accent"),
+                                              QStringLiteral("age"), QStringLiteral("language"),
+                                              QStringLiteral("use_case")}));
+    }
+
+    // The reader of JSON text is our own: it refuses what RFC 8259 refuses
+    // (QJsonDocument lets a few of these pass) and reads strings exactly as
+    // QJsonDocument does.
+    void malformedText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("unterminated object") << QByteArray(R"({"n":1,"passage_id":"p")");
+        QTest::newRow("trailing comma") << QByteArray(R"({"n":1,"passage_id":"p",})");
+        QTest::newRow("missing colon") << QByteArray(R"({"n" 1,"passage_id":"p"})");
+        QTest::newRow("single quotes") << QByteArray(R"({'n':1,"passage_id":"p"})");
+        QTest::newRow("leading zero") << QByteArray(R"({"n":01,"passage_id":"p"})");
+        QTest::newRow("bare fraction") << QByteArray(R"({"n":1.,"passage_id":"p"})");
+        QTest::newRow("plus sign") << QByteArray(R"({"n":+1,"passage_id":"p"})");
+        QTest::newRow("bad escape") << QByteArray(R"({"n":1,"passage_id":"\x"})");
+        QTest::newRow("short unicode escape") << QByteArray(R"({"n":1,"passage_id":"\u12"})");
+        QTest::newRow("raw control character") << QByteArray("{\"n\":1,\"passage_id\":\"a\tb\"}");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xC3\x28\"}");
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xC0\xAF\"}");
+        QTest::newRow("garbage after") << QByteArray(R"({"n":1,"passage_id":"p"} x)");
+        QTest::newRow("two documents") << QByteArray(R"({"n":1,"passage_id":"p"}{})");
+        QTest::newRow("misspelt literal") << QByteArray(R"({"n":1,"passage_id":"p","x":nul})");
+        QTest::newRow("unterminated skipped value") << QByteArray(R"({"n":1,"passage_id":"p","x":[1,2)");
+    }
+
+    void malformedText()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError, ContractCoding::decoder().decode<Citation>(json));
+    }
+
+    void textForms_data()
+    {
+        QTest::addColumn<QByteArray>("literal");
+
+        // Plain literals: moc misreads an escaped quote inside a raw string.
+        QTest::newRow("escapes") << QByteArray("\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"");
+        QTest::newRow("unicode escape") << QByteArray("\"caf\\u00e9 \\u00C9\"");
+        QTest::newRow("surrogate pair") << QByteArray("\"\\ud83c\\udf99 fita\"");
+        QTest::newRow("UTF-8") << QByteArray("\"produção · 🎙\"");
+        QTest::newRow("escape between UTF-8") << QByteArray("\"ação\\nreação\"");
+        QTest::newRow("empty") << QByteArray("\"\"");
+    }
+
+    void textForms()
+    {
+        QFETCH(QByteArray, literal);
+        const QByteArray json = R"({ "n" : 1 ,
+            "passage_id" : )" + literal + " }\n";
+        const QString expected = QJsonDocument::fromJson(json).object().value(QLatin1StringView("passage_id")).toString();
+        QCOMPARE(ContractCoding::decoder().decode<Citation>(json).passageId, expected);
+    }
+
+    void deepUnknownValueRefused()
+    {
+        const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+        const QByteArray json = R"({"n":1,"passage_id":"p","x":)" + deep + "}";
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError, ContractCoding::decoder().decode<Citation>(json));
+    }
+
+    void readsFromJsonValues()
+    {
+        const QJsonObject object = QJsonDocument::fromJson(sample(QStringLiteral("Notebook"))).object();
+        const auto notebook = ContractCoding::decoder().decode<Notebook>(QJsonValue(object));
+        QCOMPARE(notebook, ContractCoding::decoder().decode<Notebook>(sample(QStringLiteral("Notebook"))));
+
+        const QJsonArray citations = QJsonDocument::fromJson(R"([{"n":1,"passage_id":"a"},{"n":2,"passage_id":"b"}])").array();
+        QCOMPARE(ContractCoding::decoder().decode<QList<Citation>>(QJsonValue(citations)),
+                 (QList<Citation> {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}));
+        QCOMPARE(ContractCoding::encoder().encodeValue(notebook).toObject().value(QLatin1StringView("id")),
+                 QJsonValue(QStringLiteral("nb_7f3a9c")));
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError,
+                                 ContractCoding::decoder().decode<Notebook>(QJsonValue(citations)));
+    }
+
+    void hashing()
+    {
+        const QByteArray json = sample(QStringLiteral("AccountVoice"));
+        const auto voice = ContractCoding::decoder().decode<AccountVoice>(json);
+        // The same labels in another order on the wire: equal and hashed alike.
+        QByteArray reordered = json;
+        reordered.replace(R"("language": "pt", )", "").replace(R"("age": "middle_aged")",
+                                                                  R"("age": "middle_aged", "language": "pt")");
+        const auto same = ContractCoding::decoder().decode<AccountVoice>(reordered);
+        QCOMPARE(same, voice);
+        QCOMPARE(qHash(same), qHash(voice));
+
+        // An absent optional and an empty text are different values.
+        AccountVoice withEmptyDescription = voice;
+        withEmptyDescription.description = QString();
+        QVERIFY(withEmptyDescription != voice);
+        QVERIFY(qHash(withEmptyDescription) != qHash(voice));
+
+        QSet<Notebook> notebooks;
+        const auto notebook = ContractCoding::decoder().decode<Notebook>(sample(QStringLiteral("Notebook")));
+        notebooks.insert(notebook);
+        notebooks.insert(notebook);
+        Notebook later = notebook;
+        later.updatedAt = later.updatedAt.addSecs(1);
+        notebooks.insert(later);
+        QCOMPARE(notebooks.size(), 2);
     }
 };
 
