@@ -216,6 +216,21 @@ private Q_SLOTS:
         QVERIFY(world.revealed.isEmpty());
     }
 
+    // A file name from the feed that is not one plain name is not used as one.
+    void keepsAnUnsafeFileNameOutOfThePath()
+    {
+        UpdateWorld world;
+        TestDelegate delegate;
+        world.serveFeed(world.appcast(
+            {{QStringLiteral("1.2.0"), QStringLiteral("https://updates.daziziv.studio/zozodadi/downloads/..%5C..%5Cevil"), release}}));
+        world.serveFile(QStringLiteral("/zozodadi/downloads/..%5C..%5Cevil"), release);
+        world.driver.answer = true;
+        auto engine = startedEngine(world, delegate);
+        runCheck(*engine, true);
+        QCOMPARE(world.driver.events, (QStringList{QStringLiteral("confirm 1.2.0"), QStringLiteral("downloaded 1.2.0")}));
+        QCOMPARE(world.downloadedFiles(), QStringList{QStringLiteral("atualizacao-1.2.0")});
+    }
+
     void saysWhenUpToDate()
     {
         UpdateWorld world;
