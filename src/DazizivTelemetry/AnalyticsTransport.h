@@ -14,4 +14,4 @@ public:
     virtual void cancel() = 0;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

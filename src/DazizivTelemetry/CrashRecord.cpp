@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
-
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -30,7 +29,7 @@ constexpr char header[] = "daziziv-crash-record 1\n";
 constexpr char mapsMarker[] = "maps";
 constexpr int maxFrames = 64;
 
-constexpr int handledSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGTRAP};
+constexpr int handledSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGTRAP };
 struct sigaction previousActions[std::size(handledSignals)];
 
 // Everything the handler touches is prepared at install time.
@@ -39,8 +38,8 @@ char partialPath[PATH_MAX];
 char releaseText[256];
 char environmentText[128];
 alignas(16) char alternateStack[64 * 1024];
-std::atomic<bool> installed{false};
-std::atomic<bool> handling{false};
+std::atomic<bool> installed { false };
+std::atomic<bool> handling { false };
 
 void copyText(char* target, size_t size, const QByteArray& text)
 {
@@ -117,9 +116,10 @@ void writeRecord(int signal, const siginfo_t* info, void* context)
     writeNumberLine(fd, "signal", unsigned(signal), 10);
     writeNumberLine(fd, "code", unsigned(info->si_code), 10);
     writeNumberLine(fd, "address", uintptr_t(info->si_addr), 16);
-    timespec now{};
+    timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    writeNumberLine(fd, "time", static_cast<unsigned long long>(now.tv_sec) * 1000 + static_cast<unsigned>(now.tv_nsec / 1'000'000), 10);
+    writeNumberLine(fd, "time",
+        static_cast<unsigned long long>(now.tv_sec) * 1000 + static_cast<unsigned>(now.tv_nsec / 1'000'000), 10);
     char threadName[17] = {};
     ::prctl(PR_GET_NAME, threadName, 0, 0, 0);
     writeLine(fd, "thread", threadName);
@@ -181,10 +181,13 @@ void onSignal(int signal, siginfo_t* info, void* context)
 
 QString signalName(int signal)
 {
-    static const QHash<int, QString> names{
-        {SIGSEGV, QStringLiteral("SIGSEGV")}, {SIGBUS, QStringLiteral("SIGBUS")},
-        {SIGILL, QStringLiteral("SIGILL")},   {SIGABRT, QStringLiteral("SIGABRT")},
-        {SIGFPE, QStringLiteral("SIGFPE")},   {SIGTRAP, QStringLiteral("SIGTRAP")},
+    static const QHash<int, QString> names {
+        { SIGSEGV, QStringLiteral("SIGSEGV") },
+        { SIGBUS, QStringLiteral("SIGBUS") },
+        { SIGILL, QStringLiteral("SIGILL") },
+        { SIGABRT, QStringLiteral("SIGABRT") },
+        { SIGFPE, QStringLiteral("SIGFPE") },
+        { SIGTRAP, QStringLiteral("SIGTRAP") },
     };
     return names.value(signal, QStringLiteral("SIG%1").arg(signal));
 }
@@ -229,12 +232,12 @@ QList<CrashReportDebugImage> debugImages(const QList<QByteArray>& mapLines)
     for (const QString& path : order) {
         const Range range = ranges.value(path);
         if (range.executable)
-            images.append({path, QStringLiteral("0x%1").arg(range.start, 0, 16), range.end - range.start});
+            images.append({ path, QStringLiteral("0x%1").arg(range.start, 0, 16), range.end - range.start });
     }
     return images;
 }
 
-}  // namespace
+} // namespace
 
 bool installHandler(const QString& directory, const QString& release, const QString& environment)
 {
@@ -256,12 +259,12 @@ bool installHandler(const QString& directory, const QString& release, const QStr
     ::backtrace(warmUp, 1);
 
     // A crash from a stack overflow needs a stack of its own to run on.
-    stack_t stack{};
+    stack_t stack {};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     ::sigaltstack(&stack, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -283,7 +286,7 @@ QStringList pending(const QString& directory)
 {
     const QDir dir(directory);
     QStringList paths;
-    for (const QString& name : dir.entryList({QStringLiteral("*.crash")}, QDir::Files, QDir::Name))
+    for (const QString& name : dir.entryList({ QStringLiteral("*.crash") }, QDir::Files, QDir::Name))
         paths.append(dir.filePath(name));
     return paths;
 }
@@ -317,8 +320,7 @@ std::optional<CrashReportEvent> read(const QString& path)
             CrashReportFrame frame;
             frame.instructionAddress = QString::fromLatin1(value);
             frames.prepend(frame);
-        }
-        else
+        } else
             values.insert(key, value);
     }
     bool signalOk = false;
@@ -338,24 +340,24 @@ std::optional<CrashReportEvent> read(const QString& path)
     CrashReportMechanism mechanism;
     mechanism.type = QStringLiteral("signal");
     mechanism.handled = false;
-    mechanism.data = QJsonObject{
-        {QStringLiteral("signal"), signal},
-        {QStringLiteral("code"), values.value("code").toInt()},
-        {QStringLiteral("address"), QString::fromLatin1(values.value("address"))},
+    mechanism.data = QJsonObject {
+        { QStringLiteral("signal"), signal },
+        { QStringLiteral("code"), values.value("code").toInt() },
+        { QStringLiteral("address"), QString::fromLatin1(values.value("address")) },
     };
     CrashReportException exception;
     exception.type = signalName(signal);
     exception.value = QString::fromLocal8Bit(::strsignal(signal));
     exception.mechanism = mechanism;
-    exception.stackTrace = CrashReportStackTrace{frames};
-    event.exceptions = QList<CrashReportException>{exception};
+    exception.stackTrace = CrashReportStackTrace { frames };
+    event.exceptions = QList<CrashReportException> { exception };
 
     CrashReportThread thread;
     thread.name = QString::fromUtf8(values.value("thread"));
     thread.crashed = true;
-    event.threads = QList<CrashReportThread>{thread};
+    event.threads = QList<CrashReportThread> { thread };
     event.debugImages = debugImages(mapLines);
     return event;
 }
 
-}  // namespace DazizivTelemetry::CrashRecord
+} // namespace DazizivTelemetry::CrashRecord

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace DazizivTelemetry::CrashRecord {
@@ -22,4 +21,4 @@ QStringList pending(const QString& directory);
 // The fatal event a record describes; nothing for a file that is no record.
 std::optional<CrashReportEvent> read(const QString& path);
 
-}  // namespace DazizivTelemetry::CrashRecord
+} // namespace DazizivTelemetry::CrashRecord

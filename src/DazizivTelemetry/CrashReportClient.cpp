@@ -69,8 +69,7 @@ public:
                 }
                 const QByteArray body = QJsonDocument(kept->toJson()).toJson(QJsonDocument::Compact);
                 QMetaObject::invokeMethod(
-                    this, [this, forRun, body, recordPath] { upload(forRun, body, recordPath); },
-                    Qt::QueuedConnection);
+                    this, [this, forRun, body, recordPath] { upload(forRun, body, recordPath); }, Qt::QueuedConnection);
             }
         });
     }
@@ -83,7 +82,7 @@ ClientCore& core()
     return *instance;
 }
 
-}  // namespace
+} // namespace
 
 QUrl CrashReportClient::uploadEndpoint(const QString& clientKeyAddress, const QUrl& origin)
 {
@@ -130,7 +129,7 @@ bool CrashReportClient::start(const std::function<void(CrashReportOptions&)>& co
         while (!records->isEmpty()) {
             const QString path = records->takeFirst();
             if (std::optional<CrashReportEvent> event = CrashRecord::read(path))
-                return std::pair{std::move(*event), path};
+                return std::pair { std::move(*event), path };
             QFile::remove(path);
         }
         return std::nullopt;
@@ -152,7 +151,7 @@ QString CrashReportClient::capture(CrashReportEvent event)
     client.process([once]() -> std::optional<std::pair<CrashReportEvent, QString>> {
         if (!*once)
             return std::nullopt;
-        return std::pair{*std::exchange(*once, std::nullopt), QString()};
+        return std::pair { *std::exchange(*once, std::nullopt), QString() };
     });
     return id;
 }
@@ -182,4 +181,4 @@ std::optional<CrashReportOptions> CrashReportClient::options()
     return core().options;
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 
@@ -40,4 +39,4 @@ public:
     static QUrl uploadEndpoint(const QString& clientKeyAddress, const QUrl& origin = {});
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -4,8 +4,7 @@ namespace DazizivTelemetry {
 
 namespace {
 
-template<typename T>
-void put(QJsonObject& object, const char* key, const std::optional<T>& value)
+template <typename T> void put(QJsonObject& object, const char* key, const std::optional<T>& value)
 {
     if (!value)
         return;
@@ -16,15 +15,15 @@ void put(QJsonObject& object, const char* key, const std::optional<T>& value)
         for (auto it = value->cbegin(); it != value->cend(); ++it)
             map.insert(it.key(), it.value());
         object.insert(QLatin1String(key), map);
-    } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, QJsonObject>
-                         || std::is_same_v<T, QJsonArray>)
+    } else if constexpr (
+        std::is_same_v<T,
+            QString> || std::is_same_v<T, bool> || std::is_same_v<T, QJsonObject> || std::is_same_v<T, QJsonArray>)
         object.insert(QLatin1String(key), *value);
     else
         object.insert(QLatin1String(key), value->toJson());
 }
 
-template<typename T>
-void putList(QJsonObject& object, const char* key, const std::optional<QList<T>>& list)
+template <typename T> void putList(QJsonObject& object, const char* key, const std::optional<QList<T>>& list)
 {
     if (!list)
         return;
@@ -34,7 +33,7 @@ void putList(QJsonObject& object, const char* key, const std::optional<QList<T>>
     object.insert(QLatin1String(key), array);
 }
 
-}  // namespace
+} // namespace
 
 QJsonObject CrashReportFrame::toJson() const
 {
@@ -56,12 +55,12 @@ QJsonObject CrashReportStackTrace::toJson() const
     QJsonArray array;
     for (const CrashReportFrame& frame : frames)
         array.append(frame.toJson());
-    return QJsonObject{{QStringLiteral("frames"), array}};
+    return QJsonObject { { QStringLiteral("frames"), array } };
 }
 
 QJsonObject CrashReportMechanism::toJson() const
 {
-    QJsonObject object{{QStringLiteral("type"), type}};
+    QJsonObject object { { QStringLiteral("type"), type } };
     put(object, "handled", handled);
     put(object, "description", description);
     put(object, "data", data);
@@ -82,7 +81,7 @@ QJsonObject CrashReportException::toJson() const
 
 QJsonObject CrashReportThread::toJson() const
 {
-    QJsonObject object{{QStringLiteral("crashed"), crashed}};
+    QJsonObject object { { QStringLiteral("crashed"), crashed } };
     put(object, "name", name);
     put(object, "stacktrace", stackTrace);
     return object;
@@ -90,9 +89,9 @@ QJsonObject CrashReportThread::toJson() const
 
 QJsonObject CrashReportDebugImage::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("image_addr"), imageAddress},
-        {QStringLiteral("image_size"), QString::number(imageSize)},
+    QJsonObject object {
+        { QStringLiteral("image_addr"), imageAddress },
+        { QStringLiteral("image_size"), QString::number(imageSize) },
     };
     put(object, "code_file", codeFile);
     return object;
@@ -101,25 +100,30 @@ QJsonObject CrashReportDebugImage::toJson() const
 QString CrashReportEvent::levelName(Level level)
 {
     switch (level) {
-    case Level::Debug: return QStringLiteral("debug");
-    case Level::Info: return QStringLiteral("info");
-    case Level::Warning: return QStringLiteral("warning");
-    case Level::Error: return QStringLiteral("error");
-    case Level::Fatal: return QStringLiteral("fatal");
+    case Level::Debug:
+        return QStringLiteral("debug");
+    case Level::Info:
+        return QStringLiteral("info");
+    case Level::Warning:
+        return QStringLiteral("warning");
+    case Level::Error:
+        return QStringLiteral("error");
+    case Level::Fatal:
+        return QStringLiteral("fatal");
     }
     return QStringLiteral("error");
 }
 
 QJsonObject CrashReportEvent::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("event_id"), eventId},
-        {QStringLiteral("timestamp"), timestamp.toUTC().toString(Qt::ISODateWithMs)},
-        {QStringLiteral("level"), levelName(level)},
-        {QStringLiteral("platform"), QStringLiteral("native")},
+    QJsonObject object {
+        { QStringLiteral("event_id"), eventId },
+        { QStringLiteral("timestamp"), timestamp.toUTC().toString(Qt::ISODateWithMs) },
+        { QStringLiteral("level"), levelName(level) },
+        { QStringLiteral("platform"), QStringLiteral("native") },
     };
     if (message)
-        object.insert(QStringLiteral("message"), QJsonObject{{QStringLiteral("formatted"), *message}});
+        object.insert(QStringLiteral("message"), QJsonObject { { QStringLiteral("formatted"), *message } });
     put(object, "tags", tags);
     putList(object, "exceptions", exceptions);
     putList(object, "threads", threads);
@@ -148,4 +152,4 @@ QJsonObject CrashReportEvent::toJson() const
     return object;
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

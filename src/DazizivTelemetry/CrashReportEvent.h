@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace DazizivTelemetry {
@@ -77,7 +76,7 @@ struct CrashReportEvent {
     QString eventId;
     QDateTime timestamp;
     Level level = Level::Error;
-    std::optional<QString> message;  // the message record's formatted text
+    std::optional<QString> message; // the message record's formatted text
     std::optional<QMap<QString, QString>> tags;
     std::optional<QList<CrashReportException>> exceptions;
     std::optional<QList<CrashReportThread>> threads;
@@ -103,4 +102,4 @@ struct CrashReportEvent {
     QJsonObject toJson() const;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

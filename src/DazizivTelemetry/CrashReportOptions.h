@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 
@@ -21,7 +20,7 @@ namespace DazizivTelemetry {
 struct CrashReportOptions {
     using BeforeSend = std::function<std::optional<CrashReportEvent>(CrashReportEvent)>;
 
-    QString clientKeyAddress;  // "https://<key>@<host>/<project>"
+    QString clientKeyAddress; // "https://<key>@<host>/<project>"
     QString environment;
     QString release;
 
@@ -43,17 +42,17 @@ struct CrashReportOptions {
     bool structuredLogs = true;
     bool metrics = true;
     double tracesSampleRate = 1.0;
-    QStringList tracePropagationTargets{QStringLiteral(".*")};
+    QStringList tracePropagationTargets { QStringLiteral(".*") };
     bool profiling = true;
 
     int maxBreadcrumbs = 100;
     int maxFeatureFlags = 100;
     qint64 maxAttachmentSize = 20 * 1024 * 1024;
-    int shutdownWaitSeconds = 2;  // how long close() lets uploads finish
+    int shutdownWaitSeconds = 2; // how long close() lets uploads finish
 
-    QPointer<QNetworkAccessManager> session;  // carries every upload
-    QString cacheDirectory;                   // crash records and pending uploads
-    BeforeSend beforeSend;                    // sees every event; nothing means drop
+    QPointer<QNetworkAccessManager> session; // carries every upload
+    QString cacheDirectory; // crash records and pending uploads
+    BeforeSend beforeSend; // sees every event; nothing means drop
 
     // Scheme, host and port that uploads go to instead of the address's own,
     // for a local ingestion service.
@@ -63,10 +62,9 @@ struct CrashReportOptions {
     bool collectsOnlyCrashes() const
     {
         const bool anyOtherCollection = sendPersonalData || memoryIntrospection || sessionTracking
-                                        || automaticBreadcrumbs || networkBreadcrumbs || failedRequestCapture
-                                        || performanceTracing || networkTracing || fileTracing || persistenceTracing
-                                        || methodInterception || hangTracking || systemDiagnostics
-                                        || systemDiagnosticsPayloads || structuredLogs || metrics || profiling;
+            || automaticBreadcrumbs || networkBreadcrumbs || failedRequestCapture || performanceTracing
+            || networkTracing || fileTracing || persistenceTracing || methodInterception || hangTracking
+            || systemDiagnostics || systemDiagnosticsPayloads || structuredLogs || metrics || profiling;
         // Room for breadcrumbs, feature flags or attachments is a request to
         // keep them, which this client never does.
         const bool anyRoomKept = maxBreadcrumbs > 0 || maxFeatureFlags > 0 || maxAttachmentSize > 0;
@@ -74,4 +72,4 @@ struct CrashReportOptions {
     }
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -9,7 +9,7 @@
 namespace DazizivTelemetry {
 
 CrashReporter::CrashReporter(const QString& bundleIdentifier, std::shared_ptr<DiagnosticStorage> storage,
-                             Observer observeSanitizedEvent, QUrl uploadOrigin)
+    Observer observeSanitizedEvent, QUrl uploadOrigin)
     : m_gate(std::make_shared<DiagnosticConsentGate>())
     , m_storage(storage ? std::move(storage) : std::make_shared<DiagnosticStorage>(bundleIdentifier))
     , m_observeSanitizedEvent(std::move(observeSanitizedEvent))
@@ -42,9 +42,8 @@ void CrashReporter::start(const TelemetryConfiguration& configuration)
 
     // The hook holds this start's gate, a copy of the configuration and the
     // observer, never the reporter: it runs on the client's threads.
-    CrashReportOptions::BeforeSend hook = [gate = m_gate, configuration,
-                                           observer = m_observeSanitizedEvent](CrashReportEvent event)
-        -> std::optional<CrashReportEvent> {
+    CrashReportOptions::BeforeSend hook = [gate = m_gate, configuration, observer = m_observeSanitizedEvent](
+                                              CrashReportEvent event) -> std::optional<CrashReportEvent> {
         if (!gate->enabled())
             return std::nullopt;
         std::optional<CrashReportEvent> sanitized = DiagnosticSanitizer::sanitize(std::move(event), configuration);
@@ -111,8 +110,8 @@ void CrashReporter::captureFailure(const QString& name, const Detail& detail)
     event.level = CrashReportEvent::Level::Error;
     event.message = name;
     if (detail)
-        event.tags = QMap<QString, QString>{{detail->first, detail->second}};
+        event.tags = QMap<QString, QString> { { detail->first, detail->second } };
     CrashReportClient::capture(std::move(event));
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

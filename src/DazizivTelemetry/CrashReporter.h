@@ -7,7 +7,6 @@
 
 #include <QNetworkAccessManager>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +26,7 @@ public:
     // `uploadOrigin` sends uploads to another scheme, host and port (a local
     // ingestion service); empty means the address's own.
     explicit CrashReporter(const QString& bundleIdentifier, std::shared_ptr<DiagnosticStorage> storage = {},
-                           Observer observeSanitizedEvent = {}, QUrl uploadOrigin = {});
+        Observer observeSanitizedEvent = {}, QUrl uploadOrigin = {});
     ~CrashReporter() override;
 
     void start(const TelemetryConfiguration& configuration) override;
@@ -45,4 +44,4 @@ private:
     QUrl m_uploadOrigin;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -4,7 +4,6 @@
 
 #include <QPair>
 #include <QString>
-
 #include <optional>
 
 namespace DazizivTelemetry {
@@ -24,4 +23,4 @@ public:
     virtual void captureFailure(const QString& name, const Detail& detail) = 0;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -25,4 +25,4 @@ private:
     bool m_value = false;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

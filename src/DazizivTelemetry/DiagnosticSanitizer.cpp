@@ -14,10 +14,15 @@ const QString tagValuePattern = QStringLiteral("[a-z0-9][a-z0-9_.-]{0,39}");
 
 bool keptExceptionType(const QString& type)
 {
-    static const QStringList kept{
-        QStringLiteral("EXC_BAD_ACCESS"), QStringLiteral("EXC_BAD_INSTRUCTION"), QStringLiteral("EXC_BREAKPOINT"),
-        QStringLiteral("EXC_CRASH"),      QStringLiteral("SIGABRT"),             QStringLiteral("SIGSEGV"),
-        QStringLiteral("SIGBUS"),         QStringLiteral("SIGILL"),
+    static const QStringList kept {
+        QStringLiteral("EXC_BAD_ACCESS"),
+        QStringLiteral("EXC_BAD_INSTRUCTION"),
+        QStringLiteral("EXC_BREAKPOINT"),
+        QStringLiteral("EXC_CRASH"),
+        QStringLiteral("SIGABRT"),
+        QStringLiteral("SIGSEGV"),
+        QStringLiteral("SIGBUS"),
+        QStringLiteral("SIGILL"),
     };
     return kept.contains(type);
 }
@@ -28,13 +33,12 @@ bool isCrash(const CrashReportEvent& event)
         return true;
     if (!event.exceptions)
         return false;
-    return std::any_of(event.exceptions->cbegin(), event.exceptions->cend(), [](const CrashReportException& e) {
-        return e.mechanism && e.mechanism->handled && !*e.mechanism->handled;
-    });
+    return std::any_of(event.exceptions->cbegin(), event.exceptions->cend(),
+        [](const CrashReportException& e) { return e.mechanism && e.mechanism->handled && !*e.mechanism->handled; });
 }
 
-bool isOwnFailure(const QString& message, const QMap<QString, QString>& tags,
-                  const TelemetryConfiguration& configuration)
+bool isOwnFailure(
+    const QString& message, const QMap<QString, QString>& tags, const TelemetryConfiguration& configuration)
 {
     if (!message.startsWith(configuration.app + QLatin1Char('_')) || !TelemetryConfiguration::validName(message))
         return false;
@@ -45,10 +49,10 @@ bool isOwnFailure(const QString& message, const QMap<QString, QString>& tags,
     return TelemetryConfiguration::validName(tags.firstKey()) && matchesWhole(tagValuePattern, tags.first());
 }
 
-}  // namespace
+} // namespace
 
-std::optional<CrashReportEvent> DiagnosticSanitizer::sanitize(CrashReportEvent event,
-                                                              const TelemetryConfiguration& configuration)
+std::optional<CrashReportEvent> DiagnosticSanitizer::sanitize(
+    CrashReportEvent event, const TelemetryConfiguration& configuration)
 {
     const bool crash = isCrash(event);
     const QString message = event.message.value_or(QString());
@@ -71,20 +75,20 @@ std::optional<CrashReportEvent> DiagnosticSanitizer::sanitize(CrashReportEvent e
 
     event.message = ownFailure ? std::optional<QString>(message) : std::nullopt;
 
-    QMap<QString, QString> standardTags{
-        {QStringLiteral("platform"), configuration.platform()},
-        {QStringLiteral("surface"), QStringLiteral("native")},
-        {QStringLiteral("schema_version"), QStringLiteral("1")},
-        {QStringLiteral("app"), configuration.app},
-        {QStringLiteral("os_version"), configuration.osVersion()},
-        {QStringLiteral("architecture"), configuration.architecture()},
+    QMap<QString, QString> standardTags {
+        { QStringLiteral("platform"), configuration.platform() },
+        { QStringLiteral("surface"), QStringLiteral("native") },
+        { QStringLiteral("schema_version"), QStringLiteral("1") },
+        { QStringLiteral("app"), configuration.app },
+        { QStringLiteral("os_version"), configuration.osVersion() },
+        { QStringLiteral("architecture"), configuration.architecture() },
     };
     if (ownFailure && !tags.isEmpty())
         standardTags.insert(tags.firstKey(), tags.first());
     event.tags = standardTags;
 
     if (ownFailure) {
-        QStringList fingerprint{message};
+        QStringList fingerprint { message };
         if (!tags.isEmpty())
             fingerprint.append(tags.first());
         event.fingerprint = fingerprint;
@@ -131,11 +135,11 @@ std::optional<CrashReportEvent> DiagnosticSanitizer::sanitize(CrashReportEvent e
     return event;
 }
 
-std::optional<QString> DiagnosticSanitizer::validRelease(const QString& release,
-                                                         const TelemetryConfiguration& configuration)
+std::optional<QString> DiagnosticSanitizer::validRelease(
+    const QString& release, const TelemetryConfiguration& configuration)
 {
     const QString pattern = QRegularExpression::escape(configuration.bundleIdentifier)
-                            + QStringLiteral("@[0-9]+\\.[0-9]+\\.[0-9]+\\+[0-9][0-9.]*");
+        + QStringLiteral("@[0-9]+\\.[0-9]+\\.[0-9]+\\+[0-9][0-9.]*");
     if (!matchesWhole(pattern, release))
         return std::nullopt;
     return release;
@@ -156,4 +160,4 @@ void DiagnosticSanitizer::clean(std::optional<CrashReportStackTrace>& stackTrace
     }
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -15,12 +15,12 @@ class DiagnosticSanitizer {
 public:
     DiagnosticSanitizer() = delete;
 
-    static std::optional<CrashReportEvent> sanitize(CrashReportEvent event,
-                                                    const TelemetryConfiguration& configuration);
+    static std::optional<CrashReportEvent> sanitize(
+        CrashReportEvent event, const TelemetryConfiguration& configuration);
 
 private:
     static std::optional<QString> validRelease(const QString& release, const TelemetryConfiguration& configuration);
     static void clean(std::optional<CrashReportStackTrace>& stackTrace);
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

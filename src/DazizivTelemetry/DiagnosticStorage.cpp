@@ -25,21 +25,20 @@ bool makePrivatePath(const QString& path)
     return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-}  // namespace
+} // namespace
 
-DiagnosticStorage::DiagnosticStorage(const QString& bundleIdentifier, std::shared_ptr<QSettings> defaults,
-                                     std::optional<QString> base, Remove remove)
+DiagnosticStorage::DiagnosticStorage(
+    const QString& bundleIdentifier, std::shared_ptr<QSettings> defaults, std::optional<QString> base, Remove remove)
     : m_defaults(defaults ? std::move(defaults) : std::make_shared<QSettings>())
-    , m_base(base.value_or(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                           + QLatin1Char('/') + bundleIdentifier + QStringLiteral("/BetaDiagnostics")))
+    , m_base(base.value_or(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/')
+          + bundleIdentifier + QStringLiteral("/BetaDiagnostics")))
     , m_remove(remove ? std::move(remove) : [](const QString& path) { return QDir(path).removeRecursively(); })
 {
 }
 
 std::optional<QString> DiagnosticStorage::directoryForConsentedRun()
 {
-    const QUuid generation =
-        parseUuidText(m_defaults->value(generationKey).toString()).value_or(QUuid::createUuid());
+    const QUuid generation = parseUuidText(m_defaults->value(generationKey).toString()).value_or(QUuid::createUuid());
     const QString folder = QDir(m_base).filePath(uuidText(generation));
     if (!makePrivatePath(folder))
         return std::nullopt;
@@ -56,4 +55,4 @@ void DiagnosticStorage::revoke()
     m_remove(m_base);
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -2,7 +2,6 @@
 
 #include <QSettings>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@ public:
     // "<bundle identifier>/BetaDiagnostics" in the user's cache folder.
     // `remove` deletes a folder with everything in it.
     explicit DiagnosticStorage(const QString& bundleIdentifier, std::shared_ptr<QSettings> defaults = {},
-                               std::optional<QString> base = std::nullopt, Remove remove = {});
+        std::optional<QString> base = std::nullopt, Remove remove = {});
 
     // The current generation's folder, created (0700) when needed; nothing
     // when it cannot be created.
@@ -36,4 +35,4 @@ private:
     Remove m_remove;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -15,7 +15,7 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-}  // namespace
+} // namespace
 
 void makeEphemeral(QNetworkAccessManager& manager)
 {
@@ -23,4 +23,4 @@ void makeEphemeral(QNetworkAccessManager& manager)
     manager.setCache(nullptr);
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

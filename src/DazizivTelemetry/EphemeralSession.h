@@ -8,4 +8,4 @@ namespace DazizivTelemetry {
 // that keeps and hands out nothing, and no cache.
 void makeEphemeral(QNetworkAccessManager& manager);
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

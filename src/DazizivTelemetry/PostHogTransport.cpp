@@ -16,7 +16,7 @@ constexpr int sessionTimeoutMs = 10'000;
 constexpr int requestTimeoutMs = 60'000;
 
 // A jar that neither keeps nor hands out cookies.
-}  // namespace
+} // namespace
 
 QUrl PostHogTransport::defaultHost()
 {
@@ -95,4 +95,4 @@ void PostHogTransport::cancel()
         m_session.release()->deleteLater();
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

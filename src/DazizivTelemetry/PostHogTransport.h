@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 
@@ -31,8 +30,8 @@ public:
 
     // `makeSession` builds each new HTTP session (a plain manager by default);
     // `host` is the scheme and authority requests go to.
-    explicit PostHogTransport(MakeSession makeSession = {}, Completion onCompletion = {},
-                              QUrl host = defaultHost(), QObject* parent = nullptr);
+    explicit PostHogTransport(MakeSession makeSession = {}, Completion onCompletion = {}, QUrl host = defaultHost(),
+        QObject* parent = nullptr);
     ~PostHogTransport() override;
 
     void send(const QByteArray& body) override;
@@ -52,4 +51,4 @@ private:
     QHash<QUuid, QPointer<QNetworkReply>> m_pending;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
-
 #include <algorithm>
 #include <utility>
 
@@ -28,17 +27,16 @@ bool storedConsent(const QSettings& defaults, const QString& key)
     return !defaults.contains(key) || defaults.value(key).toBool();
 }
 
-}  // namespace
+} // namespace
 
 Telemetry::Telemetry(TelemetryConfiguration configuration, std::shared_ptr<QSettings> defaults,
-                     std::shared_ptr<AnalyticsTransport> transport, std::shared_ptr<CrashReporting> diagnostics,
-                     QObject* parent)
+    std::shared_ptr<AnalyticsTransport> transport, std::shared_ptr<CrashReporting> diagnostics, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults ? std::move(defaults) : std::make_shared<QSettings>())
     , m_configuration(std::move(configuration))
     , m_transport(transport ? std::move(transport) : std::make_shared<PostHogTransport>())
-    , m_diagnostics(diagnostics ? std::move(diagnostics)
-                                : std::make_shared<CrashReporter>(m_configuration.bundleIdentifier))
+    , m_diagnostics(
+          diagnostics ? std::move(diagnostics) : std::make_shared<CrashReporter>(m_configuration.bundleIdentifier))
     , m_usageConsent(storedConsent(*m_defaults, usageKey))
     , m_diagnosticsConsent(storedConsent(*m_defaults, diagnosticsKey))
 {
@@ -119,7 +117,7 @@ std::optional<QString> Telemetry::eventName(const QString& name) const
 bool Telemetry::validDetail(const DetailPair& detail) const
 {
     return TelemetryConfiguration::validName(detail.first) && !m_configuration.properties().contains(detail.first)
-           && matchesWhole(QStringLiteral("[a-z0-9][a-z0-9_.-]{0,39}"), detail.second);
+        && matchesWhole(QStringLiteral("[a-z0-9][a-z0-9_.-]{0,39}"), detail.second);
 }
 
 QString Telemetry::installationIdentifier()
@@ -163,17 +161,17 @@ void Telemetry::send(const QString& name, const std::optional<DetailPair>& detai
     m_lastEventMs = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastEventMs + 1);
     const QString timestamp = QDateTime::fromMSecsSinceEpoch(m_lastEventMs, Qt::UTC).toString(Qt::ISODateWithMs);
 
-    const QJsonObject event{
-        {QStringLiteral("event"), *fullName},
-        {QStringLiteral("distinct_id"), identifier},
-        {QStringLiteral("properties"), properties},
-        {QStringLiteral("timestamp"), timestamp},
+    const QJsonObject event {
+        { QStringLiteral("event"), *fullName },
+        { QStringLiteral("distinct_id"), identifier },
+        { QStringLiteral("properties"), properties },
+        { QStringLiteral("timestamp"), timestamp },
     };
-    const QJsonObject body{
-        {QStringLiteral("api_key"), *m_configuration.projectToken},
-        {QStringLiteral("batch"), QJsonArray{event}},
+    const QJsonObject body {
+        { QStringLiteral("api_key"), *m_configuration.projectToken },
+        { QStringLiteral("batch"), QJsonArray { event } },
     };
     m_transport->send(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

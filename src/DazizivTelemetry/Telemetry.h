@@ -7,30 +7,25 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
-
 #include <concepts>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace DazizivTelemetry {
 
 // An application's event: an enumeration with a function `QString rawValue(E)`
 // found next to it, answering the event's snake-case name without the
 // application prefix.
-template<typename E>
-concept TelemetryEvent = std::is_enum_v<E> && requires(E event) {
-    { rawValue(event) } -> std::convertible_to<QString>;
-};
+template <typename E>
+concept TelemetryEvent = std::is_enum_v<E> && std::convertible_to<decltype(rawValue(std::declval<E>())), QString>;
 
 // A detail of an event: an enumeration with `QString rawValue(D)` (the value)
 // and `QString detailKey(D)` (the property it travels under, the same for
 // every value of the type).
-template<typename D>
-concept TelemetryDetail = std::is_enum_v<D> && requires(D detail) {
-    { rawValue(detail) } -> std::convertible_to<QString>;
-    { detailKey(detail) } -> std::convertible_to<QString>;
-};
+template <typename D>
+concept TelemetryDetail = TelemetryEvent<D> && std::convertible_to<decltype(detailKey(std::declval<D>())), QString>;
 
 // The one object an application uses the module through: the two consents,
 // the start of the process, and its named events. Nothing throws and nothing
@@ -38,8 +33,8 @@ concept TelemetryDetail = std::is_enum_v<D> && requires(D detail) {
 class Telemetry : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool usageEnabled READ usageEnabled WRITE setUsageEnabled NOTIFY usageEnabledChanged)
-    Q_PROPERTY(bool diagnosticsEnabled READ diagnosticsEnabled WRITE setDiagnosticsEnabled NOTIFY
-                   diagnosticsEnabledChanged)
+    Q_PROPERTY(
+        bool diagnosticsEnabled READ diagnosticsEnabled WRITE setDiagnosticsEnabled NOTIFY diagnosticsEnabledChanged)
 
 public:
     static const QString usageKey;
@@ -49,8 +44,8 @@ public:
     // `defaults` null: the application's standard settings. A null transport
     // or reporter is replaced by the standard one for this configuration.
     explicit Telemetry(TelemetryConfiguration configuration, std::shared_ptr<QSettings> defaults = {},
-                       std::shared_ptr<AnalyticsTransport> transport = {},
-                       std::shared_ptr<CrashReporting> diagnostics = {}, QObject* parent = nullptr);
+        std::shared_ptr<AnalyticsTransport> transport = {}, std::shared_ptr<CrashReporting> diagnostics = {},
+        QObject* parent = nullptr);
     ~Telemetry() override;
 
     const TelemetryConfiguration& configuration() const { return m_configuration; }
@@ -65,26 +60,16 @@ public:
     // call on an instance does anything.
     void start();
 
-    template<TelemetryEvent E>
-    void record(E event)
+    template <TelemetryEvent E> void record(E event) { send(rawValue(event), std::nullopt); }
+    template <TelemetryEvent E, TelemetryDetail D> void record(E event, D detail)
     {
-        send(rawValue(event), std::nullopt);
-    }
-    template<TelemetryEvent E, TelemetryDetail D>
-    void record(E event, D detail)
-    {
-        send(rawValue(event), DetailPair{detailKey(detail), rawValue(detail)});
+        send(rawValue(event), DetailPair { detailKey(detail), rawValue(detail) });
     }
     // Also hands the failure to crash reporting while crash reports are on.
-    template<TelemetryEvent E>
-    void recordFailure(E event)
+    template <TelemetryEvent E> void recordFailure(E event) { failure(rawValue(event), std::nullopt); }
+    template <TelemetryEvent E, TelemetryDetail D> void recordFailure(E event, D detail)
     {
-        failure(rawValue(event), std::nullopt);
-    }
-    template<TelemetryEvent E, TelemetryDetail D>
-    void recordFailure(E event, D detail)
-    {
-        failure(rawValue(event), DetailPair{detailKey(detail), rawValue(detail)});
+        failure(rawValue(event), DetailPair { detailKey(detail), rawValue(detail) });
     }
     void feedbackOpened();
 
@@ -113,4 +98,4 @@ private:
     qint64 m_lastEventMs = 0;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -59,7 +59,7 @@ bool validCrashReportAddress(const std::optional<QString>& dsn)
     return matchesWhole(QStringLiteral("[0-9]+"), project);
 }
 
-}  // namespace
+} // namespace
 
 TelemetryConfiguration TelemetryConfiguration::bundled(const QString& app, const QString& bundlePath)
 {
@@ -67,8 +67,8 @@ TelemetryConfiguration TelemetryConfiguration::bundled(const QString& app, const
     const QString development = QStringLiteral("development");
     TelemetryConfiguration configuration;
     configuration.app = app;
-    configuration.bundleIdentifier = stringKey(info, QStringLiteral("CFBundleIdentifier"))
-                                         .value_or(QStringLiteral("studio.daziziv.") + app);
+    configuration.bundleIdentifier
+        = stringKey(info, QStringLiteral("CFBundleIdentifier")).value_or(QStringLiteral("studio.daziziv.") + app);
     configuration.projectToken = stringKey(info, QStringLiteral("DazizivAnalyticsProjectToken"));
     configuration.crashReportDSN = stringKey(info, QStringLiteral("DazizivCrashReportDSN"));
     configuration.environment = stringKey(info, QStringLiteral("DazizivTelemetryEnvironment")).value_or(development);
@@ -76,8 +76,8 @@ TelemetryConfiguration TelemetryConfiguration::bundled(const QString& app, const
     configuration.build = stringKey(info, QStringLiteral("CFBundleVersion")).value_or(development);
     configuration.analyticsIPStorageDisabled = boolKey(info, QStringLiteral("DazizivAnalyticsIPStorageDisabled"));
     configuration.crashReportIPStorageDisabled = boolKey(info, QStringLiteral("DazizivCrashReportIPStorageDisabled"));
-    configuration.crashReportGeolocationDisabled =
-        boolKey(info, QStringLiteral("DazizivCrashReportGeolocationDisabled"));
+    configuration.crashReportGeolocationDisabled
+        = boolKey(info, QStringLiteral("DazizivCrashReportGeolocationDisabled"));
     return configuration;
 }
 
@@ -98,20 +98,20 @@ bool TelemetryConfiguration::validName(const QString& name)
 bool TelemetryConfiguration::validBetaBuild() const
 {
     return validName(app) && environment == QLatin1String("beta")
-           && matchesWhole(QStringLiteral("[0-9]+\\.[0-9]+\\.[0-9]+"), version)
-           && matchesWhole(QStringLiteral("[0-9][0-9.]*"), build);
+        && matchesWhole(QStringLiteral("[0-9]+\\.[0-9]+\\.[0-9]+"), version)
+        && matchesWhole(QStringLiteral("[0-9][0-9.]*"), build);
 }
 
 bool TelemetryConfiguration::usageAvailable() const
 {
     return validBetaBuild() && analyticsIPStorageDisabled && projectToken
-           && projectToken->startsWith(QLatin1String(analyticsTokenPrefix));
+        && projectToken->startsWith(QLatin1String(analyticsTokenPrefix));
 }
 
 bool TelemetryConfiguration::diagnosticsAvailable() const
 {
     return validBetaBuild() && crashReportIPStorageDisabled && crashReportGeolocationDisabled
-           && validCrashReportAddress(crashReportDSN);
+        && validCrashReportAddress(crashReportDSN);
 }
 
 QString TelemetryConfiguration::releaseName() const
@@ -142,20 +142,20 @@ QString TelemetryConfiguration::majorMinor(const QString& version)
 
 QJsonObject TelemetryConfiguration::properties() const
 {
-    return QJsonObject{
-        {QStringLiteral("platform"), platform()},
-        {QStringLiteral("surface"), QStringLiteral("native")},
-        {QStringLiteral("schema_version"), 1},
-        {QStringLiteral("app"), app},
-        {QStringLiteral("app_version"), version},
-        {QStringLiteral("app_build"), build},
-        {QStringLiteral("environment"), environment},
-        {QStringLiteral("os_version"), osVersion()},
-        {QStringLiteral("architecture"), architecture()},
-        {QStringLiteral("$process_person_profile"), false},
-        {QStringLiteral("$geoip_disable"), true},
-        {QStringLiteral("$ip"), QJsonValue::Null},
+    return QJsonObject {
+        { QStringLiteral("platform"), platform() },
+        { QStringLiteral("surface"), QStringLiteral("native") },
+        { QStringLiteral("schema_version"), 1 },
+        { QStringLiteral("app"), app },
+        { QStringLiteral("app_version"), version },
+        { QStringLiteral("app_build"), build },
+        { QStringLiteral("environment"), environment },
+        { QStringLiteral("os_version"), osVersion() },
+        { QStringLiteral("architecture"), architecture() },
+        { QStringLiteral("$process_person_profile"), false },
+        { QStringLiteral("$geoip_disable"), true },
+        { QStringLiteral("$ip"), QJsonValue::Null },
     };
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 namespace DazizivTelemetry {
@@ -61,4 +60,4 @@ inline constexpr const char* crashIngestionDomains[] = {
 // The analytics service puts this in front of every project token.
 inline constexpr char analyticsTokenPrefix[] = "phc_";
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

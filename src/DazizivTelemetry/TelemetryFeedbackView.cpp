@@ -30,7 +30,7 @@ TelemetryFeedbackView::TelemetryFeedbackView(TelemetryConfiguration configuratio
                                                   "aplicativo e do %1 acompanham a mensagem; você escolhe como "
                                                   "compartilhar.")
                                        .arg(systemName(m_configuration)),
-                                   this);
+        this);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
     applyTextStyle(*explanation, TelemetryTextStyle::Caption);
@@ -46,8 +46,8 @@ TelemetryFeedbackView::TelemetryFeedbackView(TelemetryConfiguration configuratio
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Stands in for the platform's share sheet: copy, or save as a text file.
-    m_share = new QPushButton(QIcon(QStringLiteral(":/DazizivTelemetry/share.svg")),
-                              QStringLiteral("Compartilhar feedback"), this);
+    m_share = new QPushButton(
+        QIcon(QStringLiteral(":/DazizivTelemetry/share.svg")), QStringLiteral("Compartilhar feedback"), this);
     m_share->setObjectName(QStringLiteral("share"));
     auto* shareMenu = new QMenu(m_share);
     shareMenu->addAction(QStringLiteral("Copiar"), this, &TelemetryFeedbackView::copyReport)
@@ -56,8 +56,8 @@ TelemetryFeedbackView::TelemetryFeedbackView(TelemetryConfiguration configuratio
         ->setObjectName(QStringLiteral("saveAs"));
     m_share->setMenu(shareMenu);
     m_share->setEnabled(false);
-    connect(m_message, &QPlainTextEdit::textChanged, this,
-            [this] { m_share->setEnabled(!message().trimmed().isEmpty()); });
+    connect(
+        m_message, &QPlainTextEdit::textChanged, this, [this] { m_share->setEnabled(!message().trimmed().isEmpty()); });
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(cancel);
@@ -91,10 +91,10 @@ QString TelemetryFeedbackView::systemName(const TelemetryConfiguration& configur
     return name;
 }
 
-QString TelemetryFeedbackView::reportText(const TelemetryConfiguration& configuration, const QString& appName,
-                                          const QString& message)
+QString TelemetryFeedbackView::reportText(
+    const TelemetryConfiguration& configuration, const QString& appName, const QString& message)
 {
-    return QStringList{
+    return QStringList {
         QStringLiteral("Feedback do ") + appName,
         QStringLiteral("Versão: %1 (%2)").arg(configuration.version, configuration.build),
         systemName(configuration) + QStringLiteral(": ") + configuration.osVersion(),
@@ -112,9 +112,8 @@ void TelemetryFeedbackView::copyReport()
 
 void TelemetryFeedbackView::saveReport()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como…"),
-                                                      QStringLiteral("Feedback do beta.txt"),
-                                                      QStringLiteral("Texto (*.txt)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Salvar como…"), QStringLiteral("Feedback do beta.txt"), QStringLiteral("Texto (*.txt)"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
@@ -123,4 +122,4 @@ void TelemetryFeedbackView::saveReport()
     QMessageBox::warning(this, QStringLiteral("Salvar como…"), QStringLiteral("Não foi possível salvar o feedback."));
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

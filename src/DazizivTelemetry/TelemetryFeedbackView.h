@@ -23,8 +23,8 @@ public:
     QString report() const;
     // The report text: four lines of build and system details, an empty
     // line, then the message exactly as typed.
-    static QString reportText(const TelemetryConfiguration& configuration, const QString& appName,
-                              const QString& message);
+    static QString reportText(
+        const TelemetryConfiguration& configuration, const QString& appName, const QString& message);
     // The running system's name as the user knows it ("Linux").
     static QString systemName(const TelemetryConfiguration& configuration);
 
@@ -38,4 +38,4 @@ private:
     QPushButton* m_share = nullptr;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -4,4 +4,4 @@ namespace DazizivTelemetry {
 
 Q_LOGGING_CATEGORY(analyticsLog, "studio.daziziv.telemetry.Analytics")
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

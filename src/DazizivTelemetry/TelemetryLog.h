@@ -7,4 +7,4 @@ namespace DazizivTelemetry {
 // The module's one log category: "studio.daziziv.telemetry.Analytics".
 Q_DECLARE_LOGGING_CATEGORY(analyticsLog)
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -22,10 +22,10 @@ QLabel* explanationLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-}  // namespace
+} // namespace
 
-TelemetrySettingsSection::TelemetrySettingsSection(Telemetry* telemetry, QString appName, QString neverSent,
-                                                   QWidget* parent)
+TelemetrySettingsSection::TelemetrySettingsSection(
+    Telemetry* telemetry, QString appName, QString neverSent, QWidget* parent)
     : QWidget(parent)
     , m_telemetry(telemetry)
     , m_appName(std::move(appName))
@@ -49,8 +49,8 @@ TelemetrySettingsSection::TelemetrySettingsSection(Telemetry* telemetry, QString
 
     auto* closing = explanationLabel(QStringLiteral("As opções começam ligadas no beta e podem ser desativadas a "
                                                     "qualquer momento. Não enviamos ")
-                                         + neverSent + QLatin1Char('.'),
-                                     this);
+            + neverSent + QLatin1Char('.'),
+        this);
     closing->setObjectName(QStringLiteral("closing"));
 
     auto* feedback = new QPushButton(QStringLiteral("Enviar feedback do beta…"), this);
@@ -91,8 +91,7 @@ void TelemetrySettingsSection::sync()
     m_usage->setEnabled(m_telemetry->usageAvailable());
     m_diagnostics->setChecked(m_telemetry->diagnosticsEnabled());
     m_diagnostics->setEnabled(m_telemetry->diagnosticsAvailable());
-    m_diagnosticsExplanation->setText(
-        m_telemetry->diagnosticsAvailable()
+    m_diagnosticsExplanation->setText(m_telemetry->diagnosticsAvailable()
             ? QStringLiteral("Envia informações técnicas para investigar falhas. Você pode desligar cada opção a "
                              "qualquer momento.")
             : QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão."));
@@ -109,4 +108,4 @@ void TelemetrySettingsSection::openFeedback()
     sheet->open();
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -38,4 +38,4 @@ private:
     QPointer<TelemetryFeedbackView> m_feedback;
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -6,8 +6,7 @@
 
 namespace DazizivTelemetry {
 
-TelemetrySettingsView::TelemetrySettingsView(Telemetry* telemetry, QString appName, QString neverSent,
-                                             QWidget* parent)
+TelemetrySettingsView::TelemetrySettingsView(Telemetry* telemetry, QString appName, QString neverSent, QWidget* parent)
     : QWidget(parent)
 {
     setFixedWidth(430);
@@ -16,4 +15,4 @@ TelemetrySettingsView::TelemetrySettingsView(Telemetry* telemetry, QString appNa
     layout->addWidget(new TelemetrySettingsSection(telemetry, std::move(appName), std::move(neverSent), this));
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

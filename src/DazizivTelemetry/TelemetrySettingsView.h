@@ -15,4 +15,4 @@ public:
     TelemetrySettingsView(Telemetry* telemetry, QString appName, QString neverSent, QWidget* parent = nullptr);
 };
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -18,7 +18,8 @@ bool matchesWhole(const QString& pattern, const QString& text)
 
 std::optional<QUuid> parseUuidText(const QString& text)
 {
-    if (!matchesWhole(QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"), text))
+    if (!matchesWhole(
+            QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"), text))
         return std::nullopt;
     return QUuid::fromString(text);
 }
@@ -28,4 +29,4 @@ QString uuidText(const QUuid& uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 namespace DazizivTelemetry {
@@ -19,4 +18,4 @@ std::optional<QUuid> parseUuidText(const QString& text);
 // The canonical text of a UUID in upper case, as it is stored in the settings.
 QString uuidText(const QUuid& uuid);
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

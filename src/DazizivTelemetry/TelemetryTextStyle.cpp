@@ -26,4 +26,4 @@ void applyTextStyle(QLabel& label, TelemetryTextStyle style)
     }
 }
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -11,4 +11,4 @@ enum class TelemetryTextStyle { Headline, Caption, SmallCaption };
 // Sets `label` in `style`; captions are drawn in the secondary text colour.
 void applyTextStyle(QLabel& label, TelemetryTextStyle style);
 
-}  // namespace DazizivTelemetry
+} // namespace DazizivTelemetry

@@ -2,11 +2,9 @@
 // Arguments: the settings file, the crash-data base folder, and an address
 // to write to ("0").
 #include "DazizivTelemetry/CrashReporter.h"
-
 #include "TelemetryTestSupport.h"
 
 #include <QCoreApplication>
-
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -16,10 +14,9 @@ int main(int argc, char** argv)
         return 2;
     const auto settings = std::make_shared<QSettings>(QString::fromLocal8Bit(argv[1]), QSettings::IniFormat);
     const QString bundleIdentifier = QStringLiteral("studio.daziziv.zozodadi");
-    DazizivTelemetry::CrashReporter reporter(
-        bundleIdentifier,
-        std::make_shared<DazizivTelemetry::DiagnosticStorage>(bundleIdentifier, settings,
-                                                               QString::fromLocal8Bit(argv[2])));
+    DazizivTelemetry::CrashReporter reporter(bundleIdentifier,
+        std::make_shared<DazizivTelemetry::DiagnosticStorage>(
+            bundleIdentifier, settings, QString::fromLocal8Bit(argv[2])));
     reporter.start(TelemetryTesting::betaConfiguration());
     if (!reporter.isActive())
         return 3;

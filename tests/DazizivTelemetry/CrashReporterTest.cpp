@@ -1,15 +1,16 @@
-#include "DazizivTelemetry/CrashReportClient.h"
 #include "DazizivTelemetry/CrashReporter.h"
-#include "DazizivTelemetry/Telemetry.h"
 
-#include "Testing/FakeService.h"
+#include "DazizivTelemetry/CrashReportClient.h"
+#include "DazizivTelemetry/Telemetry.h"
 #include "TelemetryTestSupport.h"
+#include "Testing/FakeService.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace DazizivTelemetry;
@@ -49,7 +50,10 @@ struct Machine {
             service.url());
     }
     QString generation() const { return defaults.settings->value(DiagnosticStorage::generationKey).toString(); }
-    QJsonObject uploaded(int index) const { return QJsonDocument::fromJson(service.requests().at(index).body).object(); }
+    QJsonObject uploaded(int index) const
+    {
+        return QJsonDocument::fromJson(service.requests().at(index).body).object();
+    }
 };
 
 QFile::Permissions ownerOnly()
@@ -62,13 +66,21 @@ QFile::Permissions permissionsOf(const QString& path)
     return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
-}  // namespace
+} // namespace
 
 class CrashReporterTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void cleanup() { QVERIFY(!CrashReportClient::isRunning()); }
+
+    void standardBaseFolder()
+    {
+        const DiagnosticStorage storage(bundleIdentifier, std::make_shared<QSettings>());
+        QCOMPARE(storage.base(),
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                + QStringLiteral("/studio.daziziv.zozodadi/BetaDiagnostics"));
+    }
 
     void unfitConfigurationLeavesReporterIdle()
     {
@@ -95,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(generation, generation.toUpper());
         const QString folder = QDir(machine.base).filePath(generation);
         QVERIFY(QFileInfo(folder).isDir());
-        for (const QString& created : {folder, machine.base, QFileInfo(machine.base).absolutePath()})
+        for (const QString& created : { folder, machine.base, QFileInfo(machine.base).absolutePath() })
             QCOMPARE(permissionsOf(created), ownerOnly());
 
         const std::optional<CrashReportOptions> options = CrashReportClient::options();
@@ -175,8 +187,8 @@ private Q_SLOTS:
         QFile record(QDir(old).filePath(QStringLiteral("left.crash")));
         QVERIFY(record.open(QIODevice::WriteOnly));
         record.close();
-        machine.defaults.settings->setValue(DiagnosticStorage::generationKey,
-                                            QStringLiteral("0F2A4E5C-1111-2222-3333-444455556666"));
+        machine.defaults.settings->setValue(
+            DiagnosticStorage::generationKey, QStringLiteral("0F2A4E5C-1111-2222-3333-444455556666"));
 
         machine.reporter()->stopAndPurge();
         QVERIFY(!QFileInfo::exists(machine.base));
@@ -200,10 +212,9 @@ private Q_SLOTS:
         QFile blocker(machine.caches.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        auto reporter = std::make_unique<CrashReporter>(
-            bundleIdentifier,
-            std::make_shared<DiagnosticStorage>(bundleIdentifier, machine.defaults.settings,
-                                                blocker.fileName() + QStringLiteral("/BetaDiagnostics")));
+        auto reporter = std::make_unique<CrashReporter>(bundleIdentifier,
+            std::make_shared<DiagnosticStorage>(
+                bundleIdentifier, machine.defaults.settings, blocker.fileName() + QStringLiteral("/BetaDiagnostics")));
         reporter->start(betaConfiguration());
         QVERIFY(!reporter->isActive());
         QVERIFY(!CrashReportClient::isRunning());
@@ -214,10 +225,10 @@ private Q_SLOTS:
     {
         Machine machine;
         auto reporter = machine.reporter();
-        reporter->captureFailure(QStringLiteral("zozodadi_production_failed"), std::nullopt);  // idle
+        reporter->captureFailure(QStringLiteral("zozodadi_production_failed"), std::nullopt); // idle
         reporter->start(betaConfiguration());
         reporter->captureFailure(QStringLiteral("zozodadi_production_failed"),
-                                 QPair<QString, QString>{QStringLiteral("format"), QStringLiteral("podcast")});
+            QPair<QString, QString> { QStringLiteral("format"), QStringLiteral("podcast") });
         QVERIFY(machine.service.waitForRequests(1));
 
         const auto request = machine.service.lastRequest();
@@ -229,12 +240,13 @@ private Q_SLOTS:
         const QJsonObject event = machine.uploaded(0);
         QCOMPARE(event.value(QStringLiteral("level")).toString(), QStringLiteral("error"));
         QCOMPARE(event.value(QStringLiteral("message")).toObject().value(QStringLiteral("formatted")).toString(),
-                 QStringLiteral("zozodadi_production_failed"));
+            QStringLiteral("zozodadi_production_failed"));
         QCOMPARE(event.value(QStringLiteral("tags")).toObject().value(QStringLiteral("format")).toString(),
-                 QStringLiteral("podcast"));
+            QStringLiteral("podcast"));
         QCOMPARE(event.value(QStringLiteral("fingerprint")).toArray(),
-                 (QJsonArray{QStringLiteral("zozodadi_production_failed"), QStringLiteral("podcast")}));
-        QCOMPARE(event.value(QStringLiteral("release")).toString(), QStringLiteral("studio.daziziv.zozodadi@2.4.1+301"));
+            (QJsonArray { QStringLiteral("zozodadi_production_failed"), QStringLiteral("podcast") }));
+        QCOMPARE(
+            event.value(QStringLiteral("release")).toString(), QStringLiteral("studio.daziziv.zozodadi@2.4.1+301"));
         {
             QMutexLocker locker(&machine.observedLock);
             QCOMPARE(machine.observed.size(), 1);
@@ -254,8 +266,8 @@ private Q_SLOTS:
     void facadeWithdrawalPurges()
     {
         Machine machine;
-        auto telemetry = std::make_unique<Telemetry>(betaConfiguration(), machine.defaults.settings,
-                                                     std::make_shared<RecordingTransport>(), machine.reporter());
+        auto telemetry = std::make_unique<Telemetry>(
+            betaConfiguration(), machine.defaults.settings, std::make_shared<RecordingTransport>(), machine.reporter());
         telemetry->start();
         QVERIFY(CrashReportClient::isRunning());
         QVERIFY(QFileInfo(machine.base).isDir());
@@ -270,7 +282,7 @@ private Q_SLOTS:
         Machine machine;
         QProcess helper;
         helper.start(QStringLiteral(TELEMETRY_CRASH_HELPER),
-                     {machine.defaults.settings->fileName(), machine.base, QStringLiteral("0")});
+            { machine.defaults.settings->fileName(), machine.base, QStringLiteral("0") });
         QVERIFY(helper.waitForFinished(30000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
@@ -278,9 +290,9 @@ private Q_SLOTS:
         const QString generation = machine.generation();
         QVERIFY(parseUuid(generation));
         const QDir folder(QDir(machine.base).filePath(generation));
-        const QStringList records = folder.entryList({QStringLiteral("*.crash")}, QDir::Files);
+        const QStringList records = folder.entryList({ QStringLiteral("*.crash") }, QDir::Files);
         QCOMPARE(records.size(), 1);
-        QVERIFY(folder.entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
+        QVERIFY(folder.entryList({ QStringLiteral("*.partial") }, QDir::Files).isEmpty());
         QCOMPARE(permissionsOf(folder.filePath(records.first())), QFile::ReadOwner | QFile::WriteOwner);
 
         // The next start finds the record, but the service fails: it stays.
@@ -292,7 +304,7 @@ private Q_SLOTS:
         reporter->start(nextBuild);
         QVERIFY(machine.service.waitForRequests(1, 15000));
         QTest::qWait(200);
-        QCOMPARE(folder.entryList({QStringLiteral("*.crash")}, QDir::Files).size(), 1);
+        QCOMPARE(folder.entryList({ QStringLiteral("*.crash") }, QDir::Files).size(), 1);
         reporter.reset();
 
         // The start after that delivers it and removes the record.
@@ -301,13 +313,15 @@ private Q_SLOTS:
         reporter = machine.reporter();
         reporter->start(nextBuild);
         QVERIFY(machine.service.waitForRequests(2, 15000));
-        QVERIFY(QTest::qWaitFor([&] { return folder.entryList({QStringLiteral("*.crash")}, QDir::Files).isEmpty(); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return folder.entryList({ QStringLiteral("*.crash") }, QDir::Files).isEmpty(); }));
 
         const QJsonObject event = machine.uploaded(1);
         QCOMPARE(event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
         QVERIFY(!event.contains(QStringLiteral("message")));
         QVERIFY(!event.contains(QStringLiteral("fingerprint")));
-        QCOMPARE(event.value(QStringLiteral("release")).toString(), QStringLiteral("studio.daziziv.zozodadi@2.4.1+301"));
+        QCOMPARE(
+            event.value(QStringLiteral("release")).toString(), QStringLiteral("studio.daziziv.zozodadi@2.4.1+301"));
         QCOMPARE(event.value(QStringLiteral("dist")).toString(), QStringLiteral("301"));
         QCOMPARE(event.value(QStringLiteral("environment")).toString(), QStringLiteral("beta"));
         QCOMPARE(event.value(QStringLiteral("tags")).toObject().size(), 6);
@@ -319,11 +333,12 @@ private Q_SLOTS:
         const QJsonObject mechanism = exception.value(QStringLiteral("mechanism")).toObject();
         QCOMPARE(mechanism.value(QStringLiteral("handled")), QJsonValue(false));
         QVERIFY(!mechanism.contains(QStringLiteral("data")));
-        const QJsonArray frames =
-            exception.value(QStringLiteral("stacktrace")).toObject().value(QStringLiteral("frames")).toArray();
+        const QJsonArray frames
+            = exception.value(QStringLiteral("stacktrace")).toObject().value(QStringLiteral("frames")).toArray();
         QVERIFY(!frames.isEmpty());
         for (const QJsonValue& frame : frames) {
-            QVERIFY(frame.toObject().value(QStringLiteral("instruction_addr")).toString().startsWith(QStringLiteral("0x")));
+            QVERIFY(
+                frame.toObject().value(QStringLiteral("instruction_addr")).toString().startsWith(QStringLiteral("0x")));
             QVERIFY(!frame.toObject().contains(QStringLiteral("filename")));
         }
         const QJsonObject thread = event.value(QStringLiteral("threads")).toArray().at(0).toObject();

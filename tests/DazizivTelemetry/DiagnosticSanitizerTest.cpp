@@ -23,8 +23,8 @@ TelemetryConfiguration configuration()
     return c;
 }
 
-CrashReportEvent makeEvent(Level level, std::optional<QString> message = std::nullopt,
-                       std::optional<Tags> tags = std::nullopt)
+CrashReportEvent makeEvent(
+    Level level, std::optional<QString> message = std::nullopt, std::optional<Tags> tags = std::nullopt)
 {
     CrashReportEvent e;
     e.eventId = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -36,14 +36,14 @@ CrashReportEvent makeEvent(Level level, std::optional<QString> message = std::nu
 }
 
 CrashReportEvent withException(CrashReportEvent e, std::optional<CrashReportMechanism> mechanism,
-                               std::optional<QString> type = QStringLiteral("SIGSEGV"))
+    std::optional<QString> type = QStringLiteral("SIGSEGV"))
 {
     CrashReportException exception;
     exception.type = std::move(type);
     exception.value = QStringLiteral("Segmentation fault at /home/ana/secret.txt");
     exception.module = QStringLiteral("libsecret");
     exception.mechanism = std::move(mechanism);
-    e.exceptions = QList<CrashReportException>{exception};
+    e.exceptions = QList<CrashReportException> { exception };
     return e;
 }
 
@@ -53,7 +53,7 @@ CrashReportMechanism mechanism(std::optional<bool> handled)
     m.type = QStringLiteral("signal");
     m.handled = handled;
     m.description = QStringLiteral("read of /home/ana");
-    m.data = QJsonObject{{QStringLiteral("path"), QStringLiteral("/home/ana")}};
+    m.data = QJsonObject { { QStringLiteral("path"), QStringLiteral("/home/ana") } };
     m.helpLink = QStringLiteral("https://example.com/help");
     return m;
 }
@@ -67,10 +67,10 @@ CrashReportStackTrace dirtyStackTrace()
     frame.package = QStringLiteral("/home/ana/lib/librender.so");
     frame.module = QStringLiteral("render");
     frame.contextLine = QStringLiteral("password = read();");
-    frame.linesBefore = QStringList{QStringLiteral("a")};
-    frame.linesAfter = QStringList{QStringLiteral("b")};
-    frame.variables = QJsonObject{{QStringLiteral("password"), QStringLiteral("hunter2")}};
-    return CrashReportStackTrace{{frame, frame}};
+    frame.linesBefore = QStringList { QStringLiteral("a") };
+    frame.linesAfter = QStringList { QStringLiteral("b") };
+    frame.variables = QJsonObject { { QStringLiteral("password"), QStringLiteral("hunter2") } };
+    return CrashReportStackTrace { { frame, frame } };
 }
 
 void verifyClean(const std::optional<CrashReportStackTrace>& stackTrace)
@@ -87,17 +87,17 @@ void verifyClean(const std::optional<CrashReportStackTrace>& stackTrace)
 Tags standardTags()
 {
     const TelemetryConfiguration c = configuration();
-    return Tags{
-        {QStringLiteral("platform"), c.platform()},
-        {QStringLiteral("surface"), QStringLiteral("native")},
-        {QStringLiteral("schema_version"), QStringLiteral("1")},
-        {QStringLiteral("app"), QStringLiteral("zozodadi")},
-        {QStringLiteral("os_version"), c.osVersion()},
-        {QStringLiteral("architecture"), c.architecture()},
+    return Tags {
+        { QStringLiteral("platform"), c.platform() },
+        { QStringLiteral("surface"), QStringLiteral("native") },
+        { QStringLiteral("schema_version"), QStringLiteral("1") },
+        { QStringLiteral("app"), QStringLiteral("zozodadi") },
+        { QStringLiteral("os_version"), c.osVersion() },
+        { QStringLiteral("architecture"), c.architecture() },
     };
 }
 
-}  // namespace
+} // namespace
 
 class DiagnosticSanitizerTest : public QObject {
     Q_OBJECT
@@ -108,26 +108,31 @@ private Q_SLOTS:
         QTest::addColumn<CrashReportEvent>("input");
         QTest::addColumn<bool>("kept");
         const QString own = QStringLiteral("zozodadi_production_failed");
-        const Tags podcast{{QStringLiteral("format"), QStringLiteral("podcast")}};
-        const Tags two{{QStringLiteral("format"), QStringLiteral("podcast")}, {QStringLiteral("service"), QStringLiteral("local")}};
+        const Tags podcast { { QStringLiteral("format"), QStringLiteral("podcast") } };
+        const Tags two { { QStringLiteral("format"), QStringLiteral("podcast") },
+            { QStringLiteral("service"), QStringLiteral("local") } };
 
         QTest::newRow("own failure") << makeEvent(Level::Error, own) << true;
         QTest::newRow("own failure with a tag") << makeEvent(Level::Error, own, podcast) << true;
         QTest::newRow("own failure with two tags") << makeEvent(Level::Error, own, two) << false;
         QTest::newRow("crash with two tags") << makeEvent(Level::Fatal, own, two) << true;
         QTest::newRow("tag value of 41 characters")
-            << makeEvent(Level::Error, own, Tags{{QStringLiteral("format"), QString(41, QLatin1Char('a'))}}) << false;
+            << makeEvent(Level::Error, own, Tags { { QStringLiteral("format"), QString(41, QLatin1Char('a')) } })
+            << false;
         QTest::newRow("tag value upper case")
-            << makeEvent(Level::Error, own, Tags{{QStringLiteral("format"), QStringLiteral("Podcast")}}) << false;
+            << makeEvent(Level::Error, own, Tags { { QStringLiteral("format"), QStringLiteral("Podcast") } }) << false;
         QTest::newRow("tag value leading underscore")
-            << makeEvent(Level::Error, own, Tags{{QStringLiteral("format"), QStringLiteral("_podcast")}}) << false;
+            << makeEvent(Level::Error, own, Tags { { QStringLiteral("format"), QStringLiteral("_podcast") } }) << false;
         QTest::newRow("tag key not snake case")
-            << makeEvent(Level::Error, own, Tags{{QStringLiteral("Format"), QStringLiteral("podcast")}}) << false;
-        QTest::newRow("upper case after prefix") << makeEvent(Level::Error, QStringLiteral("zozodadi_Production")) << false;
+            << makeEvent(Level::Error, own, Tags { { QStringLiteral("Format"), QStringLiteral("podcast") } }) << false;
+        QTest::newRow("upper case after prefix")
+            << makeEvent(Level::Error, QStringLiteral("zozodadi_Production")) << false;
         QTest::newRow("prefix alone") << makeEvent(Level::Error, QStringLiteral("zozodadi_")) << false;
-        QTest::newRow("other application") << makeEvent(Level::Error, QStringLiteral("other_production_failed")) << false;
+        QTest::newRow("other application")
+            << makeEvent(Level::Error, QStringLiteral("other_production_failed")) << false;
         QTest::newRow("no message") << makeEvent(Level::Error) << false;
-        QTest::newRow("free text warning") << makeEvent(Level::Warning, QStringLiteral("user ana@example.com")) << false;
+        QTest::newRow("free text warning")
+            << makeEvent(Level::Warning, QStringLiteral("user ana@example.com")) << false;
         QTest::newRow("fatal without exceptions") << makeEvent(Level::Fatal, QStringLiteral("Something broke")) << true;
         QTest::newRow("unhandled exception")
             << withException(makeEvent(Level::Error, QStringLiteral("Boom")), mechanism(false)) << true;
@@ -153,28 +158,28 @@ private Q_SLOTS:
         QVERIFY(plain);
         QCOMPARE(plain->message, QStringLiteral("zozodadi_production_failed"));
         QCOMPARE(plain->tags, standardTags());
-        QCOMPARE(plain->fingerprint, QStringList{QStringLiteral("zozodadi_production_failed")});
+        QCOMPARE(plain->fingerprint, QStringList { QStringLiteral("zozodadi_production_failed") });
         QCOMPARE(plain->release, QStringLiteral("studio.daziziv.zozodadi@2.5.0+400"));
         QCOMPARE(plain->distribution, QStringLiteral("400"));
 
-        const auto tagged =
-            DiagnosticSanitizer::sanitize(makeEvent(Level::Error, QStringLiteral("zozodadi_production_failed"),
-                                                Tags{{QStringLiteral("format"), QStringLiteral("podcast")}}),
-                                          configuration());
+        const auto tagged
+            = DiagnosticSanitizer::sanitize(makeEvent(Level::Error, QStringLiteral("zozodadi_production_failed"),
+                                                Tags { { QStringLiteral("format"), QStringLiteral("podcast") } }),
+                configuration());
         QVERIFY(tagged);
         Tags expected = standardTags();
         expected.insert(QStringLiteral("format"), QStringLiteral("podcast"));
         QCOMPARE(tagged->tags, expected);
         QCOMPARE(tagged->fingerprint,
-                 (QStringList{QStringLiteral("zozodadi_production_failed"), QStringLiteral("podcast")}));
+            (QStringList { QStringLiteral("zozodadi_production_failed"), QStringLiteral("podcast") }));
     }
 
     void ownTagReplacesStandardTag()
     {
-        const auto result =
-            DiagnosticSanitizer::sanitize(makeEvent(Level::Error, QStringLiteral("zozodadi_production_failed"),
-                                                Tags{{QStringLiteral("surface"), QStringLiteral("web")}}),
-                                          configuration());
+        const auto result
+            = DiagnosticSanitizer::sanitize(makeEvent(Level::Error, QStringLiteral("zozodadi_production_failed"),
+                                                Tags { { QStringLiteral("surface"), QStringLiteral("web") } }),
+                configuration());
         QVERIFY(result);
         QCOMPARE(result->tags->size(), 6);
         QCOMPARE(result->tags->value(QStringLiteral("surface")), QStringLiteral("web"));
@@ -183,8 +188,8 @@ private Q_SLOTS:
     void crashLeavesWithoutMessageOrFingerprint()
     {
         CrashReportEvent input = makeEvent(Level::Fatal, QStringLiteral("Crashed reading /home/ana/notes.txt"),
-                                       Tags{{QStringLiteral("user"), QStringLiteral("ana")}});
-        input.fingerprint = QStringList{QStringLiteral("custom")};
+            Tags { { QStringLiteral("user"), QStringLiteral("ana") } });
+        input.fingerprint = QStringList { QStringLiteral("custom") };
         const auto result = DiagnosticSanitizer::sanitize(input, configuration());
         QVERIFY(result);
         QVERIFY(!result->message);
@@ -202,15 +207,15 @@ private Q_SLOTS:
         QTest::newRow("crash of an earlier build")
             << true << std::optional<QString>(QStringLiteral("studio.daziziv.zozodadi@2.4.1+301"))
             << QStringLiteral("studio.daziziv.zozodadi@2.4.1+301") << QStringLiteral("301");
-        QTest::newRow("dotted build")
-            << true << std::optional<QString>(QStringLiteral("studio.daziziv.zozodadi@2.4.1+301.2"))
-            << QStringLiteral("studio.daziziv.zozodadi@2.4.1+301.2") << QStringLiteral("301.2");
+        QTest::newRow("dotted build") << true
+                                      << std::optional<QString>(QStringLiteral("studio.daziziv.zozodadi@2.4.1+301.2"))
+                                      << QStringLiteral("studio.daziziv.zozodadi@2.4.1+301.2")
+                                      << QStringLiteral("301.2");
         QTest::newRow("two-part version")
             << true << std::optional<QString>(QStringLiteral("studio.daziziv.zozodadi@2.4+301")) << ours
             << QStringLiteral("400");
-        QTest::newRow("other bundle")
-            << true << std::optional<QString>(QStringLiteral("studio.other.app@2.4.1+301")) << ours
-            << QStringLiteral("400");
+        QTest::newRow("other bundle") << true << std::optional<QString>(QStringLiteral("studio.other.app@2.4.1+301"))
+                                      << ours << QStringLiteral("400");
         QTest::newRow("dot of the identifier taken literally")
             << true << std::optional<QString>(QStringLiteral("studioXdaziziv.zozodadi@2.4.1+301")) << ours
             << QStringLiteral("400");
@@ -226,7 +231,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, release);
         QFETCH(QString, expectedRelease);
         QFETCH(QString, expectedDistribution);
-        CrashReportEvent input = crash ? makeEvent(Level::Fatal) : makeEvent(Level::Error, QStringLiteral("zozodadi_failed"));
+        CrashReportEvent input
+            = crash ? makeEvent(Level::Fatal) : makeEvent(Level::Error, QStringLiteral("zozodadi_failed"));
         input.release = release;
         const auto result = DiagnosticSanitizer::sanitize(input, configuration());
         QVERIFY(result);
@@ -239,12 +245,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("type");
         QTest::addColumn<QString>("expected");
-        for (const char* kept : {"EXC_BAD_ACCESS", "EXC_BAD_INSTRUCTION", "EXC_BREAKPOINT", "EXC_CRASH", "SIGABRT",
-                                 "SIGSEGV", "SIGBUS", "SIGILL"})
+        for (const char* kept : { "EXC_BAD_ACCESS", "EXC_BAD_INSTRUCTION", "EXC_BREAKPOINT", "EXC_CRASH", "SIGABRT",
+                 "SIGSEGV", "SIGBUS", "SIGILL" })
             QTest::newRow(kept) << std::optional<QString>(QString::fromLatin1(kept)) << QString::fromLatin1(kept);
         QTest::newRow("SIGTRAP") << std::optional<QString>(QStringLiteral("SIGTRAP")) << QStringLiteral("native_crash");
-        QTest::newRow("language exception") << std::optional<QString>(QStringLiteral("std::runtime_error"))
-                                            << QStringLiteral("native_crash");
+        QTest::newRow("language exception")
+            << std::optional<QString>(QStringLiteral("std::runtime_error")) << QStringLiteral("native_crash");
         QTest::newRow("no type") << std::optional<QString>() << QStringLiteral("native_crash");
     }
 
@@ -252,8 +258,8 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, type);
         QFETCH(QString, expected);
-        const auto result =
-            DiagnosticSanitizer::sanitize(withException(makeEvent(Level::Fatal), mechanism(false), type), configuration());
+        const auto result = DiagnosticSanitizer::sanitize(
+            withException(makeEvent(Level::Fatal), mechanism(false), type), configuration());
         QVERIFY(result);
         const CrashReportException& exception = result->exceptions->at(0);
         QCOMPARE(exception.type, expected);
@@ -269,23 +275,24 @@ private Q_SLOTS:
         CrashReportEvent input = withException(makeEvent(Level::Fatal), mechanism(false));
         input.exceptions->first().stackTrace = dirtyStackTrace();
         input.stackTrace = dirtyStackTrace();
-        input.threads = QList<CrashReportThread>{{QStringLiteral("ana's worker"), true, dirtyStackTrace()},
-                                                 {QStringLiteral("main"), false, std::nullopt}};
-        input.debugImages = QList<CrashReportDebugImage>{
-            {QStringLiteral("/home/ana/apps/Zozodadi.app/bin/zozodadi"), QStringLiteral("0x5000"), 4096},
-            {std::nullopt, QStringLiteral("0x9000"), 1024},
+        input.threads = QList<CrashReportThread> { { QStringLiteral("ana's worker"), true, dirtyStackTrace() },
+            { QStringLiteral("main"), false, std::nullopt } };
+        input.debugImages = QList<CrashReportDebugImage> {
+            { QStringLiteral("/home/ana/apps/Zozodadi.app/bin/zozodadi"), QStringLiteral("0x5000"), 4096 },
+            { std::nullopt, QStringLiteral("0x9000"), 1024 },
         };
-        input.user = QJsonObject{{QStringLiteral("id"), QStringLiteral("ana")}};
-        input.request = QJsonObject{{QStringLiteral("url"), QStringLiteral("https://x")}};
-        input.extra = QJsonObject{{QStringLiteral("notebook"), QStringLiteral("Diário")}};
-        input.breadcrumbs = QJsonArray{QJsonObject{{QStringLiteral("message"), QStringLiteral("opened")}}};
+        input.user = QJsonObject { { QStringLiteral("id"), QStringLiteral("ana") } };
+        input.request = QJsonObject { { QStringLiteral("url"), QStringLiteral("https://x") } };
+        input.extra = QJsonObject { { QStringLiteral("notebook"), QStringLiteral("Diário") } };
+        input.breadcrumbs = QJsonArray { QJsonObject { { QStringLiteral("message"), QStringLiteral("opened") } } };
         input.serverName = QStringLiteral("ana-laptop");
         input.transaction = QStringLiteral("save");
-        input.modules = Tags{{QStringLiteral("libfoo"), QStringLiteral("1.0")}};
-        input.error = QJsonObject{{QStringLiteral("domain"), QStringLiteral("x")}};
+        input.modules = Tags { { QStringLiteral("libfoo"), QStringLiteral("1.0") } };
+        input.error = QJsonObject { { QStringLiteral("domain"), QStringLiteral("x") } };
         input.logger = QStringLiteral("app");
         input.type = QStringLiteral("event");
-        input.context = QMap<QString, QJsonObject>{{QStringLiteral("device"), QJsonObject{{QStringLiteral("name"), QStringLiteral("ana")}}}};
+        input.context = QMap<QString, QJsonObject> { { QStringLiteral("device"),
+            QJsonObject { { QStringLiteral("name"), QStringLiteral("ana") } } } };
         input.environment = QStringLiteral("production");
 
         const auto result = DiagnosticSanitizer::sanitize(input, configuration());
@@ -306,7 +313,7 @@ private Q_SLOTS:
 
         // What the JSON carries on the wire agrees.
         const QByteArray json = QJsonDocument(result->toJson()).toJson();
-        for (const char* secret : {"/home/", "hunter2", "ana-laptop", "Di\xc3\xa1rio", "password"})
+        for (const char* secret : { "/home/", "hunter2", "ana-laptop", "Di\xc3\xa1rio", "password" })
             QVERIFY2(!json.contains(secret), secret);
     }
 };

@@ -18,16 +18,19 @@ struct Fixture {
     FakeService service;
     QList<bool> completions;
     int sessionsMade = 0;
-    PostHogTransport transport{[this] {
-                                   ++sessionsMade;
-                                   return std::make_unique<QNetworkAccessManager>();
-                               },
-                               [this](bool accepted) { completions.append(accepted); }, service.url()};
+    PostHogTransport transport { [this] {
+                                    ++sessionsMade;
+                                    return std::make_unique<QNetworkAccessManager>();
+                                },
+        [this](bool accepted) { completions.append(accepted); }, service.url() };
 
-    bool waitForCompletions(int count) { return QTest::qWaitFor([&] { return completions.size() >= count; }, 15000); }
+    bool waitForCompletions(int count)
+    {
+        return QTest::qWaitFor([&] { return completions.size() >= count; }, 15000);
+    }
 };
 
-}  // namespace
+} // namespace
 
 class PostHogTransportTest : public QObject {
     Q_OBJECT
@@ -42,7 +45,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtDebugMsg, "Event accepted by ingestion endpoint");
         f.transport.send(body);
         QVERIFY(f.waitForCompletions(1));
-        QCOMPARE(f.completions, QList<bool>{true});
+        QCOMPARE(f.completions, QList<bool> { true });
 
         const auto request = f.service.lastRequest();
         QCOMPARE(request.method, QByteArray("POST"));
@@ -72,11 +75,11 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         Fixture f;
         f.service.route("POST", "/batch/", FakeResponse::empty(status));
-        QTest::ignoreMessage(QtDebugMsg, accepted ? "Event accepted by ingestion endpoint"
-                                                  : "Event delivery did not complete");
+        QTest::ignoreMessage(
+            QtDebugMsg, accepted ? "Event accepted by ingestion endpoint" : "Event delivery did not complete");
         f.transport.send(body);
         QVERIFY(f.waitForCompletions(1));
-        QCOMPARE(f.completions, QList<bool>{accepted});
+        QCOMPARE(f.completions, QList<bool> { accepted });
     }
 
     void closedConnectionIsNotAccepted()
@@ -85,14 +88,14 @@ private Q_SLOTS:
         f.service.route("POST", "/batch/", FakeResponse::close());
         f.transport.send(body);
         QVERIFY(f.waitForCompletions(1));
-        QCOMPARE(f.completions, QList<bool>{false});
+        QCOMPARE(f.completions, QList<bool> { false });
     }
 
     void noCookiesAreKept()
     {
         Fixture f;
-        f.service.route("POST", "/batch/",
-                        FakeResponse::empty(200).header("Set-Cookie", "tracker=abc; Path=/; Max-Age=3600"));
+        f.service.route(
+            "POST", "/batch/", FakeResponse::empty(200).header("Set-Cookie", "tracker=abc; Path=/; Max-Age=3600"));
         f.transport.send(body);
         QVERIFY(f.waitForCompletions(1));
         f.transport.send(body);
@@ -110,7 +113,7 @@ private Q_SLOTS:
             f.transport.send(body);
         QCOMPARE(f.transport.pendingCount(), 10);
 
-        f.transport.send(body);  // dropped: no request, no hook, no log
+        f.transport.send(body); // dropped: no request, no hook, no log
         QCOMPARE(f.transport.pendingCount(), 10);
         QTest::qWait(200);
         QVERIFY(f.completions.isEmpty());
@@ -134,7 +137,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.service.route("POST", "/batch/", FakeResponse::stall());
-        f.transport.cancel();  // before any send: nothing happens
+        f.transport.cancel(); // before any send: nothing happens
         QCOMPARE(f.sessionsMade, 0);
 
         for (int i = 0; i < 3; ++i)
@@ -147,9 +150,9 @@ private Q_SLOTS:
         f.transport.cancel();
         QCOMPARE(f.transport.pendingCount(), 0);
         QVERIFY(!f.transport.hasSession());
-        QVERIFY(f.completions.isEmpty());  // the completions follow later
+        QVERIFY(f.completions.isEmpty()); // the completions follow later
         QVERIFY(f.waitForCompletions(3));
-        QCOMPARE(f.completions, (QList<bool>{false, false, false}));
+        QCOMPARE(f.completions, (QList<bool> { false, false, false }));
 
         f.service.clearRoutes();
         f.service.route("POST", "/batch/", FakeResponse::empty(200));
@@ -175,7 +178,7 @@ private Q_SLOTS:
         f.service.route("POST", "/batch/", FakeResponse::stall());
         f.transport.send(body);
         QVERIFY(QTest::qWaitFor([&] { return !f.completions.isEmpty(); }, 20000));
-        QCOMPARE(f.completions, QList<bool>{false});
+        QCOMPARE(f.completions, QList<bool> { false });
     }
 
     void completionAfterTheTransportIsGoneOnlyLogs()
@@ -183,8 +186,8 @@ private Q_SLOTS:
         FakeService service;
         service.route("POST", "/batch/", FakeResponse::empty(200));
         int hookCalls = 0;
-        auto transport = std::make_unique<PostHogTransport>(PostHogTransport::MakeSession{},
-                                                            [&](bool) { ++hookCalls; }, service.url());
+        auto transport = std::make_unique<PostHogTransport>(
+            PostHogTransport::MakeSession {}, [&](bool) { ++hookCalls; }, service.url());
         transport->send(body);
         QVERIFY(service.waitForRequests(1));
         transport.reset();

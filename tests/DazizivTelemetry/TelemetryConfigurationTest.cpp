@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <functional>
 
 using namespace DazizivTelemetry;
@@ -49,7 +48,7 @@ Change clear(bool TelemetryConfiguration::*flag)
     return [flag](TelemetryConfiguration& c) { c.*flag = false; };
 }
 
-}  // namespace
+} // namespace
 
 class TelemetryConfigurationTest : public QObject {
     Q_OBJECT
@@ -84,19 +83,19 @@ private Q_SLOTS:
         QTest::newRow("token without prefix") << setToken(QStringLiteral("abc_123")) << false << true;
         QTest::newRow("token prefix upper case") << setToken(QStringLiteral("PHC_123")) << false << true;
         QTest::newRow("no token") << setToken(std::nullopt) << false << true;
-        QTest::newRow("analytics may store IPs") << clear(&TelemetryConfiguration::analyticsIPStorageDisabled)
-                                                 << false << true;
+        QTest::newRow("analytics may store IPs")
+            << clear(&TelemetryConfiguration::analyticsIPStorageDisabled) << false << true;
         QTest::newRow("crash reports may store IPs")
             << clear(&TelemetryConfiguration::crashReportIPStorageDisabled) << true << false;
         QTest::newRow("crash reports may geolocate")
             << clear(&TelemetryConfiguration::crashReportGeolocationDisabled) << true << false;
         QTest::newRow("no crash address") << setDsn(std::nullopt) << true << false;
-        QTest::newRow("address not a URL") << setDsn(QStringLiteral("https://abc 123@o1.ingest.diagnostics.daziziv.studio/42")) << true << false;
+        QTest::newRow("address not a URL")
+            << setDsn(QStringLiteral("https://abc 123@o1.ingest.diagnostics.daziziv.studio/42")) << true << false;
         QTest::newRow("address with port")
             << setDsn(QStringLiteral("https://abc123@o1.ingest.diagnostics.daziziv.studio:443/42")) << true << false;
         QTest::newRow("address with password")
-            << setDsn(QStringLiteral("https://abc123:secret@o1.ingest.diagnostics.daziziv.studio/42")) << true
-            << false;
+            << setDsn(QStringLiteral("https://abc123:secret@o1.ingest.diagnostics.daziziv.studio/42")) << true << false;
         QTest::newRow("address over http")
             << setDsn(QStringLiteral("http://abc123@o1.ingest.diagnostics.daziziv.studio/42")) << true << false;
         QTest::newRow("address with empty key")
@@ -117,8 +116,7 @@ private Q_SLOTS:
         QTest::newRow("regional us domain")
             << setDsn(QStringLiteral("https://abc123@o1.ingest.us.diagnostics.daziziv.studio/42")) << true << true;
         QTest::newRow("regional eu domain with path prefix")
-            << setDsn(QStringLiteral("https://abc123@o1.ingest.eu.diagnostics.daziziv.studio/base/42")) << true
-            << true;
+            << setDsn(QStringLiteral("https://abc123@o1.ingest.eu.diagnostics.daziziv.studio/base/42")) << true << true;
     }
 
     void availability()
@@ -185,19 +183,19 @@ private Q_SLOTS:
     void properties()
     {
         const TelemetryConfiguration configuration = betaBuild();
-        const QJsonObject expected{
-            {QStringLiteral("platform"), QSysInfo::kernelType()},
-            {QStringLiteral("surface"), QStringLiteral("native")},
-            {QStringLiteral("schema_version"), 1},
-            {QStringLiteral("app"), QStringLiteral("zozodadi")},
-            {QStringLiteral("app_version"), QStringLiteral("2.4.1")},
-            {QStringLiteral("app_build"), QStringLiteral("301")},
-            {QStringLiteral("environment"), QStringLiteral("beta")},
-            {QStringLiteral("os_version"), configuration.osVersion()},
-            {QStringLiteral("architecture"), QSysInfo::currentCpuArchitecture()},
-            {QStringLiteral("$process_person_profile"), false},
-            {QStringLiteral("$geoip_disable"), true},
-            {QStringLiteral("$ip"), QJsonValue::Null},
+        const QJsonObject expected {
+            { QStringLiteral("platform"), QSysInfo::kernelType() },
+            { QStringLiteral("surface"), QStringLiteral("native") },
+            { QStringLiteral("schema_version"), 1 },
+            { QStringLiteral("app"), QStringLiteral("zozodadi") },
+            { QStringLiteral("app_version"), QStringLiteral("2.4.1") },
+            { QStringLiteral("app_build"), QStringLiteral("301") },
+            { QStringLiteral("environment"), QStringLiteral("beta") },
+            { QStringLiteral("os_version"), configuration.osVersion() },
+            { QStringLiteral("architecture"), QSysInfo::currentCpuArchitecture() },
+            { QStringLiteral("$process_person_profile"), false },
+            { QStringLiteral("$geoip_disable"), true },
+            { QStringLiteral("$ip"), QJsonValue::Null },
         };
         QCOMPARE(configuration.properties(), expected);
     }
@@ -205,8 +203,8 @@ private Q_SLOTS:
     void bundleWithoutInformation()
     {
         QTemporaryDir empty;
-        const TelemetryConfiguration configuration =
-            TelemetryConfiguration::bundled(QStringLiteral("zozodadi"), empty.path());
+        const TelemetryConfiguration configuration
+            = TelemetryConfiguration::bundled(QStringLiteral("zozodadi"), empty.path());
         QCOMPARE(configuration.app, QStringLiteral("zozodadi"));
         QCOMPARE(configuration.bundleIdentifier, QStringLiteral("studio.daziziv.zozodadi"));
         QCOMPARE(configuration.environment, QStringLiteral("development"));
@@ -228,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(configuration.bundleIdentifier, QStringLiteral("studio.daziziv.zozodadi"));
         QCOMPARE(configuration.projectToken, QStringLiteral("phc_fixtureToken"));
         QCOMPARE(configuration.crashReportDSN,
-                 QStringLiteral("https://fixturekey@o7.ingest.us.diagnostics.daziziv.studio/42"));
+            QStringLiteral("https://fixturekey@o7.ingest.us.diagnostics.daziziv.studio/42"));
         QCOMPARE(configuration.releaseName(), QStringLiteral("studio.daziziv.zozodadi@2.4.1+301"));
         QVERIFY(configuration.usageAvailable());
         QVERIFY(configuration.diagnosticsAvailable());

@@ -14,34 +14,61 @@ using namespace TelemetryTesting;
 
 namespace TestApp {
 
-enum class Event { questionAsked, productionFailed, upperCase, doubledUnderscore, trailingUnderscore, leadingDigit, empty };
+enum class Event {
+    questionAsked,
+    productionFailed,
+    upperCase,
+    doubledUnderscore,
+    trailingUnderscore,
+    leadingDigit,
+    empty
+};
 
 QString rawValue(Event event)
 {
     switch (event) {
-    case Event::questionAsked: return QStringLiteral("question_asked");
-    case Event::productionFailed: return QStringLiteral("production_failed");
-    case Event::upperCase: return QStringLiteral("questionAsked");
-    case Event::doubledUnderscore: return QStringLiteral("question__asked");
-    case Event::trailingUnderscore: return QStringLiteral("question_asked_");
-    case Event::leadingDigit: return QStringLiteral("1question");
-    case Event::empty: return QString();
+    case Event::questionAsked:
+        return QStringLiteral("question_asked");
+    case Event::productionFailed:
+        return QStringLiteral("production_failed");
+    case Event::upperCase:
+        return QStringLiteral("questionAsked");
+    case Event::doubledUnderscore:
+        return QStringLiteral("question__asked");
+    case Event::trailingUnderscore:
+        return QStringLiteral("question_asked_");
+    case Event::leadingDigit:
+        return QStringLiteral("1question");
+    case Event::empty:
+        return QString();
     }
     return {};
 }
 
 enum class Format { podcast };
-QString rawValue(Format) { return QStringLiteral("podcast"); }
-QString detailKey(Format) { return QStringLiteral("format"); }
+QString rawValue(Format)
+{
+    return QStringLiteral("podcast");
+}
+QString detailKey(Format)
+{
+    return QStringLiteral("format");
+}
 
 // A detail whose key and value a test sets, to try the facade's rules.
 QString probeKey;
 QString probeValue;
 enum class Probe { value };
-QString rawValue(Probe) { return probeValue; }
-QString detailKey(Probe) { return probeKey; }
+QString rawValue(Probe)
+{
+    return probeValue;
+}
+QString detailKey(Probe)
+{
+    return probeKey;
+}
 
-}  // namespace TestApp
+} // namespace TestApp
 
 using TestApp::Event;
 
@@ -68,7 +95,7 @@ QDateTime stamp(const QJsonObject& event)
     return QDateTime::fromString(event.value(QStringLiteral("timestamp")).toString(), Qt::ISODateWithMs);
 }
 
-}  // namespace
+} // namespace
 
 class TelemetryTest : public QObject {
     Q_OBJECT
@@ -82,7 +109,7 @@ private Q_SLOTS:
         f.telemetry->start();
         QCOMPARE(f.diagnostics->starts, 1);
         QCOMPARE(f.diagnostics->purges, 0);
-        QCOMPARE(f.transport->eventNames(), QStringList{QStringLiteral("zozodadi_app_opened")});
+        QCOMPARE(f.transport->eventNames(), QStringList { QStringLiteral("zozodadi_app_opened") });
 
         const QString identifier = f.settings().value(Telemetry::identifierKey).toString();
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
@@ -104,16 +131,17 @@ private Q_SLOTS:
         QCOMPARE(f.transport->bodies.size(), 2);
 
         const QJsonObject body = QJsonDocument::fromJson(f.transport->bodies.at(1)).object();
-        QCOMPARE(body.keys(), (QStringList{QStringLiteral("api_key"), QStringLiteral("batch")}));
+        QCOMPARE(body.keys(), (QStringList { QStringLiteral("api_key"), QStringLiteral("batch") }));
         QCOMPARE(body.value(QStringLiteral("api_key")).toString(), QStringLiteral("phc_test123"));
         QCOMPARE(body.value(QStringLiteral("batch")).toArray().size(), 1);
 
         const QJsonObject event = f.transport->event(1);
-        QCOMPARE(event.keys(), (QStringList{QStringLiteral("distinct_id"), QStringLiteral("event"),
-                                            QStringLiteral("properties"), QStringLiteral("timestamp")}));
+        QCOMPARE(event.keys(),
+            (QStringList { QStringLiteral("distinct_id"), QStringLiteral("event"), QStringLiteral("properties"),
+                QStringLiteral("timestamp") }));
         QCOMPARE(event.value(QStringLiteral("event")).toString(), QStringLiteral("zozodadi_question_asked"));
         QCOMPARE(event.value(QStringLiteral("distinct_id")).toString(),
-                 f.settings().value(Telemetry::identifierKey).toString());
+            f.settings().value(Telemetry::identifierKey).toString());
         QJsonObject properties = betaConfiguration().properties();
         properties.insert(QStringLiteral("format"), QStringLiteral("podcast"));
         QCOMPARE(event.value(QStringLiteral("properties")).toObject(), properties);
@@ -129,10 +157,10 @@ private Q_SLOTS:
         Fixture f;
         f.telemetry->record(Event::questionAsked);
         QCOMPARE(f.transport->eventNames(),
-                 (QStringList{QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_question_asked")}));
+            (QStringList { QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_question_asked") }));
         QVERIFY(stamp(f.transport->event(1)) >= stamp(f.transport->event(0)).addMSecs(1));
         QCOMPARE(f.transport->event(0).value(QStringLiteral("distinct_id")),
-                 f.transport->event(1).value(QStringLiteral("distinct_id")));
+            f.transport->event(1).value(QStringLiteral("distinct_id")));
 
         f.telemetry->start();
         QCOMPARE(f.transport->bodies.size(), 2);
@@ -147,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(f.transport->bodies.size(), 41);
         for (qsizetype i = 1; i < f.transport->bodies.size(); ++i)
             QVERIFY2(stamp(f.transport->event(i)) >= stamp(f.transport->event(i - 1)).addMSecs(1),
-                     qPrintable(QStringLiteral("event %1").arg(i)));
+                qPrintable(QStringLiteral("event %1").arg(i)));
     }
 
     void storedUsageConsentOff()
@@ -169,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(f.diagnostics->failures.size(), 1);
         QCOMPARE(f.diagnostics->failures.at(0).first, QStringLiteral("zozodadi_production_failed"));
         QCOMPARE(f.diagnostics->failures.at(0).second,
-                 (QPair<QString, QString>{QStringLiteral("format"), QStringLiteral("podcast")}));
+            (QPair<QString, QString> { QStringLiteral("format"), QStringLiteral("podcast") }));
     }
 
     void nothingSentWithoutConfiguration_data()
@@ -214,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(f.diagnostics->starts, 0);
 
         QSignalSpy changed(f.telemetry.get(), &Telemetry::usageEnabledChanged);
-        f.telemetry->setUsageEnabled(true);  // equals the absent, so true, stored consent
+        f.telemetry->setUsageEnabled(true); // equals the absent, so true, stored consent
         QVERIFY(!f.settings().contains(Telemetry::usageKey));
         f.telemetry->setUsageEnabled(false);
         QCOMPARE(f.settings().value(Telemetry::usageKey), QVariant(false));
@@ -247,7 +275,7 @@ private Q_SLOTS:
         f.telemetry->setUsageEnabled(true);
         QCOMPARE(changed.size(), 2);
         QCOMPARE(f.transport->eventNames(),
-                 (QStringList{QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_app_opened")}));
+            (QStringList { QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_app_opened") }));
         const QString second = f.transport->event(1).value(QStringLiteral("distinct_id")).toString();
         QVERIFY(second != first);
         QCOMPARE(f.settings().value(Telemetry::identifierKey).toString(), second);
@@ -257,7 +285,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QSignalSpy changed(f.telemetry.get(), &Telemetry::diagnosticsEnabledChanged);
-        f.telemetry->setDiagnosticsEnabled(true);  // already the stored consent
+        f.telemetry->setDiagnosticsEnabled(true); // already the stored consent
         QCOMPARE(changed.size(), 0);
         f.telemetry->setDiagnosticsEnabled(false);
         QCOMPARE(f.diagnostics->purges, 1);
@@ -326,8 +354,8 @@ private Q_SLOTS:
         Fixture f;
         f.telemetry->recordFailure(Event::productionFailed, TestApp::Probe::value);
         if (accepted) {
-            QCOMPARE(f.transport->eventNames(), (QStringList{QStringLiteral("zozodadi_app_opened"),
-                                                             QStringLiteral("zozodadi_production_failed")}));
+            QCOMPARE(f.transport->eventNames(),
+                (QStringList { QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_production_failed") }));
             QCOMPARE(f.transport->event(1).value(QStringLiteral("properties")).toObject().value(key).toString(), value);
             QCOMPARE(f.diagnostics->failures.size(), 1);
         } else {
@@ -353,7 +381,7 @@ private Q_SLOTS:
         f.telemetry->start();
         f.telemetry->feedbackOpened();
         QCOMPARE(f.transport->eventNames(),
-                 (QStringList{QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_feedback_opened")}));
+            (QStringList { QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_feedback_opened") }));
     }
 };
 

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace TelemetryTesting {
@@ -38,8 +37,8 @@ inline TelemetryConfiguration betaConfiguration()
 // Settings in a file of a temporary folder.
 struct TemporarySettings {
     QTemporaryDir dir;
-    std::shared_ptr<QSettings> settings =
-        std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    std::shared_ptr<QSettings> settings
+        = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
 };
 
 class RecordingTransport : public AnalyticsTransport {
@@ -52,7 +51,12 @@ public:
 
     QJsonObject event(qsizetype index) const
     {
-        return QJsonDocument::fromJson(bodies.at(index)).object().value(QStringLiteral("batch")).toArray().at(0).toObject();
+        return QJsonDocument::fromJson(bodies.at(index))
+            .object()
+            .value(QStringLiteral("batch"))
+            .toArray()
+            .at(0)
+            .toObject();
     }
     QStringList eventNames() const
     {
@@ -71,7 +75,7 @@ public:
 
     void start(const TelemetryConfiguration&) override { ++starts; }
     void stopAndPurge() override { ++purges; }
-    void captureFailure(const QString& name, const Detail& detail) override { failures.append({name, detail}); }
+    void captureFailure(const QString& name, const Detail& detail) override { failures.append({ name, detail }); }
 };
 
-}  // namespace TelemetryTesting
+} // namespace TelemetryTesting

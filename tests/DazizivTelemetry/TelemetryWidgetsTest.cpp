@@ -2,7 +2,6 @@
 #include "DazizivTelemetry/TelemetryFeedbackView.h"
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivTelemetry/TelemetrySettingsView.h"
-
 #include "TelemetryTestSupport.h"
 
 #include <QApplication>
@@ -27,7 +26,7 @@ struct Fixture {
     TelemetrySettingsSection section;
 
     explicit Fixture(TelemetryConfiguration configuration = betaConfiguration(),
-                     QString neverSent = QStringLiteral("conteúdo dos seus cadernos"))
+        QString neverSent = QStringLiteral("conteúdo dos seus cadernos"))
         : telemetry(std::move(configuration), defaults.settings, transport, diagnostics)
         , section(&telemetry, QStringLiteral("Zozodadi"), std::move(neverSent))
     {
@@ -40,7 +39,7 @@ struct Fixture {
     QString text(const char* name) { return section.findChild<QLabel*>(QLatin1String(name))->text(); }
 };
 
-}  // namespace
+} // namespace
 
 class TelemetryWidgetsTest : public QObject {
     Q_OBJECT
@@ -52,16 +51,17 @@ private Q_SLOTS:
         QCOMPARE(f.text("heading"), QStringLiteral("Privacidade e beta"));
         QCOMPARE(f.usage()->text(), QStringLiteral("Compartilhar métricas de uso"));
         QCOMPARE(f.text("usageExplanation"),
-                 QStringLiteral("Ajuda a entender quais recursos você usa e se volta ao aplicativo. Usa um "
-                                "identificador aleatório desta instalação, sem seu nome ou conta."));
+            QStringLiteral("Ajuda a entender quais recursos você usa e se volta ao aplicativo. Usa um "
+                           "identificador aleatório desta instalação, sem seu nome ou conta."));
         QCOMPARE(f.diagnosticsSwitch()->text(), QStringLiteral("Compartilhar relatórios de falhas"));
         QCOMPARE(f.text("diagnosticsExplanation"),
-                 QStringLiteral("Envia informações técnicas para investigar falhas. Você pode desligar cada opção a "
-                                "qualquer momento."));
-        QCOMPARE(f.text("closing"), QStringLiteral("As opções começam ligadas no beta e podem ser desativadas a "
-                                                   "qualquer momento. Não enviamos conteúdo dos seus cadernos."));
+            QStringLiteral("Envia informações técnicas para investigar falhas. Você pode desligar cada opção a "
+                           "qualquer momento."));
+        QCOMPARE(f.text("closing"),
+            QStringLiteral("As opções começam ligadas no beta e podem ser desativadas a "
+                           "qualquer momento. Não enviamos conteúdo dos seus cadernos."));
         QCOMPARE(f.section.findChild<QPushButton*>(QStringLiteral("feedbackButton"))->text(),
-                 QStringLiteral("Enviar feedback do beta\u2026"));
+            QStringLiteral("Enviar feedback do beta\u2026"));
         QVERIFY(f.usage()->isChecked() && f.usage()->isEnabled());
         QVERIFY(f.diagnosticsSwitch()->isChecked() && f.diagnosticsSwitch()->isEnabled());
         QVERIFY(!f.section.grab().isNull());
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(!f.usage()->isChecked() && !f.usage()->isEnabled());
         QVERIFY(!f.diagnosticsSwitch()->isChecked() && !f.diagnosticsSwitch()->isEnabled());
         QCOMPARE(f.text("diagnosticsExplanation"),
-                 QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão."));
+            QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão."));
         QVERIFY(f.text("closing").endsWith(QStringLiteral("Não enviamos .")));
     }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
         Fixture f;
         f.diagnosticsSwitch()->click();
         QVERIFY(!f.telemetry.diagnosticsEnabled());
-        QCOMPARE(f.diagnostics->purges, 1);  // crash data deleted at once
+        QCOMPARE(f.diagnostics->purges, 1); // crash data deleted at once
         QVERIFY(!f.diagnosticsSwitch()->isChecked());
 
         f.usage()->click();
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(!f.section.isFeedbackShown());
         QTest::mouseClick(f.section.findChild<QPushButton*>(QStringLiteral("feedbackButton")), Qt::LeftButton);
         QCOMPARE(f.transport->eventNames(),
-                 (QStringList{QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_feedback_opened")}));
+            (QStringList { QStringLiteral("zozodadi_app_opened"), QStringLiteral("zozodadi_feedback_opened") }));
         QVERIFY(f.section.isFeedbackShown());
         TelemetryFeedbackView* sheet = f.section.feedbackView();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !f.section.isFeedbackShown(); }));
-        QCOMPARE(f.transport->bodies.size(), 2);  // cancelling records nothing
+        QCOMPARE(f.transport->bodies.size(), 2); // cancelling records nothing
 
         // A new sheet starts empty.
         QTest::mouseClick(f.section.findChild<QPushButton*>(QStringLiteral("feedbackButton")), Qt::LeftButton);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QStringList actions;
         for (QAction* action : share->menu()->actions())
             actions.append(action->text());
-        QCOMPARE(actions, (QStringList{QStringLiteral("Copiar"), QStringLiteral("Salvar como…")}));
+        QCOMPARE(actions, (QStringList { QStringLiteral("Copiar"), QStringLiteral("Salvar como…") }));
         share->menu()->actions().at(0)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), sheet.report());
     }
@@ -146,12 +146,13 @@ private Q_SLOTS:
     void reportText()
     {
         TelemetryConfiguration configuration = betaConfiguration();
-        const QString report =
-            TelemetryFeedbackView::reportText(configuration, QStringLiteral("Zozodadi"), QStringLiteral(" oi\n"));
+        const QString report
+            = TelemetryFeedbackView::reportText(configuration, QStringLiteral("Zozodadi"), QStringLiteral(" oi\n"));
         const QString system = TelemetryFeedbackView::systemName(configuration);
         QCOMPARE(system, QStringLiteral("Linux"));
-        QCOMPARE(report, QStringLiteral("Feedback do Zozodadi\nVersão: 2.4.1 (301)\nLinux: %1\nArquitetura: %2\n\n oi\n")
-                             .arg(configuration.osVersion(), configuration.architecture()));
+        QCOMPARE(report,
+            QStringLiteral("Feedback do Zozodadi\nVersão: 2.4.1 (301)\nLinux: %1\nArquitetura: %2\n\n oi\n")
+                .arg(configuration.osVersion(), configuration.architecture()));
     }
 
     void settingsView()
