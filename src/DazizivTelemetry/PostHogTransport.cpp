@@ -12,10 +12,11 @@ namespace DazizivTelemetry {
 
 namespace {
 
+// A request gives up after this long without data, and after the second
+// limit whatever happens.
 constexpr int sessionTimeoutMs = 10'000;
 constexpr int requestTimeoutMs = 60'000;
 
-// A jar that neither keeps nor hands out cookies.
 } // namespace
 
 QUrl PostHogTransport::defaultHost()

@@ -128,6 +128,7 @@ private Q_SLOTS:
         QCOMPARE(message->accessibleName(), QStringLiteral("Mensagem de feedback"));
         QCOMPARE(message->height(), 140);
         QCOMPARE(share->text(), QStringLiteral("Compartilhar feedback"));
+        QVERIFY(!share->icon().pixmap(16).isNull());
         QVERIFY(!share->isEnabled());
         message->setPlainText(QStringLiteral("  \n\t \n"));
         QVERIFY(!share->isEnabled());
