@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-
 #include <algorithm>
 #include <vector>
 
@@ -15,10 +14,10 @@ namespace {
 
 QString words(int seed, int count)
 {
-    static const QStringList vocabulary = {
-        QStringLiteral("caderno"), QStringLiteral("fonte"), QStringLiteral("trecho"), QStringLiteral("produção"),
-        QStringLiteral("citação"), QStringLiteral("voz"), QStringLiteral("capítulo"), QStringLiteral("missão"),
-        QStringLiteral("[risos]"), QStringLiteral("análise"), QStringLiteral("ouvinte"), QStringLiteral("história")};
+    static const QStringList vocabulary = { QStringLiteral("caderno"), QStringLiteral("fonte"),
+        QStringLiteral("trecho"), QStringLiteral("produção"), QStringLiteral("citação"), QStringLiteral("voz"),
+        QStringLiteral("capítulo"), QStringLiteral("missão"), QStringLiteral("[risos]"), QStringLiteral("análise"),
+        QStringLiteral("ouvinte"), QStringLiteral("história") };
     QStringList picked;
     for (int i = 0; i < count; ++i)
         picked.append(vocabulary.at((seed * 7 + i * 13) % vocabulary.size()));
@@ -36,31 +35,30 @@ ProductionDetail generatedDetail()
     detail.title = QStringLiteral("Uma produção grande");
     detail.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56), Qt::UTC);
     for (int v = 0; v < 4; ++v)
-        detail.voices.append({QStringLiteral("role%1").arg(v), QStringLiteral("papel %1").arg(v),
-                              QStringLiteral("Voz %1").arg(v), QStringLiteral("voice-%1").arg(v)});
+        detail.voices.append({ QStringLiteral("role%1").arg(v), QStringLiteral("papel %1").arg(v),
+            QStringLiteral("Voz %1").arg(v), QStringLiteral("voice-%1").arg(v) });
     double clock = 0;
     for (int c = 0; c < 340; ++c) {
-        ProductionChapter chapter {QStringLiteral("unit-%1").arg(c), words(c, 5), clock, 0, {}};
+        ProductionChapter chapter { QStringLiteral("unit-%1").arg(c), words(c, 5), clock, 0, {} };
         for (int t = 0; t < 70; ++t) {
             const int n = c * 70 + t;
             QList<QString> passages;
             for (int p = 0; p < n % 4; ++p)
                 passages.append(QStringLiteral("passage-%1-%2").arg(n).arg(p));
-            chapter.turns.append({QStringLiteral("role%1").arg(n % 4), QStringLiteral("fala"), words(n, 40), clock,
-                                  clock + 7.25, passages});
+            chapter.turns.append({ QStringLiteral("role%1").arg(n % 4), QStringLiteral("fala"), words(n, 40), clock,
+                clock + 7.25, passages });
             clock += 7.25;
         }
         chapter.end = clock;
         detail.chapters.append(std::move(chapter));
     }
     detail.duration = clock;
-    detail.warnings = {QStringLiteral("Trecho sem fonte no capítulo 3")};
+    detail.warnings = { QStringLiteral("Trecho sem fonte no capítulo 3") };
     return detail;
 }
 
 // The result of each run outlives its timing: freeing it is not decoding.
-template <class Work>
-qint64 medianNanoseconds(int runs, Work work)
+template <class Work> qint64 medianNanoseconds(int runs, Work work)
 {
     std::vector<qint64> times;
     for (int i = 0; i < runs; ++i) {
@@ -86,8 +84,8 @@ int main(int argc, char** argv)
 
     const int runs = 15;
     const qint64 raw = medianNanoseconds(runs, [&] { return QJsonDocument::fromJson(json); });
-    const qint64 decoded =
-        medianNanoseconds(runs, [&] { return ContractCoding::decoder().decode<ProductionDetail>(json); });
+    const qint64 decoded
+        = medianNanoseconds(runs, [&] { return ContractCoding::decoder().decode<ProductionDetail>(json); });
 
     out << "QJsonDocument::fromJson:           " << raw / 1e6 << " ms\n";
     out << "decode<ProductionDetail>:          " << decoded / 1e6 << " ms\n";

@@ -4,8 +4,8 @@
 
 QString AccountVoice::summary() const
 {
-    static const QStringList summaryLabels = {QStringLiteral("accent"), QStringLiteral("gender"), QStringLiteral("age"),
-                                      QStringLiteral("use_case"), QStringLiteral("language")};
+    static const QStringList summaryLabels = { QStringLiteral("accent"), QStringLiteral("gender"),
+        QStringLiteral("age"), QStringLiteral("use_case"), QStringLiteral("language") };
     QStringList pieces;
     for (const QString& label : summaryLabels) {
         const auto it = labels.constFind(label);

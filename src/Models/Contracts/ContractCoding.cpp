@@ -19,7 +19,10 @@ EncodingError::EncodingError(QString description)
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Reads `count` ASCII digits at `pos`; -1 when any of them is not a digit.
 int digits(QStringView text, qsizetype pos, int count)
@@ -42,8 +45,7 @@ std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
     const qsizetype timeEnd = fraction ? 23 : 19;
     if (text.size() < timeEnd + 1)
         return std::nullopt;
-    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':'
-        || text.at(16) != u':')
+    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':' || text.at(16) != u':')
         return std::nullopt;
     const int year = digits(text, 0, 4);
     const int month = digits(text, 5, 2);
@@ -120,7 +122,7 @@ QString formatDate(const QDateTime& date)
     const QDate day = utc.date();
     const QTime time = utc.time();
     return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", day.year(), day.month(), day.day(), time.hour(),
-                             time.minute(), time.second());
+        time.minute(), time.second());
 }
 
 QString snakeCaseKey(QStringView fieldName)
@@ -253,9 +255,15 @@ namespace {
 // Deeper nesting in a skipped value is refused rather than risking the stack.
 constexpr int maximumDepth = 1024;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the well-formed UTF-8 sequence at p (lead byte >= 0x80), or 0.
 int utf8SequenceLength(const unsigned char* p, const unsigned char* end)
@@ -317,17 +325,33 @@ QString decodeEscaped(const char* p)
         const char escape = p[1];
         p += 2;
         switch (escape) {
-        case '"': text.append(u'"'); break;
-        case '\\': text.append(u'\\'); break;
-        case '/': text.append(u'/'); break;
-        case 'b': text.append(u'\b'); break;
-        case 'f': text.append(u'\f'); break;
-        case 'n': text.append(u'\n'); break;
-        case 'r': text.append(u'\r'); break;
-        case 't': text.append(u'\t'); break;
+        case '"':
+            text.append(u'"');
+            break;
+        case '\\':
+            text.append(u'\\');
+            break;
+        case '/':
+            text.append(u'/');
+            break;
+        case 'b':
+            text.append(u'\b');
+            break;
+        case 'f':
+            text.append(u'\f');
+            break;
+        case 'n':
+            text.append(u'\n');
+            break;
+        case 'r':
+            text.append(u'\r');
+            break;
+        case 't':
+            text.append(u'\t');
+            break;
         default: { // 'u', four hex digits, checked by scanString()
-            const char16_t unit = char16_t((hexValue(p[0]) << 12) | (hexValue(p[1]) << 8) | (hexValue(p[2]) << 4)
-                                           | hexValue(p[3]));
+            const char16_t unit
+                = char16_t((hexValue(p[0]) << 12) | (hexValue(p[1]) << 8) | (hexValue(p[2]) << 4) | hexValue(p[3]));
             text.append(QChar(unit));
             p += 4;
             break;
@@ -363,16 +387,31 @@ JsonReader::Token JsonReader::peek()
     if (m_pos == m_end)
         failSyntax();
     switch (*m_pos) {
-    case '{': return Token::Object;
-    case '[': return Token::Array;
-    case '"': return Token::String;
+    case '{':
+        return Token::Object;
+    case '[':
+        return Token::Array;
+    case '"':
+        return Token::String;
     case 't':
-    case 'f': return Token::Bool;
-    case 'n': return Token::Null;
+    case 'f':
+        return Token::Bool;
+    case 'n':
+        return Token::Null;
     case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return Token::Number;
-    default: failSyntax();
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        return Token::Number;
+    default:
+        failSyntax();
     }
 }
 
@@ -502,12 +541,19 @@ const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) co
             if (end - u < 2)
                 failSyntax();
             switch (u[1]) {
-            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
                 u += 2;
                 break;
             case 'u':
-                if (end - u < 6 || hexValue(char(u[2])) < 0 || hexValue(char(u[3])) < 0
-                    || hexValue(char(u[4])) < 0 || hexValue(char(u[5])) < 0)
+                if (end - u < 6 || hexValue(char(u[2])) < 0 || hexValue(char(u[3])) < 0 || hexValue(char(u[4])) < 0
+                    || hexValue(char(u[5])) < 0)
                     failSyntax();
                 u += 6;
                 break;

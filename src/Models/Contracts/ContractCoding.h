@@ -31,15 +31,13 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-
+#include <array>
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 #include <boost/describe/enumerators.hpp>
 #include <boost/describe/members.hpp>
 #include <boost/mp11/algorithm.hpp>
 #include <boost/mp11/integer_sequence.hpp>
-
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -109,32 +107,30 @@ struct NameTable {
 };
 NameTable makeNameTable(const QList<QByteArray>& names);
 
-template <class T>
-const NameTable& memberTable()
+template <class T> using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
+
+// Descriptors: the member or enumerator descriptors of one type.
+template <class Descriptors> const NameTable& nameTable()
 {
     static const NameTable table = [] {
         QList<QByteArray> names;
-        boost::mp11::mp_for_each<boost::describe::describe_members<T, boost::describe::mod_public>>(
-            [&](auto member) { names.append(QByteArray(member.name)); });
+        boost::mp11::mp_for_each<Descriptors>([&](auto descriptor) { names.append(QByteArray(descriptor.name)); });
         return makeNameTable(names);
     }();
     return table;
 }
 
-template <class E>
-const NameTable& enumTable()
+template <class T> const NameTable& memberTable()
 {
-    static const NameTable table = [] {
-        QList<QByteArray> names;
-        boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>(
-            [&](auto enumerator) { names.append(QByteArray(enumerator.name)); });
-        return makeNameTable(names);
-    }();
-    return table;
+    return nameTable<Members<T>>();
 }
 
-template <class E>
-constexpr auto enumValues()
+template <class E> const NameTable& enumTable()
+{
+    return nameTable<boost::describe::describe_enumerators<E>>();
+}
+
+template <class E> constexpr auto enumValues()
 {
     using Ds = boost::describe::describe_enumerators<E>;
     std::array<E, boost::mp11::mp_size<Ds>::value> values {};
@@ -143,22 +139,23 @@ constexpr auto enumValues()
     return values;
 }
 
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T> struct IsList : std::false_type {};
-template <class T> struct IsList<QList<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
+};
+template <class T> struct IsList : std::false_type {
+};
+template <class T> struct IsList<QList<T>> : std::true_type {
+};
 
-template <class T>
-constexpr bool isRecord = boost::describe::has_describe_members<T>::value;
-template <class T>
-constexpr bool isClosedSet = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>::value;
+template <class T> constexpr bool isRecord = boost::describe::has_describe_members<T>::value;
+template <class T> constexpr bool isClosedSet = std::is_enum_v<T>&& boost::describe::has_describe_enumerators<T>::value;
 
 } // namespace detail
 
 // The wire string of a closed value set's value.
 template <class E>
-    requires detail::isClosedSet<E>
-QString wireName(E value)
+requires detail::isClosedSet<E> QString wireName(E value)
 {
     constexpr auto values = detail::enumValues<E>();
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -170,8 +167,7 @@ QString wireName(E value)
 
 // The value whose wire string is exactly `text`, none for any other text.
 template <class E>
-    requires detail::isClosedSet<E>
-std::optional<E> fromWireName(QStringView text)
+requires detail::isClosedSet<E> std::optional<E> fromWireName(QStringView text)
 {
     const qsizetype index = detail::enumTable<E>().indexOfWire(text);
     if (index < 0)
@@ -181,8 +177,7 @@ std::optional<E> fromWireName(QStringView text)
 
 // Every value of a closed value set, in declaration order.
 template <class E>
-    requires detail::isClosedSet<E>
-QList<E> allCases()
+requires detail::isClosedSet<E> QList<E> allCases()
 {
     constexpr auto values = detail::enumValues<E>();
     return QList<E>(values.begin(), values.end());
@@ -245,14 +240,12 @@ private:
     bool m_firstInContainer = false;
 };
 
-template <class T>
-void readValue(JsonReader& in, T& out, QLatin1StringView key);
+template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key);
 
-template <class T>
-void readRecord(JsonReader& in, T& out, QLatin1StringView key)
+template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key)
 {
-    using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
-    constexpr std::size_t count = boost::mp11::mp_size<Members>::value;
+    using Fields = Members<T>;
+    constexpr std::size_t count = boost::mp11::mp_size<Fields>::value;
     static_assert(count <= 64, "a record has at most 64 fields");
     const NameTable& table = memberTable<T>();
 
@@ -270,7 +263,7 @@ void readRecord(JsonReader& in, T& out, QLatin1StringView key)
             continue;
         }
         boost::mp11::mp_with_index<count>(std::size_t(index), [&](auto i) {
-            using Member = boost::mp11::mp_at_c<Members, decltype(i)::value>;
+            using Member = boost::mp11::mp_at_c<Fields, decltype(i)::value>;
             auto& field = out.*Member::pointer;
             const QLatin1StringView fieldKey(table.wireLatin1.at(qsizetype(i)));
             if constexpr (IsOptional<std::remove_reference_t<decltype(field)>>::value) {
@@ -292,7 +285,7 @@ void readRecord(JsonReader& in, T& out, QLatin1StringView key)
     boost::mp11::mp_for_each<boost::mp11::mp_iota_c<count>>([&](auto i) {
         if (seen & (std::uint64_t(1) << i))
             return;
-        using Member = boost::mp11::mp_at_c<Members, decltype(i)::value>;
+        using Member = boost::mp11::mp_at_c<Fields, decltype(i)::value>;
         auto& field = out.*Member::pointer;
         if constexpr (IsOptional<std::remove_reference_t<decltype(field)>>::value)
             field.reset();
@@ -301,8 +294,7 @@ void readRecord(JsonReader& in, T& out, QLatin1StringView key)
     });
 }
 
-template <class T>
-void readValue(JsonReader& in, T& out, QLatin1StringView key)
+template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
 {
     if (in.peek() == JsonReader::Token::Null)
         failNull(key);
@@ -358,17 +350,14 @@ void readValue(JsonReader& in, T& out, QLatin1StringView key)
 
 // ---- writing ---------------------------------------------------------------
 
-template <class T>
-QJsonValue writeValue(const T& value, QLatin1StringView key);
+template <class T> QJsonValue writeValue(const T& value, QLatin1StringView key);
 
-template <class T>
-QJsonObject writeRecord(const T& record)
+template <class T> QJsonObject writeRecord(const T& record)
 {
-    using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
     const NameTable& table = memberTable<T>();
     QJsonObject object;
     qsizetype i = 0;
-    boost::mp11::mp_for_each<Members>([&](auto member) {
+    boost::mp11::mp_for_each<Members<T>>([&](auto member) {
         const auto& field = record.*member.pointer;
         const QLatin1StringView key(table.wireLatin1.at(i++));
         if constexpr (IsOptional<std::remove_cvref_t<decltype(field)>>::value) {
@@ -381,8 +370,7 @@ QJsonObject writeRecord(const T& record)
     return object;
 }
 
-template <class T>
-QJsonValue writeValue(const T& value, QLatin1StringView key)
+template <class T> QJsonValue writeValue(const T& value, QLatin1StringView key)
 {
     if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, qint64>) {
         return QJsonValue(value);
@@ -419,8 +407,7 @@ inline size_t combine(size_t seed, size_t hash)
     return seed ^ (hash + 0x9e3779b9 + (seed << 6) + (seed >> 2));
 }
 
-template <class T>
-size_t hashValue(const T& value, size_t seed)
+template <class T> size_t hashValue(const T& value, size_t seed)
 {
     if constexpr (IsOptional<T>::value) {
         seed = combine(seed, size_t(value.has_value()));
@@ -439,8 +426,7 @@ size_t hashValue(const T& value, size_t seed)
             seed = combine(combine(seed, qHash(it.key(), 0)), qHash(it.value(), 0));
         return seed;
     } else if constexpr (isRecord<T>) {
-        boost::mp11::mp_for_each<boost::describe::describe_members<T, boost::describe::mod_public>>(
-            [&](auto member) { seed = hashValue(value.*member.pointer, seed); });
+        boost::mp11::mp_for_each<Members<T>>([&](auto member) { seed = hashValue(value.*member.pointer, seed); });
         return seed;
     } else {
         return combine(seed, qHash(value, 0));
@@ -452,8 +438,7 @@ size_t hashValue(const T& value, size_t seed)
 // Feeds every field to the hash in declaration order; hashable records define
 // their qHash with it.
 template <class T>
-    requires detail::isRecord<T>
-size_t hashRecord(const T& record, size_t seed)
+requires detail::isRecord<T> size_t hashRecord(const T& record, size_t seed)
 {
     return detail::hashValue(record, seed);
 }
@@ -461,8 +446,7 @@ size_t hashRecord(const T& record, size_t seed)
 class Decoder {
 public:
     // A JSON text holding one value of type T (a record, a list, ...).
-    template <class T>
-    T decode(const QByteArray& json) const
+    template <class T> T decode(const QByteArray& json) const
     {
         detail::JsonReader in(json);
         T result {};
@@ -471,12 +455,11 @@ public:
         return result;
     }
 
-    template <class T>
-    T decode(const QJsonValue& value) const
+    template <class T> T decode(const QJsonValue& value) const
     {
         // One reader for every input: the value goes back to text, as the
         // single element of an array.
-        const QByteArray json = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+        const QByteArray json = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
         detail::JsonReader in(json);
         T result {};
         in.beginArray(QLatin1StringView());
@@ -491,8 +474,7 @@ public:
 class Encoder {
 public:
     // Compact JSON text of a record or a list.
-    template <class T>
-    QByteArray encode(const T& value) const
+    template <class T> QByteArray encode(const T& value) const
     {
         static_assert(detail::isRecord<T> || detail::IsList<T>::value, "a JSON document holds a record or a list");
         const QJsonValue json = encodeValue(value);
@@ -500,8 +482,7 @@ public:
         return document.toJson(QJsonDocument::Compact);
     }
 
-    template <class T>
-    QJsonValue encodeValue(const T& value) const
+    template <class T> QJsonValue encodeValue(const T& value) const
     {
         return detail::writeValue(value, QLatin1StringView());
     }
@@ -509,7 +490,13 @@ public:
 
 // Readers and writers hold no state; a fresh one per call keeps every caller
 // independent of the others, on any thread.
-inline Decoder decoder() { return {}; }
-inline Encoder encoder() { return {}; }
+inline Decoder decoder()
+{
+    return {};
+}
+inline Encoder encoder()
+{
+    return {};
+}
 
 } // namespace ContractCoding

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 enum class JobKind { probe, ingest, mission };
@@ -16,8 +15,8 @@ BOOST_DESCRIBE_ENUM(JobStatus, queued, running, completed, failed)
 // Wire strings: "started", "action_started", "action_completed",
 // "action_returned", "waiting_for_user", "completed", "failed".
 enum class JobEventType { started, actionStarted, actionCompleted, actionReturned, waitingForUser, completed, failed };
-BOOST_DESCRIBE_ENUM(JobEventType, started, actionStarted, actionCompleted, actionReturned, waitingForUser, completed,
-                    failed)
+BOOST_DESCRIBE_ENUM(
+    JobEventType, started, actionStarted, actionCompleted, actionReturned, waitingForUser, completed, failed)
 
 // A job that ended, well or badly; a job waiting for the user has not ended.
 constexpr bool isTerminal(JobStatus status)

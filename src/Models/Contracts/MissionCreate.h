@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The ways a podcast is staged. Wire strings: "conversa", "entrevista",

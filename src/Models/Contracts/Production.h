@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One voice of a spoken production; turns name their speaker by `role`.
@@ -107,5 +106,4 @@ struct ProductionDetail {
     bool operator==(const ProductionDetail&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProductionDetail, (),
-                      (id, notebookId, missionId, format, variant, title, duration, createdAt, voices, chapters,
-                       warnings, deck))
+    (id, notebookId, missionId, format, variant, title, duration, createdAt, voices, chapters, warnings, deck))

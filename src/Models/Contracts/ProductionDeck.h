@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One column of a slide.
@@ -31,8 +30,8 @@ struct DeckSlide {
 
     bool operator==(const DeckSlide&) const = default;
 };
-BOOST_DESCRIBE_STRUCT(DeckSlide, (),
-                      (id, layout, title, body, columns, visual, artPrompt, notes, sourceBlockIds, passageIds))
+BOOST_DESCRIBE_STRUCT(
+    DeckSlide, (), (id, layout, title, body, columns, visual, artPrompt, notes, sourceBlockIds, passageIds))
 
 // A slide deck: its Markdown for the presentation application and its slides.
 struct ProductionDeck {

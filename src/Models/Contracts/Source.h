@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 enum class SourceKind { pdf, text, web, youtube, conversation };

@@ -5,7 +5,6 @@
 
 #include <QSet>
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 
@@ -98,8 +97,8 @@ private Q_SLOTS:
 
         QTest::newRow("no zone") << QByteArray("\"2024-05-01T12:34:56\"")
                                  << "Data fora do ISO 8601: 2024-05-01T12:34:56";
-        QTest::newRow("text kept as received") << QByteArray("\" 2024-05-01T12:34:56Z\"")
-                                               << "Data fora do ISO 8601:  2024-05-01T12:34:56Z";
+        QTest::newRow("text kept as received")
+            << QByteArray("\" 2024-05-01T12:34:56Z\"") << "Data fora do ISO 8601:  2024-05-01T12:34:56Z";
         QTest::newRow("number") << QByteArray("1714566896") << QString();
         QTest::newRow("null") << QByteArray("null") << QString();
     }
@@ -124,11 +123,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
 
-        QTest::newRow("externalProcessing") << "externalProcessing" << "external_processing";
-        QTest::newRow("createdAt") << "createdAt" << "created_at";
-        QTest::newRow("voiceIds") << "voiceIds" << "voice_ids";
-        QTest::newRow("previewUrl") << "previewUrl" << "preview_url";
-        QTest::newRow("one word") << "id" << "id";
+        QTest::newRow("externalProcessing") << "externalProcessing"
+                                            << "external_processing";
+        QTest::newRow("createdAt") << "createdAt"
+                                   << "created_at";
+        QTest::newRow("voiceIds") << "voiceIds"
+                                  << "voice_ids";
+        QTest::newRow("previewUrl") << "previewUrl"
+                                    << "preview_url";
+        QTest::newRow("one word") << "id"
+                                  << "id";
     }
 
     void keyConversion()
@@ -144,13 +148,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("pieces lower-cased") << "CREATED_AT" << "createdAt";
-        QTest::newRow("pieces capitalised") << "Created_at" << "createdAt";
-        QTest::newRow("without _ unchanged") << "createdAt" << "createdAt";
-        QTest::newRow("upper case without _ unchanged") << "Status" << "Status";
-        QTest::newRow("leading and trailing _ remain") << "_created_at__" << "_createdAt__";
-        QTest::newRow("doubled _") << "created__at" << "createdAt";
-        QTest::newRow("only _") << "__" << "__";
+        QTest::newRow("pieces lower-cased") << "CREATED_AT"
+                                            << "createdAt";
+        QTest::newRow("pieces capitalised") << "Created_at"
+                                            << "createdAt";
+        QTest::newRow("without _ unchanged") << "createdAt"
+                                             << "createdAt";
+        QTest::newRow("upper case without _ unchanged") << "Status"
+                                                        << "Status";
+        QTest::newRow("leading and trailing _ remain") << "_created_at__"
+                                                       << "_createdAt__";
+        QTest::newRow("doubled _") << "created__at"
+                                   << "createdAt";
+        QTest::newRow("only _") << "__"
+                                << "__";
     }
 
     void incomingKeys()
@@ -205,10 +216,11 @@ private Q_SLOTS:
     void unknownKeysIgnored()
     {
         QByteArray json = sample(QStringLiteral("Citation"));
-        json.replace("{", "{\"extra\": {\"deep\": [[[{\"x\": null}]], true, -1.5e3, \"\\\"}\"]}, "
-                          "\"\u00fcnicode_k\\u00e9y\": 1, ");
+        json.replace("{",
+            "{\"extra\": {\"deep\": [[[{\"x\": null}]], true, -1.5e3, \"\\\"}\"]}, "
+            "\"\u00fcnicode_k\\u00e9y\": 1, ");
         const auto citation = ContractCoding::decoder().decode<Citation>(json);
-        QCOMPARE(citation, (Citation {2, QStringLiteral("psg_0042")}));
+        QCOMPARE(citation, (Citation { 2, QStringLiteral("psg_0042") }));
         QCOMPARE(ContractCoding::encoder().encode(citation), QByteArray(R"({"n":2,"passage_id":"psg_0042"})"));
     }
 
@@ -219,10 +231,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expected");
 
         QTest::newRow("beyond 2^53 exact") << QByteArray("9007199254740993") << true << Q_INT64_C(9007199254740993);
-        QTest::newRow("largest") << QByteArray("9223372036854775807") << true
-                                 << std::numeric_limits<qint64>::max();
-        QTest::newRow("smallest") << QByteArray("-9223372036854775808") << true
-                                  << std::numeric_limits<qint64>::min();
+        QTest::newRow("largest") << QByteArray("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << QByteArray("-9223372036854775808") << true << std::numeric_limits<qint64>::min();
         QTest::newRow("whole number with exponent") << QByteArray("4e2") << true << qint64(400);
         QTest::newRow("fraction") << QByteArray("4.5") << false << qint64(0);
         QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << false << qint64(0);
@@ -247,6 +257,33 @@ private Q_SLOTS:
         }
     }
 
+    void numbers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("integer") << QByteArray("734") << true << 734.0;
+        QTest::newRow("fraction and exponent") << QByteArray("-7.345E+2") << true << -734.5;
+        QTest::newRow("subnormal") << QByteArray("4.9e-324") << true << 4.9e-324;
+        QTest::newRow("too large for a double") << QByteArray("1e400") << false << 0.0;
+        QTest::newRow("text") << QByteArray("\"734.48\"") << false << 0.0;
+    }
+
+    void numbers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, reads);
+        QFETCH(double, expected);
+        const QByteArray json = sample(QStringLiteral("Production")).replace("734.48", value);
+        try {
+            QCOMPARE(ContractCoding::decoder().decode<Production>(json).duration, expected);
+            QVERIFY(reads);
+        } catch (const ContractCoding::DecodingError& error) {
+            QVERIFY2(!reads, qPrintable(error.description()));
+        }
+    }
+
     void nonFiniteNumbersRefused_data()
     {
         QTest::addColumn<double>("value");
@@ -259,18 +296,18 @@ private Q_SLOTS:
     {
         QFETCH(double, value);
         ProductionDetail detail;
-        detail.chapters = {ProductionChapter {QStringLiteral("u1"), QStringLiteral("Abertura"), 0, 10,
-                                              {ProductionTurn {QStringLiteral("host"), QStringLiteral("fala"),
-                                                               QStringLiteral("Olá"), 0, value, {}}}}};
+        detail.chapters = { ProductionChapter { QStringLiteral("u1"), QStringLiteral("Abertura"), 0, 10,
+            { ProductionTurn {
+                QStringLiteral("host"), QStringLiteral("fala"), QStringLiteral("Olá"), 0, value, {} } } } };
         detail.createdAt = utc(12, 0, 0);
         QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError, ContractCoding::encoder().encode(detail));
-        QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError,
-                                 ContractCoding::encoder().encodeValue(detail.chapters.first()));
+        QVERIFY_THROWS_EXCEPTION(
+            ContractCoding::EncodingError, ContractCoding::encoder().encodeValue(detail.chapters.first()));
     }
 
     void invalidDateRefused()
     {
-        Notebook notebook {QStringLiteral("nb"), QStringLiteral("T"), false, QDateTime(), utc(12, 0, 0)};
+        Notebook notebook { QStringLiteral("nb"), QStringLiteral("T"), false, QDateTime(), utc(12, 0, 0) };
         QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError, ContractCoding::encoder().encode(notebook));
     }
 
@@ -298,8 +335,8 @@ private Q_SLOTS:
         QFETCH(QString, wire);
         QFETCH(int, expected);
         const std::optional<JobEventType> parsed = ContractCoding::fromWireName<JobEventType>(wire);
-        const QByteArray json =
-            editedSample(QStringLiteral("JobEvent"), QStringLiteral("type"), "\"" + wire.toUtf8() + "\"");
+        const QByteArray json
+            = editedSample(QStringLiteral("JobEvent"), QStringLiteral("type"), "\"" + wire.toUtf8() + "\"");
         if (expected < 0) {
             QVERIFY(!parsed);
             QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError, ContractCoding::decoder().decode<JobEvent>(json));
@@ -320,9 +357,9 @@ private Q_SLOTS:
                                        .object()
                                        .value(QLatin1StringView("labels"))
                                        .toObject();
-        QCOMPARE(labels.keys(), (QStringList {QStringLiteral("Use_Case"), QStringLiteral("accent"),
-                                              QStringLiteral("age"), QStringLiteral("language"),
-                                              QStringLiteral("use_case")}));
+        QCOMPARE(labels.keys(),
+            (QStringList { QStringLiteral("Use_Case"), QStringLiteral("accent"), QStringLiteral("age"),
+                QStringLiteral("language"), QStringLiteral("use_case") }));
     }
 
     // The reader of JSON text is our own: it refuses what RFC 8259 refuses
@@ -374,8 +411,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, literal);
         const QByteArray json = R"({ "n" : 1 ,
-            "passage_id" : )" + literal + " }\n";
-        const QString expected = QJsonDocument::fromJson(json).object().value(QLatin1StringView("passage_id")).toString();
+            "passage_id" : )"
+            + literal + " }\n";
+        const QString expected
+            = QJsonDocument::fromJson(json).object().value(QLatin1StringView("passage_id")).toString();
         QCOMPARE(ContractCoding::decoder().decode<Citation>(json).passageId, expected);
     }
 
@@ -392,13 +431,14 @@ private Q_SLOTS:
         const auto notebook = ContractCoding::decoder().decode<Notebook>(QJsonValue(object));
         QCOMPARE(notebook, ContractCoding::decoder().decode<Notebook>(sample(QStringLiteral("Notebook"))));
 
-        const QJsonArray citations = QJsonDocument::fromJson(R"([{"n":1,"passage_id":"a"},{"n":2,"passage_id":"b"}])").array();
+        const QJsonArray citations
+            = QJsonDocument::fromJson(R"([{"n":1,"passage_id":"a"},{"n":2,"passage_id":"b"}])").array();
         QCOMPARE(ContractCoding::decoder().decode<QList<Citation>>(QJsonValue(citations)),
-                 (QList<Citation> {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}));
+            (QList<Citation> { { 1, QStringLiteral("a") }, { 2, QStringLiteral("b") } }));
         QCOMPARE(ContractCoding::encoder().encodeValue(notebook).toObject().value(QLatin1StringView("id")),
-                 QJsonValue(QStringLiteral("nb_7f3a9c")));
-        QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError,
-                                 ContractCoding::decoder().decode<Notebook>(QJsonValue(citations)));
+            QJsonValue(QStringLiteral("nb_7f3a9c")));
+        QVERIFY_THROWS_EXCEPTION(
+            ContractCoding::DecodingError, ContractCoding::decoder().decode<Notebook>(QJsonValue(citations)));
     }
 
     void hashing()
@@ -407,8 +447,8 @@ private Q_SLOTS:
         const auto voice = ContractCoding::decoder().decode<AccountVoice>(json);
         // The same labels in another order on the wire: equal and hashed alike.
         QByteArray reordered = json;
-        reordered.replace(R"("language": "pt", )", "").replace(R"("age": "middle_aged")",
-                                                                  R"("age": "middle_aged", "language": "pt")");
+        reordered.replace(R"("language": "pt", )", "")
+            .replace(R"("age": "middle_aged")", R"("age": "middle_aged", "language": "pt")");
         const auto same = ContractCoding::decoder().decode<AccountVoice>(reordered);
         QCOMPARE(same, voice);
         QCOMPARE(qHash(same), qHash(voice));

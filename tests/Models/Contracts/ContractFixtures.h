@@ -65,8 +65,7 @@ struct Codec {
     QByteArray (*rewriteList)(const QByteArray& json);
 };
 
-template <class T>
-Codec codecOf()
+template <class T> Codec codecOf()
 {
     return {
         [](const QByteArray& json) {
@@ -85,40 +84,40 @@ Codec codecOf()
 inline Codec codec(const QString& record)
 {
     static const QHash<QString, Codec> codecs = {
-        {QStringLiteral("ServiceInfo"), codecOf<ServiceInfo>()},
-        {QStringLiteral("NotebookCreate"), codecOf<NotebookCreate>()},
-        {QStringLiteral("Notebook"), codecOf<Notebook>()},
-        {QStringLiteral("NotebookUpdate"), codecOf<NotebookUpdate>()},
-        {QStringLiteral("BundleImport"), codecOf<BundleImport>()},
-        {QStringLiteral("JobCreate"), codecOf<JobCreate>()},
-        {QStringLiteral("Job"), codecOf<Job>()},
-        {QStringLiteral("JobEvent"), codecOf<JobEvent>()},
-        {QStringLiteral("Locator"), codecOf<Locator>()},
-        {QStringLiteral("Source"), codecOf<Source>()},
-        {QStringLiteral("UrlSourceCreate"), codecOf<UrlSourceCreate>()},
-        {QStringLiteral("Passage"), codecOf<Passage>()},
-        {QStringLiteral("PassageView"), codecOf<PassageView>()},
-        {QStringLiteral("Citation"), codecOf<Citation>()},
-        {QStringLiteral("Message"), codecOf<Message>()},
-        {QStringLiteral("Conversation"), codecOf<Conversation>()},
-        {QStringLiteral("MessageCreate"), codecOf<MessageCreate>()},
-        {QStringLiteral("Exchange"), codecOf<Exchange>()},
-        {QStringLiteral("RoleModel"), codecOf<RoleModel>()},
-        {QStringLiteral("Voice"), codecOf<Voice>()},
-        {QStringLiteral("VoiceCreate"), codecOf<VoiceCreate>()},
-        {QStringLiteral("VoiceUpdate"), codecOf<VoiceUpdate>()},
-        {QStringLiteral("ProviderKey"), codecOf<ProviderKey>()},
-        {QStringLiteral("ProviderStatus"), codecOf<ProviderStatus>()},
-        {QStringLiteral("AccountVoice"), codecOf<AccountVoice>()},
-        {QStringLiteral("MissionCreate"), codecOf<MissionCreate>()},
-        {QStringLiteral("ProductionVoice"), codecOf<ProductionVoice>()},
-        {QStringLiteral("ProductionTurn"), codecOf<ProductionTurn>()},
-        {QStringLiteral("ProductionChapter"), codecOf<ProductionChapter>()},
-        {QStringLiteral("Production"), codecOf<Production>()},
-        {QStringLiteral("ProductionDetail"), codecOf<ProductionDetail>()},
-        {QStringLiteral("ProductionDeck"), codecOf<ProductionDeck>()},
-        {QStringLiteral("DeckSlide"), codecOf<DeckSlide>()},
-        {QStringLiteral("DeckColumn"), codecOf<DeckColumn>()},
+        { QStringLiteral("ServiceInfo"), codecOf<ServiceInfo>() },
+        { QStringLiteral("NotebookCreate"), codecOf<NotebookCreate>() },
+        { QStringLiteral("Notebook"), codecOf<Notebook>() },
+        { QStringLiteral("NotebookUpdate"), codecOf<NotebookUpdate>() },
+        { QStringLiteral("BundleImport"), codecOf<BundleImport>() },
+        { QStringLiteral("JobCreate"), codecOf<JobCreate>() },
+        { QStringLiteral("Job"), codecOf<Job>() },
+        { QStringLiteral("JobEvent"), codecOf<JobEvent>() },
+        { QStringLiteral("Locator"), codecOf<Locator>() },
+        { QStringLiteral("Source"), codecOf<Source>() },
+        { QStringLiteral("UrlSourceCreate"), codecOf<UrlSourceCreate>() },
+        { QStringLiteral("Passage"), codecOf<Passage>() },
+        { QStringLiteral("PassageView"), codecOf<PassageView>() },
+        { QStringLiteral("Citation"), codecOf<Citation>() },
+        { QStringLiteral("Message"), codecOf<Message>() },
+        { QStringLiteral("Conversation"), codecOf<Conversation>() },
+        { QStringLiteral("MessageCreate"), codecOf<MessageCreate>() },
+        { QStringLiteral("Exchange"), codecOf<Exchange>() },
+        { QStringLiteral("RoleModel"), codecOf<RoleModel>() },
+        { QStringLiteral("Voice"), codecOf<Voice>() },
+        { QStringLiteral("VoiceCreate"), codecOf<VoiceCreate>() },
+        { QStringLiteral("VoiceUpdate"), codecOf<VoiceUpdate>() },
+        { QStringLiteral("ProviderKey"), codecOf<ProviderKey>() },
+        { QStringLiteral("ProviderStatus"), codecOf<ProviderStatus>() },
+        { QStringLiteral("AccountVoice"), codecOf<AccountVoice>() },
+        { QStringLiteral("MissionCreate"), codecOf<MissionCreate>() },
+        { QStringLiteral("ProductionVoice"), codecOf<ProductionVoice>() },
+        { QStringLiteral("ProductionTurn"), codecOf<ProductionTurn>() },
+        { QStringLiteral("ProductionChapter"), codecOf<ProductionChapter>() },
+        { QStringLiteral("Production"), codecOf<Production>() },
+        { QStringLiteral("ProductionDetail"), codecOf<ProductionDetail>() },
+        { QStringLiteral("ProductionDeck"), codecOf<ProductionDeck>() },
+        { QStringLiteral("DeckSlide"), codecOf<DeckSlide>() },
+        { QStringLiteral("DeckColumn"), codecOf<DeckColumn>() },
     };
     if (!codecs.contains(record))
         qFatal("no codec for %s", qPrintable(record));

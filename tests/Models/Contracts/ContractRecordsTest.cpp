@@ -77,22 +77,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("equalAfterRewrite");
 
         const QStringList exact = {
-            QStringLiteral("ServiceInfo"),     QStringLiteral("NotebookCreate"),  QStringLiteral("NotebookUpdate"),
-            QStringLiteral("JobCreate"),       QStringLiteral("Locator"),         QStringLiteral("Source"),
-            QStringLiteral("UrlSourceCreate"), QStringLiteral("Passage"),         QStringLiteral("PassageView"),
-            QStringLiteral("Citation"),        QStringLiteral("Conversation"),    QStringLiteral("MessageCreate"),
-            QStringLiteral("Exchange"),        QStringLiteral("RoleModel"),       QStringLiteral("Voice"),
-            QStringLiteral("VoiceCreate"),     QStringLiteral("VoiceUpdate"),     QStringLiteral("ProviderKey"),
-            QStringLiteral("ProviderStatus"),  QStringLiteral("AccountVoice"),    QStringLiteral("MissionCreate"),
-            QStringLiteral("ProductionVoice"), QStringLiteral("ProductionTurn"),  QStringLiteral("ProductionChapter"),
-            QStringLiteral("ProductionDetail"), QStringLiteral("ProductionDeck"), QStringLiteral("DeckSlide"),
+            QStringLiteral("ServiceInfo"),
+            QStringLiteral("NotebookCreate"),
+            QStringLiteral("NotebookUpdate"),
+            QStringLiteral("JobCreate"),
+            QStringLiteral("Locator"),
+            QStringLiteral("Source"),
+            QStringLiteral("UrlSourceCreate"),
+            QStringLiteral("Passage"),
+            QStringLiteral("PassageView"),
+            QStringLiteral("Citation"),
+            QStringLiteral("Conversation"),
+            QStringLiteral("MessageCreate"),
+            QStringLiteral("Exchange"),
+            QStringLiteral("RoleModel"),
+            QStringLiteral("Voice"),
+            QStringLiteral("VoiceCreate"),
+            QStringLiteral("VoiceUpdate"),
+            QStringLiteral("ProviderKey"),
+            QStringLiteral("ProviderStatus"),
+            QStringLiteral("AccountVoice"),
+            QStringLiteral("MissionCreate"),
+            QStringLiteral("ProductionVoice"),
+            QStringLiteral("ProductionTurn"),
+            QStringLiteral("ProductionChapter"),
+            QStringLiteral("ProductionDetail"),
+            QStringLiteral("ProductionDeck"),
+            QStringLiteral("DeckSlide"),
             QStringLiteral("DeckColumn"),
         };
         for (const QString& name : exact)
             QTest::newRow(qPrintable(name)) << name << name << true;
-        const QStringList fractional = {QStringLiteral("Notebook"), QStringLiteral("BundleImport"),
-                                        QStringLiteral("Job"),      QStringLiteral("JobEvent"),
-                                        QStringLiteral("Message"),  QStringLiteral("Production")};
+        const QStringList fractional
+            = { QStringLiteral("Notebook"), QStringLiteral("BundleImport"), QStringLiteral("Job"),
+                  QStringLiteral("JobEvent"), QStringLiteral("Message"), QStringLiteral("Production") };
         for (const QString& name : fractional)
             QTest::newRow(qPrintable(name)) << name << name << false;
         QTest::newRow("ProductionDetail with a deck")
@@ -124,7 +142,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("replacement"); // null: member removed
 
         const auto row = [](const char* name, const char* record, const char* sampleName, const char* path,
-                            const QByteArray& replacement) {
+                             const QByteArray& replacement) {
             QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(sampleName)
                                 << QString::fromLatin1(path) << replacement;
         };
@@ -189,8 +207,8 @@ private Q_SLOTS:
         row("detail: deck without slides", "ProductionDetail", "ProductionDetailDeck", "deck/slides", removed);
         row("detail: deck without markdown", "ProductionDetail", "ProductionDetailDeck", "deck/markdown", removed);
         row("detail: slide notes null", "ProductionDetail", "ProductionDetailDeck", "deck/slides/0/notes", "null");
-        row("detail: column without items", "ProductionDetail", "ProductionDetailDeck",
-            "deck/slides/0/columns/0/items", removed);
+        row("detail: column without items", "ProductionDetail", "ProductionDetailDeck", "deck/slides/0/columns/0/items",
+            removed);
         row("detail: body not texts", "ProductionDetail", "ProductionDetailDeck", "deck/slides/0/body", "[1]");
     }
 
@@ -213,7 +231,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("replacement"); // null: member removed
 
         const auto row = [](const char* name, const char* record, const char* sampleName, const char* path,
-                            const QByteArray& replacement) {
+                             const QByteArray& replacement) {
             QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(sampleName)
                                 << QString::fromLatin1(path) << replacement;
         };
@@ -260,13 +278,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("replacement");
 
-        QTest::newRow("notebook without updated_at") << "Notebook" << "updated_at" << QByteArray();
-        QTest::newRow("passage without derived") << "Passage" << "derived" << QByteArray();
-        QTest::newRow("message with role system") << "Message" << "role" << QByteArray("\"system\"");
-        QTest::newRow("voice with a date without zone") << "Voice" << "created_at" << QByteArray("\"2024-04-20\"");
-        QTest::newRow("role model without available") << "RoleModel" << "available" << QByteArray();
-        QTest::newRow("account voice with a label not text") << "AccountVoice" << "labels/age" << QByteArray("40");
-        QTest::newRow("production with variant null") << "Production" << "variant" << QByteArray("null");
+        QTest::newRow("notebook without updated_at") << "Notebook"
+                                                     << "updated_at" << QByteArray();
+        QTest::newRow("passage without derived") << "Passage"
+                                                 << "derived" << QByteArray();
+        QTest::newRow("message with role system") << "Message"
+                                                  << "role" << QByteArray("\"system\"");
+        QTest::newRow("voice with a date without zone") << "Voice"
+                                                        << "created_at" << QByteArray("\"2024-04-20\"");
+        QTest::newRow("role model without available") << "RoleModel"
+                                                      << "available" << QByteArray();
+        QTest::newRow("account voice with a label not text") << "AccountVoice"
+                                                             << "labels/age" << QByteArray("40");
+        QTest::newRow("production with variant null") << "Production"
+                                                      << "variant" << QByteArray("null");
     }
 
     void listFailsAsWhole()
@@ -290,39 +315,40 @@ private Q_SLOTS:
         const auto encode = [](const auto& record) { return ContractCoding::encoder().encode(record); };
         QTest::newRow("empty notebook update") << encode(NotebookUpdate {}) << QByteArray("{}");
         QTest::newRow("notebook update, permission off")
-            << encode(NotebookUpdate {std::nullopt, false}) << QByteArray(R"({"external_processing":false})");
+            << encode(NotebookUpdate { std::nullopt, false }) << QByteArray(R"({"external_processing":false})");
         QTest::newRow("notebook update, empty title")
-            << encode(NotebookUpdate {QString(), std::nullopt}) << QByteArray(R"({"title":""})");
-        QTest::newRow("job create") << encode(JobCreate {JobKind::probe}) << QByteArray(R"({"kind":"probe"})");
+            << encode(NotebookUpdate { QString(), std::nullopt }) << QByteArray(R"({"title":""})");
+        QTest::newRow("job create") << encode(JobCreate { JobKind::probe }) << QByteArray(R"({"kind":"probe"})");
         QTest::newRow("empty voice update") << encode(VoiceUpdate {}) << QByteArray("{}");
         QTest::newRow("voice update, empty name")
-            << encode(VoiceUpdate {.name = QString()}) << QByteArray(R"({"name":""})");
+            << encode(VoiceUpdate { .name = QString() }) << QByteArray(R"({"name":""})");
         QTest::newRow("voice create, default provider")
-            << encode(VoiceCreate {.name = QString(), .about = QString(), .delivery = QString(), .voiceId = QString()})
+            << encode(
+                   VoiceCreate { .name = QString(), .about = QString(), .delivery = QString(), .voiceId = QString() })
             << QByteArray(R"({"name":"","about":"","delivery":"","provider":"elevenlabs","voice_id":""})");
-        QTest::newRow("provider key")
-            << encode(ProviderKey {QStringLiteral("k")}) << QByteArray(R"({"api_key":"k"})");
+        QTest::newRow("provider key") << encode(ProviderKey { QStringLiteral("k") })
+                                      << QByteArray(R"({"api_key":"k"})");
         QTest::newRow("locator, start only")
-            << encode(Locator {.startSeconds = 90.5}) << QByteArray(R"({"start_seconds":90.5})");
+            << encode(Locator { .startSeconds = 90.5 }) << QByteArray(R"({"start_seconds":90.5})");
         QTest::newRow("mission, required members only")
-            << encode(MissionCreate {.variant = PodcastVariant::mesaRedonda,
-                                     .voiceIds = {QStringLiteral("v1")},
-                                     .focus = QString(),
-                                     .audience = QString(),
-                                     .minutes = 10})
+            << encode(MissionCreate { .variant = PodcastVariant::mesaRedonda,
+                   .voiceIds = { QStringLiteral("v1") },
+                   .focus = QString(),
+                   .audience = QString(),
+                   .minutes = 10 })
             << QByteArray(
                    R"({"format":"podcast","variant":"mesa_redonda","voice_ids":["v1"],"focus":"","audience":"","minutes":10})");
         QTest::newRow("mission, slide deck")
-            << encode(MissionCreate {QStringLiteral("radedavu"), PodcastVariant::conversa, {}, QStringLiteral("f"),
-                                     QStringLiteral("a"), 5, 12})
+            << encode(MissionCreate { QStringLiteral("radedavu"), PodcastVariant::conversa, {}, QStringLiteral("f"),
+                   QStringLiteral("a"), 5, 12 })
             << QByteArray(
                    R"({"format":"radedavu","variant":"conversa","voice_ids":[],"focus":"f","audience":"a","minutes":5,"slide_count":12})");
         QTest::newRow("message built without citations or status")
-            << encode(Message {.id = QStringLiteral("pendente"),
-                               .conversationId = QString(),
-                               .role = MessageRole::user,
-                               .text = QStringLiteral("Oi?"),
-                               .createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC)})
+            << encode(Message { .id = QStringLiteral("pendente"),
+                   .conversationId = QString(),
+                   .role = MessageRole::user,
+                   .text = QStringLiteral("Oi?"),
+                   .createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC) })
             << QByteArray(
                    R"({"id":"pendente","conversation_id":"","role":"user","text":"Oi?","citations":[],"status":"ok","created_at":"2024-05-01T12:00:00Z"})");
     }
@@ -336,11 +362,10 @@ private Q_SLOTS:
 
     void emptyLocator()
     {
-        const auto fromNulls =
-            ContractCoding::decoder().decode<Locator>(QByteArray(R"({"page":null,"section":null})"));
+        const auto fromNulls = ContractCoding::decoder().decode<Locator>(QByteArray(R"({"page":null,"section":null})"));
         QCOMPARE(fromNulls, Locator {});
         QCOMPARE(ContractCoding::decoder().decode<Locator>(QByteArray("{}")), Locator {});
-        QVERIFY((Locator {.section = QString()}) != Locator {});
+        QVERIFY((Locator { .section = QString() }) != Locator {});
     }
 
     void plainTextFormatAndVariant_data()
@@ -418,9 +443,9 @@ private Q_SLOTS:
 
         QTest::newRow("no labels") << QByteArray("{}") << QString();
         QTest::newRow("none of the five") << QByteArray(R"({"description":"calm","useCase":"x"})") << QString();
-        QTest::newRow("three of five")
-            << QByteArray(R"({"accent":"british","age":"middle_aged","use_case":"narrative_story"})")
-            << QStringLiteral("british · middle aged · narrative story");
+        QTest::newRow("three of five") << QByteArray(
+            R"({"accent":"british","age":"middle_aged","use_case":"narrative_story"})")
+                                       << QStringLiteral("british · middle aged · narrative story");
         QTest::newRow("fixed order, not wire order")
             << QByteArray(R"({"language":"pt","gender":"female","accent":"brazilian"})")
             << QStringLiteral("brazilian · female · pt");
@@ -449,12 +474,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("fewest");
         QTest::addColumn<qint64>("most");
 
-        QTest::newRow("conversa") << PodcastVariant::conversa << "conversa" << "Conversa" << qint64(2) << qint64(2);
-        QTest::newRow("entrevista") << PodcastVariant::entrevista << "entrevista" << "Entrevista" << qint64(2)
-                                    << qint64(2);
-        QTest::newRow("debate") << PodcastVariant::debate << "debate" << "Debate" << qint64(2) << qint64(4);
-        QTest::newRow("mesaRedonda") << PodcastVariant::mesaRedonda << "mesa_redonda" << "Mesa redonda" << qint64(3)
-                                     << qint64(4);
+        QTest::newRow("conversa") << PodcastVariant::conversa << "conversa"
+                                  << "Conversa" << qint64(2) << qint64(2);
+        QTest::newRow("entrevista") << PodcastVariant::entrevista << "entrevista"
+                                    << "Entrevista" << qint64(2) << qint64(2);
+        QTest::newRow("debate") << PodcastVariant::debate << "debate"
+                                << "Debate" << qint64(2) << qint64(4);
+        QTest::newRow("mesaRedonda") << PodcastVariant::mesaRedonda << "mesa_redonda"
+                                     << "Mesa redonda" << qint64(3) << qint64(4);
     }
 
     void podcastVariants()
@@ -467,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(ContractCoding::wireName(variant), wire);
         QVERIFY(ContractCoding::fromWireName<PodcastVariant>(wire) == variant);
         QCOMPARE(::label(variant), label);
-        QCOMPARE(voiceRange(variant), (VoiceRange {fewest, most}));
+        QCOMPARE(voiceRange(variant), (VoiceRange { fewest, most }));
         QVERIFY(voiceRange(variant).contains(fewest) && voiceRange(variant).contains(most));
         QVERIFY(!voiceRange(variant).contains(fewest - 1) && !voiceRange(variant).contains(most + 1));
     }
@@ -475,9 +502,9 @@ private Q_SLOTS:
     void podcastVariantOrderAndNames()
     {
         QCOMPARE(ContractCoding::allCases<PodcastVariant>(),
-                 (QList<PodcastVariant> {PodcastVariant::conversa, PodcastVariant::entrevista, PodcastVariant::debate,
-                                         PodcastVariant::mesaRedonda}));
-        for (const char* text : {"", "Mesa redonda", "mesaRedonda", "Conversa", " debate", "debate "})
+            (QList<PodcastVariant> { PodcastVariant::conversa, PodcastVariant::entrevista, PodcastVariant::debate,
+                PodcastVariant::mesaRedonda }));
+        for (const char* text : { "", "Mesa redonda", "mesaRedonda", "Conversa", " debate", "debate " })
             QVERIFY2(!ContractCoding::fromWireName<PodcastVariant>(QString::fromUtf8(text)), text);
     }
 
@@ -487,8 +514,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("voices");
         QTest::addColumn<QStringList>("labels");
 
-        const QStringList host = {QStringLiteral("anfitrião"), QStringLiteral("coapresentador")};
-        const QStringList interview = {QStringLiteral("entrevistador"), QStringLiteral("entrevistado")};
+        const QStringList host = { QStringLiteral("anfitrião"), QStringLiteral("coapresentador") };
+        const QStringList interview = { QStringLiteral("entrevistador"), QStringLiteral("entrevistado") };
         const QString moderator = QStringLiteral("moderador");
         const QString debater = QStringLiteral("debatedor");
         const QString a = QStringLiteral("tese A"), b = QStringLiteral("tese B"), c = QStringLiteral("tese C");
@@ -496,18 +523,18 @@ private Q_SLOTS:
         QTest::newRow("conversa, 0") << PodcastVariant::conversa << qint64(0) << host;
         QTest::newRow("conversa, 3") << PodcastVariant::conversa << qint64(3) << host;
         QTest::newRow("entrevista, 5") << PodcastVariant::entrevista << qint64(5) << interview;
-        QTest::newRow("debate, 1") << PodcastVariant::debate << qint64(1) << QStringList {moderator};
-        QTest::newRow("debate, 2: no moderator") << PodcastVariant::debate << qint64(2) << QStringList {a, b};
-        QTest::newRow("debate, 3") << PodcastVariant::debate << qint64(3) << QStringList {moderator, a, b};
-        QTest::newRow("debate, 4") << PodcastVariant::debate << qint64(4) << QStringList {moderator, a, b, c};
-        QTest::newRow("debate, 5: four labels") << PodcastVariant::debate << qint64(5)
-                                                << QStringList {moderator, a, b, c};
-        QTest::newRow("mesa redonda, 0") << PodcastVariant::mesaRedonda << qint64(0) << QStringList {moderator};
-        QTest::newRow("mesa redonda, 1") << PodcastVariant::mesaRedonda << qint64(1) << QStringList {moderator};
+        QTest::newRow("debate, 1") << PodcastVariant::debate << qint64(1) << QStringList { moderator };
+        QTest::newRow("debate, 2: no moderator") << PodcastVariant::debate << qint64(2) << QStringList { a, b };
+        QTest::newRow("debate, 3") << PodcastVariant::debate << qint64(3) << QStringList { moderator, a, b };
+        QTest::newRow("debate, 4") << PodcastVariant::debate << qint64(4) << QStringList { moderator, a, b, c };
+        QTest::newRow("debate, 5: four labels")
+            << PodcastVariant::debate << qint64(5) << QStringList { moderator, a, b, c };
+        QTest::newRow("mesa redonda, 0") << PodcastVariant::mesaRedonda << qint64(0) << QStringList { moderator };
+        QTest::newRow("mesa redonda, 1") << PodcastVariant::mesaRedonda << qint64(1) << QStringList { moderator };
         QTest::newRow("mesa redonda, 3") << PodcastVariant::mesaRedonda << qint64(3)
-                                         << QStringList {moderator, debater, debater};
+                                         << QStringList { moderator, debater, debater };
         QTest::newRow("mesa redonda, 6") << PodcastVariant::mesaRedonda << qint64(6)
-                                         << QStringList {moderator, debater, debater, debater, debater, debater};
+                                         << QStringList { moderator, debater, debater, debater, debater, debater };
     }
 
     void roleLabels()
@@ -520,7 +547,8 @@ private Q_SLOTS:
 
     void productionTurns()
     {
-        const auto detail = ContractCoding::decoder().decode<ProductionDetail>(sample(QStringLiteral("ProductionDetail")));
+        const auto detail
+            = ContractCoding::decoder().decode<ProductionDetail>(sample(QStringLiteral("ProductionDetail")));
         const QList<ProductionTurn> turns = detail.turns();
         QCOMPARE(turns.size(), 3);
         QCOMPARE(turns.at(0), detail.chapters.at(0).turns.at(0));
@@ -535,7 +563,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<qint64>("index");
 
-        const QStringList roles = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")};
+        const QStringList roles = { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A") };
         QTest::newRow("first of two") << roles << "A" << qint64(0);
         QTest::newRow("second") << roles << "B" << qint64(1);
         QTest::newRow("missing") << roles << "C" << qint64(0);
@@ -549,7 +577,7 @@ private Q_SLOTS:
         QFETCH(qint64, index);
         ProductionDetail detail;
         for (const QString& voiceRole : roles)
-            detail.voices.append({voiceRole, voiceRole, voiceRole, voiceRole});
+            detail.voices.append({ voiceRole, voiceRole, voiceRole, voiceRole });
         QCOMPARE(detail.voiceIndex(role), index);
     }
 };
