@@ -148,14 +148,17 @@ template <class T> struct IsList : std::false_type {
 template <class T> struct IsList<QList<T>> : std::true_type {
 };
 
-template <class T> constexpr bool isRecord = boost::describe::has_describe_members<T>::value;
-template <class T> constexpr bool isClosedSet = std::is_enum_v<T>&& boost::describe::has_describe_enumerators<T>::value;
+// A record: a struct reflected with BOOST_DESCRIBE_STRUCT.
+template <class T>
+concept Record = boost::describe::has_describe_members<T>::value;
+// A closed value set: an enum reflected with BOOST_DESCRIBE_ENUM.
+template <class T>
+concept ClosedSet = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>::value;
 
 } // namespace detail
 
 // The wire string of a closed value set's value.
-template <class E>
-requires detail::isClosedSet<E> QString wireName(E value)
+template <detail::ClosedSet E> QString wireName(E value)
 {
     constexpr auto values = detail::enumValues<E>();
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -166,8 +169,7 @@ requires detail::isClosedSet<E> QString wireName(E value)
 }
 
 // The value whose wire string is exactly `text`, none for any other text.
-template <class E>
-requires detail::isClosedSet<E> std::optional<E> fromWireName(QStringView text)
+template <detail::ClosedSet E> std::optional<E> fromWireName(const QString& text)
 {
     const qsizetype index = detail::enumTable<E>().indexOfWire(text);
     if (index < 0)
@@ -176,8 +178,7 @@ requires detail::isClosedSet<E> std::optional<E> fromWireName(QStringView text)
 }
 
 // Every value of a closed value set, in declaration order.
-template <class E>
-requires detail::isClosedSet<E> QList<E> allCases()
+template <detail::ClosedSet E> QList<E> allCases()
 {
     constexpr auto values = detail::enumValues<E>();
     return QList<E>(values.begin(), values.end());
@@ -314,7 +315,7 @@ template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
         if (!date)
             failDate(text);
         out = std::move(*date);
-    } else if constexpr (isClosedSet<T>) {
+    } else if constexpr (ClosedSet<T>) {
         const QString text = in.readString(key);
         const std::optional<T> parsed = fromWireName<T>(text);
         if (!parsed)
@@ -341,7 +342,7 @@ template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
             list.append(std::move(item));
         }
         out = std::move(list);
-    } else if constexpr (isRecord<T>) {
+    } else if constexpr (Record<T>) {
         readRecord(in, out, key);
     } else {
         static_assert(sizeof(T) == 0, "type without a JSON coding");
@@ -381,7 +382,7 @@ template <class T> QJsonValue writeValue(const T& value, QLatin1StringView key)
         return QJsonValue(value);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
         return QJsonValue(writeDate(value, key));
-    } else if constexpr (isClosedSet<T>) {
+    } else if constexpr (ClosedSet<T>) {
         return QJsonValue(wireName(value));
     } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
         QJsonObject object;
@@ -393,7 +394,7 @@ template <class T> QJsonValue writeValue(const T& value, QLatin1StringView key)
         for (const auto& item : value)
             array.append(writeValue(item, key));
         return array;
-    } else if constexpr (isRecord<T>) {
+    } else if constexpr (Record<T>) {
         return writeRecord(value);
     } else {
         static_assert(sizeof(T) == 0, "type without a JSON coding");
@@ -412,7 +413,7 @@ template <class T> size_t hashValue(const T& value, size_t seed)
     if constexpr (IsOptional<T>::value) {
         seed = combine(seed, size_t(value.has_value()));
         return value ? hashValue(*value, seed) : seed;
-    } else if constexpr (isClosedSet<T>) {
+    } else if constexpr (ClosedSet<T>) {
         return combine(seed, qHash(wireName(value), 0));
     } else if constexpr (IsList<T>::value) {
         seed = combine(seed, qHash(value.size(), 0));
@@ -425,7 +426,7 @@ template <class T> size_t hashValue(const T& value, size_t seed)
         for (auto it = value.constBegin(); it != value.constEnd(); ++it)
             seed = combine(combine(seed, qHash(it.key(), 0)), qHash(it.value(), 0));
         return seed;
-    } else if constexpr (isRecord<T>) {
+    } else if constexpr (Record<T>) {
         boost::mp11::mp_for_each<Members<T>>([&](auto member) { seed = hashValue(value.*member.pointer, seed); });
         return seed;
     } else {
@@ -437,8 +438,7 @@ template <class T> size_t hashValue(const T& value, size_t seed)
 
 // Feeds every field to the hash in declaration order; hashable records define
 // their qHash with it.
-template <class T>
-requires detail::isRecord<T> size_t hashRecord(const T& record, size_t seed)
+template <detail::Record T> size_t hashRecord(const T& record, size_t seed)
 {
     return detail::hashValue(record, seed);
 }
@@ -476,7 +476,7 @@ public:
     // Compact JSON text of a record or a list.
     template <class T> QByteArray encode(const T& value) const
     {
-        static_assert(detail::isRecord<T> || detail::IsList<T>::value, "a JSON document holds a record or a list");
+        static_assert(detail::Record<T> || detail::IsList<T>::value, "a JSON document holds a record or a list");
         const QJsonValue json = encodeValue(value);
         const QJsonDocument document = json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());
         return document.toJson(QJsonDocument::Compact);
