@@ -210,7 +210,8 @@ void JobEventStream::dropConnection()
         return;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
+    // Deleting the reply drops its connection; an explicit abort would make
+    // Qt report an answer with an error status as failed twice.
     reply->deleteLater();
 }
 
