@@ -32,8 +32,8 @@ QCoro::Task<std::optional<JobEvent>> JobEventStream::next()
     // Only the buffer is used from here on: the stream may be destroyed
     // while this call waits.
     const std::shared_ptr<Buffer> buffer = m_buffer;
-    // A named awaiter: g++ 12 destroys class temporaries of a co_await
-    // expression twice.
+    // A named awaiter: g++ 12 can destroy a class temporary built inside a
+    // co_await expression twice.
     const Wait wait{buffer};
     while (buffer->events.isEmpty() && !buffer->ended)
         co_await wait;
@@ -75,14 +75,11 @@ void JobEventStream::openConnection()
         return;
     QNetworkRequest request;
     try {
-        request = m_client.makeRequest(RequestPath(QStringLiteral("v1/jobs/")).segment(m_jobID).text(u"/events"));
+        request = feedRequest(m_client, m_jobID, m_resumePoint);
     } catch (const ServiceError& error) {
         finish(error);
         return;
     }
-    request.setRawHeader("Accept", "text/event-stream");
-    request.setRawHeader("Last-Event-ID", QByteArray::number(m_resumePoint));
-    request.setTransferTimeout(connectionTimeoutMs);
 
     m_parser = SSEParser();
     m_partialLine.clear();
@@ -92,6 +89,15 @@ void JobEventStream::openConnection()
     m_reply = m_session.get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &JobEventStream::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &JobEventStream::connectionFinished);
+}
+
+QNetworkRequest JobEventStream::feedRequest(const ServiceClient& client, const QString& jobID, qint64 resumePoint)
+{
+    QNetworkRequest request = client.makeRequest(RequestPath(QStringLiteral("v1/jobs/")).segment(jobID).text(u"/events"));
+    request.setRawHeader("Accept", "text/event-stream");
+    request.setRawHeader("Last-Event-ID", QByteArray::number(resumePoint));
+    request.setTransferTimeout(connectionTimeoutMs);
+    return request;
 }
 
 bool JobEventStream::checkAnswer()
@@ -141,7 +147,7 @@ void JobEventStream::connectionFinished()
     finish(std::nullopt);
 }
 
-bool JobEventStream::consume(const QByteArray& bytes)
+void JobEventStream::consume(const QByteArray& bytes)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -159,10 +165,9 @@ bool JobEventStream::consume(const QByteArray& bytes)
         start = i + 1;
         m_skipLineFeed = c == '\r';
         if (!handleLine(QString::fromUtf8(std::exchange(m_partialLine, {}))))
-            return false;
+            return;
     }
     m_partialLine += bytes.mid(start);
-    return true;
 }
 
 bool JobEventStream::handleLine(const QString& line)

@@ -51,6 +51,11 @@ public:
 
     bool isFinished() const;
 
+    // The request of one connection to the job's feed, resuming after
+    // `resumePoint`, with a time limit of 60 s between pieces of data.
+    // Throws ServiceError::invalidResponse when no address can be formed.
+    static QNetworkRequest feedRequest(const ServiceClient& client, const QString& jobID, qint64 resumePoint);
+
 private:
     friend class ServiceClient;
 
@@ -76,9 +81,10 @@ private:
     void openConnection();
     void readAvailable();
     void connectionFinished();
-    // Splits the bytes into lines (CRLF, LF or CR) and handles each; false
-    // once the connection is over (terminal event, unreadable event).
-    bool consume(const QByteArray& bytes);
+    // Splits the bytes into lines (CRLF, LF or CR) and handles each, until
+    // the connection is over (terminal event, unreadable event).
+    void consume(const QByteArray& bytes);
+    // False once the line has ended the connection.
     bool handleLine(const QString& line);
     bool checkAnswer();
     void connectionFailed(const QString& description);

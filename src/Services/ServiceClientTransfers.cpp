@@ -33,8 +33,8 @@ QCoro::Task<Result> ServiceClient::upload(ServiceClient self, RequestPath path, 
         throw TransferError(TransferError::Kind::File, file.errorString());
     file.close();
 
-    // Every argument of the awaited call is a named value: g++ 12 destroys
-    // class temporaries of a co_await expression twice.
+    // Every argument of the awaited call is a named value: g++ 12 can destroy
+    // a class temporary built inside a co_await expression twice.
     const QByteArray boundary = MultipartForm::makeBoundary();
     RawBody form{MultipartForm::body(boundary, fileName, partType, bytes), MultipartForm::contentType(boundary)};
     QByteArray method("POST");

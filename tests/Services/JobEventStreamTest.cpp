@@ -133,6 +133,17 @@ private Q_SLOTS:
         QCOMPARE(attempts.count(), 1);
     }
 
+    void feedRequest()
+    {
+        const ServiceClient client(ServiceConfiguration{QUrl(QStringLiteral("https://h/api")), token});
+        const QNetworkRequest request = JobEventStream::feedRequest(client, QStringLiteral("job-1"), 42);
+        QCOMPARE(request.url().toString(), QStringLiteral("https://h/api/v1/jobs/job-1/events"));
+        QCOMPARE(request.rawHeader("Accept"), QByteArray("text/event-stream"));
+        QCOMPARE(request.rawHeader("Last-Event-ID"), QByteArray("42"));
+        QCOMPARE(request.rawHeader("Authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(request.transferTimeout(), 60 * 1000);
+    }
+
     void resumePointStartsAtAfter()
     {
         FakeService service;

@@ -28,6 +28,22 @@ namespace {
 
 const QString token = QStringLiteral("s3cret-token");
 
+// Records come from functions, not braced temporaries: g++ 12 can destroy a
+// braced class temporary inside a co_await expression twice.
+NotebookUpdate processingOff()
+{
+    NotebookUpdate update;
+    update.externalProcessing = false;
+    return update;
+}
+
+VoiceUpdate renamed()
+{
+    VoiceUpdate update;
+    update.name = QStringLiteral("Bia");
+    return update;
+}
+
 MissionCreate roundTable()
 {
     return MissionCreate{QStringLiteral("podcast"), PodcastVariant::mesaRedonda,
@@ -85,7 +101,7 @@ private Q_SLOTS:
                                << QStringLiteral("notebook") << 20 << true;
         *row("deleteNotebook") << CALL_VOID(deleteNotebook(QStringLiteral("nb-1"))) << QByteArray("DELETE")
                                << QByteArray("/api/v1/notebooks/nb-1") << none << QString() << 20 << true;
-        *row("updateNotebook") << CALL(updateNotebook(QStringLiteral("nb-1"), NotebookUpdate{std::nullopt, false}))
+        *row("updateNotebook") << CALL(updateNotebook(QStringLiteral("nb-1"), processingOff()))
                                << QByteArray("PATCH") << QByteArray("/api/v1/notebooks/nb-1")
                                << QByteArray(R"({"external_processing":false})") << QStringLiteral("notebook") << 20
                                << true;
@@ -139,7 +155,7 @@ private Q_SLOTS:
             << QByteArray("POST") << QByteArray("/api/v1/voices")
             << QByteArray(R"({"name":"Ana","about":"Jornalista","delivery":"calma","provider":"elevenlabs","voice_id":"el-123"})")
             << QStringLiteral("voice") << 20 << true;
-        *row("updateVoice") << CALL(updateVoice(QStringLiteral("v-1"), VoiceUpdate{QStringLiteral("Bia"), {}, {}, {}}))
+        *row("updateVoice") << CALL(updateVoice(QStringLiteral("v-1"), renamed()))
                             << QByteArray("PATCH") << QByteArray("/api/v1/voices/v-1") << QByteArray(R"({"name":"Bia"})")
                             << QStringLiteral("voice") << 20 << true;
         *row("deleteVoice") << CALL_VOID(deleteVoice(QStringLiteral("v-1"))) << QByteArray("DELETE")
