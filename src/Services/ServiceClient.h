@@ -4,6 +4,7 @@
 #include "Services/RequestPath.h"
 #include "Services/ServiceConfiguration.h"
 #include "Services/ServiceError.h"
+#include "Services/TransferError.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -29,8 +30,6 @@ class JobEventStream;
 // flow diagram, and for an upload file that cannot be read.
 class ServiceClient {
 public:
-    using Headers = QList<QPair<QByteArray, QByteArray>>;
-
     explicit ServiceClient(ServiceConfiguration configuration,
                            std::shared_ptr<QNetworkAccessManager> session = sharedSession());
 
@@ -107,11 +106,12 @@ public:
     QCoro::Task<QByteArray> flowSVG(QString productionID, QString name = QStringLiteral("flow.svg")) const;
 
     // ---- job events --------------------------------------------------------
-    // Follows a job's events from `after` on; the stream starts at once and
-    // stops when it is cancelled or destroyed.
+    // Follows a job's events from `after` on (Services/JobEventStream.h);
+    // the stream starts at once and stops when it is cancelled or destroyed.
     std::unique_ptr<JobEventStream> events(QString jobID, qint64 after = 0) const;
 
 private:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     struct NoBody {};
     struct RawBody {
         QByteArray bytes;
