@@ -437,6 +437,28 @@ private Q_SLOTS:
         QCOMPARE(service.requestCount(), 1);
     }
 
+    // The time limit ends a stalled exchange as a transport failure, never
+    // repeated; the session shortens the limit so the test need not wait.
+    void timeLimitEndsAStalledExchange()
+    {
+        class HurriedSession : public QNetworkAccessManager {
+        protected:
+            QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+            {
+                QNetworkRequest hurried = request;
+                hurried.setTransferTimeout(300);
+                return QNetworkAccessManager::createRequest(operation, hurried, data);
+            }
+        };
+        FakeService service;
+        service.route("POST", "/v1/messages/m-1/retry", FakeResponse::stall());
+        const ServiceClient client(ServiceConfiguration{service.url(), token}, std::make_shared<HurriedSession>());
+        const ServiceError error = fails(client.retry(QStringLiteral("m-1")));
+        QCOMPARE(error.kind(), ServiceError::Kind::Unreachable);
+        QVERIFY(error.description().startsWith(QStringLiteral("Não foi possível falar com o serviço. ")));
+        QCOMPARE(service.requestCount(), 1);
+    }
+
     // Ids travel as one path segment: what they hold cannot change the
     // address, and ids that are no segment at all are refused unsent.
     void idsAreOneSegment_data()
