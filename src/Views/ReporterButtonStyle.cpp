@@ -27,10 +27,10 @@ void paintLabel(QPainter* painter, const QStyleOptionButton& option, qreal scale
     qreal x = area.center().x() - (iconWidth + textWidth) / 2;
     if (hasIcon) {
         const QSize size = option.iconSize;
-        const QIcon::Mode mode = (option.state & QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+        // Like the text, the icon keeps its look when disabled: the whole
+        // cap fades instead.
         option.icon.paint(painter,
-            QRectF(x, area.center().y() - size.height() / 2.0, size.width(), size.height()).toRect(), Qt::AlignCenter,
-            mode);
+            QRectF(x, area.center().y() - size.height() / 2.0, size.width(), size.height()).toRect(), Qt::AlignCenter);
         x += iconWidth;
     }
     painter->setFont(font);

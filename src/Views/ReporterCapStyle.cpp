@@ -9,8 +9,17 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <cmath>
 
 namespace Zozodadi {
+
+namespace {
+
+// How far, in design units, the cap's drop shadow reaches past its edges
+// (offset 2 down, blur 1.5 each way, a unit to spare).
+constexpr qreal shadowReach = 6;
+
+} // namespace
 
 ReporterCapStyle::ReporterCapStyle(qreal disabledOpacity)
     // Fusion draws the same everywhere, so the parts left to the base style
@@ -34,18 +43,21 @@ void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, 
         draw(painter);
     } else {
         // The cap and its label fade as one picture, not one over the other.
+        // The picture reaches past the cap far enough to hold its shadow.
         const qreal ratio = painter->device()->devicePixelRatioF();
-        QPixmap layer((rect.size() * ratio).toSize());
+        const qreal margin = std::ceil(shadowReach * scale);
+        const QRectF area = rect.adjusted(-margin, -margin, margin, margin);
+        QPixmap layer((area.size() * ratio).toSize());
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
         QPainter layerPainter(&layer);
         layerPainter.setFont(painter->font());
         layerPainter.setPen(painter->pen());
-        layerPainter.translate(-rect.topLeft());
+        layerPainter.translate(-area.topLeft());
         draw(&layerPainter);
         layerPainter.end();
         painter->setOpacity(painter->opacity() * disabledOpacity);
-        painter->drawPixmap(rect.topLeft(), layer);
+        painter->drawPixmap(area.topLeft(), layer);
     }
     painter->restore();
 }

@@ -31,7 +31,12 @@ QSize ReporterKeyStyle::sizeFromContents(
 
 void ReporterKeyStyle::drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const
 {
-    QProxyStyle::drawControl(CE_PushButtonLabel, &option, painter, widget);
+    // A disabled key fades as a whole; its label keeps the caller's colours
+    // and icon instead of also taking the palette's disabled look.
+    QStyleOptionButton label = option;
+    label.state |= State_Enabled;
+    label.palette.setCurrentColorGroup(QPalette::Active);
+    QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
 }
 
 } // namespace Zozodadi

@@ -110,6 +110,15 @@ void checkCapStates(const QList<QColor>& probe, double opacity)
             QStringLiteral("disabled %1, expected %2").arg(probe[int(KeyState::Disabled)].name(), faded.name())));
 }
 
+double darkest(const QImage& image, const QRect& area)
+{
+    double least = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            least = std::min(least, ReviewGrab::luminance(image.pixel(x, y)));
+    return least;
+}
+
 bool hasInk(const QImage& image, const QRect& area, double below = 90)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -141,6 +150,17 @@ private Q_SLOTS:
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-key"));
         checkCapStates(capProbes(image, stage, 5), ReporterKeyStyle::disabledOpacity);
+        // A disabled key fades once, label and cap together: its label keeps
+        // the caller's colour under the key's opacity.
+        const QRect label(QPoint(0, 0), QSize(28, 24));
+        const auto darkestLabel = [&](KeyState state) {
+            return darkest(image, label.translated(stage.cell(int(state)).center() - label.center()));
+        };
+        const double opacity = ReporterKeyStyle::disabledOpacity;
+        const double faded = opacity * darkestLabel(KeyState::Unlit)
+            + (1 - opacity) * ReviewGrab::luminance(Theme::background.rgb());
+        QVERIFY2(std::abs(darkestLabel(KeyState::Disabled) - faded) < 10,
+            qPrintable(QStringLiteral("disabled label %1, expected %2").arg(darkestLabel(KeyState::Disabled)).arg(faded)));
     }
 
     void buttonStyle()
