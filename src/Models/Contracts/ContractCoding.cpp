@@ -1,7 +1,7 @@
 #include "Models/Contracts/ContractCoding.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace ContractCoding {
 
@@ -83,6 +83,18 @@ std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
     return local.addSecs(-offsetSeconds);
 }
 
+// A date-time in whole seconds.
+std::optional<QDateTime> whole(QStringView text)
+{
+    return parseInternetDate(text, false);
+}
+
+// A date-time with exactly three digits of fraction.
+std::optional<QDateTime> fractional(QStringView text)
+{
+    return parseInternetDate(text, true);
+}
+
 } // namespace
 
 std::optional<QDateTime> parseDate(const QString& text)
@@ -107,10 +119,10 @@ std::optional<QDateTime> parseDate(const QString& text)
             while (fraction.size() < 3)
                 fraction.append(u'0');
             normalised.replace(dot + 1, zone - dot - 1, fraction);
-            return parseInternetDate(normalised, true);
+            return fractional(normalised);
         }
     }
-    return parseInternetDate(normalised, false);
+    return whole(normalised);
 }
 
 QString formatDate(const QDateTime& date)
@@ -170,9 +182,9 @@ QString camelCaseKey(QStringView wireKey)
 
 namespace detail {
 
-void failType(QLatin1StringView key, QLatin1StringView expected)
+void failType(QLatin1StringView key, const char* expected)
 {
-    throw DecodingError(QStringLiteral("Tipo errado em \"%1\": esperado %2").arg(key, expected));
+    throw DecodingError(QStringLiteral("Tipo errado em \"%1\": esperado %2").arg(key, QString::fromUtf8(expected)));
 }
 
 void failMissing(QLatin1StringView key)
@@ -309,6 +321,37 @@ int hexValue(char c)
     return -1;
 }
 
+// The UTF-16 code unit written by the four hex digits at p, or -1.
+int hexUnit(const char* p)
+{
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(p[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit << 4 | digit;
+    }
+    return unit;
+}
+
+// The code unit of the escape "\\uXXXX" at p, or -1 when there is none.
+int unicodeEscape(const unsigned char* p, const unsigned char* end)
+{
+    if (end - p < 6 || p[0] != '\\' || p[1] != 'u')
+        return -1;
+    return hexUnit(reinterpret_cast<const char*>(p + 2));
+}
+
+bool isHighSurrogate(int unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(int unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // Decodes a string body that scanString() has already checked, up to its
 // closing quote.
 QString decodeEscaped(const char* p)
@@ -349,13 +392,10 @@ QString decodeEscaped(const char* p)
         case 't':
             text.append(u'\t');
             break;
-        default: { // 'u', four hex digits, checked by scanString()
-            const char16_t unit
-                = char16_t((hexValue(p[0]) << 12) | (hexValue(p[1]) << 8) | (hexValue(p[2]) << 4) | hexValue(p[3]));
-            text.append(QChar(unit));
+        default: // 'u', four hex digits, checked by scanString()
+            text.append(QChar(char16_t(hexUnit(p))));
             p += 4;
             break;
-        }
         }
     }
     return text;
@@ -443,7 +483,7 @@ void JsonReader::readNull()
 bool JsonReader::readBool(QLatin1StringView key)
 {
     if (peek() != Token::Bool)
-        failType(key, QLatin1StringView("booleano"));
+        failType(key, "booleano");
     if (consumeLiteral(m_pos, m_end, "true"))
         return true;
     if (consumeLiteral(m_pos, m_end, "false"))
@@ -454,72 +494,128 @@ bool JsonReader::readBool(QLatin1StringView key)
 JsonReader::Number JsonReader::readNumber(QLatin1StringView key)
 {
     if (peek() != Token::Number)
-        failType(key, QLatin1StringView("número"));
-    const char* start = m_pos;
+        failType(key, "número");
+    Number number;
+    number.begin = m_pos;
     const char* p = m_pos;
     const auto digitsFrom = [&](const char* q) {
         while (q != m_end && *q >= '0' && *q <= '9')
             ++q;
         return q;
     };
-    if (*p == '-')
+    number.negative = *p == '-';
+    if (number.negative)
         ++p;
     if (p == m_end || *p < '0' || *p > '9')
         failSyntax();
     // No leading zeros: "0" stands alone before the fraction or exponent.
-    p = *p == '0' ? p + 1 : digitsFrom(p);
-    bool integral = true;
+    const char* integerEnd = *p == '0' ? p + 1 : digitsFrom(p);
+    number.integerDigits = std::string_view(p, std::size_t(integerEnd - p));
+    p = integerEnd;
     if (p != m_end && *p == '.') {
-        integral = false;
         const char* fraction = p + 1;
         p = digitsFrom(fraction);
         if (p == fraction)
             failSyntax();
+        number.fractionDigits = std::string_view(fraction, std::size_t(p - fraction));
     }
     if (p != m_end && (*p == 'e' || *p == 'E')) {
-        integral = false;
         ++p;
+        const bool negativeExponent = p != m_end && *p == '-';
         if (p != m_end && (*p == '+' || *p == '-'))
             ++p;
         const char* exponent = p;
         p = digitsFrom(exponent);
         if (p == exponent)
             failSyntax();
+        for (const char* q = exponent; q != p; ++q)
+            number.exponent = std::min<qint64>(number.exponent * 10 + (*q - '0'), 1'000'000'000);
+        if (negativeExponent)
+            number.exponent = -number.exponent;
     }
+    number.end = p;
     m_pos = p;
-
-    Number number;
-    if (integral) {
-        const auto [end, error] = std::from_chars(start, p, number.integer);
-        if (error == std::errc() && end == p) {
-            number.integral = true;
-            number.real = double(number.integer);
-            return number;
-        }
-    }
-    // Beyond 64 bits, an integer is read as a floating-point number.
-    const auto [end, error] = std::from_chars(start, p, number.real);
-    if (error != std::errc() || end != p || !qIsFinite(number.real))
-        failSyntax();
     return number;
 }
+
+namespace {
+
+// The value of a number's text when it is a whole number within 64 bits,
+// computed from its digits so that no rounding through a double creeps in:
+// "4e2" and "4.0" are 400 and 4, "1.00000000000000001" is no whole number.
+std::optional<qint64> wholeNumber(
+    std::string_view integerDigits, std::string_view fractionDigits, qint64 exponent, bool negative)
+{
+    const auto digitAt = [&](std::size_t i) {
+        return i < integerDigits.size() ? integerDigits[i] : fractionDigits[i - integerDigits.size()];
+    };
+    std::size_t count = integerDigits.size() + fractionDigits.size();
+    qint64 scale = exponent - qint64(fractionDigits.size());
+    while (scale < 0 && count > 0 && digitAt(count - 1) == '0') {
+        --count;
+        ++scale;
+    }
+    std::size_t first = 0;
+    while (first < count && digitAt(first) == '0')
+        ++first;
+    if (first == count)
+        return 0;
+    if (scale < 0)
+        return std::nullopt;
+
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = first; i < count; ++i) {
+        const auto digit = std::uint64_t(digitAt(i) - '0');
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    for (; scale > 0; --scale) {
+        if (magnitude > limit / 10)
+            return std::nullopt;
+        magnitude *= 10;
+    }
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+// The power of ten of a number's first significant digit; the number is not
+// zero.
+qint64 decimalOrder(std::string_view integerDigits, std::string_view fractionDigits, qint64 exponent)
+{
+    const std::size_t integer = integerDigits.find_first_not_of('0');
+    if (integer != std::string_view::npos)
+        return qint64(integerDigits.size() - integer) - 1 + exponent;
+    return -qint64(fractionDigits.find_first_not_of('0')) - 1 + exponent;
+}
+
+} // namespace
 
 qint64 JsonReader::readInteger(QLatin1StringView key)
 {
     const Number number = readNumber(key);
-    if (number.integral)
-        return number.integer;
-    // A floating-point text counts when it holds a whole number in range;
-    // a number with a fraction does not.
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (number.real != std::trunc(number.real) || number.real < -limit || number.real >= limit)
-        failType(key, QLatin1StringView("inteiro"));
-    return qint64(number.real);
+    // A whole number counts however it is written (4, 4.0, 4e0); a fraction
+    // or a value beyond 64 bits does not.
+    const std::optional<qint64> value
+        = wholeNumber(number.integerDigits, number.fractionDigits, number.exponent, number.negative);
+    if (!value)
+        failType(key, "inteiro");
+    return *value;
 }
 
 double JsonReader::readDouble(QLatin1StringView key)
 {
-    return readNumber(key).real;
+    const Number number = readNumber(key);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.begin, number.end, value);
+    if (error == std::errc::result_out_of_range
+        && decimalOrder(number.integerDigits, number.fractionDigits, number.exponent) < 0) {
+        // Smaller than the smallest double: it rounds to zero.
+        return number.negative ? -0.0 : 0.0;
+    }
+    if (error != std::errc() || end != number.end || !qIsFinite(value))
+        failType(key, "número finito");
+    return value;
 }
 
 const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) const
@@ -551,12 +647,21 @@ const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) co
             case 't':
                 u += 2;
                 break;
-            case 'u':
-                if (end - u < 6 || hexValue(char(u[2])) < 0 || hexValue(char(u[3])) < 0 || hexValue(char(u[4])) < 0
-                    || hexValue(char(u[5])) < 0)
+            case 'u': {
+                // A surrogate stands only in a pair, high then low, as the
+                // UTF-8 check below asks of unescaped text.
+                const int unit = unicodeEscape(u, end);
+                if (unit < 0 || isLowSurrogate(unit))
                     failSyntax();
                 u += 6;
+                if (isHighSurrogate(unit)) {
+                    const int low = unicodeEscape(u, end);
+                    if (low < 0 || !isLowSurrogate(low))
+                        failSyntax();
+                    u += 6;
+                }
                 break;
+            }
             default:
                 failSyntax();
             }
@@ -575,7 +680,7 @@ const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) co
 QString JsonReader::readString(QLatin1StringView key)
 {
     if (peek() != Token::String)
-        failType(key, QLatin1StringView("texto"));
+        failType(key, "texto");
     const char* body = m_pos + 1;
     bool escaped = false;
     bool ascii = true;
@@ -589,7 +694,7 @@ QString JsonReader::readString(QLatin1StringView key)
 void JsonReader::beginObject(QLatin1StringView key)
 {
     if (peek() != Token::Object)
-        failType(key, QLatin1StringView("objeto"));
+        failType(key, "objeto");
     ++m_pos;
     m_firstInContainer = true;
 }
@@ -635,7 +740,7 @@ QString JsonReader::decodeKey(const Key& key) const
 void JsonReader::beginArray(QLatin1StringView key)
 {
     if (peek() != Token::Array)
-        failType(key, QLatin1StringView("lista"));
+        failType(key, "lista");
     ++m_pos;
     m_firstInContainer = true;
 }

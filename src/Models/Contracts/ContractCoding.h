@@ -84,7 +84,8 @@ QString camelCaseKey(QStringView wireKey);
 
 namespace detail {
 
-[[noreturn]] void failType(QLatin1StringView key, QLatin1StringView expected);
+// `expected` names the JSON type that was due, in UTF-8.
+[[noreturn]] void failType(QLatin1StringView key, const char* expected);
 [[noreturn]] void failMissing(QLatin1StringView key);
 [[noreturn]] void failNull(QLatin1StringView key);
 [[noreturn]] void failEnum(QLatin1StringView key, const QString& text);
@@ -225,10 +226,15 @@ public:
     [[noreturn]] void failSyntax() const;
 
 private:
+    // A number's text, taken apart as RFC 8259 writes it.
     struct Number {
-        bool integral = false;
-        qint64 integer = 0;
-        double real = 0;
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        bool negative = false;
+        std::string_view integerDigits;
+        std::string_view fractionDigits;
+        // Saturates far beyond any exponent a finite 64-bit value can need.
+        qint64 exponent = 0;
     };
     void skipSpace();
     Number readNumber(QLatin1StringView key);
@@ -309,7 +315,7 @@ template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
         out = in.readDouble(key);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
         if (in.peek() != JsonReader::Token::String)
-            failType(key, QLatin1StringView("data"));
+            failType(key, "data");
         const QString text = in.readString(key);
         std::optional<QDateTime> date = parseDate(text);
         if (!date)

@@ -18,13 +18,14 @@ enum class JobEventType { started, actionStarted, actionCompleted, actionReturne
 BOOST_DESCRIBE_ENUM(
     JobEventType, started, actionStarted, actionCompleted, actionReturned, waitingForUser, completed, failed)
 
-// A job that ended, well or badly; a job waiting for the user has not ended.
+// A job that ended, well or badly.
 constexpr bool isTerminal(JobStatus status)
 {
     return status == JobStatus::completed || status == JobStatus::failed;
 }
 
-// An event after which the job reports nothing more.
+// An event after which the job reports nothing more; a job waiting for the
+// user has not ended.
 constexpr bool isTerminal(JobEventType type)
 {
     return type == JobEventType::completed || type == JobEventType::failed;

@@ -234,8 +234,25 @@ private Q_SLOTS:
         QTest::newRow("largest") << QByteArray("9223372036854775807") << true << std::numeric_limits<qint64>::max();
         QTest::newRow("smallest") << QByteArray("-9223372036854775808") << true << std::numeric_limits<qint64>::min();
         QTest::newRow("whole number with exponent") << QByteArray("4e2") << true << qint64(400);
+        QTest::newRow("whole number with zero fraction") << QByteArray("4.0") << true << qint64(4);
+        QTest::newRow("whole number, negative exponent") << QByteArray("4000E-3") << true << qint64(4);
+        QTest::newRow("beyond 2^53 with exponent, exact")
+            << QByteArray("9.007199254740993e15") << true << Q_INT64_C(9007199254740993);
+        QTest::newRow("largest with exponent")
+            << QByteArray("9.223372036854775807e18") << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest with exponent")
+            << QByteArray("-9.223372036854775808e18") << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("zero, huge exponent") << QByteArray("0e999999999999") << true << qint64(0);
+        QTest::newRow("negative zero") << QByteArray("-0") << true << qint64(0);
         QTest::newRow("fraction") << QByteArray("4.5") << false << qint64(0);
+        QTest::newRow("fraction a double would lose") << QByteArray("1.00000000000000001") << false << qint64(0);
+        QTest::newRow("fraction by exponent") << QByteArray("45e-1") << false << qint64(0);
         QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << false << qint64(0);
+        QTest::newRow("below 64 bits") << QByteArray("-9223372036854775809") << false << qint64(0);
+        QTest::newRow("below 64 bits, rounds to the smallest as a double")
+            << QByteArray("-9223372036854775900") << false << qint64(0);
+        QTest::newRow("beyond 64 bits with exponent") << QByteArray("9.223372036854775808e18") << false << qint64(0);
+        QTest::newRow("huge exponent") << QByteArray("1e999999999999") << false << qint64(0);
         QTest::newRow("text") << QByteArray("\"4\"") << false << qint64(0);
         QTest::newRow("boolean") << QByteArray("true") << false << qint64(0);
     }
@@ -245,7 +262,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, value);
         QFETCH(bool, reads);
         QFETCH(qint64, expected);
-        const QByteArray json = editedSample(QStringLiteral("Job"), QStringLiteral("last_seq"), value);
+        // The text itself, not a QJsonDocument rewrite of it: the reader must
+        // see the number exactly as written.
+        const QByteArray json = sample(QStringLiteral("Job")).replace("9007199254740993", value);
         try {
             const Job job = ContractCoding::decoder().decode<Job>(json);
             QVERIFY(reads);
@@ -266,7 +285,11 @@ private Q_SLOTS:
         QTest::newRow("integer") << QByteArray("734") << true << 734.0;
         QTest::newRow("fraction and exponent") << QByteArray("-7.345E+2") << true << -734.5;
         QTest::newRow("subnormal") << QByteArray("4.9e-324") << true << 4.9e-324;
+        QTest::newRow("too small for a double: zero") << QByteArray("1e-400") << true << 0.0;
+        QTest::newRow("too small, many digits: zero") << QByteArray("0.000000001e-320") << true << 0.0;
+        QTest::newRow("large digits, small exponent") << QByteArray("123400000000000000000000e-22") << true << 12.34;
         QTest::newRow("too large for a double") << QByteArray("1e400") << false << 0.0;
+        QTest::newRow("too large by its digits") << QByteArray("1" + QByteArray(400, '0')) << false << 0.0;
         QTest::newRow("text") << QByteArray("\"734.48\"") << false << 0.0;
     }
 
@@ -281,6 +304,7 @@ private Q_SLOTS:
             QVERIFY(reads);
         } catch (const ContractCoding::DecodingError& error) {
             QVERIFY2(!reads, qPrintable(error.description()));
+            QVERIFY2(error.description().contains(QStringLiteral("número")), qPrintable(error.description()));
         }
     }
 
@@ -362,9 +386,10 @@ private Q_SLOTS:
                 QStringLiteral("language"), QStringLiteral("use_case") }));
     }
 
-    // The reader of JSON text is our own: it refuses what RFC 8259 refuses
-    // (QJsonDocument lets a few of these pass) and reads strings exactly as
-    // QJsonDocument does.
+    // The reader of JSON text is our own: it refuses what RFC 8259 refuses,
+    // and a surrogate escape that is not half of a pair, as it refuses a
+    // surrogate in UTF-8 (QJsonDocument lets a few of these pass); it reads
+    // every well-formed string exactly as QJsonDocument does.
     void malformedText_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -382,6 +407,13 @@ private Q_SLOTS:
         QTest::newRow("raw control character") << QByteArray("{\"n\":1,\"passage_id\":\"a\tb\"}");
         QTest::newRow("invalid UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xC3\x28\"}");
         QTest::newRow("overlong UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xC0\xAF\"}");
+        QTest::newRow("surrogate in UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xED\xA0\x80\"}");
+        QTest::newRow("lone high surrogate") << QByteArray(R"({"n":1,"passage_id":"\ud83c"})");
+        QTest::newRow("high surrogate before text") << QByteArray(R"({"n":1,"passage_id":"\ud83cx"})");
+        QTest::newRow("high surrogate before another escape") << QByteArray(R"({"n":1,"passage_id":"\ud83c\u0041"})");
+        QTest::newRow("lone low surrogate") << QByteArray(R"({"n":1,"passage_id":"\udf99"})");
+        QTest::newRow("pair in reverse order") << QByteArray(R"({"n":1,"passage_id":"\udf99\ud83c"})");
+        QTest::newRow("lone surrogate in a skipped key") << QByteArray(R"({"n":1,"passage_id":"p","\udc00":1})");
         QTest::newRow("garbage after") << QByteArray(R"({"n":1,"passage_id":"p"} x)");
         QTest::newRow("two documents") << QByteArray(R"({"n":1,"passage_id":"p"}{})");
         QTest::newRow("misspelt literal") << QByteArray(R"({"n":1,"passage_id":"p","x":nul})");
