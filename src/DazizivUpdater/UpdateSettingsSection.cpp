@@ -34,7 +34,9 @@ UpdateSettingsSection::UpdateSettingsSection(AppUpdater* updater, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // Rows start at the leading edge on their own; aligning the whole layout
+    // would shrink it to its hint and wrap the explanation in a wide window.
+    layout->setAlignment(Qt::AlignTop);
     layout->addWidget(heading);
     layout->addWidget(m_automaticChecks);
     layout->addWidget(m_explanation);

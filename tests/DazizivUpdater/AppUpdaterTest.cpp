@@ -15,17 +15,6 @@ namespace {
 const QString app = QStringLiteral("zozodadi");
 const QString productionFeed = QStringLiteral("https://updates.daziziv.studio/zozodadi/updates/appcast.xml");
 
-// The safe configuration with one key replaced; an invalid value removes it.
-QVariantMap with(const QVariantMap& info, const QString& key, const QVariant& value)
-{
-    QVariantMap changed = info;
-    if (value.isValid())
-        changed.insert(key, value);
-    else
-        changed.remove(key);
-    return changed;
-}
-
 }  // namespace
 
 class AppUpdaterTest : public QObject {
@@ -267,6 +256,17 @@ private Q_SLOTS:
         QVERIFY(!updater.automaticallyChecksForUpdates());
         QCOMPARE(toggled.count(), 2);
         QCOMPARE(engineToggled.count(), 2);
+
+        // When the engine's flag drifted without a notice, assigning the
+        // value the wrapper already holds notifies nobody but puts the
+        // engine right.
+        {
+            const QSignalBlocker unannounced(engine);
+            engine->setAutomaticallyChecksForUpdates(true);
+        }
+        updater.setAutomaticallyChecksForUpdates(false);
+        QCOMPARE(toggled.count(), 2);
+        QVERIFY(!engine->automaticallyChecksForUpdates());
     }
 
     void toggleWithoutEngineChangesOnlyTheProperty()

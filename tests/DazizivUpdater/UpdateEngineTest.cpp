@@ -313,14 +313,7 @@ private Q_SLOTS:
         UpdateWorld world;
         TestDelegate delegate;
         delegate.feed = feed;
-        QVariantMap info = safeInfo(world.keys);
-        if (!key.isEmpty()) {
-            if (value.isValid())
-                info.insert(key, value);
-            else
-                info.remove(key);
-        }
-        UpdateEngine engine(info, &delegate, world.options());
+        UpdateEngine engine(with(safeInfo(world.keys), key, value), &delegate, world.options());
         QString error;
         QVERIFY(!engine.startUpdater(&error));
         QVERIFY(!error.isEmpty());

@@ -1,6 +1,7 @@
 #include "UpdaterFixture.h"
 
 #include "DazizivUpdater/AppUpdater.h"
+#include "DazizivUpdater/UpdateKeys.h"
 #include "DazizivUpdater/CheckForUpdatesButton.h"
 #include "DazizivUpdater/UpdateSettingsSection.h"
 #include "DazizivUpdater/UpdateDialogs.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::runTask;
@@ -49,10 +51,32 @@ class UpdateWidgetsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void everythingDisabledWithoutAnUpdater_data()
+    {
+        QTest::addColumn<bool>("inBundle");
+        QTest::addColumn<QVariantMap>("info");
+        const QVariantMap safe = safeInfo(KeyPair::generate());
+        // The test executable itself runs outside an application folder.
+        QTest::newRow("outside an application folder") << false << safe;
+        QTest::newRow("no Info.json") << true << QVariantMap{};
+        QTest::newRow("automatic updates on") << true << with(safe, UpdateKeys::allowAutomaticUpdates, true);
+        QTest::newRow("feed with trailing slash")
+            << true << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(app) + u'/');
+    }
+
     void everythingDisabledWithoutAnUpdater()
     {
+        QFETCH(bool, inBundle);
+        QFETCH(QVariantMap, info);
+        UpdateWorld world;
+        BundleFolders folders;
         AppUpdater updater(app);
-        updater.start();  // the test executable runs outside an application folder
+        updater.setEngineOptions(world.options());
+        if (inBundle)
+            updater.start(folders.make(info));
+        else
+            updater.start();
+        QVERIFY(!updater.isAvailable());
         CheckForUpdatesButton command(&updater);
         UpdateSettingsSection section(&updater);
         const SectionView view = look(section);
@@ -66,6 +90,25 @@ private Q_SLOTS:
         QCOMPARE(view.labels, (QStringList{QStringLiteral("Atualizações"),
                                            QStringLiteral("Atualizações automáticas não estão disponíveis nesta versão.")}));
         QVERIFY(view.explanation->wordWrap());
+    }
+
+    // The explanation takes the width the window gives it: one line in a
+    // wide window, wrapped whole in a narrow one.
+    void explanationFollowsTheWindowWidth()
+    {
+        AppUpdater updater(app);
+        QWidget window;
+        auto* section = new UpdateSettingsSection(&updater);
+        (new QVBoxLayout(&window))->addWidget(section);
+        QLabel* explanation = look(*section).explanation;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const int width : {900, window.minimumSizeHint().width()}) {
+            window.resize(width, 300);
+            QTRY_COMPARE(window.width(), width);
+            QCOMPARE(explanation->width(), section->width());
+            QVERIFY(explanation->height() >= explanation->heightForWidth(explanation->width()));
+        }
     }
 
     void followsTheUpdaterWhenItBecomesAvailable()

@@ -50,6 +50,16 @@ QVariantMap safeInfo(const KeyPair& keys, const QString& version)
     };
 }
 
+QVariantMap with(const QVariantMap& info, const QString& key, const QVariant& value)
+{
+    QVariantMap changed = info;
+    if (value.isValid())
+        changed.insert(key, value);
+    else
+        changed.remove(key);
+    return changed;
+}
+
 ApplicationBundle BundleFolders::make(const QVariantMap& info, const QString& name)
 {
     const QDir bundle(m_dir.filePath(name));

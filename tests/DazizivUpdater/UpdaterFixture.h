@@ -26,6 +26,9 @@ struct KeyPair {
 // The six update keys with their safe values, and the bundle's version.
 QVariantMap safeInfo(const KeyPair& keys, const QString& version = QStringLiteral("1.0.0"));
 
+// `info` with one key replaced; an invalid value removes the key.
+QVariantMap with(const QVariantMap& info, const QString& key, const QVariant& value);
+
 // Application folders on disk: "<name>/bin" with "<name>/Info.json".
 class BundleFolders {
 public:
