@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QImage>
 #include <QRectF>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,28 +16,24 @@ inline QColor windowBackground()
     return QColor(0x27, 0x28, 0x26);
 }
 
-inline QColor composited(QRgb pixel, const QColor &under = windowBackground())
+inline QColor composited(QRgb pixel, const QColor& under = windowBackground())
 {
     const double a = qAlpha(pixel) / 255.0;
-    const auto mix = [a](int over, float base) {
-        return float(over / 255.0 * a + double(base) * (1 - a));
-    };
-    return QColor::fromRgbF(mix(qRed(pixel), under.redF()), mix(qGreen(pixel), under.greenF()),
-                            mix(qBlue(pixel), under.blueF()));
+    const auto mix = [a](int over, float base) { return float(over / 255.0 * a + double(base) * (1 - a)); };
+    return QColor::fromRgbF(
+        mix(qRed(pixel), under.redF()), mix(qGreen(pixel), under.greenF()), mix(qBlue(pixel), under.blueF()));
 }
 
 // Relative luminance of an sRGB colour (0 black .. 1 white).
-inline double luminance(const QColor &colour)
+inline double luminance(const QColor& colour)
 {
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     return 0.2126 * linear(double(colour.redF())) + 0.7152 * linear(double(colour.greenF()))
-           + 0.0722 * linear(double(colour.blueF()));
+        + 0.0722 * linear(double(colour.blueF()));
 }
 
 // Contrast ratio, 1 (none) .. 21 (black on white); text wants 4.5, marks 3.
-inline double contrast(const QColor &a, const QColor &b)
+inline double contrast(const QColor& a, const QColor& b)
 {
     const double la = luminance(a);
     const double lb = luminance(b);
@@ -46,24 +41,21 @@ inline double contrast(const QColor &a, const QColor &b)
 }
 
 // A rectangle in design units (1536 wide) as pixels of a bitmap of any width.
-inline QRect pixels(const QImage &image, const QRectF &design, double designWidth = 1536)
+inline QRect pixels(const QImage& image, const QRectF& design, double designWidth = 1536)
 {
     const double scale = image.width() / designWidth;
-    return QRectF(design.x() * scale, design.y() * scale, design.width() * scale,
-                  design.height() * scale)
+    return QRectF(design.x() * scale, design.y() * scale, design.width() * scale, design.height() * scale)
         .toAlignedRect()
         .intersected(image.rect());
 }
 
-struct Coverage
-{
+struct Coverage {
     double passing = 0; // share of the sampled pixels that reach the contrast
-    QColor mean;        // the region's average colour
+    QColor mean; // the region's average colour
 };
 
 // How much of a design rectangle reads against a foreground colour.
-inline Coverage coverage(const QImage &image, const QRectF &design, const QColor &foreground,
-                         double minimumContrast)
+inline Coverage coverage(const QImage& image, const QRectF& design, const QColor& foreground, double minimumContrast)
 {
     const QRect area = pixels(image, design);
     qint64 count = 0;
@@ -84,8 +76,7 @@ inline Coverage coverage(const QImage &image, const QRectF &design, const QColor
     if (count == 0) {
         return {};
     }
-    return {double(passing) / double(count),
-            QColor::fromRgbF(float(r / count), float(g / count), float(b / count))};
+    return { double(passing) / double(count), QColor::fromRgbF(float(r / count), float(g / count), float(b / count)) };
 }
 
 } // namespace ArtworkSampling

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QTest>
-
 #include <cmath>
 #include <numbers>
 
@@ -13,28 +12,27 @@ using namespace ArtworkSampling;
 
 namespace {
 
-QString reporterPath(const QString &name)
+QString reporterPath(const QString& name)
 {
     return QStringLiteral(ZOZODADI_APP_DIR "/Resources/Zozodadi_Zozodadi.bundle/Reporter/") + name
-           + QStringLiteral(".png");
+        + QStringLiteral(".png");
 }
 
-QImage loadBitmap(const QString &name)
+QImage loadBitmap(const QString& name)
 {
     QImage image(reporterPath(name));
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 // A cut in design units out of a face bitmap, as the deck cuts its key and thumb.
-QImage designCrop(const QImage &face, const QRectF &design)
+QImage designCrop(const QImage& face, const QRectF& design)
 {
     return face.copy(pixels(face, design));
 }
 
 } // namespace
 
-class ReporterArtworkTest : public QObject
-{
+class ReporterArtworkTest : public QObject {
     Q_OBJECT
 
 private:
@@ -80,18 +78,14 @@ private Q_SLOTS:
 
         const QColor ink(0x242521);
         const QColor inkDim(0x68645B);
-        QTest::newRow("key cap face under the key symbol")
-            << QRectF(600, 782, 52, 38) << ink << 4.5 << 1.0;
-        QTest::newRow("key cap skirt inside the fixed edges")
-            << QRectF(590, 772, 72, 60) << ink << 3.0 << 1.0;
+        QTest::newRow("key cap face under the key symbol") << QRectF(600, 782, 52, 38) << ink << 4.5 << 1.0;
+        QTest::newRow("key cap skirt inside the fixed edges") << QRectF(590, 772, 72, 60) << ink << 3.0 << 1.0;
         QTest::newRow("counter window under the digits")
             << QRectF(417.5, 653, 92, 32) << QColor(0xD8D2BB) << 4.5 << 1.0;
         QTest::newRow("counter legend") << QRectF(420, 696, 81, 18) << QColor(0xB6B19F) << 4.5 << 1.0;
-        QTest::newRow("VU face under the needle")
-            << QRectF(100, 600, 246, 120) << QColor(0x1C1C18) << 3.0 << 0.9;
+        QTest::newRow("VU face under the needle") << QRectF(100, 600, 246, 120) << QColor(0x1C1C18) << 3.0 << 0.9;
         QTest::newRow("label plate") << QRectF(392, 763, 151, 76) << inkDim << 4.5 << 0.98;
-        QTest::newRow("title plate under the notebook picker")
-            << QRectF(107, 49, 652, 49) << ink << 7.0 << 0.97;
+        QTest::newRow("title plate under the notebook picker") << QRectF(107, 49, 652, 49) << ink << 7.0 << 0.97;
         QTest::newRow("paper page") << QRectF(978, 178, 490, 662) << inkDim << 4.5 << 0.99;
         QTest::newRow("tool row") << QRectF(981, 135, 485, 36) << ink << 7.0 << 0.99;
         QTest::newRow("status line") << QRectF(991, 846, 480, 30) << inkDim << 4.5 << 1.0;
@@ -102,8 +96,7 @@ private Q_SLOTS:
         QTest::newRow("wordmark band") << QRectF(650, 8, 236, 30) << QColor(0xDEDEDA) << 4.5 << 1.0;
         QTest::newRow("wordmark tail") << QRectF(650, 8, 236, 30) << QColor(0x8AB4D4) << 4.5 << 1.0;
         QTest::newRow("settings gear") << QRectF(1467, 8, 36, 30) << QColor(0xCAC9C3) << 4.5 << 1.0;
-        QTest::newRow("player strip under the time")
-            << QRectF(55, 924, 1428, 52) << QColor(0xABD2EA) << 4.5 << 1.0;
+        QTest::newRow("player strip under the time") << QRectF(55, 924, 1428, 52) << QColor(0xABD2EA) << 4.5 << 1.0;
         QTest::newRow("player strip under the slider ticks")
             << QRectF(55, 924, 1428, 52) << QColor(0xA09D92) << 3.0 << 1.0;
         QTest::newRow("player strip under the speaker glyph")
@@ -119,10 +112,10 @@ private Q_SLOTS:
 
         const Coverage measured = coverage(m_chassis, frame, foreground, minimumContrast);
         QVERIFY2(measured.passing >= share,
-                 qPrintable(QStringLiteral("%1% of the frame reaches %2:1 (mean colour %3)")
-                                .arg(measured.passing * 100, 0, 'f', 1)
-                                .arg(minimumContrast)
-                                .arg(measured.mean.name())));
+            qPrintable(QStringLiteral("%1% of the frame reaches %2:1 (mean colour %3)")
+                           .arg(measured.passing * 100, 0, 'f', 1)
+                           .arg(minimumContrast)
+                           .arg(measured.mean.name())));
     }
 
     // The needle turns from -45 to +45 degrees about (223, 780); along its
@@ -152,11 +145,14 @@ private Q_SLOTS:
         QCOMPARE(key.size(), QSize(152, 128));
         const int right = key.width() - 1;
         const int bottom = key.height() - 1;
-        for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
-            QVERIFY2(qAlpha(key.pixel(corner)) == 0, qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
+        for (const QPoint corner : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom) }) {
+            QVERIFY2(qAlpha(key.pixel(corner)) == 0,
+                qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
         }
-        for (const QPoint edge : {QPoint(right / 2, 0), QPoint(right / 2, bottom), QPoint(0, bottom / 2), QPoint(right, bottom / 2)}) {
-            QVERIFY2(qAlpha(key.pixel(edge)) == 255, qPrintable(QStringLiteral("edge %1,%2").arg(edge.x()).arg(edge.y())));
+        for (const QPoint edge :
+            { QPoint(right / 2, 0), QPoint(right / 2, bottom), QPoint(0, bottom / 2), QPoint(right, bottom / 2) }) {
+            QVERIFY2(
+                qAlpha(key.pixel(edge)) == 255, qPrintable(QStringLiteral("edge %1,%2").arg(edge.x()).arg(edge.y())));
         }
         QVERIFY(luminance(QColor(key.pixel(right / 2, bottom / 2))) > 0.7);
     }
@@ -219,7 +215,8 @@ private Q_SLOTS:
                     readable += contrast(composited(knob.pixel(x, y)), pointer) >= 3 ? 1 : 0;
                 }
             }
-            QVERIFY2(readable >= samples * 0.97, qPrintable(QStringLiteral("sector %1: %2 of %3").arg(sector).arg(readable).arg(samples)));
+            QVERIFY2(readable >= samples * 0.97,
+                qPrintable(QStringLiteral("sector %1: %2 of %3").arg(sector).arg(readable).arg(samples)));
         }
     }
 

@@ -6,8 +6,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 
-class SymbolIconsTest : public QObject
-{
+class SymbolIconsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -16,10 +15,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         const QStringList names = QStringLiteral(ZOZODADI_ICON_INDEX).split(QLatin1Char(','));
         QVERIFY(!names.isEmpty());
-        for (const QString &name : names) {
+        for (const QString& name : names) {
             QTest::newRow(qPrintable(name))
                 << QStringLiteral(ZOZODADI_APP_DIR "/Resources/Zozodadi_Zozodadi.bundle/Icons/") + name
-                       + QStringLiteral(".svg");
+                    + QStringLiteral(".svg");
         }
     }
 
@@ -49,7 +48,8 @@ private Q_SLOTS:
                 // Un-premultiplying faint edge pixels rounds a little.
                 const int tolerance = qAlpha(pixel) < 32 ? 24 : 2;
                 QVERIFY2(qRed(pixel) <= tolerance && qGreen(pixel) <= tolerance && qBlue(pixel) <= tolerance,
-                         qPrintable(QStringLiteral("colour #%1 at %2,%3").arg(pixel, 8, 16, QLatin1Char('0')).arg(x).arg(y)));
+                    qPrintable(
+                        QStringLiteral("colour #%1 at %2,%3").arg(pixel, 8, 16, QLatin1Char('0')).arg(x).arg(y)));
             }
         }
         // A symbol, neither blank nor a filled square.

@@ -157,10 +157,11 @@ private Q_SLOTS:
             return darkest(image, label.translated(stage.cell(int(state)).center() - label.center()));
         };
         const double opacity = ReporterKeyStyle::disabledOpacity;
-        const double faded = opacity * darkestLabel(KeyState::Unlit)
-            + (1 - opacity) * ReviewGrab::luminance(Theme::background.rgb());
+        const double faded
+            = opacity * darkestLabel(KeyState::Unlit) + (1 - opacity) * ReviewGrab::luminance(Theme::background.rgb());
         QVERIFY2(std::abs(darkestLabel(KeyState::Disabled) - faded) < 10,
-            qPrintable(QStringLiteral("disabled label %1, expected %2").arg(darkestLabel(KeyState::Disabled)).arg(faded)));
+            qPrintable(
+                QStringLiteral("disabled label %1, expected %2").arg(darkestLabel(KeyState::Disabled)).arg(faded)));
     }
 
     void buttonStyle()

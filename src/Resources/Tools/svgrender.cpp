@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,7 +23,7 @@ namespace {
 int svgWarnings = 0;
 QtMessageHandler previousHandler = nullptr;
 
-void countSvgWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void countSvgWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg && context.category != nullptr
         && qstrncmp(context.category, "qt.svg", 6) == 0) {
@@ -35,13 +34,13 @@ void countSvgWarnings(QtMsgType type, const QMessageLogContext &context, const Q
     }
 }
 
-int fail(const QString &message)
+int fail(const QString& message)
 {
     std::fprintf(stderr, "svgrender: %s\n", qPrintable(message));
     return EXIT_FAILURE;
 }
 
-int positive(const char *text)
+int positive(const char* text)
 {
     bool ok = false;
     const int value = QString::fromLocal8Bit(text).toInt(&ok);
@@ -50,7 +49,7 @@ int positive(const char *text)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // The tool runs on build machines without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -60,7 +59,8 @@ int main(int argc, char **argv)
     previousHandler = qInstallMessageHandler(countSvgWarnings);
 
     if (argc < 5) {
-        return fail(QStringLiteral("uso: svgrender <saida.png> <largura> <altura> <camada.svg> ... [--erase <recorte.svg> ...]"));
+        return fail(QStringLiteral(
+            "uso: svgrender <saida.png> <largura> <altura> <camada.svg> ... [--erase <recorte.svg> ...]"));
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int width = positive(argv[2]);
@@ -73,8 +73,7 @@ int main(int argc, char **argv)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     int layers = 0;
     for (int i = 4; i < argc; ++i) {
         const QString input = QString::fromLocal8Bit(argv[i]);
