@@ -1,6 +1,7 @@
 #include "DazizivTelemetry/CrashReportClient.h"
 
 #include "DazizivTelemetry/CrashRecord.h"
+#include "DazizivTelemetry/EphemeralSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,21 +35,16 @@ public:
     {
         if (forRun != run || !options || !options->session)
             return;
-        QNetworkRequest request(endpoint);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkRequest request = ephemeralJsonRequest(endpoint);
         request.setRawHeader("X-Daziziv-Crash-Auth", authorization);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(uploadTimeoutMs);
         QNetworkReply* reply = options->session->post(request, body);
         uploads.append(reply);
         connect(reply, &QNetworkReply::finished, this, [this, reply, recordPath] {
             uploads.removeAll(reply);
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             // A record stays until the service took it, so a failed upload
             // is tried again at the next start.
-            if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299 && !recordPath.isEmpty())
+            if (accepted(*reply) && !recordPath.isEmpty())
                 QFile::remove(recordPath);
             reply->deleteLater();
         });

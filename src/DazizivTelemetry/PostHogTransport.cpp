@@ -24,9 +24,11 @@ QUrl PostHogTransport::defaultHost()
     return QUrl(QStringLiteral("https://us.i.posthog.com"));
 }
 
-PostHogTransport::PostHogTransport(MakeSession makeSession, Completion onCompletion, QUrl host, QObject* parent)
+PostHogTransport::PostHogTransport(
+    MakeConfiguration makeConfiguration, Completion onCompletion, QUrl host, QObject* parent)
     : QObject(parent)
-    , m_makeSession(makeSession ? std::move(makeSession) : [] { return std::make_unique<QNetworkAccessManager>(); })
+    , m_makeConfiguration(
+          makeConfiguration ? std::move(makeConfiguration) : [] { return std::make_unique<QNetworkAccessManager>(); })
     , m_onCompletion(std::move(onCompletion))
     , m_endpoint(host.resolved(QUrl(QStringLiteral("/batch/"))))
 {
@@ -39,19 +41,13 @@ void PostHogTransport::send(const QByteArray& body)
     if (m_pending.size() >= maxInFlight)
         return;
     if (!m_session) {
-        m_session = m_makeSession();
+        m_session = m_makeConfiguration();
         makeEphemeral(*m_session);
         m_session->setTransferTimeout(sessionTimeoutMs);
     }
 
-    QNetworkRequest request(m_endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
     const QUuid id = QUuid::createUuid();
-    QNetworkReply* reply = m_session->post(request, body);
+    QNetworkReply* reply = m_session->post(ephemeralJsonRequest(m_endpoint), body);
     m_pending.insert(id, reply);
     QTimer::singleShot(requestTimeoutMs, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, this, [this, reply, id] { finish(reply, id); });
@@ -59,21 +55,20 @@ void PostHogTransport::send(const QByteArray& body)
 
 void PostHogTransport::finish(QNetworkReply* reply, const QUuid& id)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    const bool taken = accepted(*reply);
     reply->deleteLater();
 
     // The pending set and the hook are touched by a later main-thread step,
     // so a burst of completions never runs inside send() or cancel().
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self = QPointer<PostHogTransport>(this), id, accepted] {
-            if (accepted)
+        [self = QPointer<PostHogTransport>(this), id, taken] {
+            if (taken)
                 qCDebug(analyticsLog, "Event accepted by ingestion endpoint");
             else
                 qCDebug(analyticsLog, "Event delivery did not complete");
             if (PostHogTransport* transport = self.data())
-                transport->handled(id, accepted);
+                transport->handled(id, taken);
         },
         Qt::QueuedConnection);
 }

@@ -22,16 +22,18 @@ class PostHogTransport : public QObject, public AnalyticsTransport {
     Q_OBJECT
 
 public:
-    using MakeSession = std::function<std::unique_ptr<QNetworkAccessManager>()>;
+    // Builds the manager of a new HTTP session; the transport then switches
+    // off its cookies and cache and sets its time limit.
+    using MakeConfiguration = std::function<std::unique_ptr<QNetworkAccessManager>()>;
     using Completion = std::function<void(bool accepted)>;
 
     static constexpr int maxInFlight = 10;
     static QUrl defaultHost();
 
-    // `makeSession` builds each new HTTP session (a plain manager by default);
-    // `host` is the scheme and authority requests go to.
-    explicit PostHogTransport(MakeSession makeSession = {}, Completion onCompletion = {}, QUrl host = defaultHost(),
-        QObject* parent = nullptr);
+    // `makeConfiguration` builds each new HTTP session (a plain manager by
+    // default); `host` is the scheme and authority requests go to.
+    explicit PostHogTransport(MakeConfiguration makeConfiguration = {}, Completion onCompletion = {},
+        QUrl host = defaultHost(), QObject* parent = nullptr);
     ~PostHogTransport() override;
 
     void send(const QByteArray& body) override;
@@ -44,7 +46,7 @@ private:
     void finish(QNetworkReply* reply, const QUuid& id);
     void handled(const QUuid& id, bool accepted);
 
-    MakeSession m_makeSession;
+    MakeConfiguration m_makeConfiguration;
     Completion m_onCompletion;
     QUrl m_endpoint;
     std::unique_ptr<QNetworkAccessManager> m_session;

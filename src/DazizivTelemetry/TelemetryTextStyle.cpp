@@ -4,6 +4,20 @@
 
 namespace DazizivTelemetry {
 
+namespace {
+
+// Scales the font in the unit it was given in: a font set in pixels has no
+// point size to scale.
+void scale(QFont& font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+}
+
+} // namespace
+
 void applyTextStyle(QLabel& label, TelemetryTextStyle style)
 {
     QFont font = label.font();
@@ -12,10 +26,10 @@ void applyTextStyle(QLabel& label, TelemetryTextStyle style)
         font.setBold(true);
         break;
     case TelemetryTextStyle::Caption:
-        font.setPointSizeF(font.pointSizeF() * 0.9);
+        scale(font, 0.9);
         break;
     case TelemetryTextStyle::SmallCaption:
-        font.setPointSizeF(font.pointSizeF() * 0.82);
+        scale(font, 0.82);
         break;
     }
     label.setFont(font);

@@ -187,7 +187,7 @@ private Q_SLOTS:
         service.route("POST", "/batch/", FakeResponse::empty(200));
         int hookCalls = 0;
         auto transport = std::make_unique<PostHogTransport>(
-            PostHogTransport::MakeSession {}, [&](bool) { ++hookCalls; }, service.url());
+            PostHogTransport::MakeConfiguration {}, [&](bool) { ++hookCalls; }, service.url());
         transport->send(body);
         QVERIFY(service.waitForRequests(1));
         transport.reset();

@@ -80,6 +80,37 @@ private Q_SLOTS:
         QVERIFY(f.text("closing").endsWith(QStringLiteral("Não enviamos .")));
     }
 
+    // Captions are smaller than the desktop's font, whichever unit it is set in.
+    void captionsScaleTheDesktopFont_data()
+    {
+        QTest::addColumn<QFont>("desktop");
+        QTest::addColumn<qreal>("caption");
+        QTest::addColumn<qreal>("smallCaption");
+        QFont points;
+        points.setPointSizeF(10);
+        QFont pixels;
+        pixels.setPixelSize(20);
+        QTest::newRow("points") << points << 9.0 << 8.2;
+        QTest::newRow("pixels") << pixels << 18.0 << 16.0;
+    }
+
+    void captionsScaleTheDesktopFont()
+    {
+        QFETCH(QFont, desktop);
+        QFETCH(qreal, caption);
+        QFETCH(qreal, smallCaption);
+        const QFont original = QApplication::font();
+        QApplication::setFont(desktop);
+        const auto size
+            = [](const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); };
+        {
+            Fixture f;
+            QCOMPARE(size(f.section.findChild<QLabel*>(QStringLiteral("heading"))->font()), caption);
+            QCOMPARE(size(f.section.findChild<QLabel*>(QStringLiteral("closing"))->font()), smallCaption);
+        }
+        QApplication::setFont(original);
+    }
+
     void switchesWriteToTheFacade()
     {
         Fixture f;
