@@ -65,9 +65,9 @@ void AppUpdater::observeEngine(UpdateEngine& engine)
         handler();
     };
     observe(&UpdateEngine::canCheckForUpdatesChanged, &UpdateEngine::canCheckForUpdates,
-            &AppUpdater::setCanCheckForUpdates);
+        &AppUpdater::setCanCheckForUpdates);
     observe(&UpdateEngine::automaticallyChecksForUpdatesChanged, &UpdateEngine::automaticallyChecksForUpdates,
-            &AppUpdater::setAutomaticallyChecksForUpdates);
+        &AppUpdater::setAutomaticallyChecksForUpdates);
 }
 
 bool AppUpdater::hasSafeConfiguration(const QVariantMap& info, const QString& feedURL)

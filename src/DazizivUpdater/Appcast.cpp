@@ -20,14 +20,15 @@ std::optional<AppcastItem> readEnclosure(const QXmlStreamAttributes& attributes)
     const QUrl url(attributes.value(QLatin1StringView("url")).toString(), QUrl::StrictMode);
     bool lengthOk = false;
     const qint64 length = attributes.value(QLatin1StringView("length")).toLongLong(&lengthOk);
-    const auto signature = UpdateSignature::decodeStrictBase64(attributes.value(xmlNamespace, QLatin1StringView("signature")).toLatin1());
+    const auto signature = UpdateSignature::decodeStrictBase64(
+        attributes.value(xmlNamespace, QLatin1StringView("signature")).toLatin1());
     if (!version || !url.isValid() || url.isRelative() || !lengthOk || length <= 0 || !signature
         || signature->size() != UpdateSignature::signatureSize)
         return std::nullopt;
-    return AppcastItem{*version, url, length, *signature};
+    return AppcastItem { *version, url, length, *signature };
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QList<AppcastItem>> parse(const QByteArray& xml)
 {
@@ -92,4 +93,4 @@ std::optional<QVersionNumber> parseVersion(const QString& text)
     return version;
 }
 
-}  // namespace Appcast
+} // namespace Appcast

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUrl>
 #include <QVersionNumber>
-
 #include <optional>
 
 // One release offered by the update feed: the single enclosure of an RSS item.
@@ -13,7 +12,7 @@ struct AppcastItem {
     QVersionNumber version;
     QUrl url;
     qint64 length = 0;
-    QByteArray signature;  // Ed25519 signature of the file's bytes
+    QByteArray signature; // Ed25519 signature of the file's bytes
 
     bool operator==(const AppcastItem&) const = default;
 };
@@ -37,4 +36,4 @@ std::optional<AppcastItem> newest(const QList<AppcastItem>& items, const QVersio
 // A version text made of dot-separated numbers only ("1.2", "1.2.10").
 std::optional<QVersionNumber> parseVersion(const QString& text);
 
-}  // namespace Appcast
+} // namespace Appcast

@@ -32,5 +32,5 @@ QVariantMap ApplicationBundle::info() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    return document.isObject() ? document.object().toVariantMap() : QVariantMap{};
+    return document.isObject() ? document.object().toVariantMap() : QVariantMap {};
 }

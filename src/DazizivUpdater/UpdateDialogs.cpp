@@ -8,7 +8,7 @@ namespace {
 
 const QString dialogTitle = QStringLiteral("Atualizações");
 
-}  // namespace
+} // namespace
 
 UpdateDialogs::UpdateDialogs(QWidget* window, QObject* parent)
     : UpdateUserDriver(parent)
@@ -19,9 +19,9 @@ UpdateDialogs::UpdateDialogs(QWidget* window, QObject* parent)
 QCoro::Task<bool> UpdateDialogs::confirmDownload(AppcastItem item, QVersionNumber current)
 {
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, dialogTitle,
-                                                QStringLiteral("A versão %1 está disponível. Você tem a versão %2.")
-                                                    .arg(item.version.toString(), current.toString()),
-                                                QMessageBox::NoButton, m_window);
+        QStringLiteral("A versão %1 está disponível. Você tem a versão %2.")
+            .arg(item.version.toString(), current.toString()),
+        QMessageBox::NoButton, m_window);
     box->setInformativeText(QStringLiteral("Deseja baixar a atualização? Ela será verificada e mostrada no "
                                            "gerenciador de arquivos para você instalar."));
     QPushButton* download = box->addButton(QStringLiteral("Baixar"), QMessageBox::AcceptRole);
@@ -44,13 +44,14 @@ void UpdateDialogs::showUpToDate(const QVersionNumber& current)
 void UpdateDialogs::notifyUpdateAvailable(const AppcastItem& item)
 {
     inform(QMessageBox::Information, QStringLiteral("A versão %1 está disponível.").arg(item.version.toString()),
-           QStringLiteral("Use “Buscar atualizações…” para baixá-la."));
+        QStringLiteral("Use “Buscar atualizações…” para baixá-la."));
 }
 
 void UpdateDialogs::showDownloaded(const AppcastItem& item, const QString& path)
 {
-    inform(QMessageBox::Information, QStringLiteral("A versão %1 foi baixada e verificada.").arg(item.version.toString()),
-           QStringLiteral("Feche o aplicativo e instale a nova versão a partir de %1.").arg(path));
+    inform(QMessageBox::Information,
+        QStringLiteral("A versão %1 foi baixada e verificada.").arg(item.version.toString()),
+        QStringLiteral("Feche o aplicativo e instale a nova versão a partir de %1.").arg(path));
 }
 
 void UpdateDialogs::showError(const UpdateError& error)

@@ -16,7 +16,6 @@
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QUrlQuery>
-
 #include <algorithm>
 
 namespace {
@@ -26,17 +25,17 @@ const QString lastCheckKey = QStringLiteral("updates/lastCheckTime");
 
 constexpr qint64 maxFeedSize = 1 << 20;
 constexpr qint64 maxFeedSignatureSize = 1024;
-constexpr std::chrono::milliseconds transferTimeout{30000};
+constexpr std::chrono::milliseconds transferTimeout { 30000 };
 // An automatic check never runs during the first minute after start-up or
 // after the choice was switched on.
-constexpr std::chrono::milliseconds minimumAutomaticDelay{60000};
+constexpr std::chrono::milliseconds minimumAutomaticDelay { 60000 };
 
 // Fetches `url` into `sink`. True only when a 200 answer arrived whole: no
 // transport error, no more than `limit` bytes, as many bytes as its
 // Content-Length announced (a body cut by a closing peer can otherwise pass
 // for complete), and every chunk accepted by `sink`.
-QCoro::Task<bool> transfer(QPointer<QNetworkAccessManager> network, QUrl url, qint64 limit,
-                           std::function<bool(const QByteArray&)> sink)
+QCoro::Task<bool> transfer(
+    QPointer<QNetworkAccessManager> network, QUrl url, qint64 limit, std::function<bool(const QByteArray&)> sink)
 {
     if (!network)
         co_return false;
@@ -112,10 +111,10 @@ QString availablePath(const QString& folder, const QString& name)
     }
 }
 
-}  // namespace
+} // namespace
 
-UpdateEngine::UpdateEngine(QVariantMap bundleInfo, UpdateEngineDelegate* delegate, UpdateEngineOptions options,
-                           QObject* parent)
+UpdateEngine::UpdateEngine(
+    QVariantMap bundleInfo, UpdateEngineDelegate* delegate, UpdateEngineOptions options, QObject* parent)
     : QObject(parent)
     , m_bundleInfo(std::move(bundleInfo))
     , m_delegate(delegate)
@@ -155,9 +154,8 @@ bool UpdateEngine::startUpdater(QString* error)
     if (!key)
         return fail(QStringLiteral("the public key is not Base64 of 32 bytes"));
     const QVariant versionValue = m_bundleInfo.value(UpdateKeys::shortVersion);
-    const auto version = versionValue.typeId() == QMetaType::QString
-        ? Appcast::parseVersion(versionValue.toString())
-        : std::nullopt;
+    const auto version
+        = versionValue.typeId() == QMetaType::QString ? Appcast::parseVersion(versionValue.toString()) : std::nullopt;
     if (!version)
         return fail(QStringLiteral("the bundle has no numeric version"));
     const QUrl feed(m_delegate ? m_delegate->feedURLString() : QString(), QUrl::StrictMode);
@@ -247,9 +245,8 @@ QCoro::Task<std::optional<AppcastItem>> UpdateEngine::fetchNewest(bool userIniti
 
     // Nothing of the feed is read before its signature has been checked.
     const auto signature = UpdateSignature::decodeStrictBase64(signatureText.trimmed());
-    const auto items = signature && UpdateSignature::verify(feed, *signature, m_publicKey)
-        ? Appcast::parse(feed)
-        : std::nullopt;
+    const auto items
+        = signature && UpdateSignature::verify(feed, *signature, m_publicKey) ? Appcast::parse(feed) : std::nullopt;
     if (!items) {
         reportError(userInitiated, UpdateError::Kind::FeedNotTrusted);
         co_return std::nullopt;
@@ -278,9 +275,8 @@ QCoro::Task<void> UpdateEngine::download(AppcastItem item)
         reportError(true, UpdateError::Kind::SaveFailed);
         co_return;
     }
-    const bool received = co_await transfer(m_network, item.url, item.length, [partial](const QByteArray& chunk) {
-        return partial->write(chunk) == chunk.size();
-    });
+    const bool received = co_await transfer(m_network, item.url, item.length,
+        [partial](const QByteArray& chunk) { return partial->write(chunk) == chunk.size(); });
     if (!self)
         co_return;
     if (!received || !partial->flush() || partial->size() != item.length) {
@@ -289,8 +285,8 @@ QCoro::Task<void> UpdateEngine::download(AppcastItem item)
     }
 
     uchar* bytes = partial->map(0, partial->size());
-    const bool trusted = bytes
-        && UpdateSignature::verify(QByteArrayView(bytes, partial->size()), item.signature, m_publicKey);
+    const bool trusted
+        = bytes && UpdateSignature::verify(QByteArrayView(bytes, partial->size()), item.signature, m_publicKey);
     if (bytes)
         partial->unmap(bytes);
     if (!trusted) {
@@ -313,10 +309,10 @@ QUrl UpdateEngine::feedRequestURL() const
 {
     if (!m_sendsSystemProfile || !m_delegate)
         return m_feedURL;
-    const QList<std::pair<QString, QString>> profile{
-        {QStringLiteral("appVersion"), m_currentVersion.toString()},
-        {QStringLiteral("osName"), QSysInfo::productType()},
-        {QStringLiteral("cpuArch"), QSysInfo::currentCpuArchitecture()},
+    const QList<std::pair<QString, QString>> profile {
+        { QStringLiteral("appVersion"), m_currentVersion.toString() },
+        { QStringLiteral("osName"), QSysInfo::productType() },
+        { QStringLiteral("cpuArch"), QSysInfo::currentCpuArchitecture() },
     };
     const QStringList allowed = m_delegate->allowedSystemProfileKeys();
     QUrlQuery query;
@@ -354,6 +350,6 @@ void UpdateEngine::scheduleAutomaticCheck()
     using namespace std::chrono;
     const QDateTime last = m_settings->value(lastCheckKey).toDateTime();
     const milliseconds interval = checkInterval;
-    const milliseconds sinceLast{last.isValid() ? last.msecsTo(QDateTime::currentDateTimeUtc()) : interval.count()};
+    const milliseconds sinceLast { last.isValid() ? last.msecsTo(QDateTime::currentDateTimeUtc()) : interval.count() };
     m_automaticCheck.start(std::clamp(interval - sinceLast, minimumAutomaticDelay, interval));
 }

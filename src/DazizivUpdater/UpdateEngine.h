@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QVersionNumber>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -56,14 +55,14 @@ struct UpdateEngineOptions {
 class UpdateEngine : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
-    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates
-                   WRITE setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
+            setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 
 public:
     // Reads the public key and the current version from `bundleInfo`; the
     // automatic-check choice from the settings. Starts nothing.
     UpdateEngine(QVariantMap bundleInfo, UpdateEngineDelegate* delegate, UpdateEngineOptions options = {},
-                 QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~UpdateEngine() override;
 
     // Starts the updater: fails, with a reason, when the public key, the
@@ -86,7 +85,7 @@ public:
     void checkForUpdatesInBackground();
 
     // Time between automatic checks.
-    static constexpr std::chrono::hours checkInterval{24};
+    static constexpr std::chrono::hours checkInterval { 24 };
 
 Q_SIGNALS:
     void canCheckForUpdatesChanged(bool canCheck);

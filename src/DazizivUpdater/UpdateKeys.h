@@ -20,4 +20,4 @@ inline const QString shortVersion = QStringLiteral("CFBundleShortVersionString")
 // The maker's update host, reached over HTTPS only.
 inline const QString updateHost = QStringLiteral("updates.daziziv.studio");
 
-}  // namespace UpdateKeys
+} // namespace UpdateKeys

@@ -18,7 +18,7 @@ void makeCaption(QLabel* label, qreal scale)
     label->setForegroundRole(QPalette::PlaceholderText);
 }
 
-}  // namespace
+} // namespace
 
 UpdateSettingsSection::UpdateSettingsSection(AppUpdater* updater, QWidget* parent)
     : QWidget(parent)

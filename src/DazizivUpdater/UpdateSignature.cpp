@@ -11,7 +11,7 @@ bool isBase64Letter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> decodeStrictBase64(QByteArrayView text)
 {
@@ -45,10 +45,9 @@ bool verify(QByteArrayView message, const QByteArray& signature, const QByteArra
     if (signature.size() != signatureSize || publicKey.size() != publicKeySize || sodium_init() < 0)
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(message.data()),
-                                       static_cast<unsigned long long>(message.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData()))
+               reinterpret_cast<const unsigned char*>(message.data()), static_cast<unsigned long long>(message.size()),
+               reinterpret_cast<const unsigned char*>(publicKey.constData()))
         == 0;
 }
 
-}  // namespace UpdateSignature
+} // namespace UpdateSignature

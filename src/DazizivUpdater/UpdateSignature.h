@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QVariant>
-
 #include <optional>
 
 // Ed25519 checks of the update feed and of each download.
@@ -22,4 +21,4 @@ std::optional<QByteArray> publicKey(const QVariant& value);
 // Whether `signature` (64 bytes) signs `message` under `publicKey` (32 bytes).
 bool verify(QByteArrayView message, const QByteArray& signature, const QByteArray& publicKey);
 
-}  // namespace UpdateSignature
+} // namespace UpdateSignature

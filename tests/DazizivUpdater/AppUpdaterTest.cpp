@@ -1,8 +1,8 @@
-#include "UpdaterFixture.h"
-
 #include "DazizivUpdater/AppUpdater.h"
+
 #include "DazizivUpdater/UpdateKeys.h"
 #include "Testing/FakeService.h"
+#include "UpdaterFixture.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -15,7 +15,7 @@ namespace {
 const QString app = QStringLiteral("zozodadi");
 const QString productionFeed = QStringLiteral("https://updates.daziziv.studio/zozodadi/updates/appcast.xml");
 
-}  // namespace
+} // namespace
 
 class AppUpdaterTest : public QObject {
     Q_OBJECT
@@ -44,17 +44,17 @@ private Q_SLOTS:
         const auto base64 = [](int size) { return QString::fromLatin1(QByteArray(size, '\x5a').toBase64()); };
 
         QTest::newRow("safe") << safe << true;
-        QTest::newRow("no information at all") << QVariantMap{} << false;
+        QTest::newRow("no information at all") << QVariantMap {} << false;
 
         QTest::newRow("feed missing") << with(safe, UpdateKeys::feedURL, {}) << false;
         QTest::newRow("feed as number") << with(safe, UpdateKeys::feedURL, 1) << false;
         QTest::newRow("feed with trailing slash") << with(safe, UpdateKeys::feedURL, productionFeed + u'/') << false;
-        QTest::newRow("feed host in capitals")
-            << with(safe, UpdateKeys::feedURL, QStringLiteral("https://UPDATES.daziziv.studio/zozodadi/updates/appcast.xml"))
-            << false;
-        QTest::newRow("feed over plain http")
-            << with(safe, UpdateKeys::feedURL, QStringLiteral("http://updates.daziziv.studio/zozodadi/updates/appcast.xml"))
-            << false;
+        QTest::newRow("feed host in capitals") << with(
+            safe, UpdateKeys::feedURL, QStringLiteral("https://UPDATES.daziziv.studio/zozodadi/updates/appcast.xml"))
+                                               << false;
+        QTest::newRow("feed over plain http") << with(
+            safe, UpdateKeys::feedURL, QStringLiteral("http://updates.daziziv.studio/zozodadi/updates/appcast.xml"))
+                                              << false;
         QTest::newRow("feed with surrounding space") << with(safe, UpdateKeys::feedURL, productionFeed + u' ') << false;
         QTest::newRow("feed of another application")
             << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(QStringLiteral("outro"))) << false;
@@ -166,7 +166,7 @@ private Q_SLOTS:
         updater.setEngineOptions(world.options());
         QSignalSpy available(&updater, &AppUpdater::isAvailableChanged);
 
-        updater.start();  // the test executable does not run from an application folder
+        updater.start(); // the test executable does not run from an application folder
         QVERIFY(!ApplicationBundle::main().isApplicationBundle());
         QVERIFY(!updater.isAvailable());
         QVERIFY(!updater.controller());
@@ -180,10 +180,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("info");
         const QVariantMap safe = safeInfo(KeyPair::generate());
-        QTest::newRow("no Info.json") << QVariantMap{};
+        QTest::newRow("no Info.json") << QVariantMap {};
         QTest::newRow("automatic updates on") << with(safe, UpdateKeys::allowAutomaticUpdates, true);
-        QTest::newRow("feed over plain http")
-            << with(safe, UpdateKeys::feedURL, QStringLiteral("http://updates.daziziv.studio/zozodadi/updates/appcast.xml"));
+        QTest::newRow("feed over plain http") << with(
+            safe, UpdateKeys::feedURL, QStringLiteral("http://updates.daziziv.studio/zozodadi/updates/appcast.xml"));
     }
 
     void staysUnavailableWithAnUnsafeConfiguration()
@@ -306,8 +306,8 @@ private Q_SLOTS:
         UpdateWorld world;
         // The first answer stalls; once the connection drops, the client's
         // retry of the request gets a failure.
-        world.service.route("GET", UpdateWorld::feedPath,
-                            QList<FakeResponse>{FakeResponse::stall(), FakeResponse::json(500, "{}")});
+        world.service.route(
+            "GET", UpdateWorld::feedPath, QList<FakeResponse> { FakeResponse::stall(), FakeResponse::json(500, "{}") });
         BundleFolders folders;
         AppUpdater updater(app);
         updater.setEngineOptions(world.options());
@@ -324,7 +324,7 @@ private Q_SLOTS:
 
         world.service.dropConnections();
         QTRY_VERIFY(updater.canRequestUpdate());
-        QCOMPARE(world.driver.events, QStringList{QStringLiteral("error")});
+        QCOMPARE(world.driver.events, QStringList { QStringLiteral("error") });
         QCOMPARE(world.driver.error, UpdateError::Kind::FeedUnavailable);
     }
 };

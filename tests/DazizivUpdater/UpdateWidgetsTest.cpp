@@ -1,12 +1,11 @@
-#include "UpdaterFixture.h"
-
 #include "DazizivUpdater/AppUpdater.h"
-#include "DazizivUpdater/UpdateKeys.h"
 #include "DazizivUpdater/CheckForUpdatesButton.h"
-#include "DazizivUpdater/UpdateSettingsSection.h"
 #include "DazizivUpdater/UpdateDialogs.h"
+#include "DazizivUpdater/UpdateKeys.h"
+#include "DazizivUpdater/UpdateSettingsSection.h"
 #include "Testing/FakeService.h"
 #include "Testing/TaskRunner.h"
+#include "UpdaterFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +34,7 @@ struct SectionView {
 // The section's rows, top to bottom.
 SectionView look(UpdateSettingsSection& section)
 {
-    SectionView view{section.findChild<QCheckBox*>(), nullptr, {}};
+    SectionView view { section.findChild<QCheckBox*>(), nullptr, {} };
     for (int i = 0; i < section.layout()->count(); ++i) {
         if (auto* label = qobject_cast<QLabel*>(section.layout()->itemAt(i)->widget())) {
             view.labels.append(label->text());
@@ -45,7 +44,7 @@ SectionView look(UpdateSettingsSection& section)
     return view;
 }
 
-}  // namespace
+} // namespace
 
 class UpdateWidgetsTest : public QObject {
     Q_OBJECT
@@ -58,7 +57,7 @@ private Q_SLOTS:
         const QVariantMap safe = safeInfo(KeyPair::generate());
         // The test executable itself runs outside an application folder.
         QTest::newRow("outside an application folder") << false << safe;
-        QTest::newRow("no Info.json") << true << QVariantMap{};
+        QTest::newRow("no Info.json") << true << QVariantMap {};
         QTest::newRow("automatic updates on") << true << with(safe, UpdateKeys::allowAutomaticUpdates, true);
         QTest::newRow("feed with trailing slash")
             << true << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(app) + u'/');
@@ -87,8 +86,9 @@ private Q_SLOTS:
         QVERIFY(view.toggle);
         QCOMPARE(view.toggle->text(), QStringLiteral("Verificar atualizações automaticamente"));
         QVERIFY(!view.toggle->isEnabled());
-        QCOMPARE(view.labels, (QStringList{QStringLiteral("Atualizações"),
-                                           QStringLiteral("Atualizações automáticas não estão disponíveis nesta versão.")}));
+        QCOMPARE(view.labels,
+            (QStringList { QStringLiteral("Atualizações"),
+                QStringLiteral("Atualizações automáticas não estão disponíveis nesta versão.") }));
         QVERIFY(view.explanation->wordWrap());
     }
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QLabel* explanation = look(*section).explanation;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        for (const int width : {900, window.minimumSizeHint().width()}) {
+        for (const int width : { 900, window.minimumSizeHint().width() }) {
             window.resize(width, 300);
             QTRY_COMPARE(window.width(), width);
             QCOMPARE(explanation->width(), section->width());
@@ -125,7 +125,8 @@ private Q_SLOTS:
         const SectionView view = look(section);
         QVERIFY(command.isEnabled());
         QVERIFY(view.toggle->isEnabled());
-        QCOMPARE(view.explanation->text(), QStringLiteral("Cada atualização só é baixada e instalada com a sua confirmação."));
+        QCOMPARE(view.explanation->text(),
+            QStringLiteral("Cada atualização só é baixada e instalada com a sua confirmação."));
     }
 
     void commandStartsOneCheckAndWaitsForIt()
@@ -133,8 +134,8 @@ private Q_SLOTS:
         UpdateWorld world;
         // The first answer stalls; once the connection drops, the client's
         // retry of the request gets a failure.
-        world.service.route("GET", UpdateWorld::feedPath,
-                            QList<FakeResponse>{FakeResponse::stall(), FakeResponse::json(500, "{}")});
+        world.service.route(
+            "GET", UpdateWorld::feedPath, QList<FakeResponse> { FakeResponse::stall(), FakeResponse::json(500, "{}") });
         BundleFolders folders;
         AppUpdater updater(app);
         updater.setEngineOptions(world.options());
@@ -181,7 +182,7 @@ private Q_SLOTS:
                 }
             }
         });
-        const AppcastItem item{QVersionNumber(1, 2, 0), QUrl(QStringLiteral("https://h/f")), 1, {}};
+        const AppcastItem item { QVersionNumber(1, 2, 0), QUrl(QStringLiteral("https://h/f")), 1, {} };
         QCOMPARE(runTask(dialogs.confirmDownload(item, QVersionNumber(1, 0, 0)), 5000), confirmed);
         QCOMPARE(question, QStringLiteral("A versão 1.2.0 está disponível. Você tem a versão 1.0.0."));
     }

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
-
 #include <sodium.h>
 
 using Zozodadi::Testing::FakeResponse;
@@ -23,7 +22,7 @@ KeyPair KeyPair::generate()
     keys.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
     keys.secretKey.resize(crypto_sign_SECRETKEYBYTES);
     crypto_sign_keypair(reinterpret_cast<unsigned char*>(keys.publicKey.data()),
-                        reinterpret_cast<unsigned char*>(keys.secretKey.data()));
+        reinterpret_cast<unsigned char*>(keys.secretKey.data()));
     return keys;
 }
 
@@ -31,22 +30,21 @@ QByteArray KeyPair::sign(QByteArrayView message) const
 {
     QByteArray signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(message.data()),
-                         static_cast<unsigned long long>(message.size()),
-                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        reinterpret_cast<const unsigned char*>(message.data()), static_cast<unsigned long long>(message.size()),
+        reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return signature;
 }
 
 QVariantMap safeInfo(const KeyPair& keys, const QString& version)
 {
     return {
-        {UpdateKeys::feedURL, AppUpdater::feedURL(QStringLiteral("zozodadi"))},
-        {UpdateKeys::publicKey, keys.publicKeyBase64()},
-        {UpdateKeys::requireSignedFeed, true},
-        {UpdateKeys::verifyBeforeExtraction, true},
-        {UpdateKeys::allowAutomaticUpdates, false},
-        {UpdateKeys::installAutomatically, false},
-        {UpdateKeys::shortVersion, version},
+        { UpdateKeys::feedURL, AppUpdater::feedURL(QStringLiteral("zozodadi")) },
+        { UpdateKeys::publicKey, keys.publicKeyBase64() },
+        { UpdateKeys::requireSignedFeed, true },
+        { UpdateKeys::verifyBeforeExtraction, true },
+        { UpdateKeys::allowAutomaticUpdates, false },
+        { UpdateKeys::installAutomatically, false },
+        { UpdateKeys::shortVersion, version },
     };
 }
 

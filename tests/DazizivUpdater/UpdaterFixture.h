@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
-
 #include <memory>
 
 // An Ed25519 key pair made for one test.
@@ -47,7 +46,10 @@ class LoopbackNetwork : public QNetworkAccessManager {
     Q_OBJECT
 
 public:
-    explicit LoopbackNetwork(const Zozodadi::Testing::FakeService& service) : m_port(service.port()) {}
+    explicit LoopbackNetwork(const Zozodadi::Testing::FakeService& service)
+        : m_port(service.port())
+    {
+    }
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override;
@@ -79,8 +81,8 @@ public:
 struct FeedEntry {
     QString version;
     QString url;
-    QByteArray file;       // its bytes, for length and signature
-    QByteArray signature = {};  // empty: signed with the fixture's key
+    QByteArray file; // its bytes, for length and signature
+    QByteArray signature = {}; // empty: signed with the fixture's key
 };
 
 // A feed of `entries`, each signed with `keys` unless it carries its own signature.
@@ -103,7 +105,7 @@ public:
 
     KeyPair keys;
     Zozodadi::Testing::FakeService service;
-    LoopbackNetwork network{service};
+    LoopbackNetwork network { service };
     QTemporaryDir folder;
     std::unique_ptr<QSettings> settings;
     RecordingDriver driver;
