@@ -408,6 +408,8 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xC3\x28\"}");
         QTest::newRow("overlong UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xC0\xAF\"}");
         QTest::newRow("surrogate in UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xED\xA0\x80\"}");
+        QTest::newRow("UTF-8 beyond U+10FFFF") << QByteArray("{\"n\":1,\"passage_id\":\"\xF4\x90\x80\x80\"}");
+        QTest::newRow("UTF-8 cut short") << QByteArray("{\"n\":1,\"passage_id\":\"\xE2\x82\"}");
         QTest::newRow("lone high surrogate") << QByteArray(R"({"n":1,"passage_id":"\ud83c"})");
         QTest::newRow("high surrogate before text") << QByteArray(R"({"n":1,"passage_id":"\ud83cx"})");
         QTest::newRow("high surrogate before another escape") << QByteArray(R"({"n":1,"passage_id":"\ud83c\u0041"})");

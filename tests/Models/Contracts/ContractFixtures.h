@@ -46,7 +46,9 @@ inline QJsonValue edited(const QJsonValue& value, QStringList path, const QByteA
 }
 
 // The sample with the member at `path` ("chapters/0/turns/1/passage_ids")
-// replaced by the JSON text `replacement`, or removed when that is null.
+// replaced by the JSON text `replacement`, or removed when that is null. The
+// result is written by QJsonDocument, which rewrites numbers in its own form
+// ("4e2" becomes 400): tests of how a number is written edit the bytes instead.
 inline QByteArray editedSample(const QString& name, const QString& path, const QByteArray& replacement)
 {
     const QJsonDocument document = QJsonDocument::fromJson(sample(name));
