@@ -2,6 +2,7 @@
 
 #include "DazizivTelemetry/CrashRecord.h"
 #include "DazizivTelemetry/EphemeralSession.h"
+#include "DazizivTelemetry/TelemetrySupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,11 +84,7 @@ ClientCore& core()
 QUrl CrashReportClient::uploadEndpoint(const QString& clientKeyAddress, const QUrl& origin)
 {
     const QUrl address(clientKeyAddress, QUrl::StrictMode);
-    QString path = address.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString project = path.section(QLatin1Char('/'), -1);
-    const QString prefix = path.section(QLatin1Char('/'), 0, -2);
+    const auto [prefix, project] = splitProjectPath(address.path());
     if (!address.isValid() || project.isEmpty())
         return {};
     QUrl endpoint;

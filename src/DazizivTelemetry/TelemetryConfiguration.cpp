@@ -52,11 +52,7 @@ bool validCrashReportAddress(const std::optional<QString>& dsn)
         knownHost = knownHost || host.endsWith(QLatin1String(domain));
     if (!knownHost)
         return false;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString project = path.section(QLatin1Char('/'), -1);
-    return matchesWhole(QStringLiteral("[0-9]+"), project);
+    return matchesWhole(QStringLiteral("[0-9]+"), splitProjectPath(url.path()).second);
 }
 
 } // namespace

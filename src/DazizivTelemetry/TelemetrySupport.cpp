@@ -29,4 +29,11 @@ QString uuidText(const QUuid& uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
+std::pair<QString, QString> splitProjectPath(QString path)
+{
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return { path.section(QLatin1Char('/'), 0, -2), path.section(QLatin1Char('/'), -1) };
+}
+
 } // namespace DazizivTelemetry

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
 
 namespace DazizivTelemetry {
 
@@ -17,5 +18,10 @@ std::optional<QUuid> parseUuidText(const QString& text);
 
 // The canonical text of a UUID in upper case, as it is stored in the settings.
 QString uuidText(const QUuid& uuid);
+
+// A crash-report address's path split into what comes before its last
+// segment and that segment, the project number; trailing slashes do not
+// count.
+std::pair<QString, QString> splitProjectPath(QString path);
 
 } // namespace DazizivTelemetry

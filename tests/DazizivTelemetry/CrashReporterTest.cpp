@@ -141,6 +141,32 @@ private Q_SLOTS:
         later->stopAndPurge();
     }
 
+    void uploadEndpoint_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QUrl>("origin");
+        QTest::addColumn<QUrl>("expected");
+        QTest::newRow("project only") << QStringLiteral("https://k@o1.ingest.diagnostics.daziziv.studio/42") << QUrl()
+                                      << QUrl(QStringLiteral(
+                                             "https://o1.ingest.diagnostics.daziziv.studio/api/42/events/"));
+        QTest::newRow("path prefix and trailing slash")
+            << QStringLiteral("https://k@o1.ingest.eu.diagnostics.daziziv.studio/base/42/") << QUrl()
+            << QUrl(QStringLiteral("https://o1.ingest.eu.diagnostics.daziziv.studio/base/api/42/events/"));
+        QTest::newRow("local ingestion service") << QStringLiteral("https://k@o1.ingest.diagnostics.daziziv.studio/42")
+                                                 << QUrl(QStringLiteral("http://127.0.0.1:8123"))
+                                                 << QUrl(QStringLiteral("http://127.0.0.1:8123/api/42/events/"));
+        QTest::newRow("no project") << QStringLiteral("https://k@o1.ingest.diagnostics.daziziv.studio/") << QUrl()
+                                    << QUrl();
+    }
+
+    void uploadEndpoint()
+    {
+        QFETCH(QString, address);
+        QFETCH(QUrl, origin);
+        QFETCH(QUrl, expected);
+        QCOMPARE(CrashReportClient::uploadEndpoint(address, origin), expected);
+    }
+
     void clientRefusesCollectionItDoesNotDo()
     {
         QTemporaryDir folder;
