@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   # language and build
-  build-essential cmake ninja-build git pkg-config
+  build-essential cmake ninja-build pkg-config
   # UI, network, SVG, multimedia
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
+  # Qt's CMake packages look for it; apt only recommends it
   libqt6opengl6-dev
   # async/await, reflection, secrets
   qcoro-qt6-dev libboost1.81-dev qtkeychain-qt6-dev
@@ -17,7 +18,7 @@ packages=(
   # freely licensed fonts bundled into the application
   fonts-inter fonts-ebgaramond fonts-linuxlibertine fonts-jetbrains-mono fonts-oldstandard
   # real services used by the tests
-  dbus dbus-x11 gnome-keyring pulseaudio ffmpeg
+  dbus gnome-keyring pulseaudio ffmpeg
   # benchmarks
   libbenchmark-dev
 )

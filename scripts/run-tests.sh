@@ -24,7 +24,7 @@ pulseaudio -D -n --exit-idle-time=-1 --system=false \
   >/dev/null 2>&1 || echo "run-tests: pulseaudio did not start; audio tests may fail"
 
 # Keychain: a real Secret Service in a private session bus.
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   ctest --test-dir "$0" --output-on-failure -j "$(nproc)" --timeout 300
 ' "$build"
