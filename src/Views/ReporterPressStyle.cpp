@@ -4,14 +4,84 @@
 #include "Views/ReporterCanvas.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <cmath>
 
 namespace Zozodadi {
 
+namespace {
+
+// The base look of a button without its keyboard-focus ring: the ring and
+// the focused panel outline are left out, everything else is drawn as the
+// base style draws it.
+class NoFocusRingStyle : public QProxyStyle {
+public:
+    NoFocusRingStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            const QStyleOptionButton unfocused = withoutFocus(*button);
+            QProxyStyle::drawControl(element, &unfocused, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            const QStyleOptionToolButton unfocused = withoutFocus(*button);
+            QProxyStyle::drawComplexControl(control, &unfocused, painter, widget);
+            return;
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+private:
+    template <typename Option> static Option withoutFocus(Option option)
+    {
+        option.state &= ~State_HasFocus;
+        return option;
+    }
+};
+
+QStyle* noFocusRingStyle()
+{
+    static auto* style = [] {
+        auto* created = new NoFocusRingStyle;
+        created->setParent(qApp);
+        return created;
+    }();
+    return style;
+}
+
+} // namespace
+
 void ReporterPressStyle::apply(QAbstractButton* button)
 {
     button->setGraphicsEffect(new ReporterPressStyle(button));
+    // A style the caller chose stays; otherwise the button's base look loses
+    // its focus ring.
+    if (!button->testAttribute(Qt::WA_SetStyle))
+        button->setStyle(noFocusRingStyle());
 }
 
 ReporterPressStyle::ReporterPressStyle(QAbstractButton* button)

@@ -15,7 +15,8 @@ namespace Zozodadi {
 class ReporterPressStyle : public QGraphicsEffect {
     Q_OBJECT
 public:
-    // Gives `button` this feedback; the button owns it.
+    // Gives `button` this feedback (the button owns it) and, unless the
+    // button has a style of its own, a base look without a focus ring.
     static void apply(QAbstractButton* button);
 
     explicit ReporterPressStyle(QAbstractButton* button);

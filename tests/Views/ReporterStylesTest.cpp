@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 
 using namespace Zozodadi;
@@ -221,6 +222,38 @@ private Q_SLOTS:
         pressed->setDown(false);
         QCOMPARE(
             ReviewGrab::grab(&stage, QStringLiteral("style-press-released")).pixelColor(cell.center()), Theme::accent);
+    }
+
+    // A button with the press feedback shows no focus ring, whatever its
+    // base style would draw for it.
+    void pressStyleHidesTheFocusRing_data()
+    {
+        QTest::addColumn<bool>("toolButton");
+        QTest::newRow("tool-button") << true;
+        QTest::newRow("push-button") << false;
+    }
+    void pressStyleHidesTheFocusRing()
+    {
+        QFETCH(bool, toolButton);
+        Stage stage(QSize(80, 30), 2);
+        QAbstractButton* buttons[2];
+        for (int i = 0; i < 2; ++i) {
+            buttons[i] = stage.add(i, toolButton ? static_cast<QAbstractButton*>(new QToolButton) : new QPushButton);
+            buttons[i]->setText(QStringLiteral("Ajustes"));
+            buttons[i]->setFocusPolicy(Qt::StrongFocus);
+            ReporterPressStyle::apply(buttons[i]);
+        }
+        stage.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        stage.activateWindow();
+        buttons[0]->setFocus();
+        QTRY_VERIFY(buttons[0]->hasFocus());
+        // Focus that moves by the keyboard is the kind a ring would show.
+        QTest::keyClick(buttons[0], Qt::Key_Tab);
+        QTRY_VERIFY(buttons[1]->hasFocus());
+        const QImage image = ReviewGrab::grab(
+            &stage, QStringLiteral("style-press-focus-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QCOMPARE(image.copy(stage.cell(1)), image.copy(stage.cell(0)));
     }
 
     void toggleStyle()
