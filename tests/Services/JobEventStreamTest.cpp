@@ -215,6 +215,31 @@ private Q_SLOTS:
         QVERIFY2(attempts.gap(1) >= 950 && attempts.gap(1) < 1800, QByteArray::number(attempts.gap(1)));
     }
 
+    // Every event handed over starts the failure count afresh: three lost
+    // connections with events between them are three first failures, each
+    // followed by the 1 s pause, and the stream carries on.
+    void eventResetsTheFailureCount()
+    {
+        FakeService service;
+        Attempts attempts(service);
+        service.route("GET", "/api/v1/jobs/job-1/events",
+                      QList<FakeResponse>{FakeResponse::cutHalfway(200, QByteArray(2000, ':')),
+                                          droppedFeed({dataLine(1, "started")}),
+                                          droppedFeed({dataLine(2, "action_started")}),
+                                          FakeResponse::eventStream({dataLine(3, "completed")})});
+        std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
+        const Outcome outcome = runTask(drain(stream.get()));
+
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.seqs(), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(attempts.count(), 4);
+        QCOMPARE(attempts.lastEventID(1), QByteArray("0"));
+        QCOMPARE(attempts.lastEventID(2), QByteArray("1"));
+        QCOMPARE(attempts.lastEventID(3), QByteArray("2"));
+        for (qsizetype i = 1; i < 4; ++i)
+            QVERIFY2(attempts.gap(i) >= 950 && attempts.gap(i) < 1800, QByteArray::number(attempts.gap(i)));
+    }
+
     // An event that does not read drops the connection like a transport
     // failure; the next connection resumes after the last good event.
     void unreadableEventIsRetried_data()
