@@ -3,7 +3,9 @@
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterControlFace.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -19,6 +21,69 @@ namespace {
 // (offset 2 down, blur 1.5 each way, a unit to spare).
 constexpr qreal shadowReach = 6;
 
+// A widget cannot paint past its own rectangle, and a key cap fills its
+// button, so the cap's drop shadow is drawn by this effect of the button,
+// which may. It follows the cap: pushed down and flatter while the button
+// is held. Shadow and button are one picture, faded together while the
+// button is disabled, so the shadow never shows through the faded cap.
+class CapShadow : public QGraphicsEffect {
+public:
+    CapShadow(QAbstractButton* button, const QStyle* style, qreal disabledOpacity)
+        : QGraphicsEffect(button)
+        , m_button(button)
+        , m_style(style)
+        , m_disabledOpacity(disabledOpacity)
+    {
+    }
+
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        const qreal margin = std::ceil(shadowReach * designScale(m_button));
+        return rect.adjusted(-margin, -margin, margin, margin);
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        // A button given another style later draws as that style says.
+        if (m_button->style() != m_style) {
+            drawSource(painter);
+            return;
+        }
+        const qreal scale = designScale(m_button);
+        const bool pressed = m_button->isDown();
+        const QRectF cap = sourceBoundingRect(Qt::LogicalCoordinates);
+        const QRectF area = boundingRectFor(cap);
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap layer((area.size() * ratio).toSize());
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        layerPainter.translate(-area.topLeft());
+        layerPainter.save();
+        if (pressed)
+            layerPainter.translate(0, 1.5 * scale);
+        ReporterControlFace::paintShadow(layerPainter, cap, pressed, scale);
+        layerPainter.restore();
+        layerPainter.drawPixmap(offset, source);
+        layerPainter.end();
+
+        painter->save();
+        if (!m_button->isEnabled())
+            painter->setOpacity(painter->opacity() * m_disabledOpacity);
+        painter->drawPixmap(area.topLeft(), layer);
+        painter->restore();
+    }
+
+private:
+    QAbstractButton* m_button;
+    const QStyle* m_style;
+    qreal m_disabledOpacity;
+};
+
 } // namespace
 
 ReporterCapStyle::ReporterCapStyle(qreal disabledOpacity)
@@ -30,12 +95,12 @@ ReporterCapStyle::ReporterCapStyle(qreal disabledOpacity)
 }
 
 void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
-    qreal disabledOpacity, const std::function<void(QPainter*)>& label)
+    qreal disabledOpacity, const std::function<void(QPainter*)>& label, bool shadow)
 {
     const auto draw = [&](QPainter* target) {
         if (pressed)
             target->translate(0, 1.5 * scale);
-        ReporterControlFace::paint(*target, rect, on, pressed, scale);
+        ReporterControlFace::paint(*target, rect, on, pressed, scale, shadow);
         label(target);
     };
     painter->save();
@@ -70,9 +135,12 @@ void ReporterCapStyle::drawControl(
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    paintCap(painter, QRectF(button->rect), button->state & State_On, button->state & State_Sunken,
-        button->state & State_Enabled, designScale(widget), m_disabledOpacity,
-        [&](QPainter* target) { drawLabel(*button, target, widget); });
+    // With its shadow effect, a button's shadow and fading are the effect's.
+    const bool byEffect = widget && dynamic_cast<const CapShadow*>(widget->graphicsEffect());
+    paintCap(
+        painter, QRectF(button->rect), button->state & State_On, button->state & State_Sunken,
+        byEffect || (button->state & State_Enabled), designScale(widget), m_disabledOpacity,
+        [&](QPainter* target) { drawLabel(*button, target, widget); }, !byEffect);
 }
 
 void ReporterCapStyle::drawPrimitive(
@@ -96,6 +164,8 @@ void ReporterCapStyle::install(QPushButton* button, ReporterCapStyle* style)
     if (!style->parent())
         style->setParent(qApp);
     button->setStyle(style);
+    if (!button->graphicsEffect())
+        button->setGraphicsEffect(new CapShadow(button, style, style->m_disabledOpacity));
 }
 
 } // namespace Zozodadi

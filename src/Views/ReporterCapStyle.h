@@ -17,9 +17,9 @@ public:
     // Draws a key cap filling `rect` and, over it, what `label` paints; the
     // whole is moved down while `pressed` and drawn at `disabledOpacity`
     // when not `enabled`. `scale` is the design scale (design units to the
-    // painter's units).
+    // painter's units). The cap's drop shadow is left out without `shadow`.
     static void paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
-        qreal disabledOpacity, const std::function<void(QPainter*)>& label);
+        qreal disabledOpacity, const std::function<void(QPainter*)>& label, bool shadow = true);
 
     void drawControl(
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
@@ -33,7 +33,9 @@ protected:
     // Paints the button's label over the cap, in the button's rectangle.
     virtual void drawLabel(const QStyleOptionButton& option, QPainter* painter, const QWidget* widget) const = 0;
 
-    // Gives `button` the style `style`, which lives as long as the application.
+    // Gives `button` the style `style`, which lives as long as the
+    // application, and (unless it has a graphics effect already) the effect
+    // that draws its cap's shadow past its edges.
     static void install(QPushButton* button, ReporterCapStyle* style);
 
 private:

@@ -10,6 +10,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Zozodadi {
 
@@ -44,9 +45,8 @@ void drawNineSlice(
     }
 }
 
-// The cap, its glow and its shadow at one device size, made once per size
-// and state and then drawn from the pixmap cache.
-QPixmap renderFace(QSize device, qreal unit, bool on, bool pressed, int& margin)
+// The cap and its glow at one device size, darkened while pressed.
+QImage renderCap(QSize device, qreal unit, bool on, bool pressed)
 {
     const QImage& key = ReporterAssets::shared().key();
     const qreal keyUnit = key.devicePixelRatio();
@@ -71,20 +71,51 @@ QPixmap renderFace(QSize device, qreal unit, bool on, bool pressed, int& margin)
     }
     if (pressed)
         PaintEffects::shiftBrightness(cap, -0.14);
+    return cap;
+}
 
-    // A held key sits in the face: a faint, tight shadow instead of a drop.
+// The drop shadow of a cap of that size, already moved by its offset, on an
+// image grown by the same margin on every side. A held key sits in the face:
+// a faint, tight shadow instead of a drop.
+QImage renderShadow(QSize device, qreal unit, bool pressed)
+{
     const qreal radius = (pressed ? 0.4 : 1.5) * unit;
     const QPointF offset = QPointF(0, pressed ? 0 : 2) * unit;
-    margin = int(std::ceil(2 * radius + offset.y())) + 1;
+    const int margin = int(std::ceil(2 * radius + offset.y())) + 1;
+    // The glow and the pressed shade leave the cap's outline as it is.
+    const QImage cap = renderCap(device, unit, false, false);
     const QImage shadow = PaintEffects::shadowOf(cap, QColor(0, 0, 0, pressed ? 46 : 102), radius, margin);
-
-    QImage face(shadow.size(), QImage::Format_ARGB32_Premultiplied);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
+    QImage moved(shadow.size(), QImage::Format_ARGB32_Premultiplied);
+    moved.fill(Qt::transparent);
+    QPainter painter(&moved);
     painter.drawImage(offset, shadow);
-    painter.drawImage(QPointF(margin, margin), cap);
-    painter.end();
-    return QPixmap::fromImage(face);
+    return moved;
+}
+
+// What one drawing of the face needs: its size in device pixels and the
+// device pixels of a design unit; empty when there is nothing to draw.
+struct Device {
+    QSize size;
+    qreal ratio;
+    qreal unit;
+};
+
+Device deviceFor(const QPainter& painter, const QRectF& rect, qreal scale)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    return { (rect.size() * ratio).toSize(), ratio, scale * ratio };
+}
+
+// Made once per size and state, then drawn from the pixmap cache.
+QPixmap cached(const QString& key, const std::function<QImage()>& render, qreal ratio)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(render());
+        pixmap.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 } // namespace
@@ -110,29 +141,38 @@ void ReporterControlFace::setPressed(bool pressed)
     update();
 }
 
-void ReporterControlFace::paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale)
+void ReporterControlFace::paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale, bool shadow)
 {
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize device = (rect.size() * ratio).toSize();
-    if (device.isEmpty())
+    const Device device = deviceFor(painter, rect, scale);
+    if (device.size.isEmpty())
         return;
-    const qreal unit = scale * ratio;
-    const QString cacheKey = QStringLiteral("zozodadi-key-face:%1x%2:%3:%4%5")
-                                 .arg(device.width())
-                                 .arg(device.height())
-                                 .arg(unit)
-                                 .arg(int(on))
-                                 .arg(int(pressed));
-    QPixmap face;
-    int margin = 0;
-    if (!QPixmapCache::find(cacheKey, &face)) {
-        face = renderFace(device, unit, on, pressed, margin);
-        face.setDevicePixelRatio(ratio);
-        QPixmapCache::insert(cacheKey, face);
-    } else {
-        margin = (face.width() - device.width()) / 2;
-    }
-    painter.drawPixmap(rect.topLeft() - QPointF(margin, margin) / ratio, face);
+    if (shadow)
+        paintShadow(painter, rect, pressed, scale);
+    const QString key = QStringLiteral("zozodadi-key-cap:%1x%2:%3:%4%5")
+                            .arg(device.size.width())
+                            .arg(device.size.height())
+                            .arg(device.unit)
+                            .arg(int(on))
+                            .arg(int(pressed));
+    painter.drawPixmap(rect.topLeft(),
+        cached(
+            key, [&] { return renderCap(device.size, device.unit, on, pressed); }, device.ratio));
+}
+
+void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale)
+{
+    const Device device = deviceFor(painter, rect, scale);
+    if (device.size.isEmpty())
+        return;
+    const QString key = QStringLiteral("zozodadi-key-shadow:%1x%2:%3:%4")
+                            .arg(device.size.width())
+                            .arg(device.size.height())
+                            .arg(device.unit)
+                            .arg(int(pressed));
+    const QPixmap shadow = cached(
+        key, [&] { return renderShadow(device.size, device.unit, pressed); }, device.ratio);
+    const int margin = (shadow.width() - device.size.width()) / 2;
+    painter.drawPixmap(rect.topLeft() - QPointF(margin, margin) / device.ratio, shadow);
 }
 
 void ReporterControlFace::paintEvent(QPaintEvent*)

@@ -20,8 +20,13 @@ public:
 
     // Draws the face filling `rect`; `scale` turns the face's design-unit
     // metrics (fixed edges, glow, shadow) into the painter's units. The
-    // shadow falls outside `rect`.
-    static void paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1);
+    // shadow falls outside `rect`; without `shadow` only the cap is drawn,
+    // for a caller that draws the shadow with paintShadow() where it can
+    // reach past the cap's widget.
+    static void paint(
+        QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1, bool shadow = true);
+    // Only the drop shadow of a face filling `rect`.
+    static void paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale = 1);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -111,6 +111,19 @@ void checkCapStates(const QList<QColor>& probe, double opacity)
             QStringLiteral("disabled %1, expected %2").arg(probe[int(KeyState::Disabled)].name(), faded.name())));
 }
 
+// A cap casts its shadow below its button, past the widget's own edge; a
+// held cap sits in the face and casts almost none.
+void checkCapShadows(const QImage& image, const Stage& stage)
+{
+    const auto below = [&](KeyState state, int distance) {
+        const QRect cell = stage.cell(int(state));
+        return ReviewGrab::luminance(image.pixel(cell.center().x(), cell.bottom() + distance));
+    };
+    const double ground = ReviewGrab::luminance(Theme::background.rgb());
+    QVERIFY2(ground - below(KeyState::Unlit, 2) > 12, qPrintable(QString::number(below(KeyState::Unlit, 2))));
+    QVERIFY2(ground - below(KeyState::Pressed, 3) < 4, qPrintable(QString::number(below(KeyState::Pressed, 3))));
+}
+
 double darkest(const QImage& image, const QRect& area)
 {
     double least = 255;
@@ -151,6 +164,7 @@ private Q_SLOTS:
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-key"));
         checkCapStates(capProbes(image, stage, 5), ReporterKeyStyle::disabledOpacity);
+        checkCapShadows(image, stage);
         // A disabled key fades once, label and cap together: its label keeps
         // the caller's colour under the key's opacity.
         const QRect label(QPoint(0, 0), QSize(28, 24));
@@ -182,6 +196,7 @@ private Q_SLOTS:
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-button"));
         checkCapStates(capProbes(image, stage, 5), ReporterButtonStyle::disabledOpacity);
+        checkCapShadows(image, stage);
         // The label is dark ink between the paddings.
         const QRect label = stage.cell(0).adjusted(14, 9, -14, -9);
         QVERIFY(hasInk(image, label));
