@@ -21,6 +21,26 @@ namespace {
 // (offset 2 down, blur 1.5 each way, a unit to spare).
 constexpr qreal shadowReach = 6;
 
+// Draws what `paint` paints within `area` as one picture at `opacity`, so
+// that its overlapping parts do not show through each other as they fade.
+void drawAsOneLayer(QPainter* painter, const QRectF& area, qreal opacity, const std::function<void(QPainter*)>& paint)
+{
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap layer((area.size() * ratio).toSize());
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter layerPainter(&layer);
+    layerPainter.setFont(painter->font());
+    layerPainter.setPen(painter->pen());
+    layerPainter.translate(-area.topLeft());
+    paint(&layerPainter);
+    layerPainter.end();
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity);
+    painter->drawPixmap(area.topLeft(), layer);
+    painter->restore();
+}
+
 // A widget cannot paint past its own rectangle, and a key cap fills its
 // button, so the cap's drop shadow is drawn by this effect of the button,
 // which may. It follows the cap: pushed down and flatter while the button
@@ -53,29 +73,20 @@ protected:
         const qreal scale = designScale(m_button);
         const bool pressed = m_button->isDown();
         const QRectF cap = sourceBoundingRect(Qt::LogicalCoordinates);
-        const QRectF area = boundingRectFor(cap);
         QPoint offset;
         const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-
-        const qreal ratio = painter->device()->devicePixelRatioF();
-        QPixmap layer((area.size() * ratio).toSize());
-        layer.setDevicePixelRatio(ratio);
-        layer.fill(Qt::transparent);
-        QPainter layerPainter(&layer);
-        layerPainter.translate(-area.topLeft());
-        layerPainter.save();
-        if (pressed)
-            layerPainter.translate(0, 1.5 * scale);
-        ReporterControlFace::paintShadow(layerPainter, cap, pressed, scale);
-        layerPainter.restore();
-        layerPainter.drawPixmap(offset, source);
-        layerPainter.end();
-
-        painter->save();
-        if (!m_button->isEnabled())
-            painter->setOpacity(painter->opacity() * m_disabledOpacity);
-        painter->drawPixmap(area.topLeft(), layer);
-        painter->restore();
+        const auto paint = [&](QPainter* target) {
+            target->save();
+            if (pressed)
+                target->translate(0, 1.5 * scale);
+            ReporterControlFace::paintShadow(*target, cap, pressed, scale);
+            target->restore();
+            target->drawPixmap(offset, source);
+        };
+        if (m_button->isEnabled())
+            paint(painter);
+        else
+            drawAsOneLayer(painter, boundingRectFor(cap), m_disabledOpacity, paint);
     }
 
 private:
@@ -103,28 +114,16 @@ void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, 
         ReporterControlFace::paint(*target, rect, on, pressed, scale, shadow);
         label(target);
     };
-    painter->save();
     if (enabled) {
+        painter->save();
         draw(painter);
+        painter->restore();
     } else {
-        // The cap and its label fade as one picture, not one over the other.
-        // The picture reaches past the cap far enough to hold its shadow.
-        const qreal ratio = painter->device()->devicePixelRatioF();
+        // The cap and its label fade as one picture, with room for the
+        // cap's shadow.
         const qreal margin = std::ceil(shadowReach * scale);
-        const QRectF area = rect.adjusted(-margin, -margin, margin, margin);
-        QPixmap layer((area.size() * ratio).toSize());
-        layer.setDevicePixelRatio(ratio);
-        layer.fill(Qt::transparent);
-        QPainter layerPainter(&layer);
-        layerPainter.setFont(painter->font());
-        layerPainter.setPen(painter->pen());
-        layerPainter.translate(-area.topLeft());
-        draw(&layerPainter);
-        layerPainter.end();
-        painter->setOpacity(painter->opacity() * disabledOpacity);
-        painter->drawPixmap(area.topLeft(), layer);
+        drawAsOneLayer(painter, rect.adjusted(-margin, -margin, margin, margin), disabledOpacity, draw);
     }
-    painter->restore();
 }
 
 void ReporterCapStyle::drawControl(
