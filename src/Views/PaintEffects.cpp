@@ -1,6 +1,7 @@
 #include "Views/PaintEffects.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,6 +83,17 @@ QImage shadowOf(const QImage& image, const QColor& color, qreal radius, int marg
         }
     }
     return shadow;
+}
+
+QPixmap cached(const QString& key, const std::function<QImage()>& render, qreal ratio)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(render());
+        pixmap.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 } // namespace Zozodadi::PaintEffects

@@ -6,11 +6,9 @@
 #include "Views/ReporterCanvas.h"
 
 #include <QPainter>
-#include <QPixmapCache>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace Zozodadi {
 
@@ -106,18 +104,6 @@ Device deviceFor(const QPainter& painter, const QRectF& rect, qreal scale)
     return { (rect.size() * ratio).toSize(), ratio, scale * ratio };
 }
 
-// Made once per size and state, then drawn from the pixmap cache.
-QPixmap cached(const QString& key, const std::function<QImage()>& render, qreal ratio)
-{
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap::fromImage(render());
-        pixmap.setDevicePixelRatio(ratio);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
-
 } // namespace
 
 ReporterControlFace::ReporterControlFace(QWidget* parent)
@@ -155,7 +141,7 @@ void ReporterControlFace::paint(QPainter& painter, const QRectF& rect, bool on, 
                             .arg(int(on))
                             .arg(int(pressed));
     painter.drawPixmap(rect.topLeft(),
-        cached(
+        PaintEffects::cached(
             key, [&] { return renderCap(device.size, device.unit, on, pressed); }, device.ratio));
 }
 
@@ -169,7 +155,7 @@ void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, boo
                             .arg(device.size.height())
                             .arg(device.unit)
                             .arg(int(pressed));
-    const QPixmap shadow = cached(
+    const QPixmap shadow = PaintEffects::cached(
         key, [&] { return renderShadow(device.size, device.unit, pressed); }, device.ratio);
     const int margin = (shadow.width() - device.size.width()) / 2;
     painter.drawPixmap(rect.topLeft() - QPointF(margin, margin) / device.ratio, shadow);

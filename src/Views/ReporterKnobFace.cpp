@@ -2,6 +2,7 @@
 
 #include "Support/Color.h"
 #include "Support/ReporterAssets.h"
+#include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 
 #include <QPainter>
@@ -34,7 +35,22 @@ void ReporterKnobFace::paint(QPainter& painter, const QRectF& rect, qreal angle,
     QPainterPath circle;
     circle.addEllipse(centre, side / 2, side / 2);
     painter.setClipPath(circle);
-    painter.drawImage(rect, ReporterAssets::shared().selector());
+    // The knob bitmap is many times the knob's size; drawn straight from it
+    // its fine rings and knurls would break up into speckles, so it is
+    // scaled down smoothly, once per size.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize device = (rect.size() * ratio).toSize();
+    if (!device.isEmpty()) {
+        const QString key = QStringLiteral("zozodadi-knob-face:%1x%2").arg(device.width()).arg(device.height());
+        painter.drawPixmap(rect.topLeft(),
+            PaintEffects::cached(
+                key,
+                [&] {
+                    return ReporterAssets::shared().selector().scaled(
+                        device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                },
+                ratio));
+    }
     painter.setClipping(false);
 
     // The pointer: a capsule near the rim, in the knob's turned frame.

@@ -412,6 +412,17 @@ private Q_SLOTS:
         QCOMPARE(outside, Theme::background);
         if (size.width() > size.height())
             QCOMPARE(image.pixelColor(cell.left() + 5, cell.center().y()), Theme::background);
+        // The face between pivot and pointer is a smooth turned surface: its
+        // fine rings blend, they do not break up into speckles.
+        const QPointF across(-direction.y(), direction.x());
+        double least = 255, most = 0;
+        for (int step = -6; step <= 6; ++step) {
+            const QPointF at = centre + direction * side * 0.2 + across * step;
+            const double value = ReviewGrab::luminance(image.pixel(at.toPoint()));
+            least = std::min(least, value);
+            most = std::max(most, value);
+        }
+        QVERIFY2(most - least < 6, qPrintable(QStringLiteral("%1 ... %2").arg(least).arg(most)));
     }
 
     // A stretched cap keeps its fixed edges: its corners match a cap at the
