@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(int, green);
         QFETCH(int, blue);
         const QColor colour = Color(hex);
-        QCOMPARE(colour.spec(), QColor::Rgb);
+        QCOMPARE(colour.toRgb(), colour);
         QCOMPARE(colour.red(), red);
         QCOMPARE(colour.green(), green);
         QCOMPARE(colour.blue(), blue);

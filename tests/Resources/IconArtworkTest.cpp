@@ -6,7 +6,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 
-class SymbolIconsTest : public QObject {
+class IconArtworkTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -58,5 +58,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SymbolIconsTest)
-#include "SymbolIconsTest.moc"
+QTEST_MAIN(IconArtworkTest)
+#include "IconArtworkTest.moc"
