@@ -1,4 +1,5 @@
 #include "DazizivTelemetry/TelemetryConfiguration.h"
+#include "TelemetryTestSupport.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -12,21 +13,7 @@ Q_DECLARE_METATYPE(Change)
 
 namespace {
 
-TelemetryConfiguration betaBuild()
-{
-    TelemetryConfiguration configuration;
-    configuration.app = QStringLiteral("zozodadi");
-    configuration.bundleIdentifier = QStringLiteral("studio.daziziv.zozodadi");
-    configuration.projectToken = QStringLiteral("phc_test123");
-    configuration.crashReportDSN = QStringLiteral("https://abc123@o1.ingest.diagnostics.daziziv.studio/42");
-    configuration.environment = QStringLiteral("beta");
-    configuration.version = QStringLiteral("2.4.1");
-    configuration.build = QStringLiteral("301");
-    configuration.analyticsIPStorageDisabled = true;
-    configuration.crashReportIPStorageDisabled = true;
-    configuration.crashReportGeolocationDisabled = true;
-    return configuration;
-}
+using TelemetryTesting::betaConfiguration;
 
 Change set(QString TelemetryConfiguration::*field, const QString& value)
 {
@@ -124,7 +111,7 @@ private Q_SLOTS:
         QFETCH(Change, change);
         QFETCH(bool, usage);
         QFETCH(bool, diagnostics);
-        TelemetryConfiguration configuration = betaBuild();
+        TelemetryConfiguration configuration = betaConfiguration();
         change(configuration);
         QCOMPARE(configuration.usageAvailable(), usage);
         QCOMPARE(configuration.diagnosticsAvailable(), diagnostics);
@@ -173,7 +160,7 @@ private Q_SLOTS:
 
     void describesTheRunningSystem()
     {
-        const TelemetryConfiguration configuration = betaBuild();
+        const TelemetryConfiguration configuration = betaConfiguration();
         QCOMPARE(configuration.platform(), QSysInfo::kernelType());
         QCOMPARE(configuration.architecture(), QSysInfo::currentCpuArchitecture());
         QCOMPARE(configuration.osVersion(), TelemetryConfiguration::majorMinor(QSysInfo::kernelVersion()));
@@ -182,7 +169,7 @@ private Q_SLOTS:
 
     void properties()
     {
-        const TelemetryConfiguration configuration = betaBuild();
+        const TelemetryConfiguration configuration = betaConfiguration();
         const QJsonObject expected {
             { QStringLiteral("platform"), QSysInfo::kernelType() },
             { QStringLiteral("surface"), QStringLiteral("native") },

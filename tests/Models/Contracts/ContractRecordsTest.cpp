@@ -62,6 +62,23 @@ bool listRewriteFails(const QString& record, const QByteArray& json)
     }
 }
 
+// Columns of a table whose rows edit one member of a sample: the record to
+// read, the sample, the member's path and its replacement (null: removed).
+void addEditColumns()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("sampleName");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("replacement");
+}
+
+void addEditRow(const char* name, const char* record, const char* sampleName, const char* path,
+                const QByteArray& replacement)
+{
+    QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(sampleName) << QString::fromLatin1(path)
+                        << replacement;
+}
+
 } // namespace
 
 class ContractRecordsTest : public QObject {
@@ -136,17 +153,9 @@ private Q_SLOTS:
 
     void rejects_data()
     {
-        QTest::addColumn<QString>("record");
-        QTest::addColumn<QString>("sampleName");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("replacement"); // null: member removed
-
-        const auto row = [](const char* name, const char* record, const char* sampleName, const char* path,
-                             const QByteArray& replacement) {
-            QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(sampleName)
-                                << QString::fromLatin1(path) << replacement;
-        };
-        const QByteArray removed;
+        addEditColumns();
+        const auto row = addEditRow;
+        const QByteArray removed; // null: member removed
 
         row("service info: schema_version as text", "ServiceInfo", "ServiceInfo", "schema_version", "\"7\"");
         row("service info: no status", "ServiceInfo", "ServiceInfo", "status", removed);
@@ -225,17 +234,9 @@ private Q_SLOTS:
     // Absent and null read as none, and none is left out of what is written.
     void optionalLeftOut_data()
     {
-        QTest::addColumn<QString>("record");
-        QTest::addColumn<QString>("sampleName");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("replacement"); // null: member removed
-
-        const auto row = [](const char* name, const char* record, const char* sampleName, const char* path,
-                             const QByteArray& replacement) {
-            QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(sampleName)
-                                << QString::fromLatin1(path) << replacement;
-        };
-        const QByteArray removed;
+        addEditColumns();
+        const auto row = addEditRow;
+        const QByteArray removed; // null: member removed
 
         row("service info: hosted null", "ServiceInfo", "ServiceInfo", "hosted", "null");
         row("service info: no hosted", "ServiceInfo", "ServiceInfo", "hosted", removed);
