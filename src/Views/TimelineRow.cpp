@@ -199,7 +199,7 @@ void TimelineRow::setStep(const Step& step)
     m_step = step;
     m_dot->setState(step.state);
     if (reflows) {
-        m_cachedWidth = -1;
+        forgetSizes();
         updateGeometry();
     }
     stepChanged();
@@ -211,14 +211,19 @@ void TimelineRow::setScale(qreal scale)
         return;
     m_scale = scale;
     m_dot->place(m_scale, paddingOf(m_compact) * m_scale);
-    m_cachedWidth = -1;
+    forgetSizes();
     updateGeometry();
     update();
 }
 
-QString TimelineRow::timeText() const
+QString TimelineRow::timeText(const Step& step, bool compact)
 {
-    return TimeOfDay::format(m_step.at, m_compact ? TimeOfDay::Style::short_ : TimeOfDay::Style::standard);
+    return TimeOfDay::format(step.at, compact ? TimeOfDay::Style::short_ : TimeOfDay::Style::standard);
+}
+
+int TimelineRow::heightFor(const Step& step, bool compact, int width, qreal scale)
+{
+    return int(std::ceil(layoutOf(step, compact, scale, width).height));
 }
 
 void TimelineRow::stepChanged()
@@ -227,20 +232,25 @@ void TimelineRow::stepChanged()
     QStringList details;
     if (!m_compact && m_step.decidedBy)
         details.append(QStringLiteral("decidido por ") + *m_step.decidedBy);
-    details.append(timeText());
+    details.append(timeText(m_step, m_compact));
     setAccessibleDescription(details.join(QStringLiteral(", ")));
     update();
 }
 
 TimelineRow::Layout TimelineRow::layout(qreal width) const
 {
-    const qreal s = m_scale;
+    return layoutOf(m_step, m_compact, m_scale, width);
+}
+
+TimelineRow::Layout TimelineRow::layoutOf(const Step& step, bool compact, qreal scale, qreal width)
+{
+    const qreal s = scale;
     Layout l;
-    l.titleFont = Theme::text((m_compact ? 12 : 13) * s);
+    l.titleFont = Theme::text((compact ? 12 : 13) * s);
     l.decidedFont = Theme::text(11.5 * s);
     l.timeFont = Theme::text(11 * s);
-    l.time = timeText();
-    l.padding = paddingOf(m_compact) * s;
+    l.time = timeText(step, compact);
+    l.padding = paddingOf(compact) * s;
     l.left = (haloOverhang + dotColumn + spacing) * s;
     l.timeLeft = width - EqualDigits::width(l.timeFont, l.time);
     // Between title and time: a spacing, the flexible space (at least
@@ -248,11 +258,11 @@ TimelineRow::Layout TimelineRow::layout(qreal width) const
     const qreal textWidth = std::max<qreal>(l.timeLeft - 2 * spacing * s - l.left, 1);
 
     const QFontMetricsF titleMetrics(l.titleFont);
-    l.title = WrappedText::lines(m_step.title, l.titleFont, textWidth, m_compact ? 2 : 0);
+    l.title = WrappedText::lines(step.title, l.titleFont, textWidth, compact ? 2 : 0);
     l.titleLine = titleMetrics.height();
     qreal textHeight = l.title.size() * l.titleLine;
-    if (!m_compact && m_step.decidedBy) {
-        l.decided = WrappedText::lines(QStringLiteral("decidido por ") + *m_step.decidedBy, l.decidedFont, textWidth);
+    if (!compact && step.decidedBy) {
+        l.decided = WrappedText::lines(QStringLiteral("decidido por ") + *step.decidedBy, l.decidedFont, textWidth);
         l.decidedLine = QFontMetricsF(l.decidedFont).height();
         l.decidedTop = l.padding + textHeight + lineSpacing * s;
         textHeight += lineSpacing * s + l.decided.size() * l.decidedLine;
@@ -264,27 +274,47 @@ TimelineRow::Layout TimelineRow::layout(qreal width) const
 
 int TimelineRow::heightForWidth(int width) const
 {
-    if (width != m_cachedWidth) {
-        m_cachedWidth = width;
-        m_cachedHeight = int(std::ceil(layout(width).height));
-    }
-    return m_cachedHeight;
+    // Two widths are kept: a scroll area asks with and without its bar.
+    for (const auto& [cachedWidth, height] : m_heights)
+        if (cachedWidth == width)
+            return height;
+    m_heights[1] = m_heights[0];
+    m_heights[0] = { width, heightFor(m_step, m_compact, width, m_scale) };
+    return m_heights[0].second;
+}
+
+void TimelineRow::forgetSizes()
+{
+    m_heights = { { { -1, 0 }, { -1, 0 } } };
+    m_sizeHint = QSize();
 }
 
 QSize TimelineRow::sizeHint() const
 {
-    // Wide enough for the title on one line.
-    const Layout probe = layout(0);
-    const qreal titleWidth = QFontMetricsF(probe.titleFont).horizontalAdvance(m_step.title);
-    const int width = int(std::ceil(probe.left + titleWidth + 2 * spacing * m_scale - probe.timeLeft));
-    return QSize(width, heightForWidth(width));
+    if (!m_sizeHint.isValid()) {
+        // Wide enough for the title on one line.
+        const qreal titleWidth
+            = QFontMetricsF(Theme::text((m_compact ? 12 : 13) * m_scale)).horizontalAdvance(m_step.title);
+        m_fixedWidth = fixedPartsWidth();
+        const int width = int(std::ceil(m_fixedWidth + titleWidth));
+        m_sizeHint = QSize(width, heightForWidth(width));
+    }
+    return m_sizeHint;
 }
 
 QSize TimelineRow::minimumSizeHint() const
 {
-    const Layout probe = layout(0);
-    const int width = int(std::ceil(probe.left + 2 * spacing * m_scale - probe.timeLeft));
-    return QSize(width, heightForWidth(width));
+    // Layouts ask the height for the width they give; this height, the
+    // row's at its natural width, only keeps a window from shrinking it.
+    const QSize natural = sizeHint();
+    return QSize(int(std::ceil(m_fixedWidth)), natural.height());
+}
+
+qreal TimelineRow::fixedPartsWidth() const
+{
+    // Dot column, the spacings around the flexible space, and the time.
+    const qreal time = EqualDigits::width(Theme::text(11 * m_scale), timeText(m_step, m_compact));
+    return (haloOverhang + dotColumn + 3 * spacing) * m_scale + time;
 }
 
 void TimelineRow::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,8 @@
 #include "Models/Step.h"
 
 #include <QWidget>
+#include <array>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -46,6 +48,10 @@ public:
     // The texts that stand for a state: the dot's accessibility label.
     static QString stateLabel(Step::State state);
 
+    // The height a row showing `step` takes at `width` pixels, without a
+    // row: a long list can size the rows it has not made yet.
+    static int heightFor(const Step& step, bool compact, int width, qreal scale = 1);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -53,7 +59,9 @@ protected:
 private:
     struct Layout;
     Layout layout(qreal width) const;
-    QString timeText() const;
+    static Layout layoutOf(const Step& step, bool compact, qreal scale, qreal width);
+    static QString timeText(const Step& step, bool compact);
+    qreal fixedPartsWidth() const;
     void stepChanged();
 
     Step m_step;
@@ -61,8 +69,11 @@ private:
     qreal m_scale = 1;
     class Dot;
     Dot* m_dot;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    void forgetSizes();
+    // Heights at the last two widths asked, and the natural size.
+    mutable std::array<std::pair<int, int>, 2> m_heights { { { -1, 0 }, { -1, 0 } } };
+    mutable QSize m_sizeHint;
+    mutable qreal m_fixedWidth = 0; // all but the title, with the natural size
 };
 
 } // namespace Zozodadi

@@ -347,7 +347,9 @@ private Q_SLOTS:
         QCOMPARE(timeline.count(), 0);
     }
 
-    // The rows stack without gaps, oldest first, each as tall as its content.
+    // The rows stack without gaps, oldest first, each as tall as its content
+    // at the timeline's width: after a row grows in place, after rows come
+    // and go, and after the width changes.
     void timelineStacksRows()
     {
         Motion motion(true);
@@ -357,17 +359,50 @@ private Q_SLOTS:
         auto* timeline = new Timeline(motion.preference());
         layout->addWidget(timeline);
         layout->addStretch();
-        timeline->setSteps({ stepIn(State::done), stepIn(State::returned), stepIn(State::running) });
+        QList<Step> steps { stepIn(State::done), stepIn(State::returned), stepIn(State::running) };
+        timeline->setSteps(steps);
         paper.show();
         QVERIFY(QTest::qWaitForWindowExposed(&paper));
-        int top = 0;
-        for (qsizetype i = 0; i < timeline->count(); ++i) {
-            TimelineRow* row = timeline->row(i);
-            QCOMPARE(row->geometry().top(), top);
-            QCOMPARE(row->width(), 432);
-            QCOMPARE(row->height(), row->heightForWidth(432));
-            top += row->height();
-        }
+        const auto checkStacked = [&](int width) {
+            int top = 0;
+            for (qsizetype i = 0; i < timeline->count(); ++i) {
+                TimelineRow* row = timeline->row(i);
+                if (!row)
+                    return QStringLiteral("no row %1").arg(i);
+                if (row->geometry() != QRect(0, top, width, row->heightForWidth(width)))
+                    return QStringLiteral("row %1 at %2, %3 wide, %4 high")
+                        .arg(i)
+                        .arg(row->y())
+                        .arg(row->width())
+                        .arg(row->height());
+                top += row->height();
+            }
+            return top == timeline->heightForWidth(width) ? QString() : QStringLiteral("total %1").arg(top);
+        };
+        QCOMPARE(checkStacked(432), QString());
+        QCOMPARE(timeline->height(), timeline->heightForWidth(432));
+
+        TimelineRow* grown = timeline->row(1);
+        QVERIFY(grown);
+        const int before = grown->height();
+        steps[1].title = QStringLiteral("Roteiro devolvido para revisão: as falas do convidado não citam as fontes "
+                                        "do caderno e o encerramento repete a abertura");
+        timeline->setSteps(steps);
+        QCOMPARE(timeline->row(1), grown);
+        QVERIFY(grown->height() > before);
+        QCOMPARE(checkStacked(432), QString());
+
+        steps.append(stepIn(State::finished));
+        timeline->setSteps(steps);
+        QCOMPARE(checkStacked(432), QString());
+        steps.remove(2, 2);
+        timeline->setSteps(steps);
+        QCOMPARE(checkStacked(432), QString());
+        QTRY_COMPARE(timeline->height(), timeline->heightForWidth(432));
+
+        paper.resize(300, 400);
+        QTRY_COMPARE(timeline->width(), 252);
+        QCOMPARE(checkStacked(252), QString());
     }
 
     // For review: rows in every state, full on the left, compact on the right.
