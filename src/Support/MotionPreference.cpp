@@ -4,7 +4,8 @@ namespace Zozodadi {
 
 MotionPreference::MotionPreference(std::shared_ptr<QSettings> defaults, QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults ? std::move(defaults) : std::make_shared<QSettings>())
+    , m_defaults(defaults ? std::move(defaults)
+                          : std::make_shared<QSettings>(QStringLiteral("studio.daziziv"), QStringLiteral("zozodadi")))
     , m_reduceMotion(m_defaults->value(QLatin1String(key), false).toBool())
 {
 }

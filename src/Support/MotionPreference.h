@@ -17,7 +17,7 @@ public:
     static constexpr char key[] = "reduceMotion";
 
     // `defaults` holds the stored value; the application's user defaults
-    // when none is given.
+    // ("studio.daziziv", "zozodadi") when none is given.
     explicit MotionPreference(std::shared_ptr<QSettings> defaults = {}, QObject* parent = nullptr);
 
     bool reduceMotion() const { return m_reduceMotion; }

@@ -8,6 +8,7 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
@@ -29,6 +30,17 @@ constexpr int haloPhaseMs = 800;
 qreal paddingOf(bool compact)
 {
     return compact ? 3 : 5;
+}
+
+// The row's own face, which the title takes.
+QFont titleFontOf(bool compact, qreal scale)
+{
+    return Theme::text((compact ? 12 : 13) * scale);
+}
+
+QFont timeFontOf(qreal scale)
+{
+    return Theme::text(11 * scale);
 }
 
 QColor colourOf(Step::State state)
@@ -246,9 +258,9 @@ TimelineRow::Layout TimelineRow::layoutOf(const Step& step, bool compact, qreal 
 {
     const qreal s = scale;
     Layout l;
-    l.titleFont = Theme::text((compact ? 12 : 13) * s);
+    l.titleFont = titleFontOf(compact, s);
     l.decidedFont = Theme::text(11.5 * s);
-    l.timeFont = Theme::text(11 * s);
+    l.timeFont = timeFontOf(s);
     l.time = timeText(step, compact);
     l.padding = paddingOf(compact) * s;
     l.left = (haloOverhang + dotColumn + spacing) * s;
@@ -293,8 +305,7 @@ QSize TimelineRow::sizeHint() const
 {
     if (!m_sizeHint.isValid()) {
         // Wide enough for the title on one line.
-        const qreal titleWidth
-            = QFontMetricsF(Theme::text((m_compact ? 12 : 13) * m_scale)).horizontalAdvance(m_step.title);
+        const qreal titleWidth = QFontMetricsF(titleFontOf(m_compact, m_scale)).horizontalAdvance(m_step.title);
         m_fixedWidth = fixedPartsWidth();
         const int width = int(std::ceil(m_fixedWidth + titleWidth));
         m_sizeHint = QSize(width, heightForWidth(width));
@@ -313,7 +324,7 @@ QSize TimelineRow::minimumSizeHint() const
 qreal TimelineRow::fixedPartsWidth() const
 {
     // Dot column, the spacings around the flexible space, and the time.
-    const qreal time = EqualDigits::width(Theme::text(11 * m_scale), timeText(m_step, m_compact));
+    const qreal time = EqualDigits::width(timeFontOf(m_scale), timeText(m_step, m_compact));
     return (haloOverhang + dotColumn + 3 * spacing) * m_scale + time;
 }
 
@@ -323,8 +334,12 @@ void TimelineRow::resizeEvent(QResizeEvent* event)
     update();
 }
 
-void TimelineRow::paintEvent(QPaintEvent*)
+void TimelineRow::paintEvent(QPaintEvent* event)
 {
+    // The pulse repaints the dot's corner many times a second; the row has
+    // nothing of its own to draw there.
+    if (event->rect().right() <= m_dot->geometry().right())
+        return;
     const Layout l = layout(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
