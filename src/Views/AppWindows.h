@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace Zozodadi {
+
+// The application's windows by id ("main", "missao", ...). Each id has a
+// factory, registered once by whoever declares the window; opening the id
+// makes its window the first time, then shows it, raises it and gives it
+// the focus, so a second open brings the one window forward. Made once by
+// the application and handed to the views that open windows.
+class AppWindows : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*()>;
+
+    explicit AppWindows(QObject* parent = nullptr);
+    ~AppWindows() override;
+
+    // Declares the window `id`; a later registration of the same id
+    // replaces the factory but not a window already made.
+    void registerWindow(const QString& id, Factory factory);
+
+    // Shows the window `id`, made by its factory if it does not exist (or
+    // was deleted); none for an id nobody registered.
+    QWidget* open(const QString& id);
+    // The window `id` if it was made and still exists.
+    QWidget* window(const QString& id) const { return m_windows.value(id); }
+
+private:
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<QWidget>> m_windows;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,86 @@
+#include "Views/Spinner.h"
+
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace Zozodadi {
+
+qreal Spinner::side(Size size)
+{
+    switch (size) {
+    case Size::mini:
+        return 12;
+    case Size::small:
+        return 16;
+    case Size::regular:
+        break;
+    }
+    return 32;
+}
+
+Spinner::Spinner(SymbolIcons& icons, Size size, QWidget* parent)
+    : QWidget(parent)
+    , m_icons(icons)
+    , m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_timer.setInterval(turnMs / spokes);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % spokes;
+        update();
+    });
+}
+
+void Spinner::setScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    m_picture = {};
+    updateGeometry();
+    update();
+}
+
+QSize Spinner::sizeHint() const
+{
+    const int pixels = int(std::ceil(side(m_size) * m_scale));
+    return QSize(pixels, pixels);
+}
+
+void Spinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_timer.start();
+}
+
+void Spinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
+
+void Spinner::paintEvent(QPaintEvent*)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSizeF area = QSizeF(size());
+    const qreal length = std::min(area.width(), area.height());
+    // The symbol is drawn once at this size; turning only rotates it.
+    const QSize pixels = QSizeF(length * ratio, length * ratio).toSize();
+    if (m_picture.size() != pixels) {
+        m_picture = QPixmap::fromImage(m_icons.image(QStringLiteral("spinner"), pixels, Theme::inkDim));
+        m_picture.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(area.width() / 2, area.height() / 2);
+    painter.rotate(angle());
+    // The art fades clockwise from its brightest spoke; mirrored, the fade
+    // trails behind a clockwise turn.
+    painter.scale(-1, 1);
+    painter.drawPixmap(QPointF(-length / 2, -length / 2), m_picture);
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,57 @@
+#pragma once
+
+// Job events for the mission tests, written the way a stream delivers them:
+// each event's summary and time say which event it is ("e7", base + 7 s), so
+// a step's title and time name the event that made or last updated it.
+
+#include "Models/Contracts/Job.h"
+
+#include <QList>
+#include <optional>
+
+namespace JobEventScript {
+
+inline const QDateTime base = QDateTime(QDate(2025, 3, 14), QTime(13, 20, 0), Qt::UTC);
+
+inline QString summaryOf(qint64 seq)
+{
+    return QStringLiteral("e%1").arg(seq);
+}
+
+inline JobEvent event(
+    qint64 seq, JobEventType type, std::optional<QString> action = {}, std::optional<QString> decidedBy = {})
+{
+    return { seq, QStringLiteral("job-1"), base.addSecs(seq), type, std::move(action), summaryOf(seq),
+        std::move(decidedBy) };
+}
+
+inline JobEvent started(qint64 seq)
+{
+    return event(seq, JobEventType::started);
+}
+inline JobEvent begins(qint64 seq, const QString& action, std::optional<QString> decidedBy = {})
+{
+    return event(seq, JobEventType::actionStarted, action, std::move(decidedBy));
+}
+inline JobEvent completes(qint64 seq, const QString& action, std::optional<QString> decidedBy = {})
+{
+    return event(seq, JobEventType::actionCompleted, action, std::move(decidedBy));
+}
+inline JobEvent returns(qint64 seq, const QString& action, std::optional<QString> decidedBy = {})
+{
+    return event(seq, JobEventType::actionReturned, action, std::move(decidedBy));
+}
+inline JobEvent waits(qint64 seq)
+{
+    return event(seq, JobEventType::waitingForUser);
+}
+inline JobEvent ends(qint64 seq)
+{
+    return event(seq, JobEventType::completed);
+}
+inline JobEvent fails(qint64 seq)
+{
+    return event(seq, JobEventType::failed);
+}
+
+} // namespace JobEventScript

@@ -1,0 +1,121 @@
+#include "Models/MissionSummary.h"
+
+#include "JobEventScript.h"
+
+#include <QTest>
+
+using namespace Zozodadi;
+using namespace JobEventScript;
+
+Q_DECLARE_METATYPE(QList<JobEvent>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// A mission with `done` steps done, `returns` of them returned, one running
+// step and an end: only the done and returned ones count.
+QList<JobEvent> missionWith(int done, int returns)
+{
+    QList<JobEvent> events { started(1), begins(2, QStringLiteral("revisar")) };
+    qint64 seq = 3;
+    for (int i = 0; i < done; ++i) {
+        const QString action = QStringLiteral("passo-%1").arg(i);
+        events.append(begins(seq++, action));
+        events.append(i < returns ? JobEventScript::returns(seq++, action) : completes(seq++, action));
+    }
+    events.append(waits(seq++));
+    events.append(JobEventScript::event(seq, JobEventType::actionStarted));
+    return events;
+}
+
+} // namespace
+
+class MissionSummaryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void counts_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("returns");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing-done") << 0 << 0 << QStringLiteral("0 passos");
+        QTest::newRow("one") << 1 << 0 << QStringLiteral("1 passo");
+        QTest::newRow("one-returned") << 1 << 1 << QStringLiteral("1 passo · ↩ 1 volta");
+        QTest::newRow("three-one-back") << 3 << 1 << QStringLiteral("3 passos · ↩ 1 volta");
+        QTest::newRow("five-two-back") << 5 << 2 << QStringLiteral("5 passos · ↩ 2 voltas");
+    }
+    void counts()
+    {
+        QFETCH(int, done);
+        QFETCH(int, returns);
+        QFETCH(QString, line);
+        const MissionSummary summary(missionWith(done, returns));
+        QCOMPARE(summary.done(), done);
+        QCOMPARE(summary.returns(), returns);
+        QCOMPARE(summary.counts(), line);
+    }
+
+    // Failed, finished and running steps are not done.
+    void onlyDoneAndReturnedCount()
+    {
+        const MissionSummary summary({ begins(2, QStringLiteral("a")), fails(3), ends(4), waits(5),
+            returns(6, QStringLiteral("b")), begins(7, QStringLiteral("c")) });
+        QCOMPARE(summary.steps().size(), 6);
+        QCOMPARE(summary.done(), 1);
+        QCOMPARE(summary.returns(), 1);
+    }
+
+    void current_data()
+    {
+        QTest::addColumn<QList<JobEvent>>("events");
+        QTest::addColumn<QString>("current"); // its id; empty for none
+        QTest::newRow("no-events") << QList<JobEvent> {} << QString();
+        QTest::newRow("nothing-runs") << QList<JobEvent> { completes(2, QStringLiteral("a")), ends(3) } << QString();
+        QTest::newRow("newest-running-before-ends") << QList<JobEvent> { begins(2, QStringLiteral("a")),
+            begins(3, QStringLiteral("b")), completes(4, QStringLiteral("a")), begins(5, QStringLiteral("c")),
+            completes(6, QStringLiteral("c")), waits(7), fails(8) }
+                                                    << QStringLiteral("b");
+        QTest::newRow("last-of-several") << QList<JobEvent> { begins(2, QStringLiteral("a")),
+            begins(3, QStringLiteral("b")) }
+                                         << QStringLiteral("b");
+    }
+    void current()
+    {
+        QFETCH(QList<JobEvent>, events);
+        QFETCH(QString, current);
+        const MissionSummary summary(events);
+        QCOMPARE(summary.current().has_value(), !current.isEmpty());
+        if (summary.current())
+            QCOMPARE(summary.current()->id, current);
+    }
+
+    void finished_data()
+    {
+        QTest::addColumn<QList<JobEvent>>("events");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<bool>("finished");
+        const std::optional<QString> none;
+        const std::optional<QString> cut = QStringLiteral("Não foi possível acompanhar a missão.");
+        QTest::newRow("fresh") << QList<JobEvent> {} << none << false;
+        QTest::newRow("running") << QList<JobEvent> { started(1), begins(2, QStringLiteral("a")) } << none << false;
+        QTest::newRow("waiting-for-user")
+            << QList<JobEvent> { begins(2, QStringLiteral("a")), waits(3) } << none << false;
+        QTest::newRow("completed") << QList<JobEvent> { begins(2, QStringLiteral("a")), ends(3) } << none << true;
+        QTest::newRow("failed") << QList<JobEvent> { fails(1) } << none << true;
+        QTest::newRow("went-on-after-an-end")
+            << QList<JobEvent> { ends(2), begins(3, QStringLiteral("a")) } << none << false;
+        QTest::newRow("stream-failed-before-any-event") << QList<JobEvent> {} << cut << true;
+        QTest::newRow("stream-failed-while-running")
+            << QList<JobEvent> { begins(2, QStringLiteral("a")) } << cut << true;
+    }
+    void finished()
+    {
+        QFETCH(QList<JobEvent>, events);
+        QFETCH(std::optional<QString>, error);
+        QFETCH(bool, finished);
+        QCOMPARE(MissionSummary::finished(events, error), finished);
+    }
+};
+
+QTEST_APPLESS_MAIN(MissionSummaryTest)
+#include "MissionSummaryTest.moc"
