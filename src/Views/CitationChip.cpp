@@ -129,10 +129,11 @@ void CitationChip::paintEvent(QPaintEvent*)
     // Given less room than it asked for, the label is cut at the edge it
     // has, still with an ellipsis.
     QRectF labelArea = m.labelArea;
-    labelArea.setRight(std::min(labelArea.right(), width() - trailingInset * m.scale));
-    const QString shown = labelArea.width() < m.labelArea.width()
-        ? QFontMetricsF(m.labelFont).elidedText(m.label, Qt::ElideRight, labelArea.width())
-        : m.label;
+    QString shown = m.label;
+    if (width() < m.size.width()) {
+        labelArea.setRight(width() - trailingInset * m.scale);
+        shown = QFontMetricsF(m.labelFont).elidedText(m.label, Qt::ElideRight, labelArea.width());
+    }
     painter.setFont(m.labelFont);
     painter.setPen(Theme::inkDim);
     painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter, shown);

@@ -332,6 +332,42 @@ private Q_SLOTS:
         QVERIFY(chip->toolTip().endsWith(QStringLiteral("do sul do país")));
     }
 
+    // At the size it asks for, the chip draws as when given room to spare;
+    // squeezed, it still cuts its label with an ellipsis rather than at the
+    // edge.
+    void squeezedLabel_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<qint64>("number");
+        for (const qreal scale : { 1.0, smallestScale, 1.3 }) {
+            for (const qint64 number : { 1, 12, 128 }) {
+                QTest::addRow("%s-%lld", qPrintable(scaleName(scale)), number) << scale << number;
+            }
+        }
+    }
+    void squeezedLabel()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(qint64, number);
+        PassageDesk desk;
+        desk.known.insert(QStringLiteral("p"), passageView(QStringLiteral("p"), QStringLiteral("Ata"), onPage(14)));
+        Page page(scale, QSizeF(400, 100));
+        const Citation citation { number, QStringLiteral("p") };
+        auto* fitted = new CitationChip(citation, desk.loader(), page.paper);
+        auto* roomy = new CitationChip(citation, desk.loader(), page.paper);
+        auto* squeezed = new CitationChip(citation, desk.loader(), page.paper);
+        page.show();
+        QTRY_VERIFY(fitted->passage() && roomy->passage() && squeezed->passage());
+        const QSize own = fitted->sizeHint();
+        const int cut = qRound(12 * page.scale());
+        fitted->setGeometry(QRect(QPoint(0, 0), own));
+        roomy->setGeometry(QRect(QPoint(0, own.height()), own + QSize(40, 0)));
+        squeezed->setGeometry(QRect(QPoint(0, 2 * own.height()), own - QSize(cut, 0)));
+        const QImage whole = fitted->grab().toImage();
+        QCOMPARE(whole, roomy->grab().toImage().copy(QRect(QPoint(0, 0), own)));
+        QVERIFY(squeezed->grab().toImage() != whole.copy(QRect(QPoint(0, 0), own - QSize(cut, 0))));
+    }
+
     // A chip asks for its passage when it comes into the visible part of its
     // scroll area, not when it is merely shown, and again each time it
     // comes back into view.
