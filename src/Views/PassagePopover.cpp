@@ -162,7 +162,16 @@ PassagePopover::PassagePopover(QWidget* anchor)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     m_layout->setSpacing(0);
+    // The anchor may grow as its own words load: the arrow follows it.
+    anchor->installEventFilter(this);
     rebuild();
+}
+
+bool PassagePopover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_anchor && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 qreal PassagePopover::scale() const

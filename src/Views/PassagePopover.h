@@ -18,7 +18,8 @@ namespace Zozodadi {
 // itself, and the text, which scrolls once it is taller than 260 units.
 //
 // It closes like any popup (a click elsewhere, Escape); a click on its
-// anchor leaves it open. It deletes itself when closed.
+// anchor leaves it open. It follows its anchor when the anchor moves or
+// changes size, and deletes itself when closed.
 class PassagePopover : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
     bool opensBelow() const { return m_below; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

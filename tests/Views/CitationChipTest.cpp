@@ -221,6 +221,29 @@ void grabOnPage(QWidget* paper, PassagePopover* popover, const QString& name)
         .save(ReviewGrab::folder() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// Whether the popover's arrow points at the middle of `anchor` (global
+// pixels): the arrow's tip is all that is drawn on the popover's outermost
+// row on the anchor's side.
+bool arrowPointsAt(const QImage& image, const PassagePopover* popover, const QRect& anchor)
+{
+    const int tipRow = popover->opensBelow() ? 0 : image.height() - 1;
+    QList<int> drawn;
+    for (int x = 0; x < image.width(); ++x) {
+        if (ReviewGrab::distance(image.pixelColor(x, tipRow), Theme::background) > 8)
+            drawn.append(popover->x() + x);
+    }
+    if (drawn.isEmpty() || drawn.last() - drawn.first() > 4) {
+        qWarning() << "no single tip on the arrow's row:" << drawn;
+        return false;
+    }
+    const int middle = anchor.left() + anchor.width() / 2;
+    if (std::abs(drawn.first() - middle) > 2 && std::abs(drawn.last() - middle) > 2) {
+        qWarning() << "tip at" << drawn << "anchor's middle at" << middle;
+        return false;
+    }
+    return true;
+}
+
 // The design space at full size and at the smallest window.
 constexpr qreal smallestScale = 1120.0 / 1536;
 
@@ -512,10 +535,7 @@ private Q_SLOTS:
         QCOMPARE(service.requestCount(), 1);
         const QImage image = grabPopover(popover, QStringLiteral("passage-popover-loaded-") + scaleName(scale));
         grabOnPage(page.paper, popover, QStringLiteral("passage-popover-on-page-") + scaleName(scale));
-        // The arrow's tip stands on the chip's bottom edge, above its centre.
-        const int tipX = chipCentre - popover->x();
-        QVERIFY(ReviewGrab::distance(image.pixelColor(tipX, 1), Theme::background) > 0
-            || ReviewGrab::distance(image.pixelColor(tipX, 2), Theme::line) < 40);
+        QVERIFY(arrowPointsAt(image, popover, QRect(chip->mapToGlobal(QPoint(0, 0)), chip->size())));
     }
 
     // A click opens the popover, a second click leaves that one open, Escape
@@ -592,19 +612,9 @@ private Q_SLOTS:
         else
             QCOMPARE(shown.bottom(), anchor.top() - 1);
         QVERIFY(shown.left() >= screen.left() && shown.right() <= screen.right());
-        // The arrow's tip: the frame's outermost row, drawn only there.
         const QImage image
             = grabPopover(popover, QStringLiteral("passage-popover-") + QLatin1String(QTest::currentDataTag()));
-        const int tipRow = below ? 0 : image.height() - 1;
-        int tipX = -1;
-        for (int x = 0; x < image.width(); ++x) {
-            if (ReviewGrab::distance(image.pixelColor(x, tipRow), Theme::background) > 8)
-                tipX = x;
-        }
-        QVERIFY(tipX >= 0);
-        QVERIFY2(std::abs(shown.left() + tipX - anchor.center().x()) <= 2,
-            qPrintable(
-                QStringLiteral("tip at %1, chip centre at %2").arg(shown.left() + tipX).arg(anchor.center().x())));
+        QVERIFY(arrowPointsAt(image, popover, anchor));
     }
 
     // The popover's content: the note only for a synthesised passage, texts

@@ -3,6 +3,7 @@
 #include "Views/ReporterCanvas.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <limits>
 
@@ -128,6 +129,31 @@ private Q_SLOTS:
         flow->setGeometry(QRect(0, 0, 200, 100));
         QCOMPARE(b->pos(), QPoint(0, 0));
         QCOMPARE(c->pos(), QPoint(30 + gap, 0));
+    }
+
+    // Inside a column narrower than one row, the flow wraps and the column
+    // gives it the height of its rows, so nothing below it overlaps them.
+    void wrapsInsideANarrowColumn()
+    {
+        QWidget column;
+        auto* stack = new QVBoxLayout(&column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        auto* host = new QWidget;
+        auto* flow = new FlowLayout(host);
+        for (int i = 0; i < 5; ++i)
+            flow->addWidget(new Block(QSize(40, 20), host));
+        auto* below = new Block(QSize(10, 10), &column);
+        stack->addWidget(host);
+        stack->addWidget(below);
+        stack->addStretch();
+        column.setFixedWidth(100);
+        column.resize(100, 300);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        // Two to a row in 100: three rows of 20 with two gaps of 6.
+        QCOMPARE(host->height(), 3 * 20 + 2 * 6);
+        QCOMPARE(below->y(), host->height());
     }
 };
 
