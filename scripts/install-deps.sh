@@ -17,6 +17,9 @@ packages=(
   libarchive-dev libsodium-dev libglib2.0-dev
   # freely licensed fonts bundled into the application
   fonts-inter fonts-ebgaramond fonts-linuxlibertine fonts-jetbrains-mono fonts-oldstandard
+  # the system's colour emoji face, which draws pictograms our faces lack (the
+  # conversation source's badge)
+  fonts-noto-color-emoji
   # real services used by the tests
   dbus gnome-keyring pulseaudio ffmpeg
   # benchmarks

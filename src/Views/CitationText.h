@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+
+class QTextCursor;
+
+namespace Zozodadi::CitationText {
+
+// One run of an answer: plain text, or the number of a citation mark set
+// small, raised and in the accent colour.
+struct Run {
+    QString text;
+    bool mark = false;
+
+    bool operator==(const Run&) const = default;
+};
+
+// The answer cut into runs. A mark is "[", one or more decimal digits and
+// "]"; its run holds the digits as written, led by "," when it follows the
+// previous mark directly ("[1][2]" reads 1,2). Anything else in brackets
+// ("[1, 2]", "[ 1]", "[a]") stays plain. Empty runs are left out.
+QList<Run> runs(const QString& text);
+
+// The look of a mark's run at `scale` design units per pixel: the text face
+// at 10, semibold, in the accent, raised 4 units by a baseline offset (a
+// superscript alignment would shrink the face further).
+QTextCharFormat markFormat(qreal scale);
+
+// Inserts the answer at `cursor`: plain runs in the cursor's own character
+// format, marks in markFormat(scale).
+void insert(QTextCursor& cursor, const QString& text, qreal scale);
+
+} // namespace Zozodadi::CitationText
