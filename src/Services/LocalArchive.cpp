@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -84,8 +83,7 @@ std::optional<QByteArray> readFile(const QString& path)
 
 // The copy decoded whole, or none when it is missing or anything in it does
 // not read: a list with one bad element is no list.
-template<class T>
-std::optional<T> load(const QString& path)
+template <class T> std::optional<T> load(const QString& path)
 {
     const std::optional<QByteArray> bytes = readFile(path);
     if (!bytes)
@@ -97,7 +95,7 @@ std::optional<T> load(const QString& path)
     }
 }
 
-}  // namespace
+} // namespace
 
 ArchiveError::ArchiveError(Kind kind, QString path, QString reason)
     : m_kind(kind)
@@ -114,8 +112,8 @@ LocalArchive::LocalArchive(QString directory)
 
 const LocalArchive& LocalArchive::standard()
 {
-    static const LocalArchive archive(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                      + QStringLiteral("/Zozodadi"));
+    static const LocalArchive archive(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Zozodadi"));
     return archive;
 }
 
@@ -202,8 +200,7 @@ void LocalArchive::removeProduction(const QString& id) const
     QFile::remove(path);
 }
 
-template<class T>
-void LocalArchive::save(const T& value, const QString& path) const
+template <class T> void LocalArchive::save(const T& value, const QString& path) const
 {
     // Encoding first: a value JSON cannot carry touches no folder.
     const QByteArray bytes = ContractCoding::encoder().encode(value);

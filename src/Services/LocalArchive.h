@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <exception>
 #include <optional>
 
@@ -14,10 +13,10 @@
 class ArchiveError : public std::exception {
 public:
     enum class Kind {
-        UnsafeName,   // the id cannot be a file name; nothing was touched
-        Folder,       // a folder could not be made
-        Write,        // the file could not be written and replaced
-        Permissions,  // the written file's permissions could not be set
+        UnsafeName, // the id cannot be a file name; nothing was touched
+        Folder, // a folder could not be made
+        Write, // the file could not be written and replaced
+        Permissions, // the written file's permissions could not be set
     };
 
     ArchiveError(Kind kind, QString path, QString reason = {});
@@ -91,8 +90,7 @@ private:
     QString productionListPath(const QString& notebookID) const;
     QString productionPath(const QString& id) const;
 
-    template<class T>
-    void save(const T& value, const QString& path) const;
+    template <class T> void save(const T& value, const QString& path) const;
 
     QString m_directory;
 };

@@ -35,7 +35,7 @@ std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeou
     return outcome;
 }
 
-}  // namespace
+} // namespace
 
 TokenKeychain::TokenKeychain(QString service, QString account, std::chrono::milliseconds timeout)
     : m_service(std::move(service))
@@ -78,8 +78,8 @@ bool TokenKeychain::write(const QString& token)
         auto* job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(m_account);
         const std::optional<Outcome> outcome = run(job, m_timeout);
-        const bool removed =
-            outcome && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound);
+        const bool removed
+            = outcome && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound);
         if (removed)
             m_known.emplace(std::nullopt);
         return removed;

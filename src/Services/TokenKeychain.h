@@ -3,7 +3,6 @@
 #include "Services/TokenStore.h"
 
 #include <QString>
-
 #include <chrono>
 #include <optional>
 
@@ -17,8 +16,7 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout { 5000 };
 
     explicit TokenKeychain(QString service = QStringLiteral("studio.daziziv.zozodadi"),
-                           QString account = QStringLiteral("service-token"),
-                           std::chrono::milliseconds timeout = defaultTimeout);
+        QString account = QStringLiteral("service-token"), std::chrono::milliseconds timeout = defaultTimeout);
 
     std::optional<QString> read() override;
     bool write(const QString& token) override;

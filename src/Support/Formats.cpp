@@ -31,7 +31,7 @@ const Entry& entry(FormatKind format)
     return entries[format.value()];
 }
 
-}  // namespace
+} // namespace
 
 const QList<FormatKind>& FormatKind::allCases()
 {

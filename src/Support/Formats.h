@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <optional>
 
 namespace Zozodadi {
@@ -19,7 +18,7 @@ class FormatKind {
 public:
     enum Case { podcast, palestra, monologo, aula, reflexao, discurso, sermao, radedavu };
 
-    constexpr FormatKind(Case value)  // NOLINT(google-explicit-constructor): a case is a format
+    constexpr FormatKind(Case value) // NOLINT(google-explicit-constructor): a case is a format
         : m_case(value)
     {
     }

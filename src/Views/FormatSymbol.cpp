@@ -3,7 +3,6 @@
 #include "Support/SymbolIcons.h"
 
 #include <QPainter>
-
 #include <cmath>
 
 namespace Zozodadi {

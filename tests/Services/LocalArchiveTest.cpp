@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 
 namespace {
@@ -14,32 +13,52 @@ const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56), Qt::UTC);
 
 Notebook notebook(const QString& id)
 {
-    return { .id = id, .title = QStringLiteral("Revolução Industrial"), .externalProcessing = true,
-             .createdAt = may1, .updatedAt = may1.addDays(2) };
+    return { .id = id,
+        .title = QStringLiteral("Revolução Industrial"),
+        .externalProcessing = true,
+        .createdAt = may1,
+        .updatedAt = may1.addDays(2) };
 }
 
 Production production(const QString& id)
 {
-    return { .id = id, .notebookId = QStringLiteral("nb_1"), .missionId = QStringLiteral("job_1"),
-             .format = QStringLiteral("podcast"), .variant = QStringLiteral("entrevista"),
-             .title = QStringLiteral("O vapor"), .duration = 734.5, .createdAt = may1 };
+    return { .id = id,
+        .notebookId = QStringLiteral("nb_1"),
+        .missionId = QStringLiteral("job_1"),
+        .format = QStringLiteral("podcast"),
+        .variant = QStringLiteral("entrevista"),
+        .title = QStringLiteral("O vapor"),
+        .duration = 734.5,
+        .createdAt = may1 };
 }
 
 ProductionDetail detail(const QString& id)
 {
-    ProductionTurn turn { .voice = QStringLiteral("host"), .kind = QStringLiteral("fala"),
-                          .text = QStringLiteral("Bem-vindos."), .start = 0, .end = 2.5, .passageIds = {} };
-    return { .id = id, .notebookId = QStringLiteral("nb_1"), .missionId = QStringLiteral("job_1"),
-             .format = QStringLiteral("podcast"), .variant = QStringLiteral("conversa"),
-             .title = QStringLiteral("O vapor"), .duration = 60, .createdAt = may1,
-             .chapters = { { .unitId = QStringLiteral("u1"), .title = QStringLiteral("Abertura"), .start = 0,
-                             .end = 2.5, .turns = { turn } } } };
+    ProductionTurn turn { .voice = QStringLiteral("host"),
+        .kind = QStringLiteral("fala"),
+        .text = QStringLiteral("Bem-vindos."),
+        .start = 0,
+        .end = 2.5,
+        .passageIds = {} };
+    return { .id = id,
+        .notebookId = QStringLiteral("nb_1"),
+        .missionId = QStringLiteral("job_1"),
+        .format = QStringLiteral("podcast"),
+        .variant = QStringLiteral("conversa"),
+        .title = QStringLiteral("O vapor"),
+        .duration = 60,
+        .createdAt = may1,
+        .chapters = { { .unitId = QStringLiteral("u1"),
+            .title = QStringLiteral("Abertura"),
+            .start = 0,
+            .end = 2.5,
+            .turns = { turn } } } };
 }
 
 // The permission bits of a path, as stat reports them.
 int mode(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return int(info.st_mode & 07777);
@@ -80,7 +99,7 @@ QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& 
     return bytes.replace(from, to);
 }
 
-}  // namespace
+} // namespace
 
 class LocalArchiveTest : public QObject {
     Q_OBJECT
@@ -96,10 +115,11 @@ private Q_SLOTS:
         const QString first = QStringLiteral("e2061317e9d95fa8d74a3bd28f2cf60fa9dc9d2b8a3bc37469112dd9acb2de3b");
         QTest::newRow("address and token") << api << QStringLiteral("token-1") << first;
         QTest::newRow("one trailing slash") << api + u'/' << QStringLiteral("token-1") << first;
-        QTest::newRow("slashes at both ends") << QStringLiteral("//") + api + QStringLiteral("///") << QStringLiteral("token-1") << first;
-        QTest::newRow("other token")
-            << api << QStringLiteral("token-2")
-            << QStringLiteral("69fde10160316e62ae873456aec16af1cae3c19c9790a97499699b5c411592a8");
+        QTest::newRow("slashes at both ends")
+            << QStringLiteral("//") + api + QStringLiteral("///") << QStringLiteral("token-1") << first;
+        QTest::newRow("other token") << api << QStringLiteral("token-2")
+                                     << QStringLiteral(
+                                            "69fde10160316e62ae873456aec16af1cae3c19c9790a97499699b5c411592a8");
         QTest::newRow("empty token: address and a line feed")
             << api + u'/' << QString()
             << QStringLiteral("69fed7eba87676fa8145eb46599ccb362a7116c7a680916d916dc6a03e0f9809");
@@ -140,9 +160,8 @@ private Q_SLOTS:
 
         QDir().mkpath(home.filePath(QStringLiteral("data")));
         QFile::setPermissions(home.filePath(QStringLiteral("data")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                  | QFileDevice::ExeOther);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         const mode_t previous = ::umask(0);
         account.saveNotebooks({ notebook(QStringLiteral("nb_1")) });
         ::umask(previous);
@@ -171,15 +190,14 @@ private Q_SLOTS:
         archive.saveProduction(detail(QStringLiteral("prod_1")));
 
         QCOMPARE(tree(home.path()),
-                 (QStringList { QStringLiteral("Cadernos"), QStringLiteral("Cadernos/nb_1-producoes.json"),
-                                productions, productions + QStringLiteral("/prod_1.json"),
-                                QStringLiteral("notebooks.json") }));
+            (QStringList { QStringLiteral("Cadernos"), QStringLiteral("Cadernos/nb_1-producoes.json"), productions,
+                productions + QStringLiteral("/prod_1.json"), QStringLiteral("notebooks.json") }));
         QVERIFY(archive.productionsDirectory().endsWith(productions));
         const QString folder = archive.productionsDirectory();
         QCOMPARE(folder, folder.normalized(QString::NormalizationForm_C));
         // Exactly the coding's compact text: no pretty printing, whole seconds.
-        QCOMPARE(readFile(home.filePath(QStringLiteral("notebooks.json"))),
-                 ContractCoding::encoder().encode(notebooks));
+        QCOMPARE(
+            readFile(home.filePath(QStringLiteral("notebooks.json"))), ContractCoding::encoder().encode(notebooks));
         QVERIFY(readFile(home.filePath(QStringLiteral("notebooks.json"))).contains("\"2024-05-01T12:34:56Z\""));
 
         QCOMPARE(archive.loadNotebooks(), notebooks);
@@ -207,7 +225,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         const LocalArchive archive(home.path());
         writeFile(archive.productionsDirectory() + QStringLiteral("/old.json"),
-                  ContractCoding::encoder().encode(detail(QStringLiteral("prod_9"))));
+            ContractCoding::encoder().encode(detail(QStringLiteral("prod_9"))));
         const std::optional<ProductionDetail> read = archive.loadProduction(QStringLiteral("old"));
         QVERIFY(read);
         archive.saveProduction(*read);
@@ -227,14 +245,15 @@ private Q_SLOTS:
         const QString listFile = QStringLiteral("Cadernos/nb_1-producoes.json");
         const QString detailFile = productions + QStringLiteral("/prod_1.json");
 
-        QTest::newRow("notebooks cut short") << QStringLiteral("notebooks.json") << notebooks.left(notebooks.size() / 2);
+        QTest::newRow("notebooks cut short")
+            << QStringLiteral("notebooks.json") << notebooks.left(notebooks.size() / 2);
         QTest::newRow("notebooks not JSON") << QStringLiteral("notebooks.json") << QByteArray("\x89PNG\r\n");
         QTest::newRow("notebooks empty") << QStringLiteral("notebooks.json") << QByteArray();
         QTest::newRow("notebooks: a date that does not parse")
             << QStringLiteral("notebooks.json") << replaced(notebooks, "2024-05-03T12:34:56Z", "ontem");
-        QTest::newRow("list: one element without its id")
-            << listFile << replaced(list, "\"id\":\"p2\",", "");
-        QTest::newRow("list: an object, not a list") << listFile << ContractCoding::encoder().encode(production(QStringLiteral("p1")));
+        QTest::newRow("list: one element without its id") << listFile << replaced(list, "\"id\":\"p2\",", "");
+        QTest::newRow("list: an object, not a list")
+            << listFile << ContractCoding::encoder().encode(production(QStringLiteral("p1")));
         QTest::newRow("detail: a turn without its end")
             << detailFile << replaced(one, "\"end\":2.5,\"kind\":\"fala\",", "\"kind\":\"fala\",");
         QTest::newRow("detail: trailing garbage") << detailFile << one + "]";
@@ -282,7 +301,7 @@ private Q_SLOTS:
     void unsafeIDs_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("bait");  // where the id would reach without the check
+        QTest::addColumn<QString>("bait"); // where the id would reach without the check
         QTest::newRow("climbs out") << QStringLiteral("../bait") << QStringLiteral("bait");
         QTest::newRow("into another folder") << QStringLiteral("../Cadernos/bait") << QStringLiteral("Cadernos/bait");
         QTest::newRow("backslash") << QStringLiteral("a\\b") << QString();
@@ -299,9 +318,9 @@ private Q_SLOTS:
         const LocalArchive archive(home.path());
         if (!bait.isEmpty()) {
             writeFile(home.filePath(bait + QStringLiteral(".json")),
-                      ContractCoding::encoder().encode(detail(QStringLiteral("prod_1"))));
+                ContractCoding::encoder().encode(detail(QStringLiteral("prod_1"))));
             writeFile(home.filePath(bait + QStringLiteral("-producoes.json")),
-                      ContractCoding::encoder().encode(QList<Production> { production(QStringLiteral("p1")) }));
+                ContractCoding::encoder().encode(QList<Production> { production(QStringLiteral("p1")) }));
             QDir().mkpath(archive.productionsDirectory());
             QDir().mkpath(home.filePath(QStringLiteral("Cadernos")));
         }
@@ -349,8 +368,8 @@ private Q_SLOTS:
 
         Production endless = production(QStringLiteral("p1"));
         endless.duration = std::numeric_limits<double>::infinity();
-        QVERIFY_THROWS_EXCEPTION(ContractCoding::EncodingError,
-                                 archive.saveProductions({ endless }, QStringLiteral("nb_1")));
+        QVERIFY_THROWS_EXCEPTION(
+            ContractCoding::EncodingError, archive.saveProductions({ endless }, QStringLiteral("nb_1")));
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("Zozodadi/Cadernos"))));
     }
 

@@ -41,7 +41,8 @@ class TokenKeychainTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_service = QStringLiteral("studio.daziziv.zozodadi.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_service
+            = QStringLiteral("studio.daziziv.zozodadi.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
     void cleanup()
     {

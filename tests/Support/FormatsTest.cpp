@@ -19,15 +19,31 @@ private Q_SLOTS:
         QTest::addColumn<bool>("singleVoice");
         QTest::addColumn<qint64>("lower");
         QTest::addColumn<qint64>("upper");
-        QTest::newRow("podcast") << 0 << "podcast" << "Podcast" << "mic" << false << 2LL << 2LL;
-        QTest::newRow("palestra") << 1 << "palestra" << "Palestra" << "person.wave.2" << true << 1LL << 1LL;
-        QTest::newRow("monologo") << 2 << "monologo" << "Monólogo" << "theatermasks" << true << 1LL << 1LL;
-        QTest::newRow("aula") << 3 << "aula" << "Aula" << "graduationcap" << false << 1LL << 2LL;
-        QTest::newRow("reflexao") << 4 << "reflexao" << "Reflexão" << "leaf" << true << 1LL << 1LL;
-        QTest::newRow("discurso") << 5 << "discurso" << "Discurso" << "megaphone" << true << 1LL << 1LL;
-        QTest::newRow("sermao") << 6 << "sermao" << "Sermão" << "book.closed" << true << 1LL << 1LL;
+        QTest::newRow("podcast") << 0 << "podcast"
+                                 << "Podcast"
+                                 << "mic" << false << 2LL << 2LL;
+        QTest::newRow("palestra") << 1 << "palestra"
+                                  << "Palestra"
+                                  << "person.wave.2" << true << 1LL << 1LL;
+        QTest::newRow("monologo") << 2 << "monologo"
+                                  << "Monólogo"
+                                  << "theatermasks" << true << 1LL << 1LL;
+        QTest::newRow("aula") << 3 << "aula"
+                              << "Aula"
+                              << "graduationcap" << false << 1LL << 2LL;
+        QTest::newRow("reflexao") << 4 << "reflexao"
+                                  << "Reflexão"
+                                  << "leaf" << true << 1LL << 1LL;
+        QTest::newRow("discurso") << 5 << "discurso"
+                                  << "Discurso"
+                                  << "megaphone" << true << 1LL << 1LL;
+        QTest::newRow("sermao") << 6 << "sermao"
+                                << "Sermão"
+                                << "book.closed" << true << 1LL << 1LL;
         // No voices at all, and still not a single-voice format.
-        QTest::newRow("radedavu") << 7 << "radedavu" << "Radedavu" << "rectangle.on.rectangle" << false << 0LL << 0LL;
+        QTest::newRow("radedavu") << 7 << "radedavu"
+                                  << "Radedavu"
+                                  << "rectangle.on.rectangle" << false << 0LL << 0LL;
     }
     void catalogue()
     {
@@ -82,13 +98,15 @@ private Q_SLOTS:
         const auto conversa = int(PodcastVariant::conversa);
         QTest::newRow("aula, none") << int(FormatKind::aula) << conversa << 0LL << QStringList();
         QTest::newRow("aula, one") << int(FormatKind::aula) << conversa << 1LL << QStringList { u"professor"_s };
-        QTest::newRow("aula, two") << int(FormatKind::aula) << conversa << 2LL << QStringList { u"professor"_s, u"aluno"_s };
+        QTest::newRow("aula, two") << int(FormatKind::aula) << conversa << 2LL
+                                   << QStringList { u"professor"_s, u"aluno"_s };
         QTest::newRow("aula, three: never more than two")
             << int(FormatKind::aula) << conversa << 3LL << QStringList { u"professor"_s, u"aluno"_s };
         QTest::newRow("aula, negative") << int(FormatKind::aula) << conversa << -1LL << QStringList();
-        QTest::newRow("palestra, two: still one") << int(FormatKind::palestra) << conversa << 2LL
-                                                  << QStringList { u"palestrante"_s };
-        QTest::newRow("monologo, none") << int(FormatKind::monologo) << conversa << 0LL << QStringList { u"narrador"_s };
+        QTest::newRow("palestra, two: still one")
+            << int(FormatKind::palestra) << conversa << 2LL << QStringList { u"palestrante"_s };
+        QTest::newRow("monologo, none") << int(FormatKind::monologo) << conversa << 0LL
+                                        << QStringList { u"narrador"_s };
         QTest::newRow("reflexao") << int(FormatKind::reflexao) << conversa << 1LL << QStringList { u"narrador"_s };
         QTest::newRow("discurso") << int(FormatKind::discurso) << conversa << 1LL << QStringList { u"orador"_s };
         QTest::newRow("sermao") << int(FormatKind::sermao) << conversa << 1LL << QStringList { u"pregador"_s };
@@ -113,8 +131,8 @@ private Q_SLOTS:
     void podcastRangeFollowsVariant()
     {
         const FormatKind podcast = FormatKind::podcast;
-        for (const PodcastVariant variant :
-             { PodcastVariant::conversa, PodcastVariant::entrevista, PodcastVariant::debate, PodcastVariant::mesaRedonda })
+        for (const PodcastVariant variant : { PodcastVariant::conversa, PodcastVariant::entrevista,
+                 PodcastVariant::debate, PodcastVariant::mesaRedonda })
             QCOMPARE(podcast.voiceRange(variant), voiceRange(variant));
         QCOMPARE(FormatKind(FormatKind::aula).voiceRange(PodcastVariant::mesaRedonda), (VoiceRange { 1, 2 }));
     }

@@ -1,8 +1,9 @@
+#include "Views/FormatSymbol.h"
+
 #include "ReviewGrab.h"
 #include "Support/BundledFonts.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
-#include "Views/FormatSymbol.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ int marked(const QImage& image, const QRect& area)
     return count;
 }
 
-}  // namespace
+} // namespace
 
 class FormatSymbolTest : public QObject {
     Q_OBJECT
@@ -85,9 +86,9 @@ private Q_SLOTS:
                 // Ink inside, and a real share of the square (not a dot, not a block).
                 const int inside = marked(image, square);
                 QVERIFY2(inside > side * side / 12 && inside < side * side * 3 / 4,
-                         qPrintable(symbol->format().label() + QStringLiteral(": ") + QString::number(inside)));
+                    qPrintable(symbol->format().label() + QStringLiteral(": ") + QString::number(inside)));
                 QVERIFY(ReviewGrab::distance(ReviewGrab::mean(image, square), Theme::ink)
-                        < ReviewGrab::distance(Theme::background, Theme::ink));
+                    < ReviewGrab::distance(Theme::background, Theme::ink));
                 // Nothing spills around it.
                 const QRect ring = square.adjusted(-3, -3, 3, 3);
                 QCOMPARE(marked(image, ring) - inside, 0);
