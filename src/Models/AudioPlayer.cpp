@@ -69,6 +69,16 @@ QString describe(const std::exception_ptr& failure)
     }
 }
 
+// Stores `value` when it differs from `field`; true when it did, for the
+// caller to notify.
+template <class T> bool changed(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
 // The analysis as the worker hands it back: exceptions stay on the worker.
 struct Analysis {
     std::optional<AudioEnvelope> envelope;
@@ -376,9 +386,8 @@ void AudioPlayer::poll()
 
 void AudioPlayer::setProduction(std::optional<ProductionDetail> production)
 {
-    if (m_production == production)
+    if (!changed(m_production, std::move(production)))
         return;
-    m_production = std::move(production);
     m_turns = m_production ? m_production->turns() : QList<ProductionTurn>();
     Q_EMIT productionChanged();
     updateDerived();
@@ -386,65 +395,50 @@ void AudioPlayer::setProduction(std::optional<ProductionDetail> production)
 
 void AudioPlayer::setTime(double time)
 {
-    if (m_time == time)
+    if (!changed(m_time, time))
         return;
-    m_time = time;
     Q_EMIT timeChanged(time);
     updateDerived();
 }
 
 void AudioPlayer::setIsPlaying(bool isPlaying)
 {
-    if (m_isPlaying == isPlaying)
-        return;
-    m_isPlaying = isPlaying;
-    Q_EMIT isPlayingChanged(isPlaying);
+    if (changed(m_isPlaying, isPlaying))
+        Q_EMIT isPlayingChanged(isPlaying);
 }
 
 void AudioPlayer::setLoading(bool loading)
 {
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    Q_EMIT loadingChanged(loading);
+    if (changed(m_loading, loading))
+        Q_EMIT loadingChanged(loading);
 }
 
 void AudioPlayer::setReady(bool ready)
 {
-    if (m_ready == ready)
-        return;
-    m_ready = ready;
-    Q_EMIT readyChanged(ready);
+    if (changed(m_ready, ready))
+        Q_EMIT readyChanged(ready);
 }
 
 void AudioPlayer::setAudioDuration(double duration)
 {
-    if (m_audioDuration == duration)
+    if (!changed(m_audioDuration, duration))
         return;
-    m_audioDuration = duration;
     Q_EMIT audioDurationChanged(duration);
     updateDerived();
 }
 
 void AudioPlayer::setError(const QString& error)
 {
-    if (m_error == error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged(error);
+    if (changed(m_error, error))
+        Q_EMIT errorChanged(error);
 }
 
 void AudioPlayer::updateDerived()
 {
     const double total = duration();
-    if (m_duration != total) {
-        m_duration = total;
+    if (changed(m_duration, total))
         Q_EMIT durationChanged(total);
-    }
     const std::optional<CurrentTurn> turn = turnAt(m_turns, m_time);
-    const qsizetype index = turn ? turn->index : -1;
-    if (m_currentTurnIndex != index) {
-        m_currentTurnIndex = index;
+    if (changed(m_currentTurnIndex, turn ? turn->index : qsizetype(-1)))
         Q_EMIT currentTurnChanged();
-    }
 }

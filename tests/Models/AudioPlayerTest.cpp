@@ -54,6 +54,15 @@ QByteArray loudAudio()
     return bytes;
 }
 
+// The audio, sent in two pieces 200 ms apart: a download that takes a while.
+FakeResponse slowAudio()
+{
+    FakeResponse slow = FakeResponse::text(200, {}, "audio/mp4");
+    slow.chunks = { loudAudio().left(1000), loudAudio().mid(1000) };
+    slow.chunkDelayMs = 200;
+    return slow;
+}
+
 const QByteArray garbage("this is no audio at all, just some text that no decoder can read");
 
 } // namespace
@@ -188,10 +197,7 @@ private Q_SLOTS:
         QCOMPARE(m_player->time(), 3.0);
         QCOMPARE(m_script.opens, 1);
 
-        FakeResponse slow = FakeResponse::text(200, {}, "audio/mp4");
-        slow.chunks = { loudAudio().left(1000), loudAudio().mid(1000) };
-        slow.chunkDelayMs = 200;
-        m_service->route("GET", audioRoute(QStringLiteral("prod_2")), slow);
+        m_service->route("GET", audioRoute(QStringLiteral("prod_2")), slowAudio());
         QCoro::Task<void> first = m_player->load(detail(QStringLiteral("prod_2")), client());
         QVERIFY(m_player->loading());
         load(detail(QStringLiteral("prod_2")), client());
@@ -221,10 +227,7 @@ private Q_SLOTS:
     // dropped and nothing is reported.
     void supersededByStop()
     {
-        FakeResponse slow = FakeResponse::text(200, {}, "audio/mp4");
-        slow.chunks = { loudAudio().left(1000), loudAudio().mid(1000) };
-        slow.chunkDelayMs = 200;
-        m_service->route("GET", audioRoute(QStringLiteral("prod_1")), slow);
+        m_service->route("GET", audioRoute(QStringLiteral("prod_1")), slowAudio());
         QCoro::Task<void> task = m_player->load(detail(QStringLiteral("prod_1")), client());
         QVERIFY(m_service->waitForRequests(1));
         m_player->stop();
