@@ -9,7 +9,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -83,15 +82,8 @@ AudioDecoder::AudioDecoder(const QString& path)
     if (!m_state->packet || !m_state->frame)
         unreadable();
 
-    // Only the file protocol: a playlist or reference inside the file cannot
-    // send the demuxer to other files or to the network.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* format = nullptr;
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    const int opened = avformat_open_input(&format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         unreadable();
     m_state->format.reset(format);
     if (avformat_find_stream_info(format, nullptr) < 0)

@@ -7,8 +7,7 @@
 // block of frames at a time, at the file's own sample rate. Construction
 // opens the file and throws AudioFileError (Unreadable) when it holds no
 // audio the decoder can read; next() throws AudioFileError (Damaged) when a
-// read or a decode fails part way. The decoder reads only local files: a
-// file cannot make it open another file or a network address.
+// read or a decode fails part way.
 class AudioDecoder {
 public:
     explicit AudioDecoder(const QString& path);
