@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Models/PlatformPlayer.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaPlayer>
+#include <memory>
+
+// The platform player over QMediaPlayer with an audio output on the default
+// device (the FFmpeg media backend in this application). The file is handed
+// over as an open device: this Qt's FFmpeg backend cannot open a file URL
+// whose path holds non-ASCII characters, and every account's audio lies in
+// "Produções".
+class MediaPlatformPlayer : public PlatformPlayer {
+    Q_OBJECT
+
+public:
+    explicit MediaPlatformPlayer(QObject* parent = nullptr);
+
+    static PlatformPlayerFactory factory();
+
+    void open(const QString& path) override;
+    Status status() const override { return m_status; }
+    void setVolume(float volume) override;
+    bool play() override;
+    void pause() override;
+    void stop() override;
+    double position() const override;
+    void setPosition(double seconds) override;
+    double duration() const override;
+    bool isPlaying() const override;
+
+private:
+    void setStatus(Status status);
+    void onMediaStatus(QMediaPlayer::MediaStatus status);
+    void onError(QMediaPlayer::Error error);
+
+    // Declared first so the player, which reads it, goes first.
+    std::unique_ptr<QFile> m_file;
+    QMediaPlayer m_player;
+    QAudioOutput m_output;
+    Status m_status = Status::Opening;
+};

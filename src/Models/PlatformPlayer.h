@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The platform's player of one audio file, as the playback engine uses it.
+// Opening is asynchronous: open() starts it, and status() leaves Opening
+// with statusChanged once the file is ready to play or refused.
+class PlatformPlayer : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status {
+        Opening,
+        Ready,
+        Invalid, // the file cannot be read as audio
+        Failed, // any other failure (the file could not be reached)
+    };
+
+    using QObject::QObject;
+
+    virtual void open(const QString& path) = 0;
+    virtual Status status() const = 0;
+
+    // 0...1.
+    virtual void setVolume(float volume) = 0;
+    // False when the player refuses to start.
+    virtual bool play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    // Seconds.
+    virtual double position() const = 0;
+    virtual void setPosition(double seconds) = 0;
+    virtual double duration() const = 0;
+    // False once the end of the file is reached.
+    virtual bool isPlaying() const = 0;
+
+Q_SIGNALS:
+    void statusChanged();
+};
+
+using PlatformPlayerFactory = std::function<std::unique_ptr<PlatformPlayer>()>;

@@ -1,0 +1,225 @@
+#include "Services/LocalArchive.h"
+
+#include "Support/SafeFileName.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QString describe(ArchiveError::Kind kind, const QString& path, const QString& reason)
+{
+    QString text;
+    switch (kind) {
+    case ArchiveError::Kind::UnsafeName:
+        text = QStringLiteral("Identificador impróprio para nome de arquivo: “%1”").arg(path);
+        break;
+    case ArchiveError::Kind::Folder:
+        text = QStringLiteral("Não foi possível criar a pasta %1").arg(path);
+        break;
+    case ArchiveError::Kind::Write:
+        text = QStringLiteral("Não foi possível gravar %1").arg(path);
+        break;
+    case ArchiveError::Kind::Permissions:
+        text = QStringLiteral("Não foi possível restringir as permissões de %1").arg(path);
+        break;
+    }
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Makes `folder` and every missing parent, each with 0700 whatever the umask
+// says; folders that already exist keep their permissions.
+void makeFolders(const QString& folder)
+{
+    QStringList missing;
+    QString current = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(current).isDir()) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    for (const QString& path : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0) {
+            // Made meanwhile by someone else: left as it is.
+            if (errno == EEXIST && QFileInfo(path).isDir())
+                continue;
+            throw ArchiveError(ArchiveError::Kind::Folder, path, systemReason());
+        }
+        if (::chmod(native.constData(), 0700) != 0)
+            throw ArchiveError(ArchiveError::Kind::Folder, path, systemReason());
+    }
+}
+
+// The whole file, or none when it cannot be read for any reason.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// The copy decoded whole, or none when it is missing or anything in it does
+// not read: a list with one bad element is no list.
+template <class T> std::optional<T> load(const QString& path)
+{
+    const std::optional<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return ContractCoding::decoder().decode<T>(*bytes);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ArchiveError::ArchiveError(Kind kind, QString path, QString reason)
+    : m_kind(kind)
+    , m_path(std::move(path))
+    , m_description(describe(kind, m_path, reason))
+    , m_utf8(m_description.toUtf8())
+{
+}
+
+LocalArchive::LocalArchive(QString directory)
+    : m_directory(std::move(directory))
+{
+}
+
+const LocalArchive& LocalArchive::standard()
+{
+    static const LocalArchive archive(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Zozodadi"));
+    return archive;
+}
+
+QString LocalArchive::accountKey(const QString& serviceURL, const QString& token)
+{
+    qsizetype first = 0;
+    qsizetype last = serviceURL.size();
+    while (first < last && serviceURL.at(first) == u'/')
+        ++first;
+    while (last > first && serviceURL.at(last - 1) == u'/')
+        --last;
+    const QString text = serviceURL.mid(first, last - first) + u'\n' + token;
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+LocalArchive LocalArchive::scoped(const QString& serviceURL, const QString& token) const
+{
+    return LocalArchive(m_directory + QStringLiteral("/Contas/") + accountKey(serviceURL, token));
+}
+
+QString LocalArchive::productionsDirectory() const
+{
+    // Written with escapes so the name stays precomposed (NFC) whatever the
+    // editor does to this file.
+    return m_directory + QStringLiteral("/Produ\u00e7\u00f5es");
+}
+
+QString LocalArchive::notebooksPath() const
+{
+    return m_directory + QStringLiteral("/notebooks.json");
+}
+
+QString LocalArchive::productionListPath(const QString& notebookID) const
+{
+    return safeFilePath(m_directory + QStringLiteral("/Cadernos"), notebookID, QStringLiteral("-producoes.json"));
+}
+
+QString LocalArchive::productionPath(const QString& id) const
+{
+    return safeFilePath(productionsDirectory(), id, QStringLiteral(".json"));
+}
+
+QList<Notebook> LocalArchive::loadNotebooks() const
+{
+    return load<QList<Notebook>>(notebooksPath()).value_or(QList<Notebook>());
+}
+
+void LocalArchive::saveNotebooks(const QList<Notebook>& notebooks) const
+{
+    save(notebooks, notebooksPath());
+}
+
+QList<Production> LocalArchive::loadProductions(const QString& notebookID) const
+{
+    return load<QList<Production>>(productionListPath(notebookID)).value_or(QList<Production>());
+}
+
+void LocalArchive::saveProductions(const QList<Production>& productions, const QString& notebookID) const
+{
+    const QString path = productionListPath(notebookID);
+    if (path.isEmpty())
+        throw ArchiveError(ArchiveError::Kind::UnsafeName, notebookID);
+    save(productions, path);
+}
+
+std::optional<ProductionDetail> LocalArchive::loadProduction(const QString& id) const
+{
+    return load<ProductionDetail>(productionPath(id));
+}
+
+void LocalArchive::saveProduction(const ProductionDetail& detail) const
+{
+    const QString path = productionPath(detail.id);
+    if (path.isEmpty())
+        throw ArchiveError(ArchiveError::Kind::UnsafeName, detail.id);
+    save(detail, path);
+}
+
+void LocalArchive::removeProduction(const QString& id) const
+{
+    const QString path = productionPath(id);
+    if (path.isEmpty())
+        throw ArchiveError(ArchiveError::Kind::UnsafeName, id);
+    QFile::remove(path);
+}
+
+template <class T> void LocalArchive::save(const T& value, const QString& path) const
+{
+    // Encoding first: a value JSON cannot carry touches no folder.
+    const QByteArray bytes = ContractCoding::encoder().encode(value);
+
+    makeFolders(QFileInfo(path).path());
+
+    // A reader sees either the whole old copy or the whole new one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ArchiveError(ArchiveError::Kind::Write, path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw ArchiveError(ArchiveError::Kind::Write, path, reason);
+    }
+    if (!file.commit())
+        throw ArchiveError(ArchiveError::Kind::Write, path, file.errorString());
+
+    // The replacement is a new file: set its permissions after every write.
+    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+        throw ArchiveError(ArchiveError::Kind::Permissions, path, systemReason());
+}

@@ -1,0 +1,73 @@
+#include "Models/AudioPlayer.h"
+#include "Models/MediaPlatformPlayer.h"
+#include "TestMedia.h"
+#include "Testing/TaskRunner.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Zozodadi::Testing::runTask;
+
+// The engine over the real platform player, on the audio output of the
+// session (scripts/run-tests.sh starts a PulseAudio null sink for it).
+class AudioPlayerPlatformTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // In a folder whose name is not ASCII, like every account's "Produções".
+    void playsToTheEnd()
+    {
+        QTemporaryDir folder;
+        const QString directory = folder.filePath(QStringLiteral("Produções"));
+        QVERIFY(QDir().mkpath(directory));
+        QVERIFY(TestMedia::makeAac(directory + QStringLiteral("/prod_1.m4a"), 2, 0.5));
+
+        AudioPlayer player(directory, MediaPlatformPlayer::factory());
+        ProductionDetail detail;
+        detail.id = QStringLiteral("prod_1");
+        detail.format = QStringLiteral("podcast");
+        detail.duration = 7;
+        runTask(player.load(detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        QVERIFY2(std::abs(player.duration() - 2) < 0.1, qPrintable(QString::number(player.duration())));
+
+        player.play();
+        QVERIFY(player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.meter()->needle() > 0, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
+        QCOMPARE(player.time(), player.duration());
+        QCOMPARE(player.meter()->needle(), 0.0);
+
+        // Played again from the start.
+        player.toggle();
+        QVERIFY(player.isPlaying());
+        QVERIFY(player.transportTime() < 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(player.transportTime() > 0.2, 5000);
+        player.stop();
+        QVERIFY(!player.production());
+    }
+
+    // A file that is no audio is refused by the platform player and removed.
+    void refusesNoise()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("prod_2.m4a"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5000, '\x11'));
+        file.close();
+
+        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        ProductionDetail detail;
+        detail.id = QStringLiteral("prod_2");
+        runTask(player.load(detail));
+        QVERIFY(!player.ready());
+        QCOMPARE(player.error(), QStringLiteral("O arquivo de áudio desta produção não pôde ser lido."));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(AudioPlayerPlatformTest)
+#include "AudioPlayerPlatformTest.moc"

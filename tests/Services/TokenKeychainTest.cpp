@@ -1,0 +1,139 @@
+#include "Services/TokenKeychain.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <qt6keychain/keychain.h>
+
+// Runs against the real Secret Service of the session bus (scripts/run-tests.sh
+// gives the tests a private bus with an unlocked keyring). Every test uses an
+// item of its own, never the application's.
+class TokenKeychainTest : public QObject {
+    Q_OBJECT
+
+    QString m_service;
+    const QString m_account = QStringLiteral("service-token");
+
+    TokenKeychain fresh() const { return TokenKeychain(m_service, m_account); }
+
+    // "nowhere" or "silent" when registered to run without the keyring.
+    static QByteArray busMode() { return qgetenv("ZOZODADI_TEST_BUS"); }
+
+    // Stores raw bytes in the item, the way another program could have.
+    void storeBytes(const QByteArray& bytes) const
+    {
+        auto* job = new QKeychain::WritePasswordJob(m_service);
+        job->setKey(m_account);
+        job->setInsecureFallback(false);
+        job->setBinaryData(bytes);
+        QEventLoop loop;
+        connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job->start();
+        loop.exec();
+        QCOMPARE(job->error(), QKeychain::NoError);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_service
+            = QStringLiteral("studio.daziziv.zozodadi.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    void cleanup()
+    {
+        if (busMode().isEmpty())
+            fresh().write(QString());
+    }
+
+    void writeReplaceRemove()
+    {
+        if (!busMode().isEmpty())
+            QSKIP("needs the session's keyring");
+        QCOMPARE(fresh().read(), std::nullopt);
+
+        QVERIFY(fresh().write(QStringLiteral("código-1 ")));
+        QCOMPARE(fresh().read(), QStringLiteral("código-1 "));
+
+        QVERIFY(fresh().write(QStringLiteral("código-2")));
+        QCOMPARE(fresh().read(), QStringLiteral("código-2"));
+
+        QVERIFY(fresh().write(QString()));
+        QCOMPARE(fresh().read(), std::nullopt);
+        // Nothing left to remove is no failure.
+        QVERIFY(fresh().write(QString()));
+        QCOMPARE(fresh().read(), std::nullopt);
+    }
+
+    // One instance answers later reads from what it last learnt; the item
+    // itself is what fresh instances read.
+    void oneInstanceKeepsItsValue()
+    {
+        if (!busMode().isEmpty())
+            QSKIP("needs the session's keyring");
+        TokenKeychain keychain = fresh();
+        QVERIFY(keychain.write(QStringLiteral("a")));
+        QCOMPARE(keychain.read(), QStringLiteral("a"));
+        QVERIFY(fresh().write(QStringLiteral("b")));
+        QCOMPARE(fresh().read(), QStringLiteral("b"));
+        QVERIFY(keychain.write(QString()));
+        QCOMPARE(keychain.read(), std::nullopt);
+        QCOMPARE(fresh().read(), std::nullopt);
+    }
+
+    void bytesThatAreNotUTF8ReadAsNone()
+    {
+        if (!busMode().isEmpty())
+            QSKIP("needs the session's keyring");
+        storeBytes(QByteArray("\xff\xfe token", 8));
+        QCOMPARE(fresh().read(), std::nullopt);
+        storeBytes(QByteArray("ok"));
+        QCOMPARE(fresh().read(), QStringLiteral("ok"));
+    }
+
+    // Registered again with the session bus pointing nowhere: every call
+    // fails at once.
+    void noSessionBus()
+    {
+        if (busMode() != "nowhere")
+            QSKIP("run by TokenKeychainNoBusTest");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!fresh().write(QStringLiteral("código")));
+        QCOMPARE(fresh().read(), std::nullopt);
+        QVERIFY(!fresh().write(QString()));
+        QVERIFY(clock.elapsed() < 2000);
+    }
+
+    // Registered again with a session bus that accepts the connection and
+    // never answers: each call ends at its time limit.
+    void silentSessionBus()
+    {
+        if (busMode() != "silent")
+            QSKIP("run by TokenKeychainSilentBusTest");
+        QTemporaryDir folder;
+        QLocalServer bus;
+        QVERIFY(bus.listen(folder.filePath(QStringLiteral("bus"))));
+        QList<QLocalSocket*> held;
+        connect(&bus, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* socket = bus.nextPendingConnection())
+                held.append(socket);
+        });
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(bus.fullServerName()));
+
+        TokenKeychain keychain(m_service, m_account, std::chrono::milliseconds(300));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(keychain.read(), std::nullopt);
+        QVERIFY(!keychain.write(QStringLiteral("código")));
+        QVERIFY(!keychain.write(QString()));
+        QVERIFY2(clock.elapsed() >= 800 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TokenKeychainTest)
+#include "TokenKeychainTest.moc"
