@@ -100,8 +100,8 @@ void writeSignedLine(int fd, const char* key, long long value)
 {
     writeText(fd, key);
     writeText(fd, value < 0 ? " -" : " ");
-    writeNumber(fd, value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value),
-        10);
+    writeNumber(
+        fd, value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value), 10);
     writeText(fd, "\n");
 }
 

@@ -278,8 +278,8 @@ private Q_SLOTS:
         Machine machine;
         FakeService elsewhere;
         elsewhere.route("POST", eventsPath, FakeResponse::json(200, "{}"));
-        machine.service.route(
-            "POST", eventsPath, FakeResponse::redirect(307, elsewhere.url(QString::fromLatin1(eventsPath)).toEncoded()));
+        machine.service.route("POST", eventsPath,
+            FakeResponse::redirect(307, elsewhere.url(QString::fromLatin1(eventsPath)).toEncoded()));
         auto reporter = machine.reporter();
         reporter->start(betaConfiguration());
         reporter->captureFailure(QStringLiteral("zozodadi_production_failed"), std::nullopt);

@@ -97,7 +97,8 @@ private Q_SLOTS:
         Fixture f;
         FakeService elsewhere;
         elsewhere.route("POST", "/batch/", FakeResponse::empty(200));
-        f.service.route("POST", "/batch/", FakeResponse::redirect(307, elsewhere.url(QStringLiteral("/batch/")).toEncoded()));
+        f.service.route(
+            "POST", "/batch/", FakeResponse::redirect(307, elsewhere.url(QStringLiteral("/batch/")).toEncoded()));
         f.transport.send(body);
         QVERIFY(f.waitForCompletions(1));
         QCOMPARE(f.completions, QList<bool> { false });

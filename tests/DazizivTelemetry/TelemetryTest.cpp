@@ -188,8 +188,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("stamps");
         const qint64 t = 1714566896000;
         QTest::newRow("one millisecond") << QList<qint64> { t, t, t } << QList<qint64> { t, t + 1, t + 2 };
-        QTest::newRow("clock goes back")
-            << QList<qint64> { t, t - 5000, t - 4000 } << QList<qint64> { t, t + 1, t + 2 };
+        QTest::newRow("clock goes back") << QList<qint64> { t, t - 5000, t - 4000 }
+                                         << QList<qint64> { t, t + 1, t + 2 };
         QTest::newRow("clock moves on") << QList<qint64> { t, t, t + 10 } << QList<qint64> { t, t + 1, t + 10 };
         QTest::newRow("clock a step behind") << QList<qint64> { t, t, t + 1 } << QList<qint64> { t, t + 1, t + 2 };
     }
@@ -199,8 +199,8 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, readings);
         QFETCH(QList<qint64>, stamps);
         Fixture f;
-        f.telemetry = std::make_unique<Telemetry>(betaConfiguration(), f.defaults.settings, f.transport,
-            f.diagnostics, [&readings] { return readings.takeFirst(); });
+        f.telemetry = std::make_unique<Telemetry>(betaConfiguration(), f.defaults.settings, f.transport, f.diagnostics,
+            [&readings] { return readings.takeFirst(); });
         f.telemetry->start();
         f.telemetry->record(Event::questionAsked);
         f.telemetry->record(Event::questionAsked);
