@@ -106,7 +106,6 @@ void JobEventStream::openConnection()
     m_parser = SSEParser(maximumLineBytes);
     m_partialLine.clear();
     m_skipLineFeed = false;
-    m_firstLine = true;
     m_answerChecked = false;
     m_received = 0;
     m_reply = m_session->get(request);
@@ -207,11 +206,9 @@ void JobEventStream::consume(const QByteArray& bytes)
     m_partialLine += bytes.mid(start);
 }
 
-bool JobEventStream::handleLine(QByteArray bytes)
+bool JobEventStream::handleLine(const QByteArray& bytes)
 {
-    // The feed may open with a byte order mark, which is no part of its first line.
-    if (std::exchange(m_firstLine, false) && bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+    // (QString::fromUtf8() passes over the byte order mark a feed may open with.)
     const QString line = QString::fromUtf8(bytes);
     m_parser.feed(line);
     if (m_parser.overflowed()) {

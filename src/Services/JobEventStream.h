@@ -101,7 +101,7 @@ private:
     void consume(const QByteArray& bytes);
     // One line's bytes, without its line end; false once the line has ended
     // the connection.
-    bool handleLine(QByteArray bytes);
+    bool handleLine(const QByteArray& bytes);
     bool checkAnswer();
     void connectionFailed(const QString& description);
     void dropConnection();
@@ -123,7 +123,6 @@ private:
     SSEParser m_parser{maximumLineBytes};
     QByteArray m_partialLine;
     bool m_skipLineFeed = false;
-    bool m_firstLine = true;
     bool m_answerChecked = false;
     qint64 m_received = 0;
 };

@@ -342,23 +342,36 @@ private Q_SLOTS:
 
     // An event that does not read drops the connection like a transport
     // failure; the next connection resumes after the last good event.
+    // The feed may open with a byte order mark (`opening`, here split over
+    // two writes), which is passed over; a NUL is one more character: in a
+    // comment it is passed over, in an event it makes it unreadable.
     void unreadableEventIsRetried_data()
     {
         QTest::addColumn<QByteArray>("badLine");
-        QTest::newRow("broken JSON") << QByteArray("data: {\"seq\":2,\n");
-        QTest::newRow("unknown type") << "data: " + eventJson(2, "paused") + "\n";
-        QTest::newRow("object over two data lines") << QByteArray("data: {\"seq\":2,\ndata: \"job_id\":\"job-1\"}\n\n");
+        QTest::addColumn<QList<QByteArray>>("opening");
+        const QList<QByteArray> none;
+        QTest::newRow("broken JSON") << QByteArray("data: {\"seq\":2,\n") << none;
+        QTest::newRow("unknown type") << "data: " + eventJson(2, "paused") + "\n" << none;
+        QTest::newRow("object over two data lines")
+            << QByteArray("data: {\"seq\":2,\ndata: \"job_id\":\"job-1\"}\n\n") << none;
+        const QByteArray nul(1, '\0');
+        QTest::newRow("NUL after the JSON, a comment with a NUL, byte order marks")
+            << ": ping" + nul + "pong\ndata: " + eventJson(2, "action_started") + nul + "\n"
+            << QList<QByteArray>{"\xEF\xBB", "\xBF"};
     }
 
     void unreadableEventIsRetried()
     {
         QFETCH(QByteArray, badLine);
+        QFETCH(QList<QByteArray>, opening);
         FakeService service;
         Attempts attempts(service);
-        FakeResponse broken = FakeResponse::eventStream({dataLine(1, "started"), badLine, dataLine(9, "started")}, 10);
+        FakeResponse broken =
+            FakeResponse::eventStream(opening + QList<QByteArray>{dataLine(1, "started"), badLine, dataLine(9, "started")}, 10);
         broken.keepOpen = true;
+        const QByteArray reopening = opening.join();
         service.route("GET", "/api/v1/jobs/job-1/events",
-                      QList<FakeResponse>{broken, FakeResponse::eventStream({dataLine(2, "completed")})});
+                      QList<FakeResponse>{broken, FakeResponse::eventStream({reopening + dataLine(2, "completed")})});
         std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
         const Outcome outcome = runTask(drain(stream.get()));
         QVERIFY(!outcome.error);
@@ -535,27 +548,6 @@ private Q_SLOTS:
         QCOMPARE(runTask(std::move(first))->seq, 1);
         QCOMPARE(runTask(std::move(second))->seq, 2);
         QVERIFY(!runTask(std::move(third)));
-    }
-
-    // The feed may open with a byte order mark; a NUL is one more character:
-    // in a comment it is passed over, in an event it makes it unreadable.
-    void byteOrderMarkAndNulInTheFeed()
-    {
-        FakeService service;
-        Attempts attempts(service);
-        const QByteArray withNul = "data: " + eventJson(2, "action_started") + QByteArray(1, '\0') + "\n";
-        service.route("GET", "/api/v1/jobs/job-1/events",
-                      QList<FakeResponse>{FakeResponse::eventStream({"\xEF\xBB", "\xBF" + dataLine(1, "started"),
-                                                                     ": ping" + QByteArray(1, '\0') + "pong\n",
-                                                                     withNul, dataLine(9, "started")},
-                                                                    10),
-                                          FakeResponse::eventStream({"\xEF\xBB\xBF" + dataLine(2, "completed")})});
-        std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
-        const Outcome outcome = runTask(drain(stream.get()));
-        QVERIFY(!outcome.error);
-        QCOMPARE(outcome.seqs(), (QList<qint64>{1, 2}));
-        QCOMPARE(attempts.count(), 2);
-        QCOMPARE(attempts.lastEventID(1), QByteArray("1"));
     }
 
     // The feed follows a redirect only within the service's origin: the
