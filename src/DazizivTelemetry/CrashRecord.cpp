@@ -94,6 +94,17 @@ void writeNumberLine(int fd, const char* key, unsigned long long value, unsigned
     writeText(fd, "\n");
 }
 
+// A signal's code is negative when the signal was sent rather than caused
+// (SI_TKILL for abort()).
+void writeSignedLine(int fd, const char* key, long long value)
+{
+    writeText(fd, key);
+    writeText(fd, value < 0 ? " -" : " ");
+    writeNumber(
+        fd, value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value), 10);
+    writeText(fd, "\n");
+}
+
 uintptr_t interruptedAddress(void* context)
 {
     const auto* user = static_cast<const ucontext_t*>(context);
@@ -114,7 +125,7 @@ void writeRecord(int signal, const siginfo_t* info, void* context)
         return;
     writeText(fd, header);
     writeNumberLine(fd, "signal", unsigned(signal), 10);
-    writeNumberLine(fd, "code", unsigned(info->si_code), 10);
+    writeSignedLine(fd, "code", info->si_code);
     writeNumberLine(fd, "address", uintptr_t(info->si_addr), 16);
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -285,6 +296,10 @@ void uninstallHandler()
 QStringList pending(const QString& directory)
 {
     const QDir dir(directory);
+    // A record whose writing a crash of the handler itself cut short never
+    // becomes complete: it only takes room.
+    for (const QString& name : dir.entryList({ QStringLiteral("*.partial") }, QDir::Files))
+        QFile::remove(dir.filePath(name));
     QStringList paths;
     for (const QString& name : dir.entryList({ QStringLiteral("*.crash") }, QDir::Files, QDir::Name))
         paths.append(dir.filePath(name));

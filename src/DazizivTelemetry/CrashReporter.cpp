@@ -52,7 +52,7 @@ void CrashReporter::start(const TelemetryConfiguration& configuration)
         return sanitized;
     };
 
-    CrashReportClient::start([&](CrashReportOptions& options) {
+    const bool started = CrashReportClient::start([&](CrashReportOptions& options) {
         options.clientKeyAddress = configuration.crashReportDSN.value_or(QString());
         options.environment = configuration.environment;
         options.release = configuration.releaseName();
@@ -85,6 +85,13 @@ void CrashReporter::start(const TelemetryConfiguration& configuration)
         options.beforeSend = hook;
         options.uploadOrigin = m_uploadOrigin;
     });
+    if (started)
+        return;
+    // The client refused (another start holds it, or its handler could not
+    // be installed): nothing runs, and the reporter says so.
+    m_gate->setEnabled(false);
+    m_active = false;
+    m_session.reset();
 }
 
 void CrashReporter::stopAndPurge()

@@ -33,6 +33,7 @@ public:
     void stopAndPurge() override;
     void captureFailure(const QString& name, const Detail& detail) override;
 
+    // Started, and the crash-report client with it.
     bool isActive() const { return m_active; }
 
 private:

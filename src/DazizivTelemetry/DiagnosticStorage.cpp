@@ -52,6 +52,7 @@ std::optional<QString> DiagnosticStorage::directoryForConsentedRun()
 void DiagnosticStorage::revoke()
 {
     m_defaults->remove(generationKey);
+    m_defaults->sync();
     m_remove(m_base);
 }
 

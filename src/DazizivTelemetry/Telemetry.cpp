@@ -30,7 +30,8 @@ bool storedConsent(const QSettings& defaults, const QString& key)
 } // namespace
 
 Telemetry::Telemetry(TelemetryConfiguration configuration, std::shared_ptr<QSettings> defaults,
-    std::shared_ptr<AnalyticsTransport> transport, std::shared_ptr<CrashReporting> diagnostics, QObject* parent)
+    std::shared_ptr<AnalyticsTransport> transport, std::shared_ptr<CrashReporting> diagnostics, Clock clock,
+    QObject* parent)
     : QObject(parent)
     , m_defaults(defaults ? std::move(defaults) : std::make_shared<QSettings>())
     , m_configuration(std::move(configuration))
@@ -39,6 +40,7 @@ Telemetry::Telemetry(TelemetryConfiguration configuration, std::shared_ptr<QSett
           diagnostics ? std::move(diagnostics) : std::make_shared<CrashReporter>(m_configuration.bundleIdentifier))
     , m_usageConsent(storedConsent(*m_defaults, usageKey))
     , m_diagnosticsConsent(storedConsent(*m_defaults, diagnosticsKey))
+    , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
 
@@ -49,7 +51,7 @@ void Telemetry::setUsageEnabled(bool enabled)
     if (enabled == m_usageConsent)
         return;
     const bool previous = std::exchange(m_usageConsent, enabled && usageAvailable());
-    m_defaults->setValue(usageKey, m_usageConsent);
+    storeConsent(usageKey, m_usageConsent);
     if (m_usageConsent) {
         send(openingEvent, std::nullopt);
     } else {
@@ -66,13 +68,21 @@ void Telemetry::setDiagnosticsEnabled(bool enabled)
     if (enabled == m_diagnosticsConsent)
         return;
     const bool previous = std::exchange(m_diagnosticsConsent, enabled && diagnosticsAvailable());
-    m_defaults->setValue(diagnosticsKey, m_diagnosticsConsent);
+    storeConsent(diagnosticsKey, m_diagnosticsConsent);
     if (diagnosticsEnabled())
         m_diagnostics->start(m_configuration);
     else
         m_diagnostics->stopAndPurge();
     if (m_diagnosticsConsent != previous)
         Q_EMIT diagnosticsEnabledChanged();
+}
+
+void Telemetry::storeConsent(const QString& key, bool consent)
+{
+    m_defaults->setValue(key, consent);
+    // Written through at once: a crash soon after a withdrawal must not
+    // switch the feature back on at the next start.
+    m_defaults->sync();
 }
 
 void Telemetry::start()
@@ -158,7 +168,7 @@ void Telemetry::send(const QString& name, const std::optional<DetailPair>& detai
 
     // Stamps strictly increase, also within one millisecond or when the
     // clock stands still or goes back.
-    m_lastEventMs = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastEventMs + 1);
+    m_lastEventMs = std::max(m_clock(), m_lastEventMs + 1);
     const QString timestamp = QDateTime::fromMSecsSinceEpoch(m_lastEventMs, Qt::UTC).toString(Qt::ISODateWithMs);
 
     const QJsonObject event {

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QString>
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -41,11 +42,15 @@ public:
     static const QString diagnosticsKey;
     static const QString identifierKey;
 
+    // The time events are stamped with, in milliseconds since 1970.
+    using Clock = std::function<qint64()>;
+
     // `defaults` null: the application's standard settings. A null transport
-    // or reporter is replaced by the standard one for this configuration.
+    // or reporter is replaced by the standard one for this configuration; a
+    // null clock by the system's.
     explicit Telemetry(TelemetryConfiguration configuration, std::shared_ptr<QSettings> defaults = {},
         std::shared_ptr<AnalyticsTransport> transport = {}, std::shared_ptr<CrashReporting> diagnostics = {},
-        QObject* parent = nullptr);
+        Clock clock = {}, QObject* parent = nullptr);
     ~Telemetry() override;
 
     const TelemetryConfiguration& configuration() const { return m_configuration; }
@@ -84,6 +89,7 @@ private:
     void failure(const QString& name, const std::optional<DetailPair>& detail);
     std::optional<QString> eventName(const QString& name) const;
     bool validDetail(const DetailPair& detail) const;
+    void storeConsent(const QString& key, bool consent);
     QString installationIdentifier();
     void forgetInstallation();
 
@@ -93,6 +99,7 @@ private:
     std::shared_ptr<CrashReporting> m_diagnostics;
     bool m_usageConsent = true;
     bool m_diagnosticsConsent = true;
+    Clock m_clock;
     bool m_started = false;
     std::optional<QString> m_openingRecordedForIdentifier;
     qint64 m_lastEventMs = 0;

@@ -4,19 +4,14 @@
 
 namespace DazizivTelemetry {
 
-namespace {
-
-// Scales the font in the unit it was given in: a font set in pixels has no
-// point size to scale.
-void scale(QFont& font, qreal factor)
+QFont scaledFont(QFont font, qreal factor)
 {
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * factor);
     else
         font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    return font;
 }
-
-} // namespace
 
 void applyTextStyle(QLabel& label, TelemetryTextStyle style)
 {
@@ -26,10 +21,10 @@ void applyTextStyle(QLabel& label, TelemetryTextStyle style)
         font.setBold(true);
         break;
     case TelemetryTextStyle::Caption:
-        scale(font, 0.9);
+        font = scaledFont(font, 0.9);
         break;
     case TelemetryTextStyle::SmallCaption:
-        scale(font, 0.82);
+        font = scaledFont(font, 0.82);
         break;
     }
     label.setFont(font);

@@ -51,15 +51,20 @@ void AppUpdater::start(const ApplicationBundle& bundle)
 
 void AppUpdater::observeEngine(UpdateEngine& engine)
 {
-    // Each handler holds the wrapper weakly and reads the engine's current
-    // value rather than the one carried by the notice; it runs once at once
-    // so that the wrapper shows the engine's own setting before the start.
-    // A notice from another thread is queued to the wrapper's thread.
+    // Each handler holds the wrapper and the engine weakly and reads the
+    // engine's current value rather than the one carried by the notice; it
+    // runs once at once so that the wrapper shows the engine's own setting
+    // before the start. A notice from another thread is queued to the
+    // wrapper's thread, and may arrive after a failed start deleted the
+    // engine (disconnecting does not recall a queued notice).
     const auto observe = [this, &engine](auto signal, auto read, auto assign) {
         QPointer<AppUpdater> weak(this);
-        const auto handler = [weak, &engine, read, assign] {
-            if (AppUpdater* updater = weak)
-                (updater->*assign)((engine.*read)());
+        QPointer<UpdateEngine> weakEngine(&engine);
+        const auto handler = [weak, weakEngine, read, assign] {
+            AppUpdater* updater = weak;
+            const UpdateEngine* source = weakEngine;
+            if (updater && source)
+                (updater->*assign)((source->*read)());
         };
         m_observations.append(connect(&engine, signal, this, handler));
         handler();

@@ -1,5 +1,6 @@
 #include "DazizivUpdater/UpdateSettingsSection.h"
 
+#include "DazizivTelemetry/TelemetryTextStyle.h"
 #include "DazizivUpdater/AppUpdater.h"
 
 #include <QCheckBox>
@@ -12,9 +13,7 @@ namespace {
 // A caption in a smaller size and the secondary text colour.
 void makeCaption(QLabel* label, qreal scale)
 {
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
+    label->setFont(DazizivTelemetry::scaledFont(label->font(), scale));
     label->setForegroundRole(QPalette::PlaceholderText);
 }
 

@@ -4,6 +4,10 @@
 #include "Support/ReporterLayout.h"
 
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace Zozodadi {
 
@@ -26,8 +30,44 @@ QImage cut(const QImage& source, qreal referenceWidth, const QRectF& rect, const
     if (wanted.isEmpty())
         stop(QStringLiteral("Recorte Rovudoru inválido"));
     QImage result = source.copy(wanted);
-    result.setDevicePixelRatio(result.width() / units.width());
+    // One ratio serves both directions of an image. Pixels rounded out
+    // unevenly (artwork at an odd resolution, a rectangle past the edge) are
+    // resampled to whole pixels per unit rather than let the crop's height
+    // drift from the rectangle's.
+    const qreal across = result.width() / units.width();
+    const qreal down = result.height() / units.height();
+    qreal ratio = across;
+    if (!qFuzzyCompare(across, down)) {
+        ratio = std::ceil(std::max(across, down));
+        result = result.scaled(qRound(units.width() * ratio), qRound(units.height() * ratio), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
+    }
+    result.setDevicePixelRatio(ratio);
     return result;
+}
+
+// Clears what lies outside a rounded rectangle of `radius` design units.
+void roundCorners(QImage& image, qreal radius)
+{
+    if (radius <= 0)
+        return;
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // Drawn in design units by a scale of our own: a painter takes no ratio
+    // below 1 from its image.
+    const qreal ratio = image.devicePixelRatio();
+    const QRectF whole(QPointF(0, 0), QSizeF(image.size()) / ratio);
+    QPainterPath corners;
+    corners.addRect(whole);
+    corners.addRoundedRect(whole, radius, radius);
+    image.setDevicePixelRatio(1);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.scale(ratio, ratio);
+        painter.fillPath(corners, Qt::black);
+    }
+    image.setDevicePixelRatio(ratio);
 }
 
 } // namespace
@@ -77,20 +117,22 @@ const QImage& ReporterAssets::selector()
 
 const QImage& ReporterAssets::key()
 {
-    std::call_once(m_keyOnce, [this] { m_key = crop(chassis(), QRectF(588, 770, 76, 64)); });
+    std::call_once(m_keyOnce, [this] { m_key = crop(chassis(), QRectF(588, 770, 76, 64), 6); });
     return m_key;
 }
 
 const QImage& ReporterAssets::sliderThumb()
 {
     std::call_once(
-        m_thumbOnce, [this] { m_sliderThumb = crop(load(QStringLiteral("reference")), QRectF(349, 928, 25, 33)); });
+        m_thumbOnce, [this] { m_sliderThumb = crop(load(QStringLiteral("reference")), QRectF(349, 928, 25, 33), 4); });
     return m_sliderThumb;
 }
 
-QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect)
+QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect, qreal cornerRadius)
 {
-    return cut(source, ReporterLayout::size.width(), designRect, designRect.size());
+    QImage result = cut(source, ReporterLayout::size.width(), designRect, designRect.size());
+    roundCorners(result, cornerRadius);
+    return result;
 }
 
 QImage ReporterAssets::knobFace(const QImage& source)

@@ -9,9 +9,11 @@ namespace Zozodadi {
 
 // The bitmaps of the recorder face. Each is loaded (and cut) once, on first
 // use, and kept; a missing or unusable bitmap is a packaging fault that stops
-// the program. Images carry a device pixel ratio so that their
-// deviceIndependentSize() is their size in design units, whatever the
-// resolution of the artwork.
+// the program. The faces cut out of them (key(), sliderThumb(), selector())
+// carry a device pixel ratio so that their deviceIndependentSize() is their
+// size in design units, whatever the resolution of the artwork. The whole
+// bitmaps (chassis(), reel()) keep the ratio 1 of a decoded file: their size
+// is their pixel size, and callers stretch them to their frames.
 class ReporterAssets {
 public:
     // The assets of the resource bundle's "Reporter" folder.
@@ -27,14 +29,22 @@ public:
     const QImage& reel();
     // The knob face, 141 x 141.
     const QImage& selector();
-    // The unlit key cap, cut from the chassis, 76 x 64.
+    // The unlit key cap, cut from the chassis with its round corners
+    // (radius 6) made transparent, 76 x 64.
     const QImage& key();
-    // The position slider's thumb, cut from the reference face, 25 x 33.
+    // The position slider's thumb, cut from the reference face with its
+    // round corners (radius 4) made transparent, 25 x 33.
     const QImage& sliderThumb();
 
     // Cuts `designRect` (design units) out of a picture of the whole face
-    // whose pixel width spans the design width.
-    static QImage crop(const QImage& source, const QRectF& designRect);
+    // whose pixel width spans the design width; outside a rounded rectangle
+    // of `cornerRadius` units the cut is transparent, so a cap cut from the
+    // opaque face sits on any background. The pixels are the ones the
+    // rectangle covers, rounded out to whole pixels; should that leave them
+    // out of the rectangle's proportions, they are resampled to a whole
+    // number of pixels per unit, so that the cut always measures exactly
+    // the rectangle's width x height.
+    static QImage crop(const QImage& source, const QRectF& designRect, qreal cornerRadius = 0);
     // Cuts the knob face out of the knob bitmap, whose pixel width stands for
     // 1280 units.
     static QImage knobFace(const QImage& source);

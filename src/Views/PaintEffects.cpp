@@ -85,15 +85,25 @@ QImage shadowOf(const QImage& image, const QColor& color, qreal radius, int marg
     return shadow;
 }
 
-QPixmap cached(const QString& key, const std::function<QImage()>& render, qreal ratio)
+QSizeF deviceScale(const QPainter& painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    return { std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()) };
+}
+
+QPixmap cached(const QString& key, const std::function<QImage()>& render)
 {
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = QPixmap::fromImage(render());
-        pixmap.setDevicePixelRatio(ratio);
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
+}
+
+void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& picture)
+{
+    painter.drawPixmap(target, picture, QRectF(picture.rect()));
 }
 
 } // namespace Zozodadi::PaintEffects

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QSizeF>
 #include <functional>
 
 namespace Zozodadi::PaintEffects {
@@ -15,9 +16,18 @@ void shiftBrightness(QImage& image, qreal amount);
 // with `color`, on an image grown by `margin` pixels on every side.
 QImage shadowOf(const QImage& image, const QColor& color, qreal radius, int margin);
 
-// The picture cached under `key`, made by `render` (in device pixels, for a
-// device pixel ratio `ratio`) the first time it is asked for. Faces are
-// drawn from such pictures so that drawing does no image work.
-QPixmap cached(const QString& key, const std::function<QImage()>& render, qreal ratio);
+// Device pixels per unit of `painter`, across and down: its whole transform
+// to the device (a QPainter::scale() of its own, a widget's design scale,
+// the device pixel ratio), so that a picture made at this size and drawn
+// into a rectangle of the painter lands on the device pixel for pixel.
+QSizeF deviceScale(const QPainter& painter);
+
+// The picture cached under `key`, made by `render` (in device pixels) the
+// first time it is asked for. Faces are drawn from such pictures so that
+// drawing does no image work.
+QPixmap cached(const QString& key, const std::function<QImage()>& render);
+
+// Draws a picture made at deviceScale() size over `target`, whole.
+void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& picture);
 
 } // namespace Zozodadi::PaintEffects

@@ -62,11 +62,10 @@ QFont ReporterButtonStyle::labelFont(qreal scale)
     return Theme::text(12 * scale, QFont::Medium);
 }
 
-void ReporterButtonStyle::paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale)
+void ReporterButtonStyle::paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale, bool lit)
 {
-    paintCap(painter, QRectF(option.rect), option.state & State_On, option.state & State_Sunken,
-        option.state & State_Enabled, scale, disabledOpacity,
-        [&](QPainter* target) { paintLabel(target, option, scale); });
+    paintCap(painter, QRectF(option.rect), lit, option.state & State_Sunken, option.state & State_Enabled, scale,
+        disabledOpacity, [&](QPainter* target) { paintLabel(target, option, scale); });
 }
 
 QSize ReporterButtonStyle::sizeFromContents(

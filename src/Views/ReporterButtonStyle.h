@@ -7,9 +7,9 @@
 namespace Zozodadi {
 
 // A labelled key cap: the button's text in the text face at 12 medium, ink,
-// padded 14 units left and right and 9 top and bottom; lit while the button
-// is checked (a choice whose chosen key lights), at half opacity while
-// disabled.
+// padded 14 units left and right and 9 top and bottom; lit as the view sets
+// it (ReporterCapStyle::setLit(): the chosen key of a choice), at half
+// opacity while disabled.
 class ReporterButtonStyle : public ReporterCapStyle {
     Q_OBJECT
 public:
@@ -22,8 +22,8 @@ public:
     // The label face at a design scale.
     static QFont labelFont(qreal scale);
     // The whole look of a button in this style, for other styles that draw
-    // exactly like its key cap.
-    static void paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale);
+    // exactly like its key cap: unlit unless `lit` says otherwise.
+    static void paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale, bool lit = false);
 
     QSize sizeFromContents(
         ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override;

@@ -1,5 +1,6 @@
 #include "Views/ReporterCapStyle.h"
 
+#include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterControlFace.h"
 
@@ -17,6 +18,8 @@ namespace Zozodadi {
 
 namespace {
 
+constexpr char litProperty[] = "zozodadiReporterLit";
+
 // How far, in design units, the cap's drop shadow reaches past its edges
 // (offset 2 down, blur 1.5 each way, a unit to spare).
 constexpr qreal shadowReach = 6;
@@ -25,19 +28,20 @@ constexpr qreal shadowReach = 6;
 // that its overlapping parts do not show through each other as they fade.
 void drawAsOneLayer(QPainter* painter, const QRectF& area, qreal opacity, const std::function<void(QPainter*)>& paint)
 {
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    QPixmap layer((area.size() * ratio).toSize());
-    layer.setDevicePixelRatio(ratio);
+    // At the painter's device resolution, so the faded picture is as sharp.
+    const QSizeF perUnit = PaintEffects::deviceScale(*painter);
+    QPixmap layer(QSizeF(area.width() * perUnit.width(), area.height() * perUnit.height()).toSize());
     layer.fill(Qt::transparent);
     QPainter layerPainter(&layer);
     layerPainter.setFont(painter->font());
     layerPainter.setPen(painter->pen());
+    layerPainter.scale(perUnit.width(), perUnit.height());
     layerPainter.translate(-area.topLeft());
     paint(&layerPainter);
     layerPainter.end();
     painter->save();
     painter->setOpacity(painter->opacity() * opacity);
-    painter->drawPixmap(area.topLeft(), layer);
+    PaintEffects::drawDevicePicture(*painter, area, layer);
     painter->restore();
 }
 
@@ -105,6 +109,19 @@ ReporterCapStyle::ReporterCapStyle(qreal disabledOpacity)
 {
 }
 
+void ReporterCapStyle::setLit(QAbstractButton* button, bool lit)
+{
+    if (isLit(button) == lit)
+        return;
+    button->setProperty(litProperty, lit);
+    button->update();
+}
+
+bool ReporterCapStyle::isLit(const QWidget* button)
+{
+    return button && button->property(litProperty).toBool();
+}
+
 void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
     qreal disabledOpacity, const std::function<void(QPainter*)>& label, bool shadow)
 {
@@ -137,7 +154,7 @@ void ReporterCapStyle::drawControl(
     // With its shadow effect, a button's shadow and fading are the effect's.
     const bool byEffect = widget && dynamic_cast<const CapShadow*>(widget->graphicsEffect());
     paintCap(
-        painter, QRectF(button->rect), button->state & State_On, button->state & State_Sunken,
+        painter, QRectF(button->rect), isLit(widget), button->state & State_Sunken,
         byEffect || (button->state & State_Enabled), designScale(widget), m_disabledOpacity,
         [&](QPainter* target) { drawLabel(*button, target, widget); }, !byEffect);
 }

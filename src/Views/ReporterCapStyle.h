@@ -4,16 +4,27 @@
 #include <QStyleOptionButton>
 #include <functional>
 
+class QAbstractButton;
 class QPushButton;
 
 namespace Zozodadi {
 
 // What the two key-cap button styles share: a push button drawn as the
-// recorder's key cap (lit while checked), pushed 1.5 units down while held,
-// faded while disabled, with no focus ring. The label is the subclass's.
+// recorder's key cap, lit or not, pushed 1.5 units down while held, faded
+// while disabled, with no focus ring. The label is the subclass's.
+//
+// Being lit is a parameter of the style for each button, which the view sets
+// from its model's state with setLit(): a play key lit while the player
+// plays, the chosen key of a choice. It never follows the button's own
+// checked state, which a checkable button flips on every click, before the
+// model has done anything (and whether or not it then succeeds).
 class ReporterCapStyle : public QProxyStyle {
     Q_OBJECT
 public:
+    // Lights `button`'s cap, or puts it out, and redraws it.
+    static void setLit(QAbstractButton* button, bool lit);
+    static bool isLit(const QWidget* button);
+
     // Draws a key cap filling `rect` and, over it, what `label` paints; the
     // whole is moved down while `pressed` and drawn at `disabledOpacity`
     // when not `enabled`. `scale` is the design scale (design units to the

@@ -17,6 +17,26 @@ namespace {
 // Fixed edges of the key cap, design units: they keep their size when the
 // cap is stretched, only the centre stretches.
 constexpr qreal edgeLeft = 12, edgeTop = 12, edgeRight = 12, edgeBottom = 14;
+// The glow of a lit cap, design units.
+constexpr qreal glowInset = 5, glowRadius = 70;
+
+// The drop shadow's blur in device pixels, and how far it reaches past the
+// cap on every side. A held key sits in the face: a faint, tight shadow
+// instead of a drop.
+qreal shadowRadius(QSizeF unit, bool pressed)
+{
+    return (pressed ? 0.4 : 1.5) * (unit.width() + unit.height()) / 2;
+}
+
+qreal shadowDrop(QSizeF unit, bool pressed)
+{
+    return pressed ? 0 : 2 * unit.height();
+}
+
+int shadowMargin(QSizeF unit, bool pressed)
+{
+    return int(std::ceil(2 * shadowRadius(unit, pressed) + shadowDrop(unit, pressed))) + 1;
+}
 
 // Draws `image` into `target` in nine pieces: corners unscaled, edges
 // stretched along their length, centre stretched both ways. `source` and
@@ -43,8 +63,9 @@ void drawNineSlice(
     }
 }
 
-// The cap and its glow at one device size, darkened while pressed.
-QImage renderCap(QSize device, qreal unit, bool on, bool pressed)
+// The cap and its glow at one device size (`unit`: device pixels per design
+// unit across and down), darkened while pressed.
+QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
 {
     const QImage& key = ReporterAssets::shared().key();
     const qreal keyUnit = key.devicePixelRatio();
@@ -54,17 +75,29 @@ QImage renderCap(QSize device, qreal unit, bool on, bool pressed)
         QPainter painter(&cap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF whole(QPointF(0, 0), QSizeF(device));
-        drawNineSlice(painter, whole, key, QMarginsF(edgeLeft, edgeTop, edgeRight, edgeBottom) * keyUnit,
-            QMarginsF(edgeLeft, edgeTop, edgeRight, edgeBottom) * unit);
+        const QMarginsF edges(edgeLeft, edgeTop, edgeRight, edgeBottom);
+        drawNineSlice(painter, whole, key, edges * keyUnit,
+            QMarginsF(edges.left() * unit.width(), edges.top() * unit.height(), edges.right() * unit.width(),
+                edges.bottom() * unit.height()));
         if (on) {
+            // Lit from within: the ivory cap takes an amber tint, and a warm
+            // light rises in its centre. An added light alone would clip the
+            // near-white cap to white, and a held key would turn grey.
+            painter.scale(unit.width(), unit.height());
+            const QRectF face
+                = QRectF(QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()))
+                      .adjusted(glowInset, glowInset, -glowInset, -glowInset);
+            QColor tint = Color(0xF0A83C);
+            tint.setAlphaF(0.7f);
+            painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+            painter.fillRect(face, tint);
             QColor warm = Color(0xFFD376);
-            warm.setAlphaF(0.65f);
-            QRadialGradient glow(whole.center(), 70 * unit);
+            warm.setAlphaF(0.7f);
+            QRadialGradient glow(face.center(), glowRadius);
             glow.setColorAt(0, warm);
             glow.setColorAt(1, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_Plus);
-            const qreal inset = 5 * unit;
-            painter.fillRect(whole.adjusted(inset, inset, -inset, -inset), glow);
+            painter.setCompositionMode(QPainter::CompositionMode_Screen);
+            painter.fillRect(face, glow);
         }
     }
     if (pressed)
@@ -73,35 +106,38 @@ QImage renderCap(QSize device, qreal unit, bool on, bool pressed)
 }
 
 // The drop shadow of a cap of that size, already moved by its offset, on an
-// image grown by the same margin on every side. A held key sits in the face:
-// a faint, tight shadow instead of a drop.
-QImage renderShadow(QSize device, qreal unit, bool pressed)
+// image grown by shadowMargin() on every side.
+QImage renderShadow(QSize device, QSizeF unit, bool pressed)
 {
-    const qreal radius = (pressed ? 0.4 : 1.5) * unit;
-    const QPointF offset = QPointF(0, pressed ? 0 : 2) * unit;
-    const int margin = int(std::ceil(2 * radius + offset.y())) + 1;
     // The glow and the pressed shade leave the cap's outline as it is.
     const QImage cap = renderCap(device, unit, false, false);
-    const QImage shadow = PaintEffects::shadowOf(cap, QColor(0, 0, 0, pressed ? 46 : 102), radius, margin);
+    const QImage shadow = PaintEffects::shadowOf(
+        cap, QColor(0, 0, 0, pressed ? 46 : 102), shadowRadius(unit, pressed), shadowMargin(unit, pressed));
     QImage moved(shadow.size(), QImage::Format_ARGB32_Premultiplied);
     moved.fill(Qt::transparent);
     QPainter painter(&moved);
-    painter.drawImage(offset, shadow);
+    painter.drawImage(QPointF(0, shadowDrop(unit, pressed)), shadow);
     return moved;
 }
 
 // What one drawing of the face needs: its size in device pixels and the
-// device pixels of a design unit; empty when there is nothing to draw.
+// device pixels of a design unit, across and down; empty when there is
+// nothing to draw. The painter's whole transform counts, so a face drawn in
+// design units under QPainter::scale() is as sharp as one drawn in pixels.
 struct Device {
     QSize size;
-    qreal ratio;
-    qreal unit;
+    QSizeF unit;
+
+    QString key() const
+    {
+        return QStringLiteral("%1x%2:%3x%4").arg(size.width()).arg(size.height()).arg(unit.width()).arg(unit.height());
+    }
 };
 
 Device deviceFor(const QPainter& painter, const QRectF& rect, qreal scale)
 {
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    return { (rect.size() * ratio).toSize(), ratio, scale * ratio };
+    const QSizeF device = PaintEffects::deviceScale(painter);
+    return { QSizeF(rect.width() * device.width(), rect.height() * device.height()).toSize(), device * scale };
 }
 
 } // namespace
@@ -134,15 +170,9 @@ void ReporterControlFace::paint(QPainter& painter, const QRectF& rect, bool on, 
         return;
     if (shadow)
         paintShadow(painter, rect, pressed, scale);
-    const QString key = QStringLiteral("zozodadi-key-cap:%1x%2:%3:%4%5")
-                            .arg(device.size.width())
-                            .arg(device.size.height())
-                            .arg(device.unit)
-                            .arg(int(on))
-                            .arg(int(pressed));
-    painter.drawPixmap(rect.topLeft(),
-        PaintEffects::cached(
-            key, [&] { return renderCap(device.size, device.unit, on, pressed); }, device.ratio));
+    const QString key = QStringLiteral("zozodadi-key-cap:%1:%2%3").arg(device.key()).arg(int(on)).arg(int(pressed));
+    PaintEffects::drawDevicePicture(
+        painter, rect, PaintEffects::cached(key, [&] { return renderCap(device.size, device.unit, on, pressed); }));
 }
 
 void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale)
@@ -150,15 +180,14 @@ void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, boo
     const Device device = deviceFor(painter, rect, scale);
     if (device.size.isEmpty())
         return;
-    const QString key = QStringLiteral("zozodadi-key-shadow:%1x%2:%3:%4")
-                            .arg(device.size.width())
-                            .arg(device.size.height())
-                            .arg(device.unit)
-                            .arg(int(pressed));
-    const QPixmap shadow = PaintEffects::cached(
-        key, [&] { return renderShadow(device.size, device.unit, pressed); }, device.ratio);
-    const int margin = (shadow.width() - device.size.width()) / 2;
-    painter.drawPixmap(rect.topLeft() - QPointF(margin, margin) / device.ratio, shadow);
+    const QString key = QStringLiteral("zozodadi-key-shadow:%1:%2").arg(device.key()).arg(int(pressed));
+    const QPixmap shadow = PaintEffects::cached(key, [&] { return renderShadow(device.size, device.unit, pressed); });
+    // The margin in the painter's units, across and down.
+    const int margin = shadowMargin(device.unit, pressed);
+    const QSizeF perUnit = device.unit / scale;
+    const QRectF reach = rect.adjusted(
+        -margin / perUnit.width(), -margin / perUnit.height(), margin / perUnit.width(), margin / perUnit.height());
+    PaintEffects::drawDevicePicture(painter, reach, shadow);
 }
 
 void ReporterControlFace::paintEvent(QPaintEvent*)

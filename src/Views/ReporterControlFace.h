@@ -5,7 +5,7 @@
 namespace Zozodadi {
 
 // The key cap of the recorder: the unlit key of the artwork stretched with
-// fixed edges, a warm glow when lit, darker and flatter while held down.
+// fixed edges, glowing amber when lit, darker and flatter while held down.
 class ReporterControlFace : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool on READ isOn WRITE setOn)
@@ -19,7 +19,10 @@ public:
     void setPressed(bool pressed);
 
     // Draws the face filling `rect`; `scale` turns the face's design-unit
-    // metrics (fixed edges, glow, shadow) into the painter's units. The
+    // metrics (fixed edges, glow, shadow) into the painter's units: 1 when
+    // the painter draws in design units (under its own QPainter::scale()),
+    // the design scale when it draws in widget pixels. Either way the face
+    // is rendered for the painter's whole transform to the device. The
     // shadow falls outside `rect`; without `shadow` only the cap is drawn,
     // for a caller that draws the shadow with paintShadow() where it can
     // reach past the cap's widget.

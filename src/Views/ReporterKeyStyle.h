@@ -5,8 +5,8 @@
 namespace Zozodadi {
 
 // A key of the recorder with the label as its caller made it (the button's
-// own icon, text, font and colours, no padding); lit while the button is
-// checked, at 55 % opacity while disabled.
+// own icon, text, font and colours, no padding); lit as the view sets it
+// (ReporterCapStyle::setLit()), at 55 % opacity while disabled.
 class ReporterKeyStyle : public ReporterCapStyle {
     Q_OBJECT
 public:

@@ -38,18 +38,15 @@ void ReporterKnobFace::paint(QPainter& painter, const QRectF& rect, qreal angle,
     // The knob bitmap is many times the knob's size; drawn straight from it
     // its fine rings and knurls would break up into speckles, so it is
     // scaled down smoothly, once per size.
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize device = (rect.size() * ratio).toSize();
+    // Sized by the painter's whole transform, so that a knob drawn in design
+    // units under QPainter::scale() is as sharp as one drawn in pixels.
+    const QSizeF perUnit = PaintEffects::deviceScale(painter);
+    const QSize device = QSizeF(rect.width() * perUnit.width(), rect.height() * perUnit.height()).toSize();
     if (!device.isEmpty()) {
         const QString key = QStringLiteral("zozodadi-knob-face:%1x%2").arg(device.width()).arg(device.height());
-        painter.drawPixmap(rect.topLeft(),
-            PaintEffects::cached(
-                key,
-                [&] {
-                    return ReporterAssets::shared().selector().scaled(
-                        device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                },
-                ratio));
+        PaintEffects::drawDevicePicture(painter, rect, PaintEffects::cached(key, [&] {
+            return ReporterAssets::shared().selector().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }));
     }
     painter.setClipping(false);
 

@@ -17,7 +17,9 @@ public:
     void setAngle(qreal angle);
 
     // Draws the face into `rect`; `scale` turns the pointer highlight's
-    // design-unit offset into the painter's units.
+    // design-unit offset into the painter's units (1 when the painter draws
+    // in design units). The knob's picture is made for the painter's whole
+    // transform to the device, so it stays sharp under QPainter::scale().
     static void paint(QPainter& painter, const QRectF& rect, qreal angle, qreal scale = 1);
 
 protected:

@@ -122,6 +122,8 @@ void ReporterToggleStyle::drawControl(
     const qreal scale = designScale(widget);
     const QRectF row(button->rect);
     const QRectF key = keyRect(row, scale);
+    // A toggle's key is lit by its value, which is what the box's checked
+    // state holds (the caller binds it to its model).
     const bool on = button->state & State_On;
 
     // The label keeps its room; a long one is cut rather than crowd the key.

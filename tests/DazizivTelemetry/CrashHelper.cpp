@@ -1,6 +1,6 @@
-// Starts crash reporting for a beta build, then crashes on an invalid write.
-// Arguments: the settings file, the crash-data base folder, and an address
-// to write to ("0").
+// Starts crash reporting for a beta build, then crashes on an invalid write,
+// or aborts. Arguments: the settings file, the crash-data base folder, and an
+// address to write to ("0") or "abort".
 #include "DazizivTelemetry/CrashReporter.h"
 #include "TelemetryTestSupport.h"
 
@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     if (!reporter.isActive())
         return 3;
 
+    if (qstrcmp(argv[3], "abort") == 0)
+        std::abort();
     // The address comes from outside so the compiler cannot turn the write
     // into a trap instruction of its own.
     auto* target = reinterpret_cast<volatile int*>(std::strtoull(argv[3], nullptr, 0));

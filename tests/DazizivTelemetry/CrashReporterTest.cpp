@@ -1,5 +1,6 @@
 #include "DazizivTelemetry/CrashReporter.h"
 
+#include "DazizivTelemetry/CrashRecord.h"
 #include "DazizivTelemetry/CrashReportClient.h"
 #include "DazizivTelemetry/Telemetry.h"
 #include "TelemetryTestSupport.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace DazizivTelemetry;
 using namespace TelemetryTesting;
@@ -245,6 +248,94 @@ private Q_SLOTS:
         QVERIFY(!reporter->isActive());
         QVERIFY(!CrashReportClient::isRunning());
         QVERIFY(machine.generation().isEmpty());
+    }
+
+    // The client runs once per process: a reporter whose start it refuses
+    // is not active, and so never closes what another reporter started.
+    void refusedClientStartLeavesReporterIdle()
+    {
+        Machine machine;
+        auto running = machine.reporter();
+        running->start(betaConfiguration());
+        QVERIFY(running->isActive());
+
+        Machine other;
+        auto refused = other.reporter();
+        refused->start(betaConfiguration());
+        QVERIFY(!refused->isActive());
+        refused->captureFailure(QStringLiteral("zozodadi_production_failed"), std::nullopt);
+        refused.reset();
+        QVERIFY(CrashReportClient::isRunning());
+        QCOMPARE(CrashReportClient::options()->cacheDirectory, QDir(machine.base).filePath(machine.generation()));
+        QTest::qWait(200);
+        QCOMPARE(other.service.requestCount(), 0);
+        running->stopAndPurge();
+    }
+
+    // A crash upload carries its key: it goes only where it was addressed.
+    void uploadFollowsNoRedirect()
+    {
+        Machine machine;
+        FakeService elsewhere;
+        elsewhere.route("POST", eventsPath, FakeResponse::json(200, "{}"));
+        machine.service.route("POST", eventsPath,
+            FakeResponse::redirect(307, elsewhere.url(QString::fromLatin1(eventsPath)).toEncoded()));
+        auto reporter = machine.reporter();
+        reporter->start(betaConfiguration());
+        reporter->captureFailure(QStringLiteral("zozodadi_production_failed"), std::nullopt);
+        QVERIFY(machine.service.waitForRequests(1));
+        QTest::qWait(300);
+        QCOMPARE(elsewhere.requestCount(), 0);
+        reporter->stopAndPurge();
+    }
+
+    // A record that a crash while writing it left incomplete is removed at
+    // the next start; it can never be sent.
+    void leftoverPartialRecordsAreRemoved()
+    {
+        Machine machine;
+        const QString generation = QStringLiteral("0F2A4E5C-1111-2222-3333-444455556666");
+        const QDir folder(QDir(machine.base).filePath(generation));
+        QVERIFY(QDir().mkpath(folder.path()));
+        machine.defaults.settings->setValue(DiagnosticStorage::generationKey, generation);
+        QFile partial(folder.filePath(QStringLiteral("A1B2.partial")));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write("daziziv-crash-record 1\nsignal 11\n");
+        partial.close();
+
+        auto reporter = machine.reporter();
+        reporter->start(betaConfiguration());
+        QVERIFY(reporter->isActive());
+        QVERIFY(folder.entryList({ QStringLiteral("*.partial") }, QDir::Files).isEmpty());
+        reporter->stopAndPurge();
+    }
+
+    // abort() sends its own signal, whose code is negative: it is read back
+    // as written.
+    void abortIsRecordedWithItsCode()
+    {
+        Machine machine;
+        QProcess helper;
+        helper.setChildProcessModifier([] {
+            const rlimit none { 0, 0 };
+            setrlimit(RLIMIT_CORE, &none);
+        });
+        helper.start(QStringLiteral(TELEMETRY_CRASH_HELPER),
+            { machine.defaults.settings->fileName(), machine.base, QStringLiteral("abort") });
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+        machine.defaults.settings->sync();
+        const QDir folder(QDir(machine.base).filePath(machine.generation()));
+        const QStringList records = CrashRecord::pending(folder.path());
+        QCOMPARE(records.size(), 1);
+        const std::optional<CrashReportEvent> event = CrashRecord::read(records.first());
+        QVERIFY(event);
+        const CrashReportException exception = event->exceptions->first();
+        QCOMPARE(exception.type, QStringLiteral("SIGABRT"));
+        const QJsonObject data = *exception.mechanism->data;
+        QCOMPARE(data.value(QStringLiteral("signal")).toInt(), SIGABRT);
+        QCOMPARE(data.value(QStringLiteral("code")).toInt(), SI_TKILL);
     }
 
     void capturedFailureIsUploadedSanitized()

@@ -91,6 +91,21 @@ private Q_SLOTS:
         QCOMPARE(f.completions, QList<bool> { false });
     }
 
+    // A batch goes only where it was addressed: a redirect is not followed.
+    void redirectIsNotFollowed()
+    {
+        Fixture f;
+        FakeService elsewhere;
+        elsewhere.route("POST", "/batch/", FakeResponse::empty(200));
+        f.service.route(
+            "POST", "/batch/", FakeResponse::redirect(307, elsewhere.url(QStringLiteral("/batch/")).toEncoded()));
+        f.transport.send(body);
+        QVERIFY(f.waitForCompletions(1));
+        QCOMPARE(f.completions, QList<bool> { false });
+        QTest::qWait(200);
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
     void noCookiesAreKept()
     {
         Fixture f;

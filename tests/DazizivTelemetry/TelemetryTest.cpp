@@ -3,6 +3,7 @@
 #include "TelemetryTestSupport.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -176,6 +177,61 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < f.transport->bodies.size(); ++i)
             QVERIFY2(stamp(f.transport->event(i)) >= stamp(f.transport->event(i - 1)).addMSecs(1),
                 qPrintable(QStringLiteral("event %1").arg(i)));
+    }
+
+    // Stamps come from the clock, and from one event to the next they step
+    // by exactly one millisecond whenever the clock has not moved on by more:
+    // in the same millisecond, standing still or going back.
+    void timestampsFollowTheClock_data()
+    {
+        QTest::addColumn<QList<qint64>>("readings");
+        QTest::addColumn<QList<qint64>>("stamps");
+        const qint64 t = 1714566896000;
+        QTest::newRow("one millisecond") << QList<qint64> { t, t, t } << QList<qint64> { t, t + 1, t + 2 };
+        QTest::newRow("clock goes back") << QList<qint64> { t, t - 5000, t - 4000 }
+                                         << QList<qint64> { t, t + 1, t + 2 };
+        QTest::newRow("clock moves on") << QList<qint64> { t, t, t + 10 } << QList<qint64> { t, t + 1, t + 10 };
+        QTest::newRow("clock a step behind") << QList<qint64> { t, t, t + 1 } << QList<qint64> { t, t + 1, t + 2 };
+    }
+
+    void timestampsFollowTheClock()
+    {
+        QFETCH(QList<qint64>, readings);
+        QFETCH(QList<qint64>, stamps);
+        Fixture f;
+        f.telemetry = std::make_unique<Telemetry>(betaConfiguration(), f.defaults.settings, f.transport, f.diagnostics,
+            [&readings] { return readings.takeFirst(); });
+        f.telemetry->start();
+        f.telemetry->record(Event::questionAsked);
+        f.telemetry->record(Event::questionAsked);
+        QVERIFY(readings.isEmpty());
+        QCOMPARE(f.transport->bodies.size(), stamps.size());
+        for (qsizetype i = 0; i < stamps.size(); ++i)
+            QCOMPARE(stamp(f.transport->event(i)).toMSecsSinceEpoch(), stamps.at(i));
+    }
+
+    // A consent is on disk as soon as it is set: a crash right after a
+    // withdrawal must not switch the feature back on at the next start.
+    void consentIsWrittenAtOnce_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("usage") << Telemetry::usageKey;
+        QTest::newRow("diagnostics") << Telemetry::diagnosticsKey;
+    }
+
+    void consentIsWrittenAtOnce()
+    {
+        QFETCH(QString, key);
+        Fixture f;
+        if (key == Telemetry::usageKey)
+            f.telemetry->setUsageEnabled(false);
+        else
+            f.telemetry->setDiagnosticsEnabled(false);
+        // The file itself, before the event loop ran once (another QSettings
+        // of this process would share the unwritten changes).
+        QFile disk(f.settings().fileName());
+        QVERIFY(disk.open(QIODevice::ReadOnly));
+        QVERIFY2(disk.readAll().contains(key.toLatin1() + "=false"), qPrintable(key));
     }
 
     void storedUsageConsentOff()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +110,47 @@ private Q_SLOTS:
             QCOMPARE(explanation->width(), section->width());
             QVERIFY(explanation->height() >= explanation->heightForWidth(explanation->width()));
         }
+    }
+
+    // Captions are smaller than the desktop's font, whichever unit it is set
+    // in, and scaling one set in pixels draws no warning from Qt.
+    void captionsScaleTheDesktopFont_data()
+    {
+        QTest::addColumn<QFont>("desktop");
+        QTest::addColumn<qreal>("heading");
+        QTest::addColumn<qreal>("explanation");
+        QFont points;
+        points.setPointSizeF(10);
+        QFont pixels;
+        pixels.setPixelSize(20);
+        QTest::newRow("points") << points << 8.5 << 8.0;
+        QTest::newRow("pixels") << pixels << 17.0 << 16.0;
+    }
+
+    void captionsScaleTheDesktopFont()
+    {
+        QFETCH(QFont, desktop);
+        QFETCH(qreal, heading);
+        QFETCH(qreal, explanation);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QFont")));
+        const QFont original = QApplication::font();
+        QApplication::setFont(desktop);
+        const auto size
+            = [](const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); };
+        {
+            AppUpdater updater(app);
+            UpdateSettingsSection section(&updater);
+            const SectionView view = look(section);
+            const QLabel* title = nullptr;
+            for (const QLabel* label : section.findChildren<QLabel*>()) {
+                if (label->text() == QStringLiteral("Atualizações"))
+                    title = label;
+            }
+            QVERIFY(title);
+            QCOMPARE(size(title->font()), heading);
+            QCOMPARE(size(view.explanation->font()), explanation);
+        }
+        QApplication::setFont(original);
     }
 
     void followsTheUpdaterWhenItBecomesAvailable()

@@ -137,18 +137,14 @@ private Q_SLOTS:
         QVERIFY2(readable >= samples * 0.9, qPrintable(QStringLiteral("%1 of %2").arg(readable).arg(samples)));
     }
 
-    // Every key face is cut from the cap at 588,770: a rounded ivory cap that
-    // fills its rectangle, with transparent corners so it sits on any background.
-    void keyCapCropsCleanly()
+    // Every key face is cut from the cap at 588,770: an ivory cap that fills
+    // its rectangle (the cut clears its round corners, ReporterAssets).
+    void keyCapFillsItsCrop()
     {
         const QImage key = designCrop(m_chassis, QRectF(588, 770, 76, 64));
         QCOMPARE(key.size(), QSize(152, 128));
         const int right = key.width() - 1;
         const int bottom = key.height() - 1;
-        for (const QPoint corner : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom) }) {
-            QVERIFY2(qAlpha(key.pixel(corner)) == 0,
-                qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
-        }
         for (const QPoint edge :
             { QPoint(right / 2, 0), QPoint(right / 2, bottom), QPoint(0, bottom / 2), QPoint(right, bottom / 2) }) {
             QVERIFY2(
@@ -157,29 +153,29 @@ private Q_SLOTS:
         QVERIFY(luminance(QColor(key.pixel(right / 2, bottom / 2))) > 0.7);
     }
 
-    // Apart from those corners the chassis is opaque: the window shows
-    // nowhere through the face.
-    void chassisIsOpaqueElsewhere()
+    // The chassis is opaque everywhere, the corners of the key the caps are
+    // cut from included: the window shows nowhere through the face.
+    void chassisIsOpaqueEverywhere()
     {
-        const QRect keyCap = pixels(m_chassis, QRectF(588, 770, 76, 64));
         for (int y = 0; y < m_chassis.height(); y += 7) {
             for (int x = 0; x < m_chassis.width(); x += 7) {
-                if (!keyCap.contains(x, y) && qAlpha(m_chassis.pixel(x, y)) != 255) {
+                if (qAlpha(m_chassis.pixel(x, y)) != 255)
                     QFAIL(qPrintable(QStringLiteral("transparent pixel at %1,%2").arg(x).arg(y)));
-                }
             }
         }
+        const QRect keyCap = pixels(m_chassis, QRectF(588, 770, 76, 64));
+        for (const QPoint corner : { keyCap.topLeft(), keyCap.topRight(), keyCap.bottomLeft(), keyCap.bottomRight(),
+                 pixels(m_chassis, QRectF(589, 771, 0.5, 0.5)).topLeft() })
+            QCOMPARE(qAlpha(m_chassis.pixel(corner)), 255);
     }
 
     // The reference face is the chassis with the slider thumb at 349,928.
     void referenceAddsOnlyTheSliderThumb()
     {
         const QRect thumbArea = pixels(m_reference, QRectF(349, 928, 25, 33));
-        const QRect keyCap = pixels(m_chassis, QRectF(588, 770, 76, 64));
         for (int y = 0; y < m_reference.height(); y += 5) {
             for (int x = 0; x < m_reference.width(); x += 5) {
-                if (!thumbArea.contains(x, y) && !keyCap.contains(x, y)
-                    && m_reference.pixel(x, y) != m_chassis.pixel(x, y)) {
+                if (!thumbArea.contains(x, y) && m_reference.pixel(x, y) != m_chassis.pixel(x, y)) {
                     QFAIL(qPrintable(QStringLiteral("reference differs at %1,%2").arg(x).arg(y)));
                 }
             }
@@ -187,8 +183,6 @@ private Q_SLOTS:
 
         const QImage thumb = designCrop(m_reference, QRectF(349, 928, 25, 33));
         QCOMPARE(thumb.size(), QSize(50, 66));
-        QCOMPARE(qAlpha(thumb.pixel(0, 0)), 0);
-        QCOMPARE(qAlpha(thumb.pixel(49, 65)), 0);
         QCOMPARE(qAlpha(thumb.pixel(25, 33)), 255);
         // The thumb stands out from the strip it slides on.
         const QColor cap = coverage(m_reference, QRectF(352, 940, 6, 10), Qt::black, 1).mean;

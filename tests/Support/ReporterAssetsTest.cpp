@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <sys/resource.h>
 
 using namespace Zozodadi;
@@ -54,35 +55,71 @@ int runStopCase(const QString& name, const QString& folder)
 class ReporterAssetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A crop measures its rectangle's width x height in design units at any
+    // resolution; pixels rounded out of proportion are resampled to whole
+    // pixels per unit (`size` then differs from the pixels cut).
     void crop_data()
     {
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<QRectF>("design");
         QTest::addColumn<QRect>("pixels");
+        QTest::addColumn<QSize>("size");
         const QRectF key(588, 770, 76, 64);
-        QTest::newRow("key-1x") << 1.0 << key << QRect(588, 770, 76, 64);
-        QTest::newRow("key-2x") << 2.0 << key << QRect(1176, 1540, 152, 128);
-        QTest::newRow("key-half") << 0.5 << key << QRect(294, 385, 38, 32);
+        QTest::newRow("key-1x") << 1.0 << key << QRect(588, 770, 76, 64) << QSize(76, 64);
+        QTest::newRow("key-2x") << 2.0 << key << QRect(1176, 1540, 152, 128) << QSize(152, 128);
+        QTest::newRow("key-half") << 0.5 << key << QRect(294, 385, 38, 32) << QSize(38, 32);
         const QRectF thumb(349, 928, 25, 33);
-        QTest::newRow("thumb-2x") << 2.0 << thumb << QRect(698, 1856, 50, 66);
-        // 174.5 ... 187 across and 464 ... 480.5 down: rounded out.
-        QTest::newRow("thumb-half-rounds-out") << 0.5 << thumb << QRect(174, 464, 13, 17);
+        QTest::newRow("thumb-2x") << 2.0 << thumb << QRect(698, 1856, 50, 66) << QSize(50, 66);
+        // 174.5 ... 187 across and 464 ... 480.5 down: rounded out to 13 x 17,
+        // which is not 25 x 33 at one ratio.
+        QTest::newRow("thumb-half-rounds-out") << 0.5 << thumb << QRect(174, 464, 13, 17) << QSize(25, 33);
+        QTest::newRow("thumb-one-and-a-half") << 1.5 << thumb << QRect(523, 1392, 39, 50) << QSize(50, 66);
         QTest::newRow("past-the-edge-keeps-the-inside")
-            << 1.0 << QRectF(1500, 1000, 76, 64) << QRect(1500, 1000, 36, 24);
+            << 1.0 << QRectF(1500, 1000, 76, 64) << QRect(1500, 1000, 36, 24) << QSize(76, 64);
     }
     void crop()
     {
         QFETCH(qreal, scale);
         QFETCH(QRectF, design);
         QFETCH(QRect, pixels);
+        QFETCH(QSize, size);
         const QImage source = coordinatePicture(int(1536 * scale), int(1024 * scale));
         const QImage cut = ReporterAssets::crop(source, design);
-        QCOMPARE(cut.size(), pixels.size());
+        QCOMPARE(cut.size(), size);
+        QCOMPARE(cut.deviceIndependentSize(), design.size());
         QCOMPARE(cut.pixel(0, 0), source.pixel(pixels.topLeft()));
-        QCOMPARE(cut.pixel(cut.width() - 1, cut.height() - 1), source.pixel(pixels.bottomRight()));
-        QCOMPARE(cut.deviceIndependentSize().width(), design.width());
-        if (QSizeF(pixels.size()) == design.size() * scale)
-            QCOMPARE(cut.deviceIndependentSize(), design.size());
+        if (size == pixels.size())
+            QCOMPARE(cut.pixel(cut.width() - 1, cut.height() - 1), source.pixel(pixels.bottomRight()));
+    }
+
+    // A cap cut from the opaque face gets its round corners from the cut:
+    // transparent outside them, untouched inside, at any resolution.
+    void cropRoundsItsCorners_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+        QTest::newRow("half") << 0.5;
+    }
+    void cropRoundsItsCorners()
+    {
+        QFETCH(qreal, scale);
+        const QImage source = coordinatePicture(int(1536 * scale), int(1024 * scale));
+        const QRectF key(588, 770, 76, 64);
+        const QImage cut = ReporterAssets::crop(source, key, 6);
+        QCOMPARE(cut.deviceIndependentSize(), key.size());
+        const int right = cut.width() - 1;
+        const int bottom = cut.height() - 1;
+        // (At half size a corner pixel reaches a sliver into the cap.)
+        for (const QPoint corner : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom) })
+            QVERIFY2(qAlpha(cut.pixel(corner)) <= 8, qPrintable(QString::number(qAlpha(cut.pixel(corner)))));
+        // One unit in along an edge the cap is whole, and so is its middle.
+        const int unit = int(std::ceil(scale));
+        for (const QPoint inside :
+            { QPoint(right / 2, 0), QPoint(0, bottom / 2), QPoint(unit, bottom / 2), QPoint(right / 2, bottom / 2) }) {
+            QCOMPARE(qAlpha(cut.pixel(inside)), 255);
+            QCOMPARE(cut.pixel(inside), source.pixel(QPoint(588, 770) * scale + inside));
+        }
     }
 
     void knobFace_data()
@@ -123,6 +160,8 @@ private Q_SLOTS:
         const QImage& key = assets.key();
         QCOMPARE(key.size(), QSize(76, 64) * scale);
         QCOMPARE(key.deviceIndependentSize(), QSizeF(76, 64));
+        QCOMPARE(qAlpha(key.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(key.pixel(key.width() / 2, key.height() / 2)), 255);
         const QImage& chassis = assets.chassis();
         QCOMPARE(chassis.size(), QSize(1536, 1024) * scale);
         QCOMPARE(&assets.key(), &key);
@@ -132,7 +171,10 @@ private Q_SLOTS:
         QCOMPARE(assets.selector().deviceIndependentSize(), QSizeF(141, 141));
         QCOMPARE(assets.selector().size(), QSize(1170, 1170) * scale);
         QCOMPARE(assets.sliderThumb().deviceIndependentSize(), QSizeF(25, 33));
-        QCOMPARE(assets.sliderThumb().pixel(0, 0), coordinatePicture(2000, 2000).pixel(QPoint(349, 928) * scale));
+        QCOMPARE(qAlpha(assets.sliderThumb().pixel(0, 0)), 0);
+        const QPoint middle(12, 16);
+        QCOMPARE(assets.sliderThumb().pixel(middle * scale),
+            coordinatePicture(2000, 2000).pixel((QPoint(349, 928) + middle) * scale));
         QCOMPARE(assets.reel().size(), QSize(303, 303) * scale);
         QCOMPARE(assets.selector().cacheKey(), assets.selector().cacheKey());
     }

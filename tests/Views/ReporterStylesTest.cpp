@@ -74,10 +74,31 @@ constexpr KeyState keyStates[]
 
 void setState(QAbstractButton* button, KeyState state)
 {
-    button->setCheckable(true);
-    button->setChecked(state == KeyState::Lit || state == KeyState::LitPressed);
+    ReporterCapStyle::setLit(button, state == KeyState::Lit || state == KeyState::LitPressed);
     button->setDown(state == KeyState::Pressed || state == KeyState::LitPressed);
     button->setEnabled(state != KeyState::Disabled);
+}
+
+// A lit cap reads amber: an orange-to-yellow hue with clear colour, not the
+// near-white of the unlit ivory cap nor the white or grey of a light that
+// clipped.
+bool isAmber(const QColor& colour)
+{
+    const int hue = colour.hsvHue();
+    return hue >= 30 && hue <= 55 && colour.hsvSaturationF() >= 0.3f;
+}
+
+bool isIvory(const QColor& colour)
+{
+    return colour.hsvSaturationF() < 0.15f;
+}
+
+QString describe(const QColor& colour)
+{
+    return QStringLiteral("%1 (hue %2, saturation %3)")
+        .arg(colour.name())
+        .arg(colour.hsvHue())
+        .arg(double(colour.hsvSaturationF()), 0, 'f', 2);
 }
 
 // The mean colour of the cap's flat centre band in each cell, clear of the
@@ -93,18 +114,19 @@ QList<QColor> capProbes(const QImage& image, const Stage& stage, int count)
     return probes;
 }
 
-// Lit caps glow, held caps are darker (lit ones too), disabled caps fade
-// towards the background by `opacity`.
+// Lit caps glow amber (held ones too), held caps are darker (lit ones too),
+// disabled caps fade towards the background by `opacity`.
 void checkCapStates(const QList<QColor>& probe, double opacity)
 {
     const auto lum = [&](KeyState state) { return ReviewGrab::luminance(probe[int(state)].rgb()); };
-    QVERIFY2(lum(KeyState::Lit) > lum(KeyState::Unlit) + 5,
-        qPrintable(QStringLiteral("lit %1, unlit %2").arg(lum(KeyState::Lit)).arg(lum(KeyState::Unlit))));
+    for (KeyState state : { KeyState::Lit, KeyState::LitPressed })
+        QVERIFY2(isAmber(probe[int(state)]), qPrintable(describe(probe[int(state)])));
+    for (KeyState state : { KeyState::Unlit, KeyState::Pressed })
+        QVERIFY2(isIvory(probe[int(state)]), qPrintable(describe(probe[int(state)])));
     const double pressedDrop = lum(KeyState::Unlit) - lum(KeyState::Pressed);
     QVERIFY2(pressedDrop > 25 && pressedDrop < 45, qPrintable(QString::number(pressedDrop)));
     const double litPressedDrop = lum(KeyState::Lit) - lum(KeyState::LitPressed);
     QVERIFY2(litPressedDrop > 20 && litPressedDrop < 45, qPrintable(QString::number(litPressedDrop)));
-    QVERIFY(lum(KeyState::LitPressed) > lum(KeyState::Pressed));
     const QColor faded = blend(probe[int(KeyState::Unlit)], Theme::background, opacity);
     QVERIFY2(distance(probe[int(KeyState::Disabled)], faded) <= 4,
         qPrintable(
@@ -177,6 +199,47 @@ private Q_SLOTS:
         QVERIFY2(std::abs(darkestLabel(KeyState::Disabled) - faded) < 10,
             qPrintable(
                 QStringLiteral("disabled label %1, expected %2").arg(darkestLabel(KeyState::Disabled)).arg(faded)));
+    }
+
+    // Being lit is the view's to say, from its model: a checkable key that
+    // flips its own checked state on a click lights only when told to, and
+    // stays lit (or dark) whatever the click did.
+    void litIsTheStyleParameter_data()
+    {
+        QTest::addColumn<bool>("buttonStyle");
+        QTest::newRow("key") << false;
+        QTest::newRow("button") << true;
+    }
+    void litIsTheStyleParameter()
+    {
+        QFETCH(bool, buttonStyle);
+        Stage stage(QSize(96, 64), 1);
+        auto* key = stage.add(0, new QPushButton(QStringLiteral("Play")));
+        if (buttonStyle)
+            ReporterButtonStyle::apply(key);
+        else
+            ReporterKeyStyle::apply(key);
+        key->setCheckable(true);
+        const auto probe
+            = [&](const QString& name) { return capProbes(ReviewGrab::grab(&stage, name), stage, 1).first(); };
+        const QString grabName = QStringLiteral("style-lit-%1-").arg(QString::fromLatin1(QTest::currentDataTag()));
+
+        QTest::mouseClick(key, Qt::LeftButton);
+        QVERIFY(key->isChecked());
+        QVERIFY2(isIvory(probe(grabName + QStringLiteral("checked"))), "a click lit the key");
+
+        ReporterCapStyle::setLit(key, true);
+        QVERIFY(ReporterCapStyle::isLit(key));
+        QColor colour = probe(grabName + QStringLiteral("lit"));
+        QVERIFY2(isAmber(colour), qPrintable(describe(colour)));
+
+        QTest::mouseClick(key, Qt::LeftButton);
+        QVERIFY(!key->isChecked());
+        colour = probe(grabName + QStringLiteral("lit-unchecked"));
+        QVERIFY2(isAmber(colour), qPrintable(describe(colour)));
+
+        ReporterCapStyle::setLit(key, false);
+        QVERIFY(isIvory(probe(grabName + QStringLiteral("unlit"))));
     }
 
     void buttonStyle()
@@ -292,7 +355,9 @@ private Q_SLOTS:
             QVERIFY(hasInk(image, QRect(stage.cell(i).left(), stage.cell(i).top(), 60, 40), 110));
         }
         const auto lum = [&](int i) { return ReviewGrab::luminance(keys[i].rgb()); };
-        QVERIFY(lum(1) > lum(0) + 5);
+        QVERIFY2(isIvory(keys[0]), qPrintable(describe(keys[0])));
+        QVERIFY2(isAmber(keys[1]), qPrintable(describe(keys[1])));
+        QVERIFY2(isAmber(keys[2]), qPrintable(describe(keys[2])));
         QVERIFY(lum(1) - lum(2) > 20);
         QVERIFY(distance(keys[3], blend(keys[0], Theme::background, ReporterKeyStyle::disabledOpacity)) <= 4);
     }
@@ -423,6 +488,91 @@ private Q_SLOTS:
             most = std::max(most, value);
         }
         QVERIFY2(most - least < 6, qPrintable(QStringLiteral("%1 ... %2").arg(least).arg(most)));
+    }
+
+    // A lit cap glows amber from its centre; nothing of it clips to white,
+    // and held down it stays amber rather than turning grey.
+    void controlFaceLitReadsAmber()
+    {
+        Stage stage(QSize(76, 64), 4);
+        const bool lit[] = { false, true, false, true };
+        const bool pressed[] = { false, false, true, true };
+        for (int i = 0; i < 4; ++i) {
+            auto* face = stage.add(i, new ReporterControlFace);
+            face->setOn(lit[i]);
+            face->setPressed(pressed[i]);
+        }
+        const QImage image = ReviewGrab::grab(&stage, QStringLiteral("face-key-states"));
+        for (int i = 0; i < 4; ++i) {
+            const QRect cell = stage.cell(i);
+            const QColor centre = mean(image, QRect(cell.center() - QPoint(3, 3), QSize(6, 6)));
+            const QColor edge = mean(image, QRect(cell.left() + 14, cell.center().y() - 3, 4, 6));
+            QVERIFY2(lit[i] ? isAmber(centre) && isAmber(edge) : isIvory(centre) && isIvory(edge),
+                qPrintable(QStringLiteral("%1: %2, %3").arg(i).arg(describe(centre), describe(edge))));
+            QVERIFY2(std::max({ centre.red(), centre.green(), centre.blue() }) < 255, qPrintable(describe(centre)));
+            // The light rises in the middle of the cap.
+            if (lit[i])
+                QVERIFY2(centre.lightnessF() > edge.lightnessF(), qPrintable(describe(centre) + describe(edge)));
+        }
+    }
+
+    // A face drawn in design units under the painter's scale (as the deck
+    // draws) is as sharp as one drawn at 1 into an image of twice the pixel
+    // ratio, and as one a widget draws at its design scale: its pictures are
+    // made for the painter's whole transform, not stretched from one made at
+    // design size.
+    void facesAreSharpUnderScale_data()
+    {
+        QTest::addColumn<int>("face"); // 0 key cap, 1 lit held key cap, 2 knob
+        QTest::newRow("key") << 0;
+        QTest::newRow("lit-held-key") << 1;
+        QTest::newRow("knob") << 2;
+    }
+    void facesAreSharpUnderScale()
+    {
+        QFETCH(int, face);
+        const QSizeF size = face == 2 ? QSizeF(141, 141) : QSizeF(150, 40);
+        const QRectF frame(QPointF(10, 10), size);
+        const QSize logical = (size + QSizeF(20, 20)).toSize();
+        const auto draw = [&](QPainter& painter, const QRectF& rect, qreal scale) {
+            if (face == 2)
+                ReporterKnobFace::paint(painter, rect, 30, scale);
+            else
+                ReporterControlFace::paint(painter, rect, face == 1, face == 1, scale);
+        };
+        const auto blank = [&](qreal ratio) {
+            QImage image(logical * 2, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Theme::background);
+            image.setDevicePixelRatio(ratio);
+            return image;
+        };
+
+        QImage scaled = blank(1); // design units, painter scaled by 2
+        {
+            QPainter painter(&scaled);
+            painter.scale(2, 2);
+            draw(painter, frame, 1);
+        }
+        QImage doubled = blank(2); // design units, an image of ratio 2
+        {
+            QPainter painter(&doubled);
+            draw(painter, frame, 1);
+        }
+        QImage widget = blank(1); // widget pixels at design scale 2
+        {
+            QPainter painter(&widget);
+            draw(painter, QRectF(frame.topLeft() * 2, frame.size() * 2), 2);
+        }
+        doubled.setDevicePixelRatio(1);
+        scaled.save(ReviewGrab::folder() + QStringLiteral("/face-scaled-%1.png").arg(face));
+        int worst = 0;
+        for (int y = 0; y < scaled.height(); ++y) {
+            for (int x = 0; x < scaled.width(); ++x) {
+                worst = std::max({ worst, distance(scaled.pixelColor(x, y), doubled.pixelColor(x, y)),
+                    distance(scaled.pixelColor(x, y), widget.pixelColor(x, y)) });
+            }
+        }
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
     }
 
     // A stretched cap keeps its fixed edges: its corners match a cap at the
