@@ -1,24 +1,45 @@
 #include "Services/JobEventStream.h"
 
 #include "Services/NetworkExchange.h"
+#include "Services/ServiceLog.h"
 
 #include <QNetworkReply>
 
 namespace {
 
-constexpr int connectionTimeoutMs = 60 * 1000;
 constexpr int failureLimit = 3;
+
+// What the user reads after "Não foi possível falar com o serviço. " when
+// the feed itself was at fault; what exactly was wrong goes to the debug log.
+QString unreadableEvent()
+{
+    return QStringLiteral("O serviço enviou um evento que este app não entende.");
+}
+
+QString lineTooLong()
+{
+    return QStringLiteral("O serviço enviou um evento grande demais.");
+}
 
 }  // namespace
 
-JobEventStream::JobEventStream(ServiceClient client, QString jobID, qint64 after)
+JobEventStream::JobEventStream(ServiceClient client, QString jobID, qint64 after, JobEventStreamOptions options)
     : m_client(std::move(client))
     , m_jobID(std::move(jobID))
     , m_resumePoint(after)
+    , m_inactivityLimit(options.inactivityLimit)
+    , m_session(options.session ? std::move(options.session) : std::make_shared<QNetworkAccessManager>())
 {
     m_pause.setSingleShot(true);
     m_pause.setTimerType(Qt::PreciseTimer);
     connect(&m_pause, &QTimer::timeout, this, &JobEventStream::openConnection);
+    if (const auto& cancellation = m_client.m_cancellation) {
+        if (cancellation->isCancelled()) {
+            finish(std::nullopt);
+            return;
+        }
+        connect(cancellation.get(), &ServiceCancellation::Token::cancelled, this, &JobEventStream::cancel);
+    }
     openConnection();
 }
 
@@ -57,14 +78,15 @@ bool JobEventStream::isFinished() const
 
 void JobEventStream::wake(const std::shared_ptr<Buffer>& buffer)
 {
-    if (!buffer->waiter || buffer->wakeScheduled)
+    if (buffer->waiters.isEmpty() || buffer->wakeScheduled)
         return;
     // Resumed from the event loop, never from inside the stream's own
     // handlers: the consumer may well destroy the stream when it wakes.
+    // Each waiter in turn takes an event or waits again, behind the others.
     buffer->wakeScheduled = true;
     QTimer::singleShot(0, [buffer] {
         buffer->wakeScheduled = false;
-        if (std::coroutine_handle<> waiter = std::exchange(buffer->waiter, {}))
+        for (std::coroutine_handle<> waiter : std::exchange(buffer->waiters, {}))
             waiter.resume();
     });
 }
@@ -75,28 +97,33 @@ void JobEventStream::openConnection()
         return;
     QNetworkRequest request;
     try {
-        request = feedRequest(m_client, m_jobID, m_resumePoint);
+        request = feedRequest(m_client, m_jobID, m_resumePoint, m_inactivityLimit);
     } catch (const ServiceError& error) {
         finish(error);
         return;
     }
 
-    m_parser = SSEParser();
+    m_parser = SSEParser(maximumLineBytes);
     m_partialLine.clear();
     m_skipLineFeed = false;
+    m_firstLine = true;
     m_answerChecked = false;
     m_received = 0;
-    m_reply = m_session.get(request);
+    m_reply = m_session->get(request);
+    // Without a bound Qt reads ahead of the stream as fast as the feed sends,
+    // however much that is.
+    m_reply->setReadBufferSize(readBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &JobEventStream::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &JobEventStream::connectionFinished);
 }
 
-QNetworkRequest JobEventStream::feedRequest(const ServiceClient& client, const QString& jobID, qint64 resumePoint)
+QNetworkRequest JobEventStream::feedRequest(const ServiceClient& client, const QString& jobID, qint64 resumePoint,
+                                            std::chrono::milliseconds inactivityLimit)
 {
     QNetworkRequest request = client.makeRequest(RequestPath(QStringLiteral("v1/jobs/")).segment(jobID).text(u"/events"));
     request.setRawHeader("Accept", "text/event-stream");
     request.setRawHeader("Last-Event-ID", QByteArray::number(resumePoint));
-    request.setTransferTimeout(connectionTimeoutMs);
+    request.setTransferTimeout(int(inactivityLimit.count()));
     return request;
 }
 
@@ -117,7 +144,7 @@ bool JobEventStream::checkAnswer()
 
 void JobEventStream::readAvailable()
 {
-    if (!checkAnswer())
+    if (!checkAnswer() || !m_reply->isOpen())
         return;
     const QByteArray bytes = m_reply->readAll();
     m_received += bytes.size();
@@ -129,7 +156,8 @@ void JobEventStream::connectionFinished()
     QNetworkReply* reply = m_reply.data();
     if (!reply)
         return;
-    if (reply->bytesAvailable() > 0 && NetworkExchange::httpStatus(*reply)) {
+    // An aborted reply (its time limit ran out) is closed and holds nothing.
+    if (reply->isOpen() && reply->bytesAvailable() > 0 && NetworkExchange::httpStatus(*reply)) {
         readAvailable();
         if (m_reply != reply)
             return;
@@ -142,7 +170,7 @@ void JobEventStream::connectionFinished()
         return;
     // The service closed the feed without a terminal event: the stream ends
     // here, after a last line that had no line end.
-    if (!m_partialLine.isEmpty() && !handleLine(QString::fromUtf8(std::exchange(m_partialLine, {}))))
+    if (!m_partialLine.isEmpty() && !handleLine(std::exchange(m_partialLine, {})))
         return;
     finish(std::nullopt);
 }
@@ -161,18 +189,35 @@ void JobEventStream::consume(const QByteArray& bytes)
         }
         if (c != '\n' && c != '\r')
             continue;
+        m_skipLineFeed = c == '\r';
+        if (m_partialLine.size() + (i - start) > maximumLineBytes) {
+            connectionFailed(lineTooLong());
+            return;
+        }
         m_partialLine += bytes.mid(start, i - start);
         start = i + 1;
-        m_skipLineFeed = c == '\r';
-        if (!handleLine(QString::fromUtf8(std::exchange(m_partialLine, {}))))
+        if (!handleLine(std::exchange(m_partialLine, {})))
             return;
+    }
+    // A line that never ends must not grow without limit.
+    if (m_partialLine.size() + (bytes.size() - start) > maximumLineBytes) {
+        connectionFailed(lineTooLong());
+        return;
     }
     m_partialLine += bytes.mid(start);
 }
 
-bool JobEventStream::handleLine(const QString& line)
+bool JobEventStream::handleLine(QByteArray bytes)
 {
+    // The feed may open with a byte order mark, which is no part of its first line.
+    if (std::exchange(m_firstLine, false) && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString line = QString::fromUtf8(bytes);
     m_parser.feed(line);
+    if (m_parser.overflowed()) {
+        connectionFailed(lineTooLong());
+        return false;
+    }
     // Each data line is one whole event: it is dispatched at once rather than
     // at the blank line that ends it in the feed.
     if (!line.startsWith(u"data:"))
@@ -182,7 +227,11 @@ bool JobEventStream::handleLine(const QString& line)
     try {
         event = m_decoder.decode<JobEvent>(message->data.toUtf8());
     } catch (const ContractCoding::DecodingError& error) {
-        connectionFailed(error.description());
+        // The reader's text may quote whatever the service sent: it is for
+        // developers only.
+        qCDebug(serviceLog, "job %s: unreadable event: %s", qUtf8Printable(m_jobID),
+                qUtf8Printable(error.description()));
+        connectionFailed(unreadableEvent());
         return false;
     }
     m_resumePoint = event.seq;

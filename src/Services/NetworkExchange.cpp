@@ -1,5 +1,7 @@
 #include "Services/NetworkExchange.h"
 
+#include "Services/ServiceError.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 
@@ -20,27 +22,42 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 }  // namespace
 
-ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, const QNetworkRequest& request,
-                   const std::optional<QByteArray>& body)
+void throwIfCancelled(const Cancellation& cancellation)
 {
+    if (cancellation && cancellation->isCancelled())
+        throw ServiceError::cancelled();
+}
+
+ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, const QNetworkRequest& request,
+                   const std::optional<QByteArray>& body, const Cancellation& cancellation)
+{
+    throwIfCancelled(cancellation);
+    ReplyPointer reply;
     if (body)
-        return ReplyPointer(session.sendCustomRequest(request, method, *body));
-    if (method == "GET")
-        return ReplyPointer(session.get(request));
-    if (method == "POST")
-        return ReplyPointer(session.post(request, QByteArray()));
-    if (method == "DELETE")
-        return ReplyPointer(session.deleteResource(request));
-    return ReplyPointer(session.sendCustomRequest(request, method));
+        reply.reset(session.sendCustomRequest(request, method, *body));
+    else if (method == "GET")
+        reply.reset(session.get(request));
+    else if (method == "POST")
+        reply.reset(session.post(request, QByteArray()));
+    else if (method == "DELETE")
+        reply.reset(session.deleteResource(request));
+    else
+        reply.reset(session.sendCustomRequest(request, method));
+    if (cancellation)
+        cancellation->watch(reply.get());
+    return reply;
 }
 
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
-                            std::optional<QByteArray> body)
+                            std::optional<QByteArray> body, Cancellation cancellation)
 {
-    ReplyPointer reply = start(session, method, request, body);
+    ReplyPointer reply = start(session, method, request, body, cancellation);
     co_await reply.get();
+    throwIfCancelled(cancellation);
     Result result;
-    result.body = reply->readAll();
+    // A reply aborted by its time limit is closed: there is nothing to read.
+    if (reply->isOpen())
+        result.body = reply->readAll();
     result.transportError = transportFailure(*reply, result.body.size());
     if (!result.transportError)
         result.status = httpStatus(*reply);
@@ -57,11 +74,15 @@ std::optional<int> httpStatus(const QNetworkReply& reply)
 
 std::optional<QString> transportFailure(const QNetworkReply& reply, qint64 received)
 {
+    const QString dropped = QStringLiteral("A conexão caiu antes do fim da resposta.");
     const std::optional<int> status = httpStatus(reply);
     if (reply.error() != QNetworkReply::NoError) {
         if (status && isStatusError(reply.error()))
             return std::nullopt;
-        return reply.errorString();
+        // Closed after the answer had begun: part of it is lost.
+        if (status && reply.error() == QNetworkReply::RemoteHostClosedError)
+            return dropped;
+        return describe(reply.error());
     }
     // Only an answer that may carry a body can have lost part of it; a
     // decompressed body has another length than the one announced.
@@ -70,8 +91,42 @@ std::optional<QString> transportFailure(const QNetworkReply& reply, qint64 recei
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     if (mayHaveBody && length.isValid() && (encoding.isEmpty() || encoding == "identity")
         && received < length.toLongLong())
-        return QStringLiteral("A conexão caiu antes do fim da resposta.");
+        return dropped;
     return std::nullopt;
+}
+
+QString describe(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("O serviço recusou a conexão.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("O endereço do serviço não foi encontrado.");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("O serviço demorou demais para responder.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("O serviço encerrou a conexão sem responder.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Não foi possível abrir uma conexão segura com o serviço.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("A rede não está disponível.");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("O serviço redirecionou o pedido para um endereço não permitido.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("Não foi possível falar com o serviço pelo proxy.");
+    default:
+        break;
+    }
+    return QStringLiteral("A conexão com o serviço falhou.");
 }
 
 }  // namespace NetworkExchange

@@ -2,12 +2,13 @@
 
 std::optional<SSEMessage> SSEParser::feed(const QString& line)
 {
+    if (m_overflowed)
+        return std::nullopt;
     if (line.isEmpty()) {
         std::optional<SSEMessage> message;
-        if (!m_data.isEmpty())
-            message = SSEMessage{m_id, m_event.value_or(QStringLiteral("message")), m_data.join(u'\n')};
+        if (m_data)
+            message = SSEMessage{m_id, m_event.value_or(QStringLiteral("message")), *std::exchange(m_data, {})};
         m_event.reset();
-        m_data.clear();
         return message;
     }
     if (line.startsWith(u':'))
@@ -23,7 +24,16 @@ std::optional<SSEMessage> SSEParser::feed(const QString& line)
         m_id = value;
     else if (name == u"event")
         m_event = value;
-    else if (name == u"data")
-        m_data.append(value);
+    else if (name == u"data") {
+        const qsizetype size = m_data ? m_data->size() + 1 + value.size() : value.size();
+        if (size > m_maximumDataSize) {
+            m_overflowed = true;
+            m_data.reset();
+        } else if (m_data) {
+            m_data->append(u'\n').append(value);
+        } else {
+            m_data = value;
+        }
+    }
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -18,12 +17,25 @@ struct SSEMessage {
 // end) and hands back a message when a blank line completes one. Nothing but
 // the one space after the colon is stripped; unknown fields and "retry" lines
 // are ignored. One parser serves one connection.
+//
+// A message's data grows with every data line until the blank line; past
+// `maximumDataSize` characters (the values and the line breaks between them)
+// the parser holds no more of it and overflowed() says so from then on: the
+// feed is not one to follow further.
 class SSEParser {
 public:
+    explicit SSEParser(qsizetype maximumDataSize = 1024 * 1024)
+        : m_maximumDataSize(maximumDataSize)
+    {
+    }
+
     std::optional<SSEMessage> feed(const QString& line);
+    bool overflowed() const { return m_overflowed; }
 
 private:
+    qsizetype m_maximumDataSize;
     std::optional<QString> m_id;
     std::optional<QString> m_event;
-    QStringList m_data;
+    std::optional<QString> m_data;  // the values so far, joined with "\n"
+    bool m_overflowed = false;
 };

@@ -80,6 +80,17 @@ QString reasonPhrase(int status)
     }
 }
 
+// Sets a header whose value holds no control character: a line break in a
+// token or key would end the header's line and start one of its own.
+void setHeader(QNetworkRequest& request, const QByteArray& name, const QByteArray& value)
+{
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw ServiceError::invalidResponse();
+    }
+    request.setRawHeader(name, value);
+}
+
 // The "detail" of the service's error body: its text when the body is a JSON
 // object with a string "detail", a fixed text for any other object, nothing
 // when the body is not a JSON object.
@@ -110,6 +121,13 @@ std::shared_ptr<QNetworkAccessManager> ServiceClient::sharedSession()
     return *shared;
 }
 
+ServiceClient ServiceClient::cancellable(const ServiceCancellation& cancellation) const
+{
+    ServiceClient copy = *this;
+    copy.m_cancellation = cancellation.token();
+    return copy;
+}
+
 QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authorized) const
 {
     // The base becomes a folder so that a relative path lands under its own
@@ -129,7 +147,7 @@ QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authori
     QNetworkRequest request(url);
     request.setTransferTimeout(60 * 1000);
     if (authorized) {
-        request.setRawHeader("Authorization", "Bearer " + m_configuration.token.toUtf8());
+        setHeader(request, "Authorization", "Bearer " + m_configuration.token.toUtf8());
         // Qt would carry the bearer header along to whatever host a redirect
         // names; it may only follow redirects within the service's origin.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -158,16 +176,16 @@ QCoro::Task<QByteArray> ServiceClient::exchange(ServiceClient self, QByteArray m
     QNetworkRequest request = self.makeRequest(path, authorized);
     request.setTransferTimeout(timeoutSeconds * 1000);
     for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
+        setHeader(request, name, value);
     std::optional<QByteArray> bytes;
     if (body) {
         if (body->contentType)
-            request.setRawHeader("Content-Type", *body->contentType);
+            setHeader(request, "Content-Type", *body->contentType);
         bytes = std::move(body->bytes);
     }
 
-    const NetworkExchange::Result result =
-        co_await NetworkExchange::perform(*self.m_session, std::move(method), std::move(request), std::move(bytes));
+    const NetworkExchange::Result result = co_await NetworkExchange::perform(
+        *self.m_session, std::move(method), std::move(request), std::move(bytes), self.m_cancellation);
     if (result.transportError)
         throw ServiceError::unreachable(*result.transportError);
     check(result.status, result.body);
@@ -374,7 +392,7 @@ QCoro::Task<Job> ServiceClient::job(QString id) const
 
 // ---- job events -------------------------------------------------------------
 
-std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after) const
+std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after, JobEventStreamOptions options) const
 {
-    return std::unique_ptr<JobEventStream>(new JobEventStream(*this, std::move(jobID), after));
+    return std::unique_ptr<JobEventStream>(new JobEventStream(*this, std::move(jobID), after, std::move(options)));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Models/Contracts/Contracts.h"
+#include "Services/JobEventStreamOptions.h"
 #include "Services/RequestPath.h"
+#include "Services/ServiceCancellation.h"
 #include "Services/ServiceConfiguration.h"
 #include "Services/ServiceError.h"
 #include "Services/TransferError.h"
@@ -22,12 +24,16 @@ class JobEventStream;
 
 // The notebook and production service's HTTP interface, one asynchronous,
 // failing operation per endpoint. A small value: the configuration and the
-// HTTP session it shares with its copies; it keeps nothing between calls.
+// HTTP session it shares with its copies (and, for a copy made by
+// cancellable(), the cancellation its exchanges run under); it keeps nothing
+// between calls.
 //
 // Failures are exceptions: ServiceError for everything the request core
-// recognises; the writer's own EncodingError for a body JSON cannot carry;
+// recognises (ServiceError::cancelled() for an exchange its caller called
+// off); the writer's own EncodingError for a body JSON cannot carry;
 // TransferError for the transport and file failures of the downloads and the
-// flow diagram, and for an upload file that cannot be read.
+// flow diagram, and for an upload file that cannot be read. Every text a
+// failure carries is Portuguese.
 class ServiceClient {
 public:
     explicit ServiceClient(ServiceConfiguration configuration,
@@ -39,12 +45,19 @@ public:
     const ServiceConfiguration& configuration() const { return m_configuration; }
     const std::shared_ptr<QNetworkAccessManager>& session() const { return m_session; }
 
+    // A copy whose every operation runs under `cancellation`: cancelling it
+    // (or destroying it) calls them off (Services/ServiceCancellation.h).
+    // The copy shares the cancellation; it may outlive the owner's object.
+    ServiceClient cancellable(const ServiceCancellation& cancellation) const;
+
     // ---- request core ----------------------------------------------------
 
     // The request for `path` under the base address (a base with a path of
     // its own keeps it: /api + "v1/access" is /api/v1/access), with a time
     // limit of 60 s and, when authorized, the bearer header. Throws
-    // ServiceError::invalidResponse when no address can be formed.
+    // ServiceError::invalidResponse when no address can be formed, and when
+    // the token holds a control character (a line break would let it add
+    // headers of its own).
     QNetworkRequest makeRequest(const RequestPath& path, bool authorized = true) const;
 
     // Passes a status from 200 to 299; otherwise throws the ServiceError of
@@ -107,10 +120,13 @@ public:
 
     // ---- job events --------------------------------------------------------
     // Follows a job's events from `after` on (Services/JobEventStream.h);
-    // the stream starts at once and stops when it is cancelled or destroyed.
-    std::unique_ptr<JobEventStream> events(QString jobID, qint64 after = 0) const;
+    // the stream starts at once and stops when it is cancelled or destroyed,
+    // or when this client's cancellation is.
+    std::unique_ptr<JobEventStream> events(QString jobID, qint64 after = 0,
+                                           JobEventStreamOptions options = {}) const;
 
 private:
+    friend class JobEventStream;
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     struct NoBody {};
     struct RawBody {
@@ -142,6 +158,7 @@ private:
 
     ServiceConfiguration m_configuration;
     std::shared_ptr<QNetworkAccessManager> m_session;
+    std::shared_ptr<ServiceCancellation::Token> m_cancellation;
 };
 
 template<class Result, class Body>

@@ -19,18 +19,37 @@ namespace {
 constexpr int uploadTimeoutSeconds = 300;
 constexpr int bundleTimeoutSeconds = 300;
 
+// A local file that could not be read or written, in the user's words; Qt's
+// own texts are English.
+TransferError fileFailure(const QString& what, const QString& path, QFileDevice::FileError error)
+{
+    QString reason;
+    switch (error) {
+    case QFileDevice::PermissionsError:
+        reason = QStringLiteral(" Falta permissão.");
+        break;
+    case QFileDevice::ResourceError:
+        reason = QStringLiteral(" Falta espaço em disco.");
+        break;
+    default:
+        break;
+    }
+    return TransferError(TransferError::Kind::File, what.arg(QDir::toNativeSeparators(path)) + reason);
+}
+
 }  // namespace
 
 template<class Result>
 QCoro::Task<Result> ServiceClient::upload(ServiceClient self, RequestPath path, QString filePath, QString fileName,
                                           QByteArray partType)
 {
+    const QString cannotRead = QStringLiteral("Não foi possível ler o arquivo %1.");
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw TransferError(TransferError::Kind::File, file.errorString());
+        throw fileFailure(cannotRead, filePath, file.error());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw TransferError(TransferError::Kind::File, file.errorString());
+        throw fileFailure(cannotRead, filePath, file.error());
     file.close();
 
     // Every argument of the awaited call is a named value: g++ 12 can destroy
@@ -60,54 +79,69 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
 {
     QNetworkRequest request = self.makeRequest(path);
     request.setTransferTimeout(timeoutSeconds * 1000);
-    NetworkExchange::ReplyPointer reply = NetworkExchange::start(*self.m_session, "GET", request, std::nullopt);
+    NetworkExchange::ReplyPointer reply =
+        NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
 
     // The body goes straight into a temporary file beside the destination,
     // renamed over it only once everything has arrived; until then, and on
     // any failure, the destination stays as it was and the temporary file is
     // removed with `file`.
     QSaveFile file(destination);
+    const QString cannotWrite = QStringLiteral("Não foi possível gravar o arquivo %1.");
     std::exception_ptr failure;
+    bool refused = false;
     qint64 received = 0;
     bool opened = false;
     auto consume = [&] {
-        if (failure)
+        if (failure) {
+            // The rest of a refusal is read and dropped: Qt reports the
+            // refusal itself as the reply's error, and aborting the reply as
+            // well would report it twice.
+            if (refused && reply->isOpen())
+                reply->skip(reply->bytesAvailable());
             return;
+        }
         try {
             if (!opened) {
                 // Nothing touches the disk before the service said yes.
+                refused = true;
                 check(NetworkExchange::httpStatus(*reply), std::nullopt);
-                if (createFolder && !QDir().mkpath(QFileInfo(destination).absolutePath()))
-                    throw TransferError(TransferError::Kind::File,
-                                        QStringLiteral("Não foi possível criar a pasta %1.")
-                                            .arg(QFileInfo(destination).absolutePath()));
+                refused = false;
+                const QString folder = QFileInfo(destination).absolutePath();
+                if (createFolder && !QDir().mkpath(folder))
+                    throw TransferError(TransferError::Kind::File, QStringLiteral("Não foi possível criar a pasta %1.")
+                                                                       .arg(QDir::toNativeSeparators(folder)));
                 if (!file.open(QIODevice::WriteOnly))
-                    throw TransferError(TransferError::Kind::File, file.errorString());
+                    throw fileFailure(cannotWrite, destination, file.error());
                 opened = true;
             }
             const QByteArray chunk = reply->readAll();
             received += chunk.size();
             if (file.write(chunk) != chunk.size())
-                throw TransferError(TransferError::Kind::File, file.errorString());
+                throw fileFailure(cannotWrite, destination, file.error());
         } catch (...) {
             failure = std::current_exception();
-            reply->abort();
+            // A file that cannot be written needs none of the rest.
+            if (!refused)
+                reply->abort();
         }
     };
     const QMetaObject::Connection connection = QObject::connect(reply.get(), &QNetworkReply::readyRead, consume);
     co_await reply.get();
     QObject::disconnect(connection);
 
+    NetworkExchange::throwIfCancelled(self.m_cancellation);
     if (failure)
         std::rethrow_exception(failure);
-    if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, received + reply->bytesAvailable()))
+    const qint64 unread = reply->isOpen() ? reply->bytesAvailable() : 0;
+    if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, received + unread))
         throw TransferError(TransferError::Kind::Network, *transport);
     // An empty body never signals readyRead: check and open here.
     consume();
     if (failure)
         std::rethrow_exception(failure);
     if (!file.commit())
-        throw TransferError(TransferError::Kind::File, file.errorString());
+        throw fileFailure(cannotWrite, destination, file.error());
 }
 
 QCoro::Task<void> ServiceClient::downloadAudio(QString productionID, QString destination) const
@@ -129,8 +163,8 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
         self.makeRequest(RequestPath(QStringLiteral("v1/productions/")).segment(productionID).text(u"/").segment(name));
     QByteArray method("GET");
     std::optional<QByteArray> noBody;
-    const NetworkExchange::Result result =
-        co_await NetworkExchange::perform(*self.m_session, std::move(method), std::move(request), std::move(noBody));
+    const NetworkExchange::Result result = co_await NetworkExchange::perform(
+        *self.m_session, std::move(method), std::move(request), std::move(noBody), self.m_cancellation);
     if (result.transportError)
         throw TransferError(TransferError::Kind::Network, *result.transportError);
     check(result.status, result.body);

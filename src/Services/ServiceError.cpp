@@ -23,6 +23,13 @@ ServiceError ServiceError::unreachable(QString message)
     return ServiceError(Kind::Unreachable, 0, std::move(message));
 }
 
+ServiceError ServiceError::cancelled()
+{
+    ServiceError error(Kind::Unreachable, 0, QStringLiteral("O pedido foi cancelado."));
+    error.m_cancelled = true;
+    return error;
+}
+
 ServiceError ServiceError::unauthorized()
 {
     return ServiceError(Kind::Unauthorized, 0, {});

@@ -11,7 +11,7 @@ public:
     enum class Kind {
         NotFound,         // the service answered 404
         Rejected,         // any other status outside 200 to 299 but 401
-        Unreachable,      // the exchange did not complete (transport failure)
+        Unreachable,      // the exchange did not complete (transport failure, cancellation)
         Unauthorized,     // the service answered 401
         InvalidResponse,  // no address could be formed, or the answer did not read
     };
@@ -19,6 +19,9 @@ public:
     static ServiceError notFound(QString detail);
     static ServiceError rejected(int status, QString detail);
     static ServiceError unreachable(QString message);
+    // Unreachable because its caller called the exchange off
+    // (ServiceCancellation); nobody needs to be told.
+    static ServiceError cancelled();
     static ServiceError unauthorized();
     static ServiceError invalidResponse();
 
@@ -28,13 +31,16 @@ public:
     // The status of Rejected; 0 otherwise.
     int status() const { return m_status; }
 
+    bool isCancellation() const { return m_cancelled; }
+
     // The Portuguese text shown to the user as it stands.
     QString description() const;
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     bool operator==(const ServiceError& other) const
     {
-        return m_kind == other.m_kind && m_status == other.m_status && m_detail == other.m_detail;
+        return m_kind == other.m_kind && m_status == other.m_status && m_detail == other.m_detail
+            && m_cancelled == other.m_cancelled;
     }
 
 private:
@@ -43,5 +49,6 @@ private:
     Kind m_kind;
     int m_status;
     QString m_detail;
+    bool m_cancelled = false;
     QByteArray m_utf8;
 };

@@ -1,11 +1,22 @@
 #include "Services/JobEventStream.h"
 #include "Services/ServiceClient.h"
 
+#include "Services/ServiceTestSupport.h"
 #include "Testing/FakeService.h"
 #include "Testing/TaskRunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Zozodadi::Testing;
 
@@ -91,12 +102,101 @@ ServiceClient clientFor(const FakeService& service)
     return ServiceClient(ServiceConfiguration{service.url(QStringLiteral("/api")), token});
 }
 
+QString unreachable(const QString& reason)
+{
+    return ServiceError::unreachable(reason).description();
+}
+
+// A feed that sends as fast as the network takes it, from a thread of its
+// own (so not paced by the event loop the stream runs on): an HTTP head, an
+// opening, then `piece` over and over until the client goes away. Every
+// connection is answered the same way.
+class FloodingFeed {
+public:
+    FloodingFeed(QByteArray opening, QByteArray piece)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, opening, piece] {
+            for (;;) {
+                const int connection = ::accept(m_listener, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                ++m_connections;
+                char request[4096];
+                (void)::recv(connection, request, sizeof request, 0);
+                const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                                        "Connection: close\r\n\r\n"
+                    + opening;
+                bool open = ::send(connection, head.constData(), size_t(head.size()), MSG_NOSIGNAL) >= 0;
+                while (open && !m_stopping)
+                    open = ::send(connection, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL) >= 0;
+                ::close(connection);
+            }
+        });
+    }
+    ~FloodingFeed()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(m_port)); }
+    int connections() const { return m_connections; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// The process's resident memory, sampled every few milliseconds while it
+// runs: the highest it rose above where it stood at the start.
+class ResidentMemory {
+public:
+    ResidentMemory()
+        : m_start(current())
+        , m_peak(m_start)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_peak = std::max(m_peak, current()); });
+        m_timer.start(2);
+    }
+    qint64 growth() const { return std::max(m_peak, current()) - m_start; }
+
+private:
+    static qint64 current()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    }
+
+    QTimer m_timer;
+    qint64 m_start;
+    qint64 m_peak;
+};
+
 }  // namespace
 
 class JobEventStreamTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Qt warns when a reply is read after an abort or aborted after it
+    // failed: none of that may happen here.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
+
     // Line ends of every kind, lines split across writes, comments and other
     // fields: each data line is one event, handed over in order, repeats
     // included, until the terminal event.
@@ -272,13 +372,24 @@ private Q_SLOTS:
     void givesUpAfterThreeFailuresInARow_data()
     {
         QTest::addColumn<FakeResponse>("answer");
-        QTest::newRow("lost connections") << FakeResponse::cutHalfway(200, QByteArray(2000, ':'));
-        QTest::newRow("the same broken line") << FakeResponse::eventStream({"data: {broken\n"});
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("lost connections") << FakeResponse::cutHalfway(200, QByteArray(2000, ':'))
+                                          << QStringLiteral("A conexão caiu antes do fim da resposta.");
+        // What the reader found wrong (here a date, or a value the service
+        // chose) reaches no user.
+        const QString unreadable = QStringLiteral("O serviço enviou um evento que este app não entende.");
+        QTest::newRow("the same broken line") << FakeResponse::eventStream({"data: {broken\n"}) << unreadable;
+        QTest::newRow("a date the reader refuses")
+            << FakeResponse::eventStream({"data: " + eventJson(1, "started").replace("2024-05-04T10:00:00Z", "ontem") + "\n"})
+            << unreadable;
+        QTest::newRow("a type the service made up")
+            << FakeResponse::eventStream({"data: " + eventJson(1, "<b>pausado</b>") + "\n"}) << unreadable;
     }
 
     void givesUpAfterThreeFailuresInARow()
     {
         QFETCH(FakeResponse, answer);
+        QFETCH(QString, reason);
         FakeService service;
         Attempts attempts(service);
         service.route("GET", "/api/v1/jobs/job-1/events", answer);
@@ -288,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(outcome.events.isEmpty());
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind(), ServiceError::Kind::Unreachable);
-        QVERIFY(outcome.error->description().startsWith(QStringLiteral("Não foi possível falar com o serviço. ")));
+        QCOMPARE(outcome.error->description(), unreachable(reason));
         QCOMPARE(attempts.count(), 3);
         QVERIFY2(attempts.gap(1) >= 950 && attempts.gap(1) < 1800, QByteArray::number(attempts.gap(1)));
         QVERIFY2(attempts.gap(2) >= 1950 && attempts.gap(2) < 2800, QByteArray::number(attempts.gap(2)));
@@ -349,6 +460,126 @@ private Q_SLOTS:
         QVERIFY(outcome.error);
         QCOMPARE(*outcome.error, ServiceError::invalidResponse());
         QCOMPARE(attempts.count(), 0);
+    }
+
+    // A connection that stays silent for the inactivity limit is a failed
+    // attempt like a lost one, on the session the options give.
+    void stalledFeedIsRetried()
+    {
+        FakeService service;
+        Attempts attempts(service);
+        service.route("GET", "/api/v1/jobs/job-1/events",
+                      QList<FakeResponse>{FakeResponse::stall(), FakeResponse::eventStream({dataLine(1, "completed")})});
+        auto session = std::make_shared<ServiceTestSupport::RecordingSession>();
+        std::unique_ptr<JobEventStream> stream = clientFor(service).events(
+            QStringLiteral("job-1"), 0, JobEventStreamOptions{session, std::chrono::milliseconds(300)});
+        const Outcome outcome = runTask(drain(stream.get()));
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.seqs(), QList<qint64>{1});
+        QCOMPARE(attempts.count(), 2);
+        QVERIFY2(attempts.gap(1) >= 1250 && attempts.gap(1) < 2200, QByteArray::number(attempts.gap(1)));
+        QCOMPARE(session->requests.size(), 2);
+        QCOMPARE(session->requests.first().transferTimeout(), 300);
+
+        // Silent every time: the third time is the last, in the user's words.
+        service.route("GET", "/api/v1/jobs/job-2/events", FakeResponse::stall());
+        stream = clientFor(service).events(QStringLiteral("job-2"), 0,
+                                           JobEventStreamOptions{session, std::chrono::milliseconds(300)});
+        const Outcome stalled = runTask(drain(stream.get()));
+        QVERIFY(stalled.error);
+        QCOMPARE(stalled.error->description(), unreachable(QStringLiteral("O serviço demorou demais para responder.")));
+    }
+
+    // A feed that never ends its line (or its event) costs a bounded amount
+    // of memory and ends the connection as a failed attempt; Qt itself may
+    // not read ahead of the stream without limit either.
+    void endlessLineKeepsMemoryBounded_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::newRow("data line without end") << QByteArray("data: ") << QByteArray(64 * 1024, 'x');
+        QTest::newRow("comment without end") << QByteArray(": ") << QByteArray(64 * 1024, 'x');
+        QTest::newRow("event whose data never ends") << QByteArray() << QByteArray("data\n").repeated(16 * 1024);
+    }
+
+    void endlessLineKeepsMemoryBounded()
+    {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, piece);
+        FloodingFeed feed(": ping\n" + opening, piece);
+
+        ResidentMemory memory;
+        std::unique_ptr<JobEventStream> stream =
+            ServiceClient(ServiceConfiguration{feed.url(), token}).events(QStringLiteral("job-1"));
+        const Outcome outcome = runTask(drain(stream.get()), 30000);
+        const qint64 growth = memory.growth();
+
+        QVERIFY(outcome.events.isEmpty());
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->description(), unreachable(QStringLiteral("O serviço enviou um evento grande demais.")));
+        QCOMPARE(feed.connections(), 3);
+        QVERIFY2(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth / 1024)));
+    }
+
+    // Several calls of next() waiting at once are served in the order they
+    // were made; none is left waiting.
+    void waitingCallsAreServedInOrder()
+    {
+        FakeService service;
+        service.route("GET", "/api/v1/jobs/job-1/events",
+                      FakeResponse::eventStream({dataLine(1, "started"), dataLine(2, "completed")}, 50));
+        std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
+        QCoro::Task<std::optional<JobEvent>> first = stream->next();
+        QCoro::Task<std::optional<JobEvent>> second = stream->next();
+        QCoro::Task<std::optional<JobEvent>> third = stream->next();
+        QCOMPARE(runTask(std::move(first))->seq, 1);
+        QCOMPARE(runTask(std::move(second))->seq, 2);
+        QVERIFY(!runTask(std::move(third)));
+    }
+
+    // The feed may open with a byte order mark; a NUL is one more character:
+    // in a comment it is passed over, in an event it makes it unreadable.
+    void byteOrderMarkAndNulInTheFeed()
+    {
+        FakeService service;
+        Attempts attempts(service);
+        const QByteArray withNul = "data: " + eventJson(2, "action_started") + QByteArray(1, '\0') + "\n";
+        service.route("GET", "/api/v1/jobs/job-1/events",
+                      QList<FakeResponse>{FakeResponse::eventStream({"\xEF\xBB", "\xBF" + dataLine(1, "started"),
+                                                                     ": ping" + QByteArray(1, '\0') + "pong\n",
+                                                                     withNul, dataLine(9, "started")},
+                                                                    10),
+                                          FakeResponse::eventStream({"\xEF\xBB\xBF" + dataLine(2, "completed")})});
+        std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
+        const Outcome outcome = runTask(drain(stream.get()));
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.seqs(), (QList<qint64>{1, 2}));
+        QCOMPARE(attempts.count(), 2);
+        QCOMPARE(attempts.lastEventID(1), QByteArray("1"));
+    }
+
+    // The feed follows a redirect only within the service's origin: the
+    // token goes nowhere else.
+    void redirectsStayWithinTheOrigin()
+    {
+        FakeService service;
+        FakeService elsewhere;
+        elsewhere.setFallback([](const RecordedRequest&) { return FakeResponse::eventStream({dataLine(1, "completed")}); });
+        service.route("GET", "/api/v1/jobs/job-1/events",
+                      FakeResponse::redirect(302, elsewhere.url(QStringLiteral("/steal")).toEncoded()));
+        service.route("GET", "/api/v1/jobs/job-2/events", FakeResponse::redirect(307, "/api/v2/jobs/job-2/events"));
+        service.route("GET", "/api/v2/jobs/job-2/events", FakeResponse::eventStream({dataLine(1, "completed")}));
+
+        std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
+        const Outcome refused = runTask(drain(stream.get()));
+        QVERIFY(refused.error);
+        QCOMPARE(*refused.error, ServiceError::rejected(302, QStringLiteral("Found")));
+        QCOMPARE(elsewhere.requestCount(), 0);
+
+        stream = clientFor(service).events(QStringLiteral("job-2"));
+        QCOMPARE(runTask(drain(stream.get())).seqs(), QList<qint64>{1});
+        QCOMPARE(service.lastRequest().target, QByteArray("/api/v2/jobs/job-2/events"));
+        QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
     }
 
     void jobIdIsOneSegment()

@@ -83,6 +83,42 @@ private Q_SLOTS:
         }
     }
 
+    // A message's data is bounded: the values and the line breaks between
+    // them count, and past the bound nothing more is held or handed over.
+    void dataIsBounded_data()
+    {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<bool>("overflows");
+        const QString empty;
+        QTest::newRow("one value at the bound") << Lines{QStringLiteral("data: 0123456789"), empty} << false;
+        QTest::newRow("one value past it") << Lines{QStringLiteral("data: 0123456789a"), empty} << true;
+        QTest::newRow("values and line breaks at the bound")
+            << Lines{QStringLiteral("data: 012"), QStringLiteral("data: 345"), QStringLiteral("data: 67"), empty} << false;
+        QTest::newRow("empty values count their line breaks")
+            << Lines(12, QStringLiteral("data")) + Lines{empty} << true;
+        QTest::newRow("each message starts afresh")
+            << Lines{QStringLiteral("data: 0123456789"), empty, QStringLiteral("data: 0123456789"), empty} << false;
+    }
+
+    void dataIsBounded()
+    {
+        QFETCH(Lines, lines);
+        QFETCH(bool, overflows);
+        SSEParser parser(10);
+        Messages messages;
+        for (const QString& line : lines) {
+            if (std::optional<SSEMessage> message = parser.feed(line))
+                messages.append(*message);
+        }
+        QCOMPARE(parser.overflowed(), overflows);
+        QCOMPARE(messages.isEmpty(), overflows);
+        for (const SSEMessage& message : messages)
+            QVERIFY(message.data.size() <= 10);
+        // Once past the bound, the feed is done with.
+        if (overflows)
+            QVERIFY(!parser.feed(QStringLiteral("data: 1")) && !parser.feed(QString()));
+    }
+
     void absentIdIsNotEmptyId()
     {
         QVERIFY(message(QStringLiteral("1")) != message(QStringLiteral("1"), QStringLiteral("message"), QString()));

@@ -4,6 +4,11 @@
 #include "Testing/FakeService.h"
 #include "Testing/TaskRunner.h"
 
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -15,6 +20,7 @@ using namespace ServiceTestSupport;
 // for the operations that return nothing).
 using Call = std::function<QCoro::Task<QByteArray>(ServiceClient)>;
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 
 #define CALL(...) \
     Call([](ServiceClient c) -> QCoro::Task<QByteArray> { co_return written(co_await c.__VA_ARGS__); })
@@ -68,12 +74,46 @@ ServiceError fails(QCoro::Task<T> task)
     qFatal("the call did not fail with a ServiceError");
 }
 
+// A session whose requests give up after 300 ms without data, so a test need
+// not wait for the real time limits.
+class HurriedSession : public QNetworkAccessManager {
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        QNetworkRequest hurried = request;
+        hurried.setTransferTimeout(300);
+        return QNetworkAccessManager::createRequest(operation, hurried, data);
+    }
+};
+
+// A server that answers whatever comes, a TLS greeting included, with a line
+// of plain text and closes.
+class PlainTextServer : public QTcpServer {
+public:
+    PlainTextServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+};
+
 }  // namespace
 
 class ServiceClientTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Qt warns when a reply is read after an abort or aborted after it
+    // failed: none of that may happen here.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
+
     // Every JSON endpoint: what reaches the service, with which time limit,
     // and what the answer reads as. The base address carries a path of its
     // own, which every request keeps.
@@ -441,15 +481,6 @@ private Q_SLOTS:
     // repeated; the session shortens the limit so the test need not wait.
     void timeLimitEndsAStalledExchange()
     {
-        class HurriedSession : public QNetworkAccessManager {
-        protected:
-            QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
-            {
-                QNetworkRequest hurried = request;
-                hurried.setTransferTimeout(300);
-                return QNetworkAccessManager::createRequest(operation, hurried, data);
-            }
-        };
         FakeService service;
         service.route("POST", "/v1/messages/m-1/retry", FakeResponse::stall());
         const ServiceClient client(ServiceConfiguration{service.url(), token}, std::make_shared<HurriedSession>());
@@ -457,6 +488,102 @@ private Q_SLOTS:
         QCOMPARE(error.kind(), ServiceError::Kind::Unreachable);
         QVERIFY(error.description().startsWith(QStringLiteral("Não foi possível falar com o serviço. ")));
         QCOMPARE(service.requestCount(), 1);
+    }
+
+    // What the user reads when an exchange does not complete: the failures
+    // users meet, each in Portuguese, never Qt's English text.
+    void transportFailuresInPortuguese_data()
+    {
+        QTest::addColumn<QString>("base");  // empty: the fake service
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("reason");
+
+        QString closedPort;
+        {
+            FakeService gone;
+            closedPort = gone.url().toString();
+        }
+        QTest::newRow("refused") << closedPort << FakeResponse::empty(200)
+                                 << QStringLiteral("O serviço recusou a conexão.");
+        QTest::newRow("host not found") << QStringLiteral("http://nao-existe.invalid") << FakeResponse::empty(200)
+                                        << QStringLiteral("O endereço do serviço não foi encontrado.");
+        QTest::newRow("time limit") << QString() << FakeResponse::stall()
+                                    << QStringLiteral("O serviço demorou demais para responder.");
+        QTest::newRow("closed without an answer") << QString() << FakeResponse::close()
+                                                  << QStringLiteral("O serviço encerrou a conexão sem responder.");
+        QTest::newRow("cut halfway") << QString() << FakeResponse::cutHalfway(200, QByteArray(4000, '['))
+                                     << QStringLiteral("A conexão caiu antes do fim da resposta.");
+        QTest::newRow("TLS failure") << QString() << FakeResponse::empty(200)
+                                     << QStringLiteral("Não foi possível abrir uma conexão segura com o serviço.");
+    }
+
+    void transportFailuresInPortuguese()
+    {
+        QFETCH(QString, base);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, reason);
+        FakeService service;
+        service.setFallback([&](const RecordedRequest&) { return answer; });
+        PlainTextServer plain;
+        QUrl address = base.isEmpty() ? service.url() : QUrl(base);
+        if (QTest::currentDataTag() == QByteArray("TLS failure"))
+            address = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(plain.serverPort()));
+        const ServiceClient client(ServiceConfiguration{address, token}, std::make_shared<HurriedSession>());
+
+        const ServiceError error = fails(client.notebooks());
+        QCOMPARE(error, ServiceError::unreachable(reason));
+        QCOMPARE(error.description(), QStringLiteral("Não foi possível falar com o serviço. ") + reason);
+
+        // The downloads and the diagram hand the same text on as it stands.
+        QTemporaryDir folder;
+        try {
+            runTask(client.downloadAudio(QStringLiteral("pr-1"), folder.filePath(QStringLiteral("a.m4a"))));
+            QFAIL("the download did not fail");
+        } catch (const TransferError& failure) {
+            QCOMPARE(failure.kind(), TransferError::Kind::Network);
+            QCOMPARE(failure.description(), reason);
+        }
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+
+    // A header value with a control character would end its line and let
+    // the rest pass as a header of its own: the request is refused unsent.
+    void headerValuesWithControlCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("idempotencyKey");
+        QTest::newRow("line break in the token") << QStringLiteral("abc\r\nX-Evil: 1") << QStringLiteral("KEY-1");
+        QTest::newRow("line feed at the token's end") << QStringLiteral("abc\n") << QStringLiteral("KEY-1");
+        QTest::newRow("NUL in the token") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
+                                          << QStringLiteral("KEY-1");
+        QTest::newRow("DEL in the token") << QStringLiteral("abc\x7f") << QStringLiteral("KEY-1");
+        QTest::newRow("line break in the idempotency key") << token << QStringLiteral("KEY-1\r\nX-Evil: 1");
+    }
+
+    void headerValuesWithControlCharactersAreRefused()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, idempotencyKey);
+        FakeService service;
+        service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, response(QStringLiteral("probeJob"))); });
+        service.route("GET", "/health", FakeResponse::json(200, response(QStringLiteral("serviceInfo"))));
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+        QTemporaryDir folder;
+
+        QCOMPARE(fails(client.createJob(QStringLiteral("nb-1"), JobKind::probe, idempotencyKey)),
+                 ServiceError::invalidResponse());
+        if (idempotencyKey == QStringLiteral("KEY-1")) {
+            QCOMPARE(fails(client.access()), ServiceError::invalidResponse());
+            QCOMPARE(fails(client.downloadAudio(QStringLiteral("pr-1"), folder.filePath(QStringLiteral("a.m4a")))),
+                     ServiceError::invalidResponse());
+            QCOMPARE(fails(client.flowSVG(QStringLiteral("pr-1"))), ServiceError::invalidResponse());
+            // Only the service status is asked without a token.
+            QCOMPARE(written(runTask(client.health())), response(QStringLiteral("serviceInfo")));
+            QCOMPARE(service.requestCount(), 1);
+            QVERIFY(!service.lastRequest().hasHeader("Authorization"));
+            return;
+        }
+        QCOMPARE(service.requestCount(), 0);
     }
 
     // Ids travel as one path segment: what they hold cannot change the

@@ -61,6 +61,10 @@ class TransfersTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Qt warns when a reply is read after an abort or aborted after it
+    // failed: none of that may happen here.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
+
     void multipartBodyMatchesFixture()
     {
         const QByteArray boundary = "zozodadi-0F8E2C1A-5B6D-4E7F-8091-A2B3C4D5E6F7";
@@ -140,10 +144,10 @@ private Q_SLOTS:
         QTemporaryDir folder;
         FakeService service;
         const ServiceClient client(ServiceConfiguration{service.url(), token});
-        const TransferError error =
-            fails<TransferError>(client.uploadSource(QStringLiteral("nb-1"), folder.filePath(QStringLiteral("missing.pdf"))));
+        const QString missing = folder.filePath(QStringLiteral("missing.pdf"));
+        const TransferError error = fails<TransferError>(client.uploadSource(QStringLiteral("nb-1"), missing));
         QCOMPARE(error.kind(), TransferError::Kind::File);
-        QVERIFY(!error.description().isEmpty());
+        QCOMPARE(error.description(), QStringLiteral("Não foi possível ler o arquivo %1.").arg(missing));
         QCOMPARE(service.requestCount(), 0);
     }
 
@@ -194,9 +198,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(destination), QByteArray("PK zip"));
         QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
 
-        const TransferError error = fails<TransferError>(
-            client.exportBundle(QStringLiteral("nb-1"), folder.filePath(QStringLiteral("missing/caderno.zip"))));
+        const QString nowhere = folder.filePath(QStringLiteral("missing/caderno.zip"));
+        const TransferError error = fails<TransferError>(client.exportBundle(QStringLiteral("nb-1"), nowhere));
         QCOMPARE(error.kind(), TransferError::Kind::File);
+        QCOMPARE(error.description(), QStringLiteral("Não foi possível gravar o arquivo %1.").arg(nowhere));
         QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("missing"))));
     }
 
@@ -233,6 +238,32 @@ private Q_SLOTS:
         }
         QCOMPARE(readFile(destination), QByteArray("old audio"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pr-1.m4a")});
+    }
+
+    // A download follows a redirect only within the service's origin: the
+    // token goes nowhere else, and the destination stays as it was.
+    void downloadRedirectsStayWithinTheOrigin()
+    {
+        QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("pr-1.m4a"));
+        writeFile(destination, "old audio");
+        FakeService service;
+        FakeService elsewhere;
+        elsewhere.setFallback([](const RecordedRequest&) { return FakeResponse::text(200, "stolen", "audio/mp4"); });
+        service.route("GET", "/v1/productions/pr-1/audio",
+                      FakeResponse::redirect(302, elsewhere.url(QStringLiteral("/steal")).toEncoded()));
+        service.route("GET", "/v1/productions/pr-2/audio", FakeResponse::redirect(307, "/files/pr-2.m4a"));
+        service.route("GET", "/files/pr-2.m4a", FakeResponse::text(200, "audio", "audio/mp4"));
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+
+        QCOMPARE(fails<ServiceError>(client.downloadAudio(QStringLiteral("pr-1"), destination)),
+                 ServiceError::rejected(302, QStringLiteral("Found")));
+        QCOMPARE(elsewhere.requestCount(), 0);
+        QCOMPARE(readFile(destination), QByteArray("old audio"));
+
+        runTask(client.downloadAudio(QStringLiteral("pr-2"), destination));
+        QCOMPARE(readFile(destination), QByteArray("audio"));
+        QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
     }
 
     void flowDiagram()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace ContractCoding {
 
@@ -18,6 +19,10 @@ EncodingError::EncodingError(QString description)
 }
 
 namespace {
+
+// The years a date may have in UTC: the writer's four digits, from 0001.
+constexpr int firstWritableYear = 1;
+constexpr int lastWritableYear = 9999;
 
 bool isDigit(QChar c)
 {
@@ -39,7 +44,8 @@ int digits(QStringView text, qsizetype pos, int count)
 
 // The internet date-time form (RFC 3339) with "T", ":" separators and a
 // required zone ("Z" or an offset written ±HH:MM); with `fraction`, exactly
-// three digits of milliseconds follow the seconds after a ".".
+// three digits of milliseconds follow the seconds after a ".". The result
+// lies in the years 1 to 9999 in UTC, the range the writer can write back.
 std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
 {
     const qsizetype timeEnd = fraction ? 23 : 19;
@@ -52,7 +58,7 @@ std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
     const int day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2);
     const int minute = digits(text, 14, 2);
-    const int second = digits(text, 17, 2);
+    int second = digits(text, 17, 2);
     int millisecond = 0;
     if (fraction) {
         if (text.at(19) != u'.')
@@ -76,11 +82,18 @@ std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
         return std::nullopt;
     }
 
+    // A leap second (":60", which a local offset can put in any minute) is
+    // read as the second before it: the clock has no room for it, and the
+    // order of events stays as sent. This choice is ours, not the RFC's.
+    if (second == 60)
+        second = 59;
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    const QDateTime local(date, QTime(hour, minute, second, millisecond), Qt::UTC);
-    return local.addSecs(-offsetSeconds);
+    const QDateTime utc = QDateTime(date, QTime(hour, minute, second, millisecond), Qt::UTC).addSecs(-offsetSeconds);
+    if (utc.date().year() < firstWritableYear || utc.date().year() > lastWritableYear)
+        return std::nullopt;
+    return utc;
 }
 
 // A date-time in whole seconds.
@@ -100,6 +113,11 @@ std::optional<QDateTime> fractional(QStringView text)
 std::optional<QDateTime> parseDate(const QString& text)
 {
     QString normalised = text;
+    // RFC 3339 allows the "T" and the "Z" in lower case.
+    if (normalised.size() > 10 && normalised.at(10) == u't')
+        normalised[10] = u'T';
+    if (normalised.endsWith(u'z'))
+        normalised.back() = u'Z';
     normalised.replace(QLatin1StringView("+00:00"), QLatin1StringView("Z"));
 
     const qsizetype dot = normalised.indexOf(u'.');
@@ -214,7 +232,8 @@ void failNonFinite(QLatin1StringView key)
 
 QString writeDate(const QDateTime& date, QLatin1StringView key)
 {
-    if (!date.isValid() || date.toUTC().date().year() < 1 || date.toUTC().date().year() > 9999)
+    if (!date.isValid() || date.toUTC().date().year() < firstWritableYear
+        || date.toUTC().date().year() > lastWritableYear)
         throw EncodingError(QStringLiteral("Data inválida em \"%1\"").arg(key));
     return formatDate(date);
 }
@@ -352,6 +371,18 @@ bool isLowSurrogate(int unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// Well-formed UTF-8 as text. QString::fromUtf8() drops a byte order mark at
+// the start of what it is given; inside a JSON string it is a character.
+QString utf8Text(const char* p, qsizetype length)
+{
+    qsizetype marks = 0;
+    while (length - 3 * marks >= 3 && std::memcmp(p + 3 * marks, "\xEF\xBB\xBF", 3) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(p, length);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(p + 3 * marks, length - 3 * marks);
+}
+
 // Decodes a string body that scanString() has already checked, up to its
 // closing quote.
 QString decodeEscaped(const char* p)
@@ -362,7 +393,7 @@ QString decodeEscaped(const char* p)
             const char* run = p;
             while (*p != '"' && *p != '\\')
                 ++p;
-            text.append(QString::fromUtf8(run, p - run));
+            text.append(utf8Text(run, p - run));
             continue;
         }
         const char escape = p[1];
@@ -392,10 +423,23 @@ QString decodeEscaped(const char* p)
         case 't':
             text.append(u'\t');
             break;
-        default: // 'u', four hex digits, checked by scanString()
-            text.append(QChar(char16_t(hexUnit(p))));
+        default: { // 'u', four hex digits, checked by scanString()
+            const int unit = hexUnit(p);
             p += 4;
+            // A surrogate escape that is not half of a pair, as Qt's own
+            // writer writes one for an unpaired surrogate of a QString,
+            // reads as U+FFFD: whatever the writer wrote stays readable.
+            if (isHighSurrogate(unit) && p[0] == '\\' && p[1] == 'u' && isLowSurrogate(hexUnit(p + 2))) {
+                text.append(QChar(char16_t(unit)));
+                text.append(QChar(char16_t(hexUnit(p + 2))));
+                p += 6;
+            } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+                text.append(QChar::ReplacementCharacter);
+            } else {
+                text.append(QChar(char16_t(unit)));
+            }
             break;
+        }
         }
     }
     return text;
@@ -408,6 +452,9 @@ JsonReader::JsonReader(QByteArrayView json)
     , m_pos(json.data())
     , m_end(json.data() + json.size())
 {
+    // A document may open with a UTF-8 byte order mark, which means nothing.
+    if (json.startsWith("\xEF\xBB\xBF"))
+        m_pos += 3;
 }
 
 void JsonReader::failSyntax() const
@@ -647,21 +694,14 @@ const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) co
             case 't':
                 u += 2;
                 break;
-            case 'u': {
-                // A surrogate stands only in a pair, high then low, as the
-                // UTF-8 check below asks of unescaped text.
-                const int unit = unicodeEscape(u, end);
-                if (unit < 0 || isLowSurrogate(unit))
+            case 'u':
+                // Any code unit: an unpaired surrogate reads as U+FFFD
+                // (decodeEscaped()). In UTF-8, below, a surrogate is refused:
+                // no writer produces one.
+                if (unicodeEscape(u, end) < 0)
                     failSyntax();
                 u += 6;
-                if (isHighSurrogate(unit)) {
-                    const int low = unicodeEscape(u, end);
-                    if (low < 0 || !isLowSurrogate(low))
-                        failSyntax();
-                    u += 6;
-                }
                 break;
-            }
             default:
                 failSyntax();
             }
@@ -688,7 +728,7 @@ QString JsonReader::readString(QLatin1StringView key)
     m_pos = close + 1;
     if (escaped)
         return decodeEscaped(body);
-    return ascii ? QString::fromLatin1(body, close - body) : QString::fromUtf8(body, close - body);
+    return ascii ? QString::fromLatin1(body, close - body) : utf8Text(body, close - body);
 }
 
 void JsonReader::beginObject(QLatin1StringView key)
@@ -734,7 +774,7 @@ QString JsonReader::decodeKey(const Key& key) const
 {
     if (key.escaped)
         return decodeEscaped(key.raw.data());
-    return QString::fromUtf8(key.raw.data(), qsizetype(key.raw.size()));
+    return utf8Text(key.raw.data(), qsizetype(key.raw.size()));
 }
 
 void JsonReader::beginArray(QLatin1StringView key)

@@ -15,7 +15,9 @@
 //   - dates are read by parseDate() and written as whole-second UTC with "Z";
 //   - QMap<QString, QString> fields are data: their keys are never converted.
 // Reading either yields the whole value or throws DecodingError; nothing partly
-// read ever escapes.
+// read ever escapes. Whatever the writer writes, the reader reads back: an
+// unpaired surrogate (which Qt writes as a "\uXXXX" escape) reads as U+FFFD,
+// and a leading UTF-8 byte order mark of a document is passed over.
 //
 // Every field of a record carries a default member initializer, so designated
 // initializers may leave fields out without a missing-initializer warning.
@@ -68,9 +70,11 @@ private:
     QByteArray m_utf8;
 };
 
-// The internet date-time form of ISO 8601, with a required zone; a fraction of
-// a second is cut (never rounded) to milliseconds. None when the text is not
-// such a date.
+// The internet date-time form of ISO 8601 (RFC 3339), with a required zone
+// ("T" and "Z" in either case); a fraction of a second is cut (never rounded)
+// to milliseconds, and a leap second ":60" reads as ":59". None when the text
+// is not such a date, or when it lies outside the years 1 to 9999 in UTC,
+// which formatDate() could not write back.
 std::optional<QDateTime> parseDate(const QString& text);
 // Whole seconds, UTC, zone written "Z" (2024-05-01T12:34:56Z).
 QString formatDate(const QDateTime& date);

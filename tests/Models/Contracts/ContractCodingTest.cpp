@@ -49,6 +49,15 @@ private Q_SLOTS:
         QTest::newRow("no such day") << "2024-02-30T12:34:56Z" << QDateTime();
         QTest::newRow("letters in fraction") << "2024-05-01T12:34:56.5aZ" << QDateTime();
         QTest::newRow("empty") << "" << QDateTime();
+        // RFC 3339 allows "t" and "z" in lower case.
+        QTest::newRow("lower-case t and z") << "2024-05-01t12:34:56z" << utc(12, 34, 56);
+        QTest::newRow("lower-case z after a fraction") << "2024-05-01t12:34:56.25z" << utc(12, 34, 56, 250);
+        QTest::newRow("lower-case t, offset") << "2024-05-01t12:34:56-03:00" << utc(15, 34, 56);
+        QTest::newRow("other lower-case letter") << "2024-05-01x12:34:56z" << QDateTime();
+        // A leap second reads as the second before it.
+        QTest::newRow("leap second") << "2024-05-01T12:34:60Z" << utc(12, 34, 59);
+        QTest::newRow("leap second with a fraction") << "2024-05-01T12:34:60.5Z" << utc(12, 34, 59, 500);
+        QTest::newRow("second 61") << "2024-05-01T12:34:61Z" << QDateTime();
     }
 
     void parseDate()
@@ -116,6 +125,43 @@ private Q_SLOTS:
             else
                 QCOMPARE(error.description(), description);
         }
+    }
+
+    // Every date the reader accepts, the writer writes back: the range is
+    // the years 1 to 9999 in UTC, whatever the offset it was sent with.
+    void dateRangeEdges_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("written"); // empty: not read
+
+        QTest::newRow("last second") << QByteArray("9999-12-31T23:59:59Z") << "9999-12-31T23:59:59Z";
+        QTest::newRow("last second, fraction") << QByteArray("9999-12-31T23:59:59.999Z") << "9999-12-31T23:59:59Z";
+        QTest::newRow("last second as a leap second") << QByteArray("9999-12-31T23:59:60Z") << "9999-12-31T23:59:59Z";
+        QTest::newRow("last second, east of UTC") << QByteArray("10000-01-01T00:59:59+01:00") << QString();
+        QTest::newRow("offset past the last year") << QByteArray("9999-12-31T23:59:59-01:00") << QString();
+        QTest::newRow("first second") << QByteArray("0001-01-01T00:00:00Z") << "0001-01-01T00:00:00Z";
+        QTest::newRow("first second, west of UTC") << QByteArray("0000-12-31T23:00:00-01:00") << QString();
+        QTest::newRow("offset before the first year") << QByteArray("0001-01-01T00:30:00+01:00") << QString();
+        QTest::newRow("offset within the range") << QByteArray("0001-01-01T00:30:00-01:00") << "0001-01-01T01:30:00Z";
+    }
+
+    void dateRangeEdges()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, written);
+        const QByteArray json = notebookWith(QStringLiteral("created_at"), "\"" + text + "\"");
+        if (written.isEmpty()) {
+            try {
+                ContractCoding::decoder().decode<Notebook>(json);
+                QFAIL("read a date outside the range");
+            } catch (const ContractCoding::DecodingError& error) {
+                QCOMPARE(error.description(), QStringLiteral("Data fora do ISO 8601: ") + QString::fromLatin1(text));
+            }
+            return;
+        }
+        const auto notebook = ContractCoding::decoder().decode<Notebook>(json);
+        const QJsonObject object = QJsonDocument::fromJson(ContractCoding::encoder().encode(notebook)).object();
+        QCOMPARE(object.value(QLatin1StringView("created_at")).toString(), written);
     }
 
     void keyConversion_data()
@@ -387,9 +433,8 @@ private Q_SLOTS:
     }
 
     // The reader of JSON text is our own: it refuses what RFC 8259 refuses,
-    // and a surrogate escape that is not half of a pair, as it refuses a
-    // surrogate in UTF-8 (QJsonDocument lets a few of these pass); it reads
-    // every well-formed string exactly as QJsonDocument does.
+    // and a surrogate in UTF-8, which no writer produces; it reads every
+    // well-formed string exactly as QJsonDocument does.
     void malformedText_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -410,12 +455,6 @@ private Q_SLOTS:
         QTest::newRow("surrogate in UTF-8") << QByteArray("{\"n\":1,\"passage_id\":\"\xED\xA0\x80\"}");
         QTest::newRow("UTF-8 beyond U+10FFFF") << QByteArray("{\"n\":1,\"passage_id\":\"\xF4\x90\x80\x80\"}");
         QTest::newRow("UTF-8 cut short") << QByteArray("{\"n\":1,\"passage_id\":\"\xE2\x82\"}");
-        QTest::newRow("lone high surrogate") << QByteArray(R"({"n":1,"passage_id":"\ud83c"})");
-        QTest::newRow("high surrogate before text") << QByteArray(R"({"n":1,"passage_id":"\ud83cx"})");
-        QTest::newRow("high surrogate before another escape") << QByteArray(R"({"n":1,"passage_id":"\ud83c\u0041"})");
-        QTest::newRow("lone low surrogate") << QByteArray(R"({"n":1,"passage_id":"\udf99"})");
-        QTest::newRow("pair in reverse order") << QByteArray(R"({"n":1,"passage_id":"\udf99\ud83c"})");
-        QTest::newRow("lone surrogate in a skipped key") << QByteArray(R"({"n":1,"passage_id":"p","\udc00":1})");
         QTest::newRow("garbage after") << QByteArray(R"({"n":1,"passage_id":"p"} x)");
         QTest::newRow("two documents") << QByteArray(R"({"n":1,"passage_id":"p"}{})");
         QTest::newRow("misspelt literal") << QByteArray(R"({"n":1,"passage_id":"p","x":nul})");
@@ -450,6 +489,94 @@ private Q_SLOTS:
         const QString expected
             = QJsonDocument::fromJson(json).object().value(QLatin1StringView("passage_id")).toString();
         QCOMPARE(ContractCoding::decoder().decode<Citation>(json).passageId, expected);
+    }
+
+    // Qt writes an unpaired surrogate of a text as an escape; the reader
+    // takes each such escape as U+FFFD instead of refusing the document.
+    void unpairedSurrogateEscapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected");
+
+        const QString replacement(QChar::ReplacementCharacter);
+        QTest::newRow("lone high surrogate") << QByteArray(R"({"n":1,"passage_id":"\ud83c"})") << replacement;
+        QTest::newRow("high surrogate before text")
+            << QByteArray(R"({"n":1,"passage_id":"\ud83cx"})") << replacement + u'x';
+        QTest::newRow("high surrogate before another escape")
+            << QByteArray(R"({"n":1,"passage_id":"\ud83c\u0041"})") << replacement + u'A';
+        QTest::newRow("two high surrogates, then a low one")
+            << QByteArray(R"({"n":1,"passage_id":"\ud83c\ud83c\udf99"})") << replacement + QStringLiteral("🎙");
+        QTest::newRow("lone low surrogate")
+            << QByteArray(R"({"n":1,"passage_id":"a\udf99b"})") << u'a' + replacement + u'b';
+        QTest::newRow("pair in reverse order")
+            << QByteArray(R"({"n":1,"passage_id":"\udf99\ud83c"})") << replacement + replacement;
+        QTest::newRow("lone surrogate in a skipped key")
+            << QByteArray(R"({"n":1,"passage_id":"p","\udc00":"\ud800"})") << QStringLiteral("p");
+    }
+
+    void unpairedSurrogateEscapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        QCOMPARE(ContractCoding::decoder().decode<Citation>(json).passageId, expected);
+    }
+
+    // Whatever the writer writes, the reader reads back: texts a user or the
+    // service can put into a record, in a text field and as a map key.
+    void hostileTextsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        const QString replacement(QChar::ReplacementCharacter);
+        const auto unit = [](char16_t u) { return QString(QChar(u)); };
+        QTest::newRow("lone high surrogate") << u'a' + unit(0xD800) << u'a' + replacement;
+        QTest::newRow("lone low surrogate") << unit(0xDC00) + u'b' << replacement + u'b';
+        QTest::newRow("pair in reverse order") << unit(0xDF99) + unit(0xD83C) << replacement + replacement;
+        QTest::newRow("high surrogate at the end")
+            << QStringLiteral("fita") + unit(0xD83C) << QStringLiteral("fita") + replacement;
+        const QString kept[] = {
+            QStringLiteral("🎙 gravação"),
+            QString(QChar(0)) + QStringLiteral("\x01\x1f\x7f\t\n\r"),
+            QStringLiteral("\u2028\u2029"),
+            QStringLiteral("\uFEFF\uFEFFtexto \uFEFF"),
+            unit(0xFFFE) + unit(0xFFFF) + unit(0xDBFF) + unit(0xDFFF),
+            QStringLiteral("\"\\/</script><!--"),
+            QStringLiteral("a\u0301 e\u0303"),
+            QString(),
+        };
+        const char* names[] = { "surrogate pair and accents", "NUL and control characters",
+            "line and paragraph separators", "byte order mark inside", "noncharacters and U+10FFFF",
+            "quotes, backslash, markup", "combining marks", "empty" };
+        for (std::size_t i = 0; i < std::size(kept); ++i)
+            QTest::newRow(names[i]) << kept[i] << kept[i];
+    }
+
+    void hostileTextsRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        AccountVoice voice = ContractCoding::decoder().decode<AccountVoice>(sample(QStringLiteral("AccountVoice")));
+        voice.name = text;
+        voice.labels = { { text, text } };
+        const QByteArray written = ContractCoding::encoder().encode(voice);
+        const auto read = ContractCoding::decoder().decode<AccountVoice>(written);
+        QCOMPARE(read.name, expected);
+        QCOMPARE(read.labels, (QMap<QString, QString> { { expected, expected } }));
+        // A list fails as a whole when one element fails: here none does.
+        const QByteArray list = ContractCoding::encoder().encode(QList<AccountVoice> { voice, voice });
+        QCOMPARE(ContractCoding::decoder().decode<QList<AccountVoice>>(list).size(), 2);
+    }
+
+    // A byte order mark may open a document; anywhere else it is no JSON.
+    void byteOrderMarkOfADocument()
+    {
+        const QByteArray citation = R"({"n":1,"passage_id":"p"})";
+        QCOMPARE(ContractCoding::decoder().decode<Citation>("\xEF\xBB\xBF" + citation).passageId, QStringLiteral("p"));
+        QVERIFY_THROWS_EXCEPTION(
+            ContractCoding::DecodingError, ContractCoding::decoder().decode<Citation>(" \xEF\xBB\xBF" + citation));
+        QVERIFY_THROWS_EXCEPTION(ContractCoding::DecodingError,
+            ContractCoding::decoder().decode<Citation>("\xEF\xBB\xBF\xEF\xBB\xBF" + citation));
     }
 
     void deepUnknownValueRefused()

@@ -72,8 +72,8 @@ void addEditColumns()
     QTest::addColumn<QByteArray>("replacement");
 }
 
-void addEditRow(const char* name, const char* record, const char* sampleName, const char* path,
-                const QByteArray& replacement)
+void addEditRow(
+    const char* name, const char* record, const char* sampleName, const char* path, const QByteArray& replacement)
 {
     QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(sampleName) << QString::fromLatin1(path)
                         << replacement;
@@ -408,8 +408,26 @@ private Q_SLOTS:
         QFETCH(QString, wire);
         QFETCH(bool, terminal);
         QCOMPARE(isTerminal(*ContractCoding::fromWireName<JobEventType>(wire)), terminal);
-        if (const auto status = ContractCoding::fromWireName<JobStatus>(wire))
-            QCOMPARE(isTerminal(*status), terminal);
+    }
+
+    void terminalStatuses_data()
+    {
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<bool>("terminal");
+
+        QTest::newRow("queued") << "queued" << false;
+        QTest::newRow("running") << "running" << false;
+        QTest::newRow("completed") << "completed" << true;
+        QTest::newRow("failed") << "failed" << true;
+    }
+
+    void terminalStatuses()
+    {
+        QFETCH(QString, wire);
+        QFETCH(bool, terminal);
+        const auto job = ContractCoding::decoder().decode<Job>(
+            editedSample(QStringLiteral("Job"), QStringLiteral("status"), "\"" + wire.toUtf8() + "\""));
+        QCOMPARE(isTerminal(job.status), terminal);
     }
 
     void identities()

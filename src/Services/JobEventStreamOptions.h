@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+// How a job event stream (Services/JobEventStream.h) connects; the defaults
+// are the service's, tests shorten them.
+struct JobEventStreamOptions {
+    // The HTTP session of the stream's connections. None: one of the stream's
+    // own, so that long-lived feeds never take the connections ordinary
+    // requests need.
+    std::shared_ptr<QNetworkAccessManager> session;
+    // How long a connection may go without receiving anything before it
+    // counts as a failed attempt.
+    std::chrono::milliseconds inactivityLimit { std::chrono::seconds(60) };
+};

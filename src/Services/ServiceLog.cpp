@@ -1,0 +1,3 @@
+#include "Services/ServiceLog.h"
+
+Q_LOGGING_CATEGORY(serviceLog, "studio.daziziv.zozodadi.service", QtInfoMsg)
