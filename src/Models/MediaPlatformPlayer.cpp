@@ -1,5 +1,7 @@
 #include "Models/MediaPlatformPlayer.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QUrl>
 #include <cmath>
 
@@ -73,6 +75,11 @@ void MediaPlatformPlayer::setVolume(float volume)
 
 bool MediaPlatformPlayer::play()
 {
+    // With no audio output at all, Qt's FFmpeg backend writes its samples
+    // through a device it never made and takes the process down: refuse to
+    // play instead, so the engine reports that playback could not start.
+    if (QMediaDevices::audioOutputs().isEmpty() || m_output.device().isNull())
+        return false;
     m_player.play();
     return m_player.playbackState() == QMediaPlayer::PlayingState;
 }

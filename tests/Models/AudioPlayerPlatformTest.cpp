@@ -15,6 +15,33 @@ class AudioPlayerPlatformTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init()
+    {
+        // The same program runs a second time with no audio output at all.
+        const bool withoutOutput = qEnvironmentVariableIsSet("ZOZODADI_TEST_NO_AUDIO");
+        const QByteArray name = QTest::currentTestFunction();
+        if (withoutOutput != (name == "refusedWithoutAnOutput"))
+            QSKIP(withoutOutput ? "needs an audio output" : "runs only without an audio output");
+    }
+
+    // Without any audio output the platform's backend would crash the
+    // process on its first sample: playing is refused with the engine's text.
+    void refusedWithoutAnOutput()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_3.m4a")), 2, 0.5));
+        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        ProductionDetail detail;
+        detail.id = QStringLiteral("prod_3");
+        runTask(player.load(detail));
+        if (!player.ready())
+            return; // refusing to open is just as safe
+        player.play();
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+        QTest::qWait(500);
+    }
+
     // In a folder whose name is not ASCII, like every account's "Produções".
     void playsToTheEnd()
     {
