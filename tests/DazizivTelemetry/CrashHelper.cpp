@@ -2,7 +2,7 @@
 // Arguments: the settings file, the crash-data base folder, and an address
 // to write to ("0").
 #include "DazizivTelemetry/CrashReporter.h"
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 
 #include <QCoreApplication>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "DazizivTelemetry/CrashReportClient.h"
 #include "DazizivTelemetry/Telemetry.h"
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 #include "Testing/FakeService.h"
 
 #include <QDir>
