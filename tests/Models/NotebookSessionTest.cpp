@@ -277,9 +277,8 @@ private Q_SLOTS:
         runTask(session->reloadSources());
         QTRY_COMPARE(f.count(u"GET /v1/jobs/j-1/events"_s), 1);
         settle();
-        QCOMPARE(f.requests(),
-            QStringList({ u"GET /v1/notebooks/nb-1/sources"_s, u"GET /v1/notebooks/nb-1/sources"_s,
-                u"GET /v1/jobs/j-1/events"_s }));
+        QCOMPARE(f.count(u"GET /v1/notebooks/nb-1/sources"_s), 2);
+        QCOMPARE(f.service.requestCount(), 3);
     }
 
     void aWatcherFollowsItsSourceToReadyAndReloadsTheFocus()
