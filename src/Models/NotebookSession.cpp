@@ -40,6 +40,13 @@ QString failureText()
     }
 }
 
+// True once the task is done.
+QCoro::Task<bool> done(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
 template <class T, class Id> QList<T> without(QList<T> list, const Id& id)
 {
     list.removeIf([&](const T& item) { return item.id == id; });
@@ -87,6 +94,25 @@ std::optional<ServiceClient> NotebookSession::backgroundClient() const
     if (!plain)
         return std::nullopt;
     return plain->cancellable(m_background);
+}
+
+template <class T> QCoro::Task<std::optional<T>> NotebookSession::attempt(QCoro::Task<T> step, Failure failure)
+{
+    QPointer<NotebookSession> self(this);
+    std::optional<T> value;
+    try {
+        value = co_await std::move(step);
+    } catch (...) {
+        const QString text = failureText();
+        if (self && failure == Failure::shown)
+            setActionError(text);
+    }
+    co_return self ? std::move(value) : std::nullopt;
+}
+
+QCoro::Task<bool> NotebookSession::succeeds(QCoro::Task<void> step)
+{
+    co_return (co_await attempt(done(std::move(step)), Failure::shown)).has_value();
 }
 
 template <class T> void NotebookSession::store(T& field, T value, void (NotebookSession::*changed)())
@@ -308,19 +334,10 @@ QCoro::Task<void> NotebookSession::reloadSources()
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return;
-    QPointer<NotebookSession> self(this);
-    QList<Source> sources;
-    try {
-        sources = co_await client->sources(m_notebookID);
-    } catch (...) {
-        const QString text = failureText();
-        if (self)
-            setActionError(text);
+    std::optional<QList<Source>> sources = co_await attempt(client->sources(m_notebookID), Failure::shown);
+    if (!sources)
         co_return;
-    }
-    if (!self)
-        co_return;
-    setSources(std::move(sources));
+    setSources(std::move(*sources));
 
     // A source that is no longer processing has had its last pause.
     for (auto it = m_rewatchPauses.begin(); it != m_rewatchPauses.end();) {
@@ -372,16 +389,10 @@ QCoro::Task<void> NotebookSession::reloadProductions()
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return;
-    QPointer<NotebookSession> self(this);
-    QList<Production> productions;
-    try {
-        productions = co_await client->productions(m_notebookID);
-    } catch (...) {
+    std::optional<QList<Production>> productions = co_await attempt(client->productions(m_notebookID), Failure::silent);
+    if (!productions)
         co_return;
-    }
-    if (!self)
-        co_return;
-    setProductions(std::move(productions));
+    setProductions(std::move(*productions));
     try {
         m_archive.saveProductions(m_productions, m_notebookID);
     } catch (...) {
@@ -444,25 +455,8 @@ QCoro::Task<void> NotebookSession::addFile(QString path)
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return;
-    QPointer<NotebookSession> self(this);
     setActionError(std::nullopt);
-    std::optional<Source> added;
-    try {
-        added = co_await client->uploadSource(m_notebookID, path);
-    } catch (...) {
-        const QString text = failureText();
-        if (!self)
-            co_return;
-        setActionError(text);
-        m_telemetry.record(ZozodadiEvent::sourceAddFailed, ZozodadiSourceKind::file);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setSources(m_sources + QList<Source> { *added });
-    setFocus(NotebookFocus::source(added->id));
-    watch(*added);
-    m_telemetry.record(ZozodadiEvent::sourceAdded, ZozodadiSourceKind::file);
+    co_await takeIn(client->uploadSource(m_notebookID, path), ZozodadiSourceKind::file);
 }
 
 QCoro::Task<bool> NotebookSession::addURL(QString url)
@@ -471,25 +465,24 @@ QCoro::Task<bool> NotebookSession::addURL(QString url)
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return false;
-    QPointer<NotebookSession> self(this);
     setActionError(std::nullopt);
-    std::optional<Source> added;
-    try {
-        added = co_await client->addURLSource(m_notebookID, url);
-    } catch (...) {
-        const QString text = failureText();
-        if (!self)
-            co_return false;
-        setActionError(text);
-        m_telemetry.record(ZozodadiEvent::sourceAddFailed, ZozodadiSourceKind::url);
+    co_return co_await takeIn(client->addURLSource(m_notebookID, url), ZozodadiSourceKind::url);
+}
+
+QCoro::Task<bool> NotebookSession::takeIn(QCoro::Task<Source> request, ZozodadiSourceKind kind)
+{
+    QPointer<NotebookSession> self(this);
+    const std::optional<Source> added = co_await attempt(std::move(request), Failure::shown);
+    if (!self)
+        co_return added.has_value();
+    if (!added) {
+        m_telemetry.record(ZozodadiEvent::sourceAddFailed, kind);
         co_return false;
     }
-    if (!self)
-        co_return true;
     setSources(m_sources + QList<Source> { *added });
     setFocus(NotebookFocus::source(added->id));
     watch(*added);
-    m_telemetry.record(ZozodadiEvent::sourceAdded, ZozodadiSourceKind::url);
+    m_telemetry.record(ZozodadiEvent::sourceAdded, kind);
     co_return true;
 }
 
@@ -502,15 +495,8 @@ QCoro::Task<void> NotebookSession::sendToSources()
         co_return;
     QPointer<NotebookSession> self(this);
     setActionError(std::nullopt);
-    try {
-        co_await client->sendToSources(conversation->id);
-    } catch (...) {
-        const QString text = failureText();
-        if (self)
-            setActionError(text);
-        co_return;
-    }
-    if (!self)
+    // The new source comes with the listing that follows.
+    if (!co_await attempt(client->sendToSources(conversation->id), Failure::shown))
         co_return;
     co_await reloadSources();
     if (self)
@@ -735,16 +721,7 @@ QCoro::Task<void> NotebookSession::remove(Source source)
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return;
-    QPointer<NotebookSession> self(this);
-    try {
-        co_await client->deleteSource(source.id);
-    } catch (...) {
-        const QString text = failureText();
-        if (self)
-            setActionError(text);
-        co_return;
-    }
-    if (!self)
+    if (!co_await succeeds(client->deleteSource(source.id)))
         co_return;
     setSources(without(m_sources, source.id));
     if (m_focus == NotebookFocus::source(source.id))
@@ -758,16 +735,7 @@ QCoro::Task<void> NotebookSession::remove(Conversation conversation)
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return;
-    QPointer<NotebookSession> self(this);
-    try {
-        co_await client->deleteConversation(conversation.id);
-    } catch (...) {
-        const QString text = failureText();
-        if (self)
-            setActionError(text);
-        co_return;
-    }
-    if (!self)
+    if (!co_await succeeds(client->deleteConversation(conversation.id)))
         co_return;
     setConversations(without(m_conversations, conversation.id));
     if (m_focus == NotebookFocus::conversation(conversation.id))
@@ -780,16 +748,7 @@ QCoro::Task<void> NotebookSession::remove(Production production)
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return;
-    QPointer<NotebookSession> self(this);
-    try {
-        co_await client->deleteProduction(production.id);
-    } catch (...) {
-        const QString text = failureText();
-        if (self)
-            setActionError(text);
-        co_return;
-    }
-    if (!self)
+    if (!co_await succeeds(client->deleteProduction(production.id)))
         co_return;
     setProductions(without(m_productions, production.id));
     // The local clean-up is best effort: the service has already let go.

@@ -3,6 +3,7 @@
 #include "Models/Contracts/Contracts.h"
 #include "Models/MissionRun.h"
 #include "Models/NotebookFocus.h"
+#include "Models/ZozodadiEvent.h"
 #include "Services/LocalArchive.h"
 #include "Services/ServiceCancellation.h"
 #include "Services/ServiceClient.h"
@@ -212,6 +213,18 @@ private:
     void startFocusLoad();
     QCoro::Task<void> loadFocus();
     QCoro::Task<void> listConversations(std::optional<ServiceClient> client);
+
+    enum class Failure { shown, silent };
+    // Awaits a service step: its answer, or none when it failed or the
+    // session went away meanwhile. A failure `shown` sets `actionError`.
+    template <class T> QCoro::Task<std::optional<T>> attempt(QCoro::Task<T> step, Failure failure);
+    // Takes in the source the service answers: appended, focused, watched
+    // and recorded. A refusal sets `actionError` and is recorded. True when
+    // the service accepted it.
+    QCoro::Task<bool> takeIn(QCoro::Task<Source> request, ZozodadiSourceKind kind);
+    // Awaits a service step; a failure sets `actionError`. True when it
+    // succeeded and the session still exists.
+    QCoro::Task<bool> succeeds(QCoro::Task<void> step);
 
     void watch(const Source& source);
     QCoro::Task<void> follow(ServiceClient client, Source source, std::chrono::milliseconds pause);
