@@ -50,7 +50,9 @@ using ClientProvider = std::function<std::optional<ServiceClient>()>;
 // hook, a deletion removes its local files. The session's own background
 // work holds it weakly and is called off when it goes: the job watchers, the
 // loads started by a change of focus and the listings started by the search
-// text (their results would only reach a session nobody shows).
+// text (their results would only reach a session nobody shows). A session
+// owned otherwise (by a QObject parent) keeps nothing alive: its operations
+// stop quietly when it is deleted.
 //
 // Main thread only.
 class NotebookSession : public QObject, public std::enable_shared_from_this<NotebookSession> {
