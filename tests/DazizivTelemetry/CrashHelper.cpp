@@ -2,7 +2,7 @@
 // or aborts. Arguments: the settings file, the crash-data base folder, and an
 // address to write to ("0") or "abort".
 #include "DazizivTelemetry/CrashReporter.h"
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 
 #include <QCoreApplication>
 #include <cstdlib>

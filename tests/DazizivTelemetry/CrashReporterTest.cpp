@@ -3,7 +3,7 @@
 #include "DazizivTelemetry/CrashRecord.h"
 #include "DazizivTelemetry/CrashReportClient.h"
 #include "DazizivTelemetry/Telemetry.h"
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 #include "Testing/FakeService.h"
 
 #include <QDir>

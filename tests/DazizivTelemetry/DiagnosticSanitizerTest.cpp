@@ -1,6 +1,6 @@
 #include "DazizivTelemetry/DiagnosticSanitizer.h"
 
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "DazizivTelemetry/TelemetryConfiguration.h"
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

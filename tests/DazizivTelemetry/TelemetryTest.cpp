@@ -1,6 +1,6 @@
 #include "DazizivTelemetry/Telemetry.h"
 
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "DazizivTelemetry/TelemetryFeedbackView.h"
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivTelemetry/TelemetrySettingsView.h"
-#include "TelemetryTestSupport.h"
+#include "Testing/TelemetryTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

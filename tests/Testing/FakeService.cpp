@@ -181,6 +181,12 @@ FakeResponse FakeResponse::close()
     return response;
 }
 
+FakeResponse FakeResponse::held(FakeResponse answer)
+{
+    answer.mode = Mode::Held;
+    return answer;
+}
+
 FakeService::FakeService(QObject* parent)
     : QObject(parent)
 {
@@ -257,6 +263,16 @@ void FakeService::dropConnections()
     m_buffers.clear();
 }
 
+int FakeService::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [socket, response] : held) {
+        if (socket)
+            writeResponse(socket, response, false);
+    }
+    return int(held.size());
+}
+
 void FakeService::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -317,6 +333,13 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request)
     case FakeResponse::Mode::Close:
         socket->disconnectFromHost();
         return;
+    case FakeResponse::Mode::Held: {
+        socket->setProperty("zozodadi_busy", true);
+        FakeResponse later = response;
+        later.mode = FakeResponse::Mode::Normal;
+        m_held.append({QPointer<QTcpSocket>(socket), std::move(later)});
+        return;
+    }
     case FakeResponse::Mode::CutHalfway: {
         QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         for (const auto& [name, value] : response.headers)

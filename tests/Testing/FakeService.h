@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -34,6 +35,7 @@ struct FakeResponse {
         Stall,        // read the request and never answer
         CutHalfway,   // announce the full length, send half the body, close
         Close,        // close the connection without answering
+        Held,         // read the request and answer only when the test releases it
     };
 
     int status = 200;
@@ -60,6 +62,9 @@ struct FakeResponse {
     static FakeResponse stall();
     static FakeResponse cutHalfway(int status, const QByteArray& body);
     static FakeResponse close();
+    // `answer`, sent only once the test calls FakeService::releaseHeld(): a
+    // slow answer whose moment of arrival the test chooses.
+    static FakeResponse held(FakeResponse answer);
 };
 
 // A scripted HTTP/1.1 service on 127.0.0.1 for network tests. Routes answer
@@ -98,6 +103,11 @@ public:
     // Closes every open connection (ends stalled streams).
     void dropConnections();
 
+    // Sends every held answer (FakeResponse::held), in the order their
+    // requests arrived, each closing its connection; answers how many.
+    int releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
+
 Q_SIGNALS:
     void requestReceived(const Zozodadi::Testing::RecordedRequest& request);
 
@@ -122,6 +132,7 @@ private:
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, FakeResponse>> m_held;
     int m_connections = 0;
 };
 

@@ -89,6 +89,30 @@ private Q_SLOTS:
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         reply->deleteLater();
     }
+
+    void holdsAnswersUntilReleased()
+    {
+        FakeService service;
+        service.route("GET", "/slow", QList<FakeResponse>{FakeResponse::held(FakeResponse::json(200, "first")),
+                                                           FakeResponse::held(FakeResponse::json(201, "second"))});
+        QNetworkAccessManager manager;
+        QNetworkReply* first = manager.get(QNetworkRequest(service.url(QStringLiteral("/slow"))));
+        QNetworkReply* second = manager.get(QNetworkRequest(service.url(QStringLiteral("/slow"))));
+        QSignalSpy firstDone(first, &QNetworkReply::finished);
+        QSignalSpy secondDone(second, &QNetworkReply::finished);
+        QVERIFY(service.waitForRequests(2));
+        QVERIFY(!firstDone.wait(200));
+        QCOMPARE(service.heldCount(), 2);
+
+        QCOMPARE(service.releaseHeld(), 2);
+        QVERIFY(firstDone.count() == 1 || firstDone.wait());
+        QVERIFY(secondDone.count() == 1 || secondDone.wait());
+        QCOMPARE(first->readAll(), QByteArray("first"));
+        QCOMPARE(second->readAll(), QByteArray("second"));
+        QCOMPARE(service.heldCount(), 0);
+        first->deleteLater();
+        second->deleteLater();
+    }
 };
 
 QTEST_GUILESS_MAIN(FakeServiceTest)

@@ -1,0 +1,273 @@
+#pragma once
+
+#include "Models/Contracts/Contracts.h"
+#include "Models/MissionRun.h"
+#include "Models/NotebookFocus.h"
+#include "Models/ZozodadiEvent.h"
+#include "Services/LocalArchive.h"
+#include "Services/ServiceCancellation.h"
+#include "Services/ServiceClient.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace DazizivTelemetry {
+class Telemetry;
+}
+
+namespace Zozodadi {
+
+using PassageCache = QHash<QString, PassageView>;
+using ProductionCreatedHook = std::function<void()>;
+// Asked anew at the start of every service step; none when no service is
+// configured or the owner is gone.
+using ClientProvider = std::function<std::optional<ServiceClient>()>;
+
+// The one open notebook: its sources and the following of their reading, its
+// conversations and the chat of the focused one, the passages of the focused
+// source and the passages fetched for citations, its productions, the detail
+// of the focused production, the production mission being followed, and the
+// error texts the views show beside the controls that failed.
+//
+// Views write `focus`, `draft` and `conversationQuery`, the owner writes
+// `onProductionCreated`; everything else is written by the session. Every
+// property notifies only when a store changes its value; the hook notifies
+// on every store. Nothing throws: without a client every service step is
+// skipped, and failures end in an error text or an empty result.
+//
+// Lifetime. The owner keeps the session in a std::shared_ptr. An operation
+// (every public coroutine) holds the session until it returns, so a session
+// the owner has replaced still finishes what the user started: a question is
+// merged, a mission followed to its end records its events and calls the
+// hook, a deletion removes its local files. The session's own background
+// work holds it weakly and is called off when it goes: the job watchers, the
+// loads started by a change of focus and the listings started by the search
+// text (their results would only reach a session nobody shows). A session
+// owned otherwise (by a QObject parent) keeps nothing alive: its operations
+// stop quietly when it is deleted.
+//
+// Main thread only.
+class NotebookSession : public QObject, public std::enable_shared_from_this<NotebookSession> {
+    Q_OBJECT
+    Q_PROPERTY(QList<Source> sources READ sources NOTIFY sourcesChanged)
+    Q_PROPERTY(QList<Conversation> conversations READ conversations NOTIFY conversationsChanged)
+    Q_PROPERTY(Zozodadi::NotebookFocus focus READ focus WRITE setFocus NOTIFY focusChanged)
+    Q_PROPERTY(
+        QString conversationQuery READ conversationQuery WRITE setConversationQuery NOTIFY conversationQueryChanged)
+    Q_PROPERTY(QList<Message> messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(std::optional<QString> sendError READ sendError NOTIFY sendErrorChanged)
+    Q_PROPERTY(QList<Passage> passages READ passages NOTIFY passagesChanged)
+    Q_PROPERTY(Zozodadi::PassageCache passageCache READ passageCache NOTIFY passageCacheChanged)
+    Q_PROPERTY(std::optional<QString> actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QList<Production> productions READ productions NOTIFY productionsChanged)
+    Q_PROPERTY(std::optional<ProductionDetail> productionDetail READ productionDetail NOTIFY productionDetailChanged)
+    Q_PROPERTY(std::optional<Zozodadi::MissionRun> mission READ mission NOTIFY missionChanged)
+    Q_PROPERTY(std::optional<QString> missionError READ missionError NOTIFY missionErrorChanged)
+    Q_PROPERTY(Zozodadi::ProductionCreatedHook onProductionCreated READ onProductionCreated WRITE setOnProductionCreated
+            NOTIFY onProductionCreatedChanged)
+
+public:
+    // The text a mission's run gets when its event stream ends before the
+    // job completed or failed.
+    static const QString missionEndedWithoutAnswer;
+
+    // Reads the notebook's local production list; when it has a first
+    // production, focuses it and shows its local detail. The load of that
+    // focus (the service's fresh detail) starts from the event loop, once
+    // creation is over. Sends nothing itself. `telemetry` records the
+    // session's analytics events and must outlive it.
+    NotebookSession(QString notebookID, LocalArchive archive, ClientProvider client,
+        DazizivTelemetry::Telemetry& telemetry, QObject* parent = nullptr);
+    ~NotebookSession() override;
+
+    const QString& notebookID() const { return m_notebookID; }
+
+    const QList<Source>& sources() const { return m_sources; }
+    const QList<Conversation>& conversations() const { return m_conversations; }
+    const NotebookFocus& focus() const { return m_focus; }
+    // A different focus starts a load of what it needs; the focus it already
+    // holds starts nothing.
+    void setFocus(NotebookFocus focus);
+    const QString& conversationQuery() const { return m_conversationQuery; }
+    // Every store, also of the text it holds, lists the conversations again.
+    void setConversationQuery(QString query);
+    const QList<Message>& messages() const { return m_messages; }
+    const QString& draft() const { return m_draft; }
+    void setDraft(QString draft);
+    bool sending() const { return m_sending; }
+    const std::optional<QString>& sendError() const { return m_sendError; }
+    const QList<Passage>& passages() const { return m_passages; }
+    const PassageCache& passageCache() const { return m_passageCache; }
+    const std::optional<QString>& actionError() const { return m_actionError; }
+    const QList<Production>& productions() const { return m_productions; }
+    const std::optional<ProductionDetail>& productionDetail() const { return m_productionDetail; }
+    const std::optional<MissionRun>& mission() const { return m_mission; }
+    const std::optional<QString>& missionError() const { return m_missionError; }
+    const ProductionCreatedHook& onProductionCreated() const { return m_onProductionCreated; }
+    // Called, without arguments, after a mission that did not fail once the
+    // reloaded production list has a first production.
+    void setOnProductionCreated(ProductionCreatedHook hook);
+
+    // The focused conversation or source as listed; none when the focus is of
+    // another kind or its id is not listed. They change with `focus` and the
+    // lists, and notify through their signals.
+    std::optional<Conversation> currentConversation() const;
+    std::optional<Source> currentSource() const;
+
+    // Sources, conversations and productions from the service, one after the
+    // other; then, while the focus is still the new conversation, focuses
+    // the first production, else the first conversation.
+    QCoro::Task<void> load();
+    // A failure sets `actionError` and keeps the list. Every source listed
+    // as processing gets a watcher of its reading job.
+    QCoro::Task<void> reloadSources();
+    // The conversations the service selects for `conversationQuery`. A
+    // failure sets `actionError` and keeps the list.
+    QCoro::Task<void> reloadConversations();
+    // Also writes the local copy. A failure keeps the list, silently.
+    QCoro::Task<void> reloadProductions();
+
+    // ---- sources -------------------------------------------------------
+    // Upload a local file or add a link as a new source; it is appended,
+    // focused and watched. Both clear `actionError` first.
+    QCoro::Task<void> addFile(QString path);
+    // True when the service accepted the link; the text is sent as given.
+    QCoro::Task<bool> addURL(QString url);
+    // The conversation on screen becomes a source of its own.
+    QCoro::Task<void> sendToSources();
+
+    // ---- chat ----------------------------------------------------------
+    // Sends the trimmed draft, showing it meanwhile as the placeholder
+    // message "pendente"; merges the answer. A failure puts the trimmed
+    // text back into `draft` and sets `sendError`.
+    QCoro::Task<void> send();
+    // Asks the service to answer `message` again; merges the answer.
+    QCoro::Task<void> retry(Message message);
+    // The passage a citation points to, from the cache or the service; none
+    // when it cannot be fetched (a later call asks again).
+    QCoro::Task<std::optional<PassageView>> passage(QString id);
+
+    // ---- productions ---------------------------------------------------
+    // Starts a production and follows its mission to the end; returns then.
+    // Does nothing while the current run has not finished.
+    QCoro::Task<void> startMission(MissionCreate request);
+
+    // ---- deletions -----------------------------------------------------
+    // None clears `actionError` first; a failure sets it. A focused item's
+    // removal returns the focus to the new conversation.
+    QCoro::Task<void> remove(Source source);
+    QCoro::Task<void> remove(Conversation conversation);
+    // Also removes the production's local detail, its entry in the local
+    // list and its downloaded audio; leaves `productionDetail` as it is.
+    QCoro::Task<void> remove(Production production);
+
+Q_SIGNALS:
+    void sourcesChanged();
+    void conversationsChanged();
+    void focusChanged();
+    void conversationQueryChanged();
+    void messagesChanged();
+    void draftChanged();
+    void sendingChanged();
+    void sendErrorChanged();
+    void passagesChanged();
+    void passageCacheChanged();
+    void actionErrorChanged();
+    void productionsChanged();
+    void productionDetailChanged();
+    void missionChanged();
+    void missionErrorChanged();
+    void onProductionCreatedChanged();
+
+private:
+    // What an operation holds across its awaits: the session itself when it
+    // is shared (null otherwise: then only the guard tells).
+    std::shared_ptr<NotebookSession> hold();
+    std::optional<ServiceClient> client() const;
+    // A client whose exchanges are called off when the session goes.
+    std::optional<ServiceClient> backgroundClient() const;
+
+    template <class T> void store(T& field, T value, void (NotebookSession::*changed)());
+    void setSources(QList<Source> sources);
+    void setConversations(QList<Conversation> conversations);
+    void setMessages(QList<Message> messages);
+    void setSending(bool sending);
+    void setSendError(std::optional<QString> error);
+    void setPassages(QList<Passage> passages);
+    void setActionError(std::optional<QString> error);
+    void setProductions(QList<Production> productions);
+    void setProductionDetail(std::optional<ProductionDetail> detail);
+    void setMission(std::optional<MissionRun> mission);
+    void setMissionError(std::optional<QString> error);
+
+    // Loads what the focus needs; started by every change of focus, and by a
+    // watcher whose source is the focus.
+    void startFocusLoad();
+    QCoro::Task<void> loadFocus();
+    QCoro::Task<void> listConversations(std::optional<ServiceClient> client);
+
+    enum class Failure { shown, silent };
+    // Awaits a service step: its answer, or none when it failed or the
+    // session went away meanwhile. A failure `shown` sets `actionError`.
+    template <class T> QCoro::Task<std::optional<T>> attempt(QCoro::Task<T> step, Failure failure);
+    // Takes in the source the service answers: appended, focused, watched
+    // and recorded. A refusal sets `actionError` and is recorded. True when
+    // the service accepted it.
+    QCoro::Task<bool> takeIn(QCoro::Task<Source> request, ZozodadiSourceKind kind);
+    // Awaits a service step; a failure sets `actionError`. True when it
+    // succeeded and the session still exists.
+    QCoro::Task<bool> succeeds(QCoro::Task<void> step);
+
+    void watch(const Source& source);
+    QCoro::Task<void> follow(ServiceClient client, Source source, std::chrono::milliseconds pause);
+
+    // Merges a chat answer. `focusMoves` is the count of focus changes when
+    // the question left.
+    void apply(const Exchange& exchange, quint64 focusMoves);
+
+    const QString m_notebookID;
+    const LocalArchive m_archive;
+    const ClientProvider m_client;
+    DazizivTelemetry::Telemetry& m_telemetry;
+
+    QList<Source> m_sources;
+    QList<Conversation> m_conversations;
+    NotebookFocus m_focus;
+    QString m_conversationQuery;
+    QList<Message> m_messages;
+    QString m_draft;
+    bool m_sending = false;
+    std::optional<QString> m_sendError;
+    QList<Passage> m_passages;
+    PassageCache m_passageCache;
+    std::optional<QString> m_actionError;
+    QList<Production> m_productions;
+    std::optional<ProductionDetail> m_productionDetail;
+    std::optional<MissionRun> m_mission;
+    std::optional<QString> m_missionError;
+    ProductionCreatedHook m_onProductionCreated;
+    // The sources whose reading job a watcher follows.
+    QSet<QString> m_watchers;
+    // The pause before a source is watched again, for each source whose
+    // watcher ended while the list still said it was processing.
+    QHash<QString, std::chrono::milliseconds> m_rewatchPauses;
+    bool m_suppressLoad = false;
+    // Counts the changes of focus, so that a chat answer can tell whether the
+    // user looked elsewhere while it was on its way.
+    quint64 m_focusMoves = 0;
+
+    // Calls off the background work when the session goes.
+    ServiceCancellation m_background;
+};
+
+} // namespace Zozodadi

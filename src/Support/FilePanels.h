@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Zozodadi {
+
+// What a save panel asks of the user.
+struct SavePanelOptions {
+    QString title;
+    // The kinds of file offered, as MIME type names ("audio/mp4").
+    QStringList contentTypes;
+    // The proposed file name, extension included.
+    QString suggestedName;
+    bool canCreateFolders = true;
+};
+
+// What an open panel asks of the user.
+struct OpenPanelOptions {
+    // Empty: the panel's own title.
+    QString title;
+    QStringList contentTypes;
+    bool allowsMultipleSelection = false;
+    // A package (a folder of a package type) is picked whole, as one file,
+    // and not browsed into.
+    bool packagesAsFiles = false;
+};
+
+// The modal file panels through which the user picks where to save and what
+// to open. The models ask through this interface; the views provide the real
+// dialogs, and tests a scripted stand-in. Each call returns only once the
+// panel has closed. Main thread only.
+class FilePanels {
+public:
+    virtual ~FilePanels() = default;
+
+    // The chosen path, or none when the user did not confirm.
+    virtual std::optional<QString> save(const SavePanelOptions& options) = 0;
+    // The chosen paths; empty when the user did not confirm.
+    virtual QStringList open(const OpenPanelOptions& options) = 0;
+
+    // The MIME type the system knows for files with this extension ("m4a"),
+    // or the generic "application/octet-stream" when it knows none.
+    static QString contentType(const QString& extension);
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,329 @@
+#include "Models/SessionFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+
+using namespace SessionFixture;
+
+Q_DECLARE_METATYPE(Zozodadi::NotebookFocus)
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
+
+namespace {
+
+const QByteArray missionsPath = "/v1/notebooks/nb-1/missions";
+const QByteArray productionsPath = "/v1/notebooks/nb-1/productions";
+const QByteArray eventsPath = "/v1/jobs/job-1/events";
+
+QStringList ids(const auto& records)
+{
+    QStringList result;
+    for (const auto& record : records)
+        result << record.id;
+    return result;
+}
+
+MissionCreate request(const QString& format)
+{
+    MissionCreate mission;
+    mission.format = format;
+    mission.voiceIds = { u"v-1"_s, u"v-2"_s };
+    mission.focus = u"A máquina a vapor"_s;
+    mission.audience = u"estudantes"_s;
+    mission.minutes = 8;
+    return mission;
+}
+
+QList<JobEvent> events(std::initializer_list<JobEventType> types)
+{
+    QList<JobEvent> list;
+    qint64 seq = 0;
+    for (const JobEventType type : types)
+        list << jobEvent(++seq, type);
+    return list;
+}
+
+bool touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("audio") == 5;
+}
+
+} // namespace
+
+// The road of one production: the start, the events as they arrive, the end
+// of the run, and the deletion of a production with its local files.
+class NotebookSessionMissionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runFlags_data()
+    {
+        QTest::addColumn<QList<JobEvent>>("events");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("failed");
+        using enum JobEventType;
+        QTest::newRow("nothing yet") << QList<JobEvent>() << false << false << false;
+        QTest::newRow("completed") << events({ started, completed }) << false << true << false;
+        QTest::newRow("failed") << events({ started, failed }) << false << true << true;
+        QTest::newRow("stream error") << events({ started, actionStarted }) << true << true << true;
+        QTest::newRow("error without events") << QList<JobEvent>() << true << true << true;
+        QTest::newRow("waiting for the user") << events({ started, waitingForUser }) << false << false << false;
+        QTest::newRow("only the last event counts") << events({ failed, started }) << false << false << false;
+    }
+    void runFlags()
+    {
+        QFETCH(QList<JobEvent>, events);
+        QFETCH(bool, error);
+        QFETCH(bool, finished);
+        QFETCH(bool, failed);
+        const MissionRun run { job(u"job-1"_s), events, error ? std::optional(u"caiu"_s) : std::nullopt };
+        QCOMPARE(run.finished(), finished);
+        QCOMPARE(run.failed(), failed);
+    }
+
+    void theRoadOfOneProduction()
+    {
+        Fixture f;
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", eventsPath,
+            feed(events({ JobEventType::started, JobEventType::actionStarted, JobEventType::actionCompleted,
+                     JobEventType::completed }),
+                60));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-new"_s), production(u"p-old"_s) }));
+        f.service.route("GET", "/v1/productions/p-new", answer(detail(u"p-new"_s, u"Nova"_s)));
+        const auto session = f.open();
+
+        QSignalSpy hookChanged(session.get(), &NotebookSession::onProductionCreatedChanged);
+        QList<NotebookFocus> hookCalls;
+        const auto hook = [&] { hookCalls << session->focus(); };
+        session->setOnProductionCreated(hook);
+        session->setOnProductionCreated(hook);
+        QCOMPARE(hookChanged.count(), 2);
+
+        // The views see every event as it arrives.
+        QList<qsizetype> seen;
+        connect(session.get(), &NotebookSession::missionChanged, this,
+            [&] { seen << (session->mission() ? session->mission()->events.size() : -1); });
+
+        runTask(session->startMission(request(u"aula"_s)));
+        QCOMPARE(f.service.requests().first().body, ContractCoding::encoder().encode(request(u"aula"_s)));
+        QCOMPARE(seen, QList<qsizetype>({ 0, 1, 2, 3, 4 }));
+        QVERIFY(session->mission()->finished() && !session->mission()->failed());
+        QCOMPARE(session->mission()->job, job(u"job-1"_s));
+        QCOMPARE(session->missionError(), std::nullopt);
+        QCOMPARE(f.recorded(), QStringList({ u"production_started:aula"_s, u"production_completed:aula"_s }));
+        QCOMPARE(session->focus(), NotebookFocus::production(u"p-new"_s));
+        // The hook is called once the new production is focused.
+        QCOMPARE(hookCalls, QList { NotebookFocus::production(u"p-new"_s) });
+        QCOMPARE(ids(f.archive.loadProductions(notebookID)), QStringList({ u"p-new"_s, u"p-old"_s }));
+        QTRY_COMPARE(session->productionDetail(), std::optional(detail(u"p-new"_s, u"Nova"_s)));
+        QVERIFY(f.crashes->failures.isEmpty());
+    }
+
+    // Every way a run can end short of a new production: "production_failed"
+    // goes to analytics and to crash reporting, nothing is focused, no hook
+    // is called, and the next production can start.
+    void aRunThatEndsWithoutAProduction_data()
+    {
+        QTest::addColumn<FakeResponse>("feed");
+        QTest::addColumn<QList<Production>>("listed");
+        QTest::addColumn<QString>("error");
+        using enum JobEventType;
+        const QList<Production> one { production(u"p-1"_s) };
+        QTest::newRow("last event failed") << feed(events({ started, failed })) << one << QString();
+        QTest::newRow("no production after the reload")
+            << feed(events({ started, completed })) << QList<Production>() << QString();
+        QTest::newRow("stream ends without a final event")
+            << feed(events({ started, actionStarted })) << one << NotebookSession::missionEndedWithoutAnswer;
+        // The feed's refusal is told by its status alone.
+        QTest::newRow("stream refused") << FakeResponse::empty(500) << one
+                                        << refusalText(500, u"Internal Server Error"_s);
+    }
+    void aRunThatEndsWithoutAProduction()
+    {
+        QFETCH(FakeResponse, feed);
+        QFETCH(QList<Production>, listed);
+        QFETCH(QString, error);
+        Fixture f;
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", eventsPath, feed);
+        f.service.route("GET", productionsPath, answer(listed));
+        const auto session = f.open();
+        int hookCalls = 0;
+        session->setOnProductionCreated([&] { ++hookCalls; });
+        session->setFocus(NotebookFocus::source(u"s-1"_s));
+
+        runTask(session->startMission(request(u"podcast"_s)));
+        QCOMPARE(session->mission()->error, error.isEmpty() ? std::nullopt : std::optional(error));
+        QVERIFY(session->mission()->finished());
+        QCOMPARE(f.count(u"GET /v1/notebooks/nb-1/productions"_s), 1);
+        QCOMPARE(ids(session->productions()), ids(listed));
+        QCOMPARE(f.recorded(), QStringList({ u"production_started:podcast"_s, u"production_failed:podcast"_s }));
+        QCOMPARE(f.crashes->failures.size(), 1);
+        QCOMPARE(f.crashes->failures.first().first, u"zozodadi_production_failed"_s);
+        QCOMPARE(f.crashes->failures.first().second, std::optional(qMakePair(u"format"_s, u"podcast"_s)));
+        QCOMPARE(session->focus(), NotebookFocus::source(u"s-1"_s));
+        QCOMPARE(hookCalls, 0);
+
+        runTask(session->startMission(request(u"podcast"_s)));
+        QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/missions"_s), 2);
+    }
+
+    void aFailedReloadFocusesTheFirstProductionHeld()
+    {
+        Fixture f;
+        f.archive.saveProductions({ production(u"p-old"_s) }, notebookID);
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", eventsPath, feed(events({ JobEventType::started, JobEventType::completed })));
+        f.service.route("GET", productionsPath, refusal(500));
+        const auto session = f.open();
+        int hookCalls = 0;
+        session->setOnProductionCreated([&] { ++hookCalls; });
+        session->setFocus(NotebookFocus());
+
+        runTask(session->startMission(request(u"video"_s)));
+        QCOMPARE(session->focus(), NotebookFocus::production(u"p-old"_s));
+        QCOMPARE(hookCalls, 1);
+        // A format outside the catalogue travels as "other".
+        QCOMPARE(f.recorded(), QStringList({ u"production_started:other"_s, u"production_completed:other"_s }));
+    }
+
+    void aStartWhileARunIsUnfinishedDoesNothing()
+    {
+        Fixture f;
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", eventsPath, FakeResponse::held(feed(events({ JobEventType::completed }))));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+
+        QCoro::Task<void> first = session->startMission(request(u"podcast"_s));
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        const std::optional<MissionRun> running = session->mission();
+        QVERIFY(running && !running->finished());
+        QSignalSpy missionChanged(session.get(), &NotebookSession::missionChanged);
+        QSignalSpy errorChanged(session.get(), &NotebookSession::missionErrorChanged);
+
+        runTask(session->startMission(request(u"sermao"_s)));
+        QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/missions"_s), 1);
+        QCOMPARE(missionChanged.count(), 0);
+        QCOMPARE(errorChanged.count(), 0);
+        QCOMPARE(f.recorded(), QStringList { u"production_started:podcast"_s });
+
+        f.service.releaseHeld();
+        runTask(std::move(first));
+        QCOMPARE(f.recorded().constLast(), u"production_completed:podcast"_s);
+    }
+
+    void aFailedStartKeepsThePreviousRun()
+    {
+        Fixture f;
+        f.service.route("POST", missionsPath, QList { answer(job(u"job-1"_s)), refusal(503, "sem vaga") });
+        f.service.route("GET", eventsPath, feed(events({ JobEventType::completed })));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+        runTask(session->startMission(request(u"podcast"_s)));
+        const std::optional<MissionRun> previous = session->mission();
+
+        runTask(session->startMission(request(u"radedavu"_s)));
+        QCOMPARE(session->missionError(), refusalText(503, u"sem vaga"_s));
+        QCOMPARE(session->mission(), previous);
+        QCOMPARE(f.recorded().constLast(), u"production_failed:radedavu"_s);
+        QCOMPARE(f.crashes->failures.size(), 1);
+        QCOMPARE(f.crashes->failures.first().second, std::optional(qMakePair(u"format"_s, u"radedavu"_s)));
+
+        // The next start that goes ahead clears the text.
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        runTask(session->startMission(request(u"podcast"_s)));
+        QCOMPARE(session->missionError(), std::nullopt);
+    }
+
+    // The owner replaced the session while its mission ran: the mission is
+    // still followed to its end, recorded and announced.
+    void aReplacedSessionFinishesItsMission()
+    {
+        Fixture f;
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", eventsPath, FakeResponse::held(feed(events({ JobEventType::completed }))));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        auto session = f.open();
+        int hookCalls = 0;
+        session->setOnProductionCreated([&] { ++hookCalls; });
+        QPointer<NotebookSession> replaced(session.get());
+
+        QCoro::Task<void> mission = session->startMission(request(u"aula"_s));
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        session.reset();
+        QVERIFY(replaced);
+
+        f.service.releaseHeld();
+        runTask(std::move(mission));
+        QCOMPARE(hookCalls, 1);
+        QCOMPARE(f.recorded(), QStringList({ u"production_started:aula"_s, u"production_completed:aula"_s }));
+        QVERIFY(!replaced);
+    }
+
+    void deletingAProduction_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<NotebookFocus>("focusAfter");
+        QTest::newRow("the focused production") << u"p-1"_s << true << NotebookFocus();
+        QTest::newRow("another production") << u"p-2"_s << true << NotebookFocus::production(u"p-1"_s);
+        QTest::newRow("audio never downloaded") << u"p-3"_s << true << NotebookFocus::production(u"p-1"_s);
+        QTest::newRow("refused") << u"p-2"_s << false << NotebookFocus::production(u"p-1"_s);
+        QTest::newRow("id that is no file name") << u"../fora"_s << true << NotebookFocus::production(u"p-1"_s);
+    }
+    void deletingAProduction()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, accepted);
+        QFETCH(NotebookFocus, focusAfter);
+        Fixture f;
+        const QStringList listed { u"p-1"_s, u"p-2"_s, u"p-3"_s, u"../fora"_s };
+        QList<Production> productions;
+        for (const QString& each : listed)
+            productions << production(each);
+        f.archive.saveProductions(productions, notebookID);
+        f.archive.saveProduction(detail(u"p-1"_s, u"Um"_s));
+        f.archive.saveProduction(detail(u"p-2"_s, u"Dois"_s));
+        const QString folder = f.archive.productionsDirectory();
+        QVERIFY(touch(folder + u"/p-1.m4a"_s) && touch(folder + u"/p-2.m4a"_s));
+        // What "../fora" would name beside the productions' folder.
+        const QString outside = f.archive.directory() + u"/fora.m4a"_s;
+        QVERIFY(touch(outside));
+        f.service.setFallback([accepted](const RecordedRequest& request) {
+            return request.method == "DELETE" ? (accepted ? FakeResponse::empty(204) : refusal(500, "não"))
+                                              : refusal(404, "Not Found");
+        });
+        f.connected = false;
+        const auto session = f.open();
+        settle();
+        f.connected = true;
+
+        runTask(session->remove(production(id)));
+        QCOMPARE(f.requests(),
+            QStringList { u"DELETE /v1/productions/"_s + QString::fromLatin1(QUrl::toPercentEncoding(id)) });
+        QStringList left = listed;
+        if (accepted)
+            left.removeAll(id);
+        QCOMPARE(ids(session->productions()), left);
+        QCOMPARE(ids(f.archive.loadProductions(notebookID)), left);
+        QCOMPARE(session->focus(), focusAfter);
+        QCOMPARE(session->actionError(), accepted ? std::nullopt : std::optional(refusalText(500, u"não"_s)));
+        for (const QString& each : { u"p-1"_s, u"p-2"_s }) {
+            const bool gone = accepted && each == id;
+            QCOMPARE(f.archive.loadProduction(each).has_value(), !gone);
+            QCOMPARE(QFile::exists(folder + u'/' + each + u".m4a"_s), !gone);
+        }
+        QVERIFY(QFile::exists(outside));
+        // The production on screen keeps its detail; the player decides.
+        QCOMPARE(session->productionDetail(), std::optional(detail(u"p-1"_s, u"Um"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(NotebookSessionMissionTest)
+#include "NotebookSessionMissionTest.moc"

@@ -1,0 +1,224 @@
+#pragma once
+
+// What the tests of the open notebook share: records as the service sends
+// them, a fake service on 127.0.0.1, a real archive in a temporary folder and
+// a real telemetry facade over the recording transport.
+
+#include "DazizivTelemetry/Telemetry.h"
+#include "Models/Contracts/ContractCoding.h"
+#include "Models/NotebookSession.h"
+#include "Services/ServiceError.h"
+#include "Testing/FakeService.h"
+#include "Testing/TaskRunner.h"
+#include "Testing/TelemetryTestSupport.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace SessionFixture {
+
+using namespace Qt::StringLiterals;
+using namespace Zozodadi;
+using namespace Zozodadi::Testing;
+
+inline const QString notebookID = u"nb-1"_s;
+inline const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0), Qt::UTC);
+
+// ---- records ------------------------------------------------------------------
+
+inline Source source(const QString& id, SourceStatus status, std::optional<QString> jobId = {})
+{
+    return { .id = id,
+        .notebookId = notebookID,
+        .kind = SourceKind::pdf,
+        .title = u"Fonte "_s + id,
+        .origin = id + u".pdf"_s,
+        .status = status,
+        .jobId = std::move(jobId),
+        .createdAt = may1 };
+}
+
+inline Conversation conversation(const QString& id, qint64 messageCount = 2)
+{
+    return { .id = id,
+        .notebookId = notebookID,
+        .title = u"Conversa "_s + id,
+        .messageCount = messageCount,
+        .createdAt = may1,
+        .updatedAt = may1 };
+}
+
+inline Message message(const QString& id, const QString& conversationID, MessageRole role = MessageRole::user)
+{
+    return { .id = id, .conversationId = conversationID, .role = role, .text = u"Texto de "_s + id, .createdAt = may1 };
+}
+
+inline Exchange exchange(const Conversation& conversation, const QString& userID, std::optional<QString> assistantID)
+{
+    Exchange answer { conversation, message(userID, conversation.id), std::nullopt };
+    if (assistantID)
+        answer.assistant = message(*assistantID, conversation.id, MessageRole::assistant);
+    return answer;
+}
+
+inline Job job(const QString& id)
+{
+    return { .id = id,
+        .notebookId = notebookID,
+        .kind = JobKind::mission,
+        .status = JobStatus::queued,
+        .createdAt = may1,
+        .updatedAt = may1 };
+}
+
+inline JobEvent jobEvent(qint64 seq, JobEventType type, const QString& jobID = u"job-1"_s)
+{
+    return { .seq = seq, .jobId = jobID, .at = may1.addSecs(seq), .type = type, .summary = u"passo"_s };
+}
+
+inline Production production(const QString& id, const QString& format = u"podcast"_s)
+{
+    return { .id = id,
+        .notebookId = notebookID,
+        .missionId = u"job-1"_s,
+        .format = format,
+        .variant = u"conversa"_s,
+        .title = u"Produção "_s + id,
+        .duration = 60,
+        .createdAt = may1 };
+}
+
+inline ProductionDetail detail(const QString& id, const QString& title)
+{
+    return { .id = id,
+        .notebookId = notebookID,
+        .missionId = u"job-1"_s,
+        .format = u"podcast"_s,
+        .variant = u"conversa"_s,
+        .title = title,
+        .duration = 60,
+        .createdAt = may1 };
+}
+
+inline Passage passage(const QString& id, const QString& sourceID)
+{
+    return { .id = id, .sourceId = sourceID, .ordinal = 1, .text = u"Trecho "_s + id };
+}
+
+inline PassageView passageView(const QString& id)
+{
+    return { .id = id,
+        .sourceId = u"s-1"_s,
+        .ordinal = 3,
+        .text = u"Trecho citado"_s,
+        .sourceTitle = u"Fonte s-1"_s,
+        .sourceKind = SourceKind::pdf };
+}
+
+// ---- answers ------------------------------------------------------------------
+
+template <class T> FakeResponse answer(const T& value)
+{
+    return FakeResponse::json(200, ContractCoding::encoder().encode(value));
+}
+
+inline FakeResponse refusal(int status = 422, const QByteArray& detail = "recusado")
+{
+    return FakeResponse::json(status, R"({"detail":")" + detail + R"("})");
+}
+
+// The text the session shows for refusal(status, detail).
+inline QString refusalText(int status = 422, const QString& detail = u"recusado"_s)
+{
+    return ServiceError::rejected(status, detail).description();
+}
+
+// A job's event feed: one event per piece, `delayMs` apart, then closed.
+inline FakeResponse feed(const QList<JobEvent>& events, int delayMs = 0)
+{
+    QList<QByteArray> pieces;
+    for (const JobEvent& event : events)
+        pieces << "id: " + QByteArray::number(event.seq) + "\ndata: " + ContractCoding::encoder().encode(event)
+                + "\n\n";
+    return FakeResponse::eventStream(pieces, delayMs);
+}
+
+// ---- the fixture --------------------------------------------------------------
+
+struct Fixture {
+    FakeService service;
+    QTemporaryDir folder;
+    LocalArchive archive { folder.path() };
+    TelemetryTesting::TemporarySettings settings;
+    std::shared_ptr<TelemetryTesting::RecordingTransport> transport
+        = std::make_shared<TelemetryTesting::RecordingTransport>();
+    std::shared_ptr<TelemetryTesting::RecordingCrashReporting> crashes
+        = std::make_shared<TelemetryTesting::RecordingCrashReporting>();
+    DazizivTelemetry::Telemetry telemetry { TelemetryTesting::betaConfiguration(), settings.settings, transport,
+        crashes };
+    // Whether the owner can build a client, and how often it was asked.
+    bool connected = true;
+    int clientCalls = 0;
+
+    // A session dropped at the end of a test calls off its background
+    // requests from the event loop: let that happen before the service
+    // closes their connections, which would report a second error to Qt.
+    ~Fixture() { QCoreApplication::processEvents(); }
+
+    ClientProvider clients()
+    {
+        return [this]() -> std::optional<ServiceClient> {
+            ++clientCalls;
+            if (!connected)
+                return std::nullopt;
+            return ServiceClient(ServiceConfiguration { service.url(), u"token"_s });
+        };
+    }
+
+    std::shared_ptr<NotebookSession> open()
+    {
+        return std::make_shared<NotebookSession>(notebookID, archive, clients(), telemetry);
+    }
+
+    // The analytics events sent after the opening, as "name" or
+    // "name:detail value".
+    QStringList recorded() const
+    {
+        QStringList names;
+        for (qsizetype i = 0; i < transport->bodies.size(); ++i) {
+            const QJsonObject event = transport->event(i);
+            QString name = event.value(u"event"_s).toString();
+            if (name == u"zozodadi_app_opened")
+                continue;
+            name.remove(0, int(qstrlen("zozodadi_")));
+            const QJsonObject properties = event.value(u"properties"_s).toObject();
+            for (const QString& key : { u"service"_s, u"source_kind"_s, u"format"_s }) {
+                if (properties.contains(key))
+                    name += u':' + properties.value(key).toString();
+            }
+            names << name;
+        }
+        return names;
+    }
+
+    // "METHOD target" of every request, in order of arrival.
+    QStringList requests() const
+    {
+        QStringList lines;
+        for (const RecordedRequest& request : service.requests())
+            lines << QString::fromLatin1(request.method + ' ' + request.target);
+        return lines;
+    }
+
+    int count(const QString& line) const { return int(requests().count(line)); }
+};
+
+// Lets queued work and answers already on their way arrive.
+inline void settle(int ms = 100)
+{
+    QTest::qWait(ms);
+}
+
+} // namespace SessionFixture
