@@ -333,6 +333,7 @@ private Q_SLOTS:
         QSignalSpy sessions(&model, &AppModel::sessionChanged);
         f.service.clearRequests();
 
+        // The same account folder: its key ignores a trailing slash.
         runTask(model.saveConnection(f.address() + u"/"_s, token));
         QCOMPARE(model.player(), player);
         QCOMPARE(model.session(), session);
