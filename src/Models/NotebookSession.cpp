@@ -1,6 +1,7 @@
 #include "Models/NotebookSession.h"
 
 #include "DazizivTelemetry/Telemetry.h"
+#include "Models/FailureText.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
 #include "Support/SafeFileName.h"
@@ -27,18 +28,6 @@ const QString placeholderID = QStringLiteral("pendente");
 // processing is watched again only after this pause, doubled each time.
 constexpr std::chrono::milliseconds firstRewatchPause = 1s;
 constexpr std::chrono::milliseconds longestRewatchPause = 60s;
-
-// The text of the failure being handled, as the failing layer words it.
-QString failureText()
-{
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Erro inesperado.");
-    }
-}
 
 // True once the task is done.
 QCoro::Task<bool> done(QCoro::Task<void> task)

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "Models/AudioPlayer.h"
+#include "Models/ConnectionState.h"
+#include "Models/Contracts/Contracts.h"
+#include "Models/NotebookSession.h"
+#include "Models/ProbeRun.h"
+#include "Services/LocalArchive.h"
+#include "Services/ServiceCancellation.h"
+#include "Services/ServiceClient.h"
+#include "Services/TokenStore.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace DazizivTelemetry {
+class Telemetry;
+}
+
+namespace Zozodadi {
+
+// The application's one state: the connection to the service, the notebook
+// list and the selection, the open notebook's session, the service's role
+// models and voice personas, the ElevenLabs key status, the single audio
+// player, the status texts for the user, the run of the service test and the
+// service address. It builds the service client on demand from the address
+// and the stored token, keeps its local copies in the archive of that pair
+// (an account folder under the base archive), and opens a new session
+// whenever the selection changes.
+//
+// Views read the properties and call the operations; only the model writes
+// the properties, but for the selection, which the notebook picker sets.
+// Every property notifies only when a store changes its value, except
+// `session`, which notifies on every store. Nothing throws: without a client
+// every service operation is skipped, and failures end in a text
+// (`connection`, `actionError`, the probe's error) or an empty result.
+//
+// Late answers. A connection check whose answers arrive after a newer check
+// started, or after the address or the token changed, is dropped whole. An
+// answer of a notebook, voice or provider operation that arrives after the
+// model moved to another account folder changes nothing; the requests made
+// for the old account are called off at the move. A new service test, or the
+// move, stops following the earlier test's job.
+//
+// Main thread only.
+class AppModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Zozodadi::ConnectionState connection READ connection NOTIFY connectionChanged)
+    Q_PROPERTY(QList<Notebook> notebooks READ notebooks NOTIFY notebooksChanged)
+    Q_PROPERTY(std::optional<QString> selectedNotebookID READ selectedNotebookID WRITE setSelectedNotebookID NOTIFY
+            selectedNotebookIDChanged)
+    Q_PROPERTY(std::shared_ptr<Zozodadi::NotebookSession> session READ session NOTIFY sessionChanged)
+    Q_PROPERTY(QList<RoleModel> roleModels READ roleModels NOTIFY roleModelsChanged)
+    Q_PROPERTY(QList<Voice> voices READ voices NOTIFY voicesChanged)
+    Q_PROPERTY(std::optional<ProviderStatus> elevenLabs READ elevenLabs NOTIFY elevenLabsChanged)
+    Q_PROPERTY(AudioPlayer* player READ player NOTIFY playerChanged)
+    Q_PROPERTY(std::optional<QString> fileMessage READ fileMessage NOTIFY fileMessageChanged)
+    Q_PROPERTY(std::optional<Zozodadi::ProbeRun> probe READ probe NOTIFY probeChanged)
+    Q_PROPERTY(std::optional<QString> actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString serviceURL READ serviceURL NOTIFY serviceURLChanged)
+
+public:
+    // The text a service test gets when its job's events stop before the
+    // job completed or failed.
+    static const QString probeEndedWithoutAnswer;
+    // The text of a code the token store refused to keep.
+    static const QString tokenNotSaved;
+
+    // The service address used while none is stored.
+    static QString defaultURL();
+
+    // Reads the stored address (the default when none is stored; a stored
+    // empty text stays empty) and the token, works in the account folder of
+    // that pair under `archive` (in `archive` itself when the service is
+    // disabled, as for the sample data of the review modes), makes the
+    // player on its productions folder, lists the local copy of the notebooks
+    // and opens the session of the first. Writes nothing and sends nothing
+    // itself; the session may ask for its first production's detail.
+    //
+    // `settings` holds the address (null: the application's standard
+    // settings); `tokens` the service token; `telemetry` records the
+    // analytics events and must outlive the model and its sessions; `network`
+    // is the HTTP session of every client the model builds.
+    AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QSettings> settings,
+        std::shared_ptr<TokenStore> tokens, DazizivTelemetry::Telemetry& telemetry,
+        std::shared_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    const ConnectionState& connection() const { return m_connection; }
+    const QList<Notebook>& notebooks() const { return m_notebooks; }
+    const std::optional<QString>& selectedNotebookID() const { return m_selectedNotebookID; }
+    // Another id opens that notebook's session, none removes the session;
+    // the id already selected keeps it.
+    void setSelectedNotebookID(std::optional<QString> id);
+    const std::shared_ptr<NotebookSession>& session() const { return m_session; }
+    const QList<RoleModel>& roleModels() const { return m_roleModels; }
+    const QList<Voice>& voices() const { return m_voices; }
+    const std::optional<ProviderStatus>& elevenLabs() const { return m_elevenLabs; }
+    // Replaced, and the old one deleted later, when a saved connection leads
+    // to another account folder.
+    AudioPlayer* player() const { return m_player; }
+    const std::optional<QString>& fileMessage() const { return m_fileMessage; }
+    const std::optional<ProbeRun>& probe() const { return m_probe; }
+    const std::optional<QString>& actionError() const { return m_actionError; }
+    const QString& serviceURL() const { return m_serviceURL; }
+
+    // The client of the stored address and token, built anew at every call;
+    // none when the service is disabled, the address does not parse or its
+    // scheme is not "http" or "https", or no token (or an empty one) is
+    // stored. For the views that call the service themselves.
+    std::optional<ServiceClient> serviceClient() const { return client(); }
+    // Connected to a service that says it is hosted. Changes with
+    // connectionChanged.
+    bool isHosted() const;
+    // The listed notebook of the selected id; none when nothing is selected
+    // or the id is not listed. Changes with notebooksChanged and
+    // selectedNotebookIDChanged.
+    std::optional<Notebook> selectedNotebook() const;
+    // The service is enabled and a token that is not empty is stored.
+    bool hasToken() const;
+    // The local audio file of a production, in the account folder's
+    // productions folder; empty when the id cannot be a file name.
+    QUrl audioURL(const QString& productionID) const;
+
+    // ---- connection ------------------------------------------------------
+    // Trims both texts and stores the code; when the token store refuses it,
+    // `connection` fails with tokenNotSaved and nothing else happens. Else
+    // stores the address, moves to the account folder of the pair when it is
+    // another one, and checks the connection.
+    QCoro::Task<void> saveConnection(QString url, QString token);
+    // The connection check: the access check and the notebook list, then,
+    // once connected, the role models, the voices, the ElevenLabs status and
+    // the session's lists. Records "service_connected" or
+    // "service_connection_failed".
+    QCoro::Task<void> refresh();
+
+    // ---- notebooks, voices, provider -------------------------------------
+    // Without a client none of these sends anything or changes anything.
+    // All but deleteVoice and clearElevenLabsKey clear `actionError` first;
+    // a failure sets it, but for clearElevenLabsKey, whose failure only
+    // empties `elevenLabs`.
+
+    // The new notebook goes first in the list and is selected. True when the
+    // service created it.
+    QCoro::Task<bool> createNotebook(QString title);
+    QCoro::Task<void> deleteNotebook(Notebook notebook);
+    // Of the selected notebook; nothing happens without a selection.
+    QCoro::Task<void> setExternalProcessing(bool allowed);
+    // Updates the voice `id` (the draft's provider is not sent) or, without
+    // an id, creates a voice appended to the list. True when the service
+    // accepted it.
+    QCoro::Task<bool> saveVoice(std::optional<QString> id, VoiceCreate draft);
+    QCoro::Task<void> deleteVoice(Voice voice);
+    QCoro::Task<bool> setElevenLabsKey(QString key);
+    QCoro::Task<void> clearElevenLabsKey();
+
+    // ---- service test ----------------------------------------------------
+    // Asks for a diagnostic job on the selected notebook and follows its
+    // events into `probe`; returns when the run has ended. Nothing happens
+    // without a client or a selection.
+    QCoro::Task<void> runProbe();
+
+Q_SIGNALS:
+    void connectionChanged();
+    void notebooksChanged();
+    void selectedNotebookIDChanged();
+    void sessionChanged();
+    void roleModelsChanged();
+    void voicesChanged();
+    void elevenLabsChanged();
+    void playerChanged();
+    void fileMessageChanged();
+    void probeChanged();
+    void actionErrorChanged();
+    void serviceURLChanged();
+
+private:
+    static const QString urlKey;
+
+    std::optional<ServiceClient> client() const;
+    // The client of a notebook, voice or provider operation: called off when
+    // the model moves to another account folder.
+    std::optional<ServiceClient> accountClient() const;
+
+    void openSession();
+    // The hook the session calls after a new production. None yet: the model
+    // keeps no notebook package files.
+    ProductionCreatedHook productionCreatedHook(const QString& notebookID);
+    // Takes in the service's notebook list: the selection stays while listed,
+    // else moves to the first notebook; the list's local copy is written.
+    void apply(QList<Notebook> notebooks);
+    // Leaves the current account folder for `archive`'s.
+    void moveTo(LocalArchive archive);
+    // Stops following the service test's job; its late answers are dropped.
+    void stopProbe();
+
+    // Awaits an operation's service step: its answer, or none when it failed
+    // (`actionError` then holds the failure) or the model went away or moved
+    // to another account folder meanwhile.
+    template <class T> QCoro::Task<std::optional<T>> attempt(QCoro::Task<T> step);
+    QCoro::Task<bool> succeeds(QCoro::Task<void> step);
+
+    template <class T> void store(T& field, T value, void (AppModel::*changed)());
+    void setConnection(ConnectionState connection);
+    void setNotebooks(QList<Notebook> notebooks);
+    void setSession(std::shared_ptr<NotebookSession> session);
+    void setRoleModels(QList<RoleModel> roleModels);
+    void setVoices(QList<Voice> voices);
+    void setElevenLabs(std::optional<ProviderStatus> status);
+    void setFileMessage(std::optional<QString> message);
+    void setProbe(std::optional<ProbeRun> probe);
+    void setActionError(std::optional<QString> error);
+    // Also writes the address to the settings, equal or not.
+    void setServiceURL(QString url);
+
+    const LocalArchive m_baseArchive;
+    const bool m_serviceEnabled;
+    const std::shared_ptr<QSettings> m_settings;
+    const std::shared_ptr<TokenStore> m_tokens;
+    DazizivTelemetry::Telemetry& m_telemetry;
+    const std::shared_ptr<QNetworkAccessManager> m_network;
+
+    ConnectionState m_connection;
+    QList<Notebook> m_notebooks;
+    std::optional<QString> m_selectedNotebookID;
+    std::shared_ptr<NotebookSession> m_session;
+    QList<RoleModel> m_roleModels;
+    QList<Voice> m_voices;
+    std::optional<ProviderStatus> m_elevenLabs;
+    AudioPlayer* m_player = nullptr;
+    std::optional<QString> m_fileMessage;
+    std::optional<ProbeRun> m_probe;
+    std::optional<QString> m_actionError;
+    QString m_serviceURL;
+    // The account folder of address and token (the base archive while the
+    // service is disabled).
+    LocalArchive m_archive;
+
+    // Counts the checks started, so that a check can tell it is the latest.
+    quint64 m_checks = 0;
+    // Counts the moves to another account folder.
+    quint64 m_accountMoves = 0;
+    // Counts the service test runs started or stopped.
+    quint64 m_probeRuns = 0;
+    // Calls off the requests of the current account folder, and those of the
+    // service test being followed.
+    std::unique_ptr<ServiceCancellation> m_accountRequests;
+    std::unique_ptr<ServiceCancellation> m_probeRequests;
+};
+
+} // namespace Zozodadi

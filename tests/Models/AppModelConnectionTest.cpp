@@ -1,0 +1,405 @@
+#include "Models/AppModelFixture.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace AppModelFixture;
+
+Q_DECLARE_METATYPE(Zozodadi::ConnectionState)
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
+
+namespace {
+
+const QList<Notebook> aAndB { notebook(u"a"_s), notebook(u"b"_s) };
+
+} // namespace
+
+// The connection check, the notebook list it brings, and the saving of a new
+// address and access code.
+class AppModelConnectionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checkOutcomes_data()
+    {
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<FakeResponse>("access");
+        QTest::addColumn<FakeResponse>("notebooks");
+        QTest::addColumn<ConnectionState>("connection");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("listed");
+        const FakeResponse info = answer(serviceInfo());
+        const FakeResponse list = answer(QList { notebook(u"n"_s) });
+        QTest::newRow("no client") << false << info << list << ConnectionState::notConfigured() << QStringList()
+                                   << QStringList { u"a"_s, u"b"_s };
+        QTest::newRow("access refused") << true << FakeResponse::empty(401) << list
+                                        << ConnectionState::failed(ServiceError::unauthorized().description())
+                                        << QStringList { u"service_connection_failed:local"_s }
+                                        << QStringList { u"a"_s, u"b"_s };
+        QTest::newRow("list refused") << true << info << refusal(500, "falhou")
+                                      << ConnectionState::failed(refusalText(500, u"falhou"_s))
+                                      << QStringList { u"service_connection_failed:local"_s }
+                                      << QStringList { u"a"_s, u"b"_s };
+        QTest::newRow("an unreadable list")
+            << true << info << FakeResponse::json(200, "{}")
+            << ConnectionState::failed(ServiceError::invalidResponse().description())
+            << QStringList { u"service_connection_failed:local"_s } << QStringList { u"a"_s, u"b"_s };
+        QTest::newRow("connected") << true << info << list << ConnectionState::connected(serviceInfo())
+                                   << QStringList { u"service_connected:local"_s } << QStringList { u"n"_s };
+    }
+    void checkOutcomes()
+    {
+        QFETCH(bool, token);
+        QFETCH(FakeResponse, access);
+        QFETCH(FakeResponse, notebooks);
+        QFETCH(ConnectionState, connection);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, listed);
+        ModelFixture f;
+        if (!token)
+            f.tokens->write(QString());
+        f.account(f.address(), token ? AppModelFixture::token : QString()).saveNotebooks(aAndB);
+        f.service.route("GET", "/v1/access", access);
+        f.service.route("GET", "/v1/notebooks", notebooks);
+        AppModel& model = f.make();
+        QList<ConnectionState> states;
+        connect(&model, &AppModel::connectionChanged, this, [&] { states << model.connection(); });
+
+        runTask(model.refresh());
+        QCOMPARE(model.connection(), connection);
+        QCOMPARE(states.size(), token ? 2 : 0);
+        if (token)
+            QCOMPARE(states.first(), ConnectionState::checking());
+        QCOMPARE(f.recorded(), events);
+        QCOMPARE(idsOf(model.notebooks()), listed);
+        if (!token)
+            QCOMPARE(f.service.requestCount(), 0);
+        if (!connection.isConnected()) {
+            // A failed check loads nothing else.
+            settle();
+            QCOMPARE(f.count(u"GET /v1/models"_s), 0);
+            QVERIFY(model.roleModels().isEmpty() && model.voices().isEmpty());
+        }
+    }
+
+    // A cached list [a, b] with `selected` chosen before the check; the
+    // service answers `listed`.
+    void theSelectionAfterACheck_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QList<Notebook>>("listed");
+        QTest::addColumn<std::optional<QString>>("selection");
+        QTest::addColumn<bool>("sameSession");
+        // Loads of the selected session by the end of the check.
+        QTest::addColumn<int>("loads");
+        const std::optional<QString> none;
+        QTest::newRow("still listed") << u"b"_s << QList { notebook(u"c"_s), notebook(u"b"_s) } << std::optional(u"b"_s)
+                                      << true << 1;
+        // Opened while connected, loaded again at the end of the check.
+        QTest::newRow("no longer listed")
+            << u"b"_s << QList { notebook(u"c"_s), notebook(u"d"_s) } << std::optional(u"c"_s) << false << 2;
+        QTest::newRow("an empty list") << u"b"_s << QList<Notebook>() << none << false << 0;
+    }
+    void theSelectionAfterACheck()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QList<Notebook>, listed);
+        QFETCH(std::optional<QString>, selection);
+        QFETCH(bool, sameSession);
+        QFETCH(int, loads);
+        ModelFixture f;
+        f.account().saveNotebooks(aAndB);
+        f.routeCheck(listed);
+        AppModel& model = f.make();
+        model.setSelectedNotebookID(selected);
+        const std::shared_ptr<NotebookSession> before = model.session();
+
+        runTask(model.refresh());
+        QCOMPARE(model.notebooks(), listed);
+        QCOMPARE(model.selectedNotebookID(), selection);
+        QCOMPARE(model.session() == before, sameSession);
+        QCOMPARE(model.session() != nullptr, selection.has_value());
+        QCOMPARE(f.account().loadNotebooks(), listed);
+        if (selection) {
+            QCOMPARE(model.session()->notebookID(), *selection);
+            const QString sources = u"GET /v1/notebooks/"_s + *selection + u"/sources"_s;
+            QTRY_COMPARE(f.count(u"GET /v1/notebooks/"_s + *selection + u"/productions"_s), loads);
+            QCOMPARE(f.count(sources), loads);
+        }
+        QCOMPARE(model.roleModels(), QList { roleModel(u"roteirista"_s) });
+        QCOMPARE(model.elevenLabs(), std::optional(provider(u"elevenlabs"_s)));
+    }
+
+    // A first check fills the lists; a second one answers the follow-up
+    // calls as each row says.
+    void theFollowUpLists_data()
+    {
+        QTest::addColumn<FakeResponse>("models");
+        QTest::addColumn<FakeResponse>("voices");
+        QTest::addColumn<FakeResponse>("providers");
+        QTest::addColumn<int>("roleModels");
+        QTest::addColumn<QStringList>("voiceIDs");
+        QTest::addColumn<std::optional<ProviderStatus>>("elevenLabs");
+        const FakeResponse models = answer(QList { roleModel(u"r-1"_s), roleModel(u"r-2"_s) });
+        const FakeResponse voices = answer(QList { voice(u"v-2"_s) });
+        const ProviderStatus configured = provider(u"elevenlabs"_s, false);
+        const FakeResponse providers = answer(QList { provider(u"openai"_s), configured });
+        const FakeResponse failure = refusal(500);
+        QTest::newRow("all answered") << models << voices << providers << 2 << QStringList { u"v-2"_s }
+                                      << std::optional(configured);
+        QTest::newRow("models fail") << failure << voices << providers << 0 << QStringList { u"v-2"_s }
+                                     << std::optional(configured);
+        QTest::newRow("voices fail") << models << failure << providers << 2 << QStringList()
+                                     << std::optional(configured);
+        QTest::newRow("providers fail") << models << voices << failure << 2 << QStringList { u"v-2"_s }
+                                        << std::optional<ProviderStatus>();
+        QTest::newRow("no elevenlabs provider") << models << voices << answer(QList { provider(u"openai"_s) }) << 2
+                                                << QStringList { u"v-2"_s } << std::optional<ProviderStatus>();
+    }
+    void theFollowUpLists()
+    {
+        QFETCH(FakeResponse, models);
+        QFETCH(FakeResponse, voices);
+        QFETCH(FakeResponse, providers);
+        QFETCH(int, roleModels);
+        QFETCH(QStringList, voiceIDs);
+        QFETCH(std::optional<ProviderStatus>, elevenLabs);
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) }, { voice(u"v-1"_s) });
+        QVERIFY(!model.roleModels().isEmpty() && !model.voices().isEmpty() && model.elevenLabs());
+        f.service.route("GET", "/v1/models", models);
+        f.service.route("GET", "/v1/voices", voices);
+        f.service.route("GET", "/v1/settings/providers", providers);
+
+        runTask(model.refresh());
+        QCOMPARE(model.roleModels().size(), roleModels);
+        QCOMPARE(idsOf(model.voices()), voiceIDs);
+        QCOMPARE(model.elevenLabs(), elevenLabs);
+        QCOMPARE(model.connection(), ConnectionState::connected(serviceInfo()));
+    }
+
+    void aListThatCannotBeSavedIsLogged()
+    {
+        ModelFixture f;
+        // A file where the account folders should go.
+        QFile blocker(f.folder.filePath(u"Contas"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        f.routeCheck({ notebook(u"a"_s) });
+        AppModel& model = f.make();
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(u"^Zozodadi: não foi possível guardar a cópia local dos cadernos: .+"_s));
+        runTask(model.refresh());
+        QCOMPARE(model.connection(), ConnectionState::connected(serviceInfo()));
+        QCOMPARE(idsOf(model.notebooks()), QStringList { u"a"_s });
+        QCOMPARE(model.selectedNotebookID(), std::optional(u"a"_s));
+        QCOMPARE(model.actionError(), std::nullopt);
+    }
+
+    // An older check is held back at its access check until a newer one
+    // has ended, or until the token changed; whatever it then brings,
+    // failure included, changes nothing.
+    void anOlderCheckChangesNothing_data()
+    {
+        QTest::addColumn<FakeResponse>("olderAccess");
+        QTest::addColumn<bool>("newerCheck");
+        QTest::addColumn<ConnectionState>("connection");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList newer { u"service_connected:local"_s };
+        QTest::newRow("its success after a newer check")
+            << answer(serviceInfo(true)) << true << ConnectionState::connected(serviceInfo()) << newer
+            << QStringList { u"new"_s };
+        QTest::newRow("its failure after a newer check")
+            << refusal(500) << true << ConnectionState::connected(serviceInfo()) << newer << QStringList { u"new"_s };
+        QTest::newRow("its success after the token changed")
+            << answer(serviceInfo(true)) << false << ConnectionState::checking() << QStringList()
+            << QStringList { u"cached"_s };
+        QTest::newRow("its failure after the token changed")
+            << refusal(500) << false << ConnectionState::checking() << QStringList() << QStringList { u"cached"_s };
+    }
+    void anOlderCheckChangesNothing()
+    {
+        QFETCH(FakeResponse, olderAccess);
+        QFETCH(bool, newerCheck);
+        QFETCH(ConnectionState, connection);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, listed);
+        ModelFixture f;
+        f.account().saveNotebooks({ notebook(u"cached"_s) });
+        f.routeCheck({ notebook(u"new"_s) });
+        f.service.route("GET", "/v1/access", { FakeResponse::held(olderAccess), answer(serviceInfo()) });
+        // Should the older check get this far, it would list another notebook.
+        f.service.route(
+            "GET", "/v1/notebooks", { answer(QList { notebook(u"new"_s) }), answer(QList { notebook(u"old"_s) }) });
+        AppModel& model = f.make();
+
+        auto older = model.refresh();
+        QVERIFY(f.service.waitForRequests(1));
+        if (newerCheck)
+            runTask(model.refresh());
+        else
+            f.tokens->write(u"outro"_s);
+        const int requests = f.service.requestCount();
+        QCOMPARE(f.service.releaseHeld(), 1);
+        runTask(std::move(older));
+        settle();
+
+        QCOMPARE(model.connection(), connection);
+        QCOMPARE(f.recorded(), events);
+        QCOMPARE(idsOf(model.notebooks()), listed);
+        QVERIFY(!model.isHosted());
+        // Nothing followed the older check's answer: no list, no models,
+        // voices, provider status or session load.
+        QCOMPARE(f.service.requestCount(), requests);
+    }
+
+    // The older check has its answers and its connected state; it is
+    // overtaken while it loads the role models.
+    void anOvertakenCheckStopsBetweenItsSteps()
+    {
+        ModelFixture f;
+        // Selected from the start: only the end of a check loads its session.
+        f.account().saveNotebooks({ notebook(u"a"_s) });
+        f.routeCheck({ notebook(u"a"_s) });
+        f.service.route("GET", "/v1/models",
+            { FakeResponse::held(answer(QList { roleModel(u"antigo"_s) })), answer(QList { roleModel(u"novo"_s) }) });
+        AppModel& model = f.make();
+
+        auto older = model.refresh();
+        QTRY_COMPARE(f.count(u"GET /v1/models"_s), 1);
+        QCOMPARE(model.connection(), ConnectionState::connected(serviceInfo()));
+        runTask(model.refresh());
+        const int requests = f.service.requestCount();
+        f.service.releaseHeld();
+        runTask(std::move(older));
+        settle();
+
+        QCOMPARE(model.roleModels(), QList { roleModel(u"novo"_s) });
+        // Only the newer check went on to the voices and the session.
+        QCOMPARE(f.count(u"GET /v1/voices"_s), 1);
+        QCOMPARE(f.count(u"GET /v1/notebooks/a/sources"_s), 1);
+        QCOMPARE(f.service.requestCount(), requests);
+        QCOMPARE(f.recorded(), QStringList(2, u"service_connected:local"_s));
+    }
+
+    void saveConnectionTrims()
+    {
+        ModelFixture f;
+        f.routeCheck({ notebook(u"a"_s) });
+        AppModel& model = f.make();
+        QSignalSpy addresses(&model, &AppModel::serviceURLChanged);
+        const QString address = f.address() + u"/api"_s;
+
+        runTask(model.saveConnection(u" \t"_s + address + u"\n "_s, u"\n codigo \t"_s));
+        QCOMPARE(model.serviceURL(), address);
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), address);
+        QCOMPARE(f.tokens->read(), std::optional(u"codigo"_s));
+        QCOMPARE(model.serviceClient()->configuration(), (ServiceConfiguration { QUrl(address), u"codigo"_s }));
+        QCOMPARE(model.player()->directory(), f.account(address, u"codigo"_s).productionsDirectory());
+        QCOMPARE(f.service.lastRequest().header("authorization"), QByteArray("Bearer codigo"));
+        QCOMPARE(addresses.count(), 1);
+
+        // Stored again, though equal; not told again.
+        f.stored.settings->remove(u"serviceURL"_s);
+        runTask(model.saveConnection(address, u"codigo"_s));
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), address);
+        QCOMPARE(addresses.count(), 1);
+    }
+
+    void anEmptyCodeRemovesTheToken()
+    {
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        runTask(model.saveConnection(f.address(), u"  "_s));
+        QCOMPARE(f.tokens->read(), std::nullopt);
+        QVERIFY(!model.hasToken());
+        QCOMPARE(model.connection(), ConnectionState::notConfigured());
+        QCOMPARE(f.service.requestCount(), 0);
+        // The folder of the empty code.
+        QCOMPARE(model.player()->directory(), f.account(f.address(), QString()).productionsDirectory());
+    }
+
+    void theSamePairKeepsEverything()
+    {
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s), notebook(u"b"_s) }, { voice(u"v-1"_s) });
+        model.setSelectedNotebookID(u"b"_s);
+        settle();
+        AudioPlayer* const player = model.player();
+        const std::shared_ptr<NotebookSession> session = model.session();
+        QSignalSpy players(&model, &AppModel::playerChanged);
+        QSignalSpy sessions(&model, &AppModel::sessionChanged);
+        f.service.clearRequests();
+
+        // The same account folder: its key ignores a trailing slash.
+        runTask(model.saveConnection(f.address() + u"/"_s, token));
+        QCOMPARE(model.player(), player);
+        QCOMPARE(model.session(), session);
+        QCOMPARE(model.selectedNotebookID(), std::optional(u"b"_s));
+        QCOMPARE(players.count(), 0);
+        QCOMPARE(sessions.count(), 0);
+        // A new check all the same.
+        QCOMPARE(f.count(u"GET /v1/access"_s), 1);
+        QCOMPARE(idsOf(model.voices()), QStringList { u"v-1"_s });
+    }
+
+    // Another code leads to another account folder whose cached list starts
+    // with the notebook selected before; the service refuses the new code.
+    void anotherAccountRebuildsTheModel()
+    {
+        ModelFixture f;
+        f.routeCheckFor(token, { notebook(u"a"_s) }, { voice(u"v-1"_s) });
+        f.account(f.address(), u"outro"_s).saveNotebooks({ notebook(u"a"_s, u"Na outra conta"_s), notebook(u"z"_s) });
+        f.account(f.address(), u"outro"_s).saveProductions({ production(u"p-9"_s) }, u"a"_s);
+        AppModel& model = f.make();
+        runTask(model.refresh());
+        runTask(model.createNotebook(QString())); // leaves an error text behind: the route is missing
+        QVERIFY(model.actionError());
+        const std::optional<QString> actionError = model.actionError();
+        QVERIFY(!model.voices().isEmpty() && !model.roleModels().isEmpty() && model.elevenLabs());
+        const QPointer<AudioPlayer> player = model.player();
+        const std::shared_ptr<NotebookSession> session = model.session();
+        QCOMPARE(session->notebookID(), u"a"_s);
+        QList<std::optional<QString>> sessionsSeen;
+        connect(&model, &AppModel::sessionChanged, this,
+            [&] { sessionsSeen << (model.session() ? std::optional(model.session()->notebookID()) : std::nullopt); });
+
+        runTask(model.saveConnection(f.address(), u"outro"_s));
+        QVERIFY(model.player() != player);
+        QCOMPARE(model.player()->directory(), f.account(f.address(), u"outro"_s).productionsDirectory());
+        QTRY_VERIFY(!player);
+        QCOMPARE(sessionsSeen, (QList<std::optional<QString>> { std::nullopt, u"a"_s }));
+        QVERIFY(model.session() != session);
+        QCOMPARE(idsOf(model.session()->productions()), QStringList { u"p-9"_s });
+        QCOMPARE(model.notebooks().first().title, u"Na outra conta"_s);
+        QCOMPARE(model.selectedNotebookID(), std::optional(u"a"_s));
+        QVERIFY(model.voices().isEmpty() && model.roleModels().isEmpty());
+        QCOMPARE(model.elevenLabs(), std::nullopt);
+        QCOMPARE(model.probe(), std::nullopt);
+        QCOMPARE(model.actionError(), actionError);
+        // The check of the new pair ran, and failed.
+        QCOMPARE(model.connection(), ConnectionState::failed(ServiceError::unauthorized().description()));
+    }
+
+    void aRefusedCodeChangesNothingElse()
+    {
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        AudioPlayer* const player = model.player();
+        f.tokens->setRefusesWrites(true);
+
+        runTask(model.saveConnection(u"http://127.0.0.1:1"_s, u"outro"_s));
+        QCOMPARE(model.connection(), ConnectionState::failed(u"Não foi possível guardar o código no Keychain."_s));
+        QCOMPARE(model.serviceURL(), f.address());
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), f.address());
+        QCOMPARE(f.tokens->read(), std::optional(token));
+        QCOMPARE(model.player(), player);
+        QCOMPARE(idsOf(model.notebooks()), QStringList { u"a"_s });
+        QCOMPARE(f.service.requestCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppModelConnectionTest)
+#include "AppModelConnectionTest.moc"
