@@ -1,6 +1,6 @@
 #include "Models/AudioPlayer.h"
 #include "Models/MediaPlatformPlayer.h"
-#include "TestMedia.h"
+#include "Testing/TestMedia.h"
 #include "Testing/TaskRunner.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Models/AudioPlayer.h"
 
-#include "FakePlatformPlayer.h"
-#include "TestMedia.h"
+#include "Testing/FakePlatformPlayer.h"
+#include "Testing/TestMedia.h"
 #include "Testing/FakeService.h"
 #include "Testing/TaskRunner.h"
 
