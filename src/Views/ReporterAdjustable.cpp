@@ -2,6 +2,7 @@
 
 #include "Views/DeckAccessibility.h"
 #include "Views/DeckNumbers.h"
+#include "Views/ReporterCanvas.h"
 
 #include <cmath>
 
@@ -68,6 +69,23 @@ void ReporterAdjustable::showValue(double)
 void ReporterAdjustable::write(double value)
 {
     Q_EMIT edited(DeckNumbers::unit(value));
+}
+
+qreal ReporterAdjustable::scale() const
+{
+    return designScale(this);
+}
+
+void ReporterAdjustable::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    showFocus();
+}
+
+void ReporterAdjustable::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    showFocus();
 }
 
 } // namespace Zozodadi

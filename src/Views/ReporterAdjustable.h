@@ -55,8 +55,15 @@ protected:
     virtual bool takesInput() const { return true; }
     // Called after the shown value changed from `previous`.
     virtual void showValue(double previous);
+    // Called when the focus comes or goes: both controls show it brighter.
+    virtual void showFocus() { update(); }
     // Hands `value` on as an edit, limited to 0...1.
     void write(double value);
+    // Design units to pixels.
+    qreal scale() const;
+
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double m_value = 0;

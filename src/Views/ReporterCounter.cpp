@@ -83,8 +83,8 @@ QRect ReporterCounter::wheelArea(int place) const
 {
     const qreal s = designScale(this);
     const qreal row = CounterReading::places * wheelWidth + (CounterReading::places - 1) * wheelGap;
-    const QRectF window(
-        (frameWidth - row) / 2 + place * (wheelWidth + wheelGap), (frameHeight - wheelHeight) / 2, wheelWidth, wheelHeight);
+    const QRectF window((frameWidth - row) / 2 + place * (wheelWidth + wheelGap), (frameHeight - wheelHeight) / 2,
+        wheelWidth, wheelHeight);
     return QRectF(window.topLeft() * s, window.size() * s).toAlignedRect();
 }
 

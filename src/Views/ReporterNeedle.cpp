@@ -3,6 +3,7 @@
 #include "Models/AudioMeter.h"
 #include "Support/Color.h"
 #include "Views/DeckNumbers.h"
+#include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 
 #include <QPainter>
@@ -77,27 +78,45 @@ void ReporterNeedle::follow(double needle)
 {
     const QRect before = area(m_shown);
     m_shown = needle;
-    update(before | area(needle));
+    update(before.united(area(needle)));
 }
 
-void ReporterNeedle::paintEvent(QPaintEvent*)
+void ReporterNeedle::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(designScale(this), designScale(this));
-    const QLineF drawn = line(m_shown);
-    // A soft shadow from a few widening strokes, fainter as they widen: a
-    // blur of one line without an image to blur.
-    const struct {
-        qreal width;
-        qreal alpha;
-    } strokes[] = { { lineWidth + 2 * shadowBlur, 0.08 }, { lineWidth + shadowBlur, 0.12 }, { lineWidth, 0.22 } };
-    for (const auto& stroke : strokes) {
-        painter.setPen(QPen(QColor(0, 0, 0, qRound(255 * stroke.alpha)), stroke.width, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(drawn.translated(shadowOffset));
+    const qreal s = designScale(this);
+    const qreal degreesNow = degrees(m_shown);
+
+    // The shadow is the blurred line, made once per size and drawn turned
+    // like the needle: blurring, or stroking a translucent line, at every
+    // frame would cost many times the needle itself.
+    const qreal perUnit = PaintEffects::deviceScale(painter).height() * s;
+    const int margin = int(std::ceil(2 * shadowBlur * perUnit)) + 1;
+    const QSize bar = (QSizeF(tipRadius - innerRadius, lineWidth) * perUnit).toSize();
+    if (!bar.isEmpty()) {
+        const QPixmap shadow = PaintEffects::cached(
+            QStringLiteral("zozodadi-needle-shadow:%1x%2").arg(bar.width()).arg(bar.height()), [&] {
+                QImage line(bar, QImage::Format_ARGB32_Premultiplied);
+                line.fill(Qt::black);
+                return PaintEffects::shadowOf(line, QColor(0, 0, 0, 102), shadowBlur * perUnit, margin);
+            });
+        const qreal reach = margin / perUnit;
+        const QRectF along(
+            innerRadius - reach, -lineWidth / 2 - reach, tipRadius - innerRadius + 2 * reach, lineWidth + 2 * reach);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PaintEffects::paintInBands(painter, event->rect(), [&] {
+            painter.scale(s, s);
+            painter.translate(pivot + shadowOffset);
+            // The bar lies along x; the needle's 0° points up.
+            painter.rotate(degreesNow - 90);
+            PaintEffects::drawDevicePicture(painter, along, shadow);
+        });
     }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(s, s);
     painter.setPen(QPen(Color(0x1C1C18), lineWidth, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(drawn);
+    painter.drawLine(line(m_shown));
 }
 
 } // namespace Zozodadi

@@ -124,8 +124,8 @@ void ReporterPlayerBar::layOut()
     const qreal h = height();
     // The knob is centred in its frame, which may stand out of a short bar;
     // its part inside the bar keeps the same centre.
-    const QRectF knob(width() - knobFrameWidth * s, (h - knobFrameHeight * s) / 2, knobFrameWidth * s,
-        knobFrameHeight * s);
+    const QRectF knob(
+        width() - knobFrameWidth * s, (h - knobFrameHeight * s) / 2, knobFrameWidth * s, knobFrameHeight * s);
     m_knob->setGeometry(knob.toRect() & rect());
 
     const qreal left = (timeWidth + spacing) * s;

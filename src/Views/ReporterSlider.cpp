@@ -4,7 +4,6 @@
 #include "Support/ReporterAssets.h"
 #include "Views/DeckNumbers.h"
 #include "Views/PaintEffects.h"
-#include "Views/ReporterCanvas.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,11 +86,6 @@ QSize ReporterSlider::sizeHint() const
     return (QSizeF(200, designHeight) * scale()).toSize();
 }
 
-qreal ReporterSlider::scale() const
-{
-    return designScale(this);
-}
-
 QRect ReporterSlider::thumbArea(double value) const
 {
     const qreal s = scale();
@@ -152,8 +146,8 @@ void ReporterSlider::paintThumb(QPainter& painter) const
                 renderThumb(m_assets, device, false), QColor(0, 0, 0, 179), shadow.radius * perUnit, margin);
         });
     const qreal reach = margin * s / perUnit;
-    PaintEffects::drawDevicePicture(painter,
-        thumb.translated(0, shadow.drop * s).adjusted(-reach, -reach, reach, reach), shade);
+    PaintEffects::drawDevicePicture(
+        painter, thumb.translated(0, shadow.drop * s).adjusted(-reach, -reach, reach, reach), shade);
     PaintEffects::drawDevicePicture(painter, thumb, picture);
 }
 
@@ -225,15 +219,8 @@ void ReporterSlider::keyPressEvent(QKeyEvent* event)
     ReporterAdjustable::keyPressEvent(event);
 }
 
-void ReporterSlider::focusInEvent(QFocusEvent* event)
+void ReporterSlider::showFocus()
 {
-    ReporterAdjustable::focusInEvent(event);
-    update(thumbArea(value()));
-}
-
-void ReporterSlider::focusOutEvent(QFocusEvent* event)
-{
-    ReporterAdjustable::focusOutEvent(event);
     update(thumbArea(value()));
 }
 

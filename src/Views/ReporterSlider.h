@@ -40,18 +40,16 @@ public:
 protected:
     bool takesInput() const override { return isEnabled(); }
     void showValue(double previous) override;
+    void showFocus() override;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    qreal scale() const;
     // The thumb's rectangle in widget pixels for a value, with room for its
     // shadow.
     QRect thumbArea(double value) const;

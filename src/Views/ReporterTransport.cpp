@@ -287,10 +287,11 @@ void ReporterTransport::resizeEvent(QResizeEvent* event)
     refreshKeyIcons();
     // The deck takes presses (and paints) only where it has something.
     QRegion drawn;
-    for (const QRectF& frame : { supplyReelFrame, takeUpReelFrame, needleFrame, counterFrame, legendFrame,
-             rewindFrame, knobFrame, stopFrame, backFrame, forwardFrame, centreFrame, plateFrame })
+    for (const QRectF& frame : { supplyReelFrame, takeUpReelFrame, needleFrame, counterFrame, legendFrame, rewindFrame,
+             knobFrame, stopFrame, backFrame, forwardFrame, centreFrame, plateFrame })
         drawn += area(frame);
-    const QRectF keys = (backKeyFrame | stopKeyFrame).adjusted(-keyShadowRoom, -keyShadowRoom, keyShadowRoom, keyShadowRoom);
+    const QRectF keys
+        = (backKeyFrame | stopKeyFrame).adjusted(-keyShadowRoom, -keyShadowRoom, keyShadowRoom, keyShadowRoom);
     drawn += area(keys);
     setMask(drawn);
 }
@@ -302,28 +303,33 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         QRectF frame;
         double degrees;
     } reels[] = { { supplyReelFrame, angles.first }, { takeUpReelFrame, angles.second } };
+    const qreal s = scale();
     bool painted = false;
     for (const auto& reel : reels) {
-        if (!region.intersects(area(reel.frame)))
+        const QRect shown = (region & area(reel.frame)).boundingRect();
+        if (shown.isEmpty())
             continue;
         painted = true;
-        // Drawn from a picture made at the device size, turned about its
-        // centre: smoother than turning the large bitmap down at once.
-        const QSizeF perUnit = PaintEffects::deviceScale(painter);
-        const QSize device = QSizeF(reel.frame.width() * perUnit.width(), reel.frame.height() * perUnit.height()).toSize();
+        // Turned from a picture made at the device size: smoother than
+        // turning the large bitmap down at once. Its edges are clear, so
+        // the turned square needs no antialiasing of its own.
+        const qreal perUnit = PaintEffects::deviceScale(painter).height() * s;
+        const QSize device = (reel.frame.size() * perUnit).toSize();
         if (device.isEmpty())
             continue;
-        const QPixmap picture = PaintEffects::cached(
-            QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()), [&] {
-                QImage scaled = m_assets.reel().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                scaled.setDevicePixelRatio(1);
-                return scaled;
-            });
-        painter.save();
-        painter.translate(reel.frame.center());
-        painter.rotate(std::fmod(reel.degrees, 360.0));
-        PaintEffects::drawDevicePicture(painter, QRectF(QPointF(0, 0), reel.frame.size()).translated(-reel.frame.width() / 2, -reel.frame.height() / 2), picture);
-        painter.restore();
+        const QPixmap picture
+            = PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()), [&] {
+                  QImage scaled = m_assets.reel().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                  scaled.setDevicePixelRatio(1);
+                  return scaled;
+              });
+        const QRectF centred(QPointF(-reel.frame.width() / 2, -reel.frame.height() / 2), reel.frame.size());
+        PaintEffects::paintInBands(painter, shown, [&] {
+            painter.scale(s, s);
+            painter.translate(reel.frame.center());
+            painter.rotate(std::fmod(reel.degrees, 360.0));
+            PaintEffects::drawDevicePicture(painter, centred, picture);
+        });
     }
     if (painted)
         m_reelsShown = angles;
@@ -346,8 +352,8 @@ void ReporterTransport::paintTexts(QPainter& painter, const QRegion& region) con
         const QRectF plate = box(plateFrame);
         const qreal top = plate.center().y() - (nameHeight + 7 * s + lineHeight) / 2;
         painter.setPen(Theme::inkDim);
-        drawSpacedText(painter, QRectF(plate.left(), top, plate.width(), nameHeight), QStringLiteral("ZOZODADI"), name,
-            3 * s);
+        drawSpacedText(
+            painter, QRectF(plate.left(), top, plate.width(), nameHeight), QStringLiteral("ZOZODADI"), name, 3 * s);
         drawSpacedText(painter, QRectF(plate.left(), top + nameHeight + 7 * s, plate.width(), lineHeight),
             status(m_player.loading(), m_player.isPlaying()), line, 1.2 * s);
     }
@@ -356,14 +362,15 @@ void ReporterTransport::paintTexts(QPainter& painter, const QRegion& region) con
 void ReporterTransport::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.save();
-    painter.scale(scale(), scale());
     paintReels(painter, event->region());
-    if (event->region().intersects(area(knobFrame)))
+    if (event->region().intersects(area(knobFrame))) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale(), scale());
         ReporterKnobFace::paint(painter, knobFrame, m_knobAngle, 1);
-    painter.restore();
+        painter.restore();
+    }
     paintTexts(painter, event->region());
 }
 

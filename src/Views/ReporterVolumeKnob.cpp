@@ -2,7 +2,6 @@
 
 #include "Views/DeckNumbers.h"
 #include "Views/PaintEffects.h"
-#include "Views/ReporterCanvas.h"
 #include "Views/ReporterKnobFace.h"
 
 #include <QKeyEvent>
@@ -91,11 +90,6 @@ void ReporterVolumeKnob::updateToolTip()
 QSize ReporterVolumeKnob::sizeHint() const
 {
     return (QSizeF(side + 2 * margin, side + 2 * margin) * scale()).toSize();
-}
-
-qreal ReporterVolumeKnob::scale() const
-{
-    return designScale(this);
 }
 
 QRectF ReporterVolumeKnob::knobRect() const
@@ -187,18 +181,6 @@ void ReporterVolumeKnob::keyPressEvent(QKeyEvent* event)
     default:
         ReporterAdjustable::keyPressEvent(event);
     }
-}
-
-void ReporterVolumeKnob::focusInEvent(QFocusEvent* event)
-{
-    ReporterAdjustable::focusInEvent(event);
-    update();
-}
-
-void ReporterVolumeKnob::focusOutEvent(QFocusEvent* event)
-{
-    ReporterAdjustable::focusOutEvent(event);
-    update();
 }
 
 } // namespace Zozodadi

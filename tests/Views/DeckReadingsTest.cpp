@@ -24,8 +24,8 @@ QString counterShows(double time)
 {
     QString shown;
     for (int place = 0; place < CounterReading::places; ++place)
-        shown += QString::number(CounterReading::digit(
-            CounterReading::position(time, place), CounterReading::radixes[std::size_t(place)]));
+        shown += QString::number(
+            CounterReading::digit(CounterReading::position(time, place), CounterReading::radixes[std::size_t(place)]));
     return shown;
 }
 
@@ -280,9 +280,11 @@ private Q_SLOTS:
         QTest::newRow("bottom") << 0.0 << std::optional<QString>() << -135.0
                                 << QStringLiteral("Volume: 0% · arraste para ajustar") << QStringLiteral("0 por cento");
         QTest::newRow("middle") << 0.5 << std::optional<QString>() << 0.0
-                                << QStringLiteral("Volume: 50% · arraste para ajustar") << QStringLiteral("50 por cento");
+                                << QStringLiteral("Volume: 50% · arraste para ajustar")
+                                << QStringLiteral("50 por cento");
         QTest::newRow("top") << 1.0 << std::optional<QString>() << 135.0
-                             << QStringLiteral("Volume: 100% · arraste para ajustar") << QStringLiteral("100 por cento");
+                             << QStringLiteral("Volume: 100% · arraste para ajustar")
+                             << QStringLiteral("100 por cento");
         QTest::newRow("above-range") << 1.5 << std::optional<QString>() << 135.0
                                      << QStringLiteral("Volume: 150% · arraste para ajustar")
                                      << QStringLiteral("150 por cento");

@@ -10,6 +10,7 @@
 #include "Support/ReporterLayout.h"
 #include "Support/SymbolIcons.h"
 #include "Testing/TestMedia.h"
+#include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPlayerBar.h"
 #include "Views/ReporterTransport.h"
@@ -41,9 +42,12 @@ protected:
                 device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             m_picture.setDevicePixelRatio(ratio);
         }
+        // In bands, as the deck draws what it animates (see
+        // PaintEffects::paintInBands): the chassis is repainted under every
+        // frame of the reels and the needle.
         QPainter painter(this);
-        painter.fillRect(event->rect(), Qt::black);
-        painter.drawPixmap(0, 0, m_picture);
+        for (const QRect& rect : event->region())
+            Zozodadi::PaintEffects::paintInBands(painter, rect, [&] { painter.drawPixmap(0, 0, m_picture); });
     }
 
 private:

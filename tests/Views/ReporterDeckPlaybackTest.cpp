@@ -1,7 +1,7 @@
 #include "DeckTesting.h"
+#include "Models/MediaPlatformPlayer.h"
 #include "PaneTesting.h"
 #include "ReviewGrab.h"
-#include "Models/MediaPlatformPlayer.h"
 #include "Support/BundledFonts.h"
 #include "Support/Clock.h"
 #include "Testing/TaskRunner.h"
@@ -49,10 +49,10 @@ private Q_SLOTS:
         face.chassis.show();
         QVERIFY(QTest::qWaitForWindowExposed(&face.chassis));
         QWindow* window = face.chassis.windowHandle();
-        const auto click = [&](const QRectF& frame) {
-            QTest::mouseClick(window, Qt::LeftButton, {}, face.centreOf(frame));
-        };
-        const auto near = [](double value, double expected, double slack) { return std::abs(value - expected) < slack; };
+        const auto click
+            = [&](const QRectF& frame) { QTest::mouseClick(window, Qt::LeftButton, {}, face.centreOf(frame)); };
+        const auto near
+            = [](double value, double expected, double slack) { return std::abs(value - expected) < slack; };
         const QRect plate = face.area(T::plateFrame);
         const auto plateImage = [&] { return face.chassis.grab(plate).toImage(); };
         auto* counter = face.transport->findChild<ReporterCounter*>();
@@ -70,7 +70,8 @@ private Q_SLOTS:
         QVERIFY(plateImage() != idlePlate);
         QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.6, 5000);
         QCOMPARE(counter->time(), player.time());
-        QCOMPARE(QAccessible::queryAccessibleInterface(counter)->text(QAccessible::Value), Clock::format(player.time()));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(counter)->text(QAccessible::Value), Clock::format(player.time()));
         QVERIFY(face.transport->supplyReelDegrees() > 0);
 
         // Pause at the knob's centre: the clock stops, the plate goes back.

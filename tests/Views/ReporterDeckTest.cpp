@@ -109,10 +109,7 @@ class ReporterDeckTest : public QObject {
     QPoint on(QWidget* widget, QPoint local) const { return widget->mapTo(&m_face->chassis, local); }
     // A click at a point of the face, delivered through its window, so that
     // the widget under the point takes it as it would from a hand.
-    void click(const QPoint& point)
-    {
-        QTest::mouseClick(window(), Qt::LeftButton, {}, point);
-    }
+    void click(const QPoint& point) { QTest::mouseClick(window(), Qt::LeftButton, {}, point); }
     // Presses at `from` (in `target`) and drags by `by` pixels, through the
     // window.
     void drag(QWidget* target, QPoint from, QPoint by)
@@ -412,7 +409,8 @@ private Q_SLOTS:
         ReporterSlider* slider = deck.bar->slider();
         const int x = std::min(qRound(slider->width() * at), slider->width() - 1);
         click(on(slider, QPoint(x, slider->height() / 2)));
-        QVERIFY2(std::abs(m_player->time() - time) < 60.0 / slider->width(), qPrintable(QString::number(m_player->time())));
+        QVERIFY2(
+            std::abs(m_player->time() - time) < 60.0 / slider->width(), qPrintable(QString::number(m_player->time())));
         QCOMPARE(m_player->isPlaying(), playingAfter);
         QVERIFY(slider->hasFocus());
     }
@@ -487,8 +485,8 @@ private Q_SLOTS:
         QCOMPARE(names,
             QStringList({ QStringLiteral("Nível do áudio"), QStringLiteral("Contador"),
                 QStringLiteral("Voltar ao início"), QStringLiteral("Parar"), QStringLiteral("Voltar 15 segundos"),
-                QStringLiteral("Avançar 15 segundos"), QStringLiteral("Reproduzir"), QStringLiteral("Voltar 15 segundos"),
-                QStringLiteral("Reproduzir"), QStringLiteral("Parar") }));
+                QStringLiteral("Avançar 15 segundos"), QStringLiteral("Reproduzir"),
+                QStringLiteral("Voltar 15 segundos"), QStringLiteral("Reproduzir"), QStringLiteral("Parar") }));
         QCOMPARE(tree[0].value, QStringLiteral("Silêncio"));
         QCOMPARE(tree[1].value, QStringLiteral("1:15"));
         m_player->meter()->update(-12.7, 1);
@@ -528,8 +526,8 @@ private Q_SLOTS:
         m_script.outcomes = { Status::Failed };
         runTask(m_player->load(m_production->detail));
         const QString error = m_player->error();
-        QCOMPARE(error,
-            QStringLiteral("O áudio desta produção não está disponível. Conecte-se ao serviço para baixá-lo."));
+        QCOMPARE(
+            error, QStringLiteral("O áudio desta produção não está disponível. Conecte-se ao serviço para baixá-lo."));
         QWidget* line = bar.errorLine();
         QVERIFY(line->isVisible());
         QCOMPARE(line->toolTip(), error);
@@ -644,19 +642,20 @@ private Q_SLOTS:
             m_player->seek(754.3);
             m_player->play();
             platform().advance(0.4);
-            QTRY_VERIFY(deck.transport->knobAngle() == 0 && !deck.transport->findChild<ReporterCounter*>()->isRolling());
+            QTRY_VERIFY(
+                deck.transport->knobAngle() == 0 && !deck.transport->findChild<ReporterCounter*>()->isRolling());
         }
         // The meter as the player left it, or lively while playing.
         if (state == u"playing")
             m_player->meter()->update(-16, 1);
         const double needle = m_player->meter()->needle();
-        const QImage image = ReviewGrab::grab(
-            &deck.chassis, QStringLiteral("deck-%1-%2").arg(state).arg(size.width()));
+        const QImage image = ReviewGrab::grab(&deck.chassis, QStringLiteral("deck-%1-%2").arg(state).arg(size.width()));
 
         const qreal s = deck.chassis.scale();
         const QRect key = deck.area(T::playKeyFrame);
-        const QColor cap = ReviewGrab::mean(image, QRect(key.left() + qRound(14 * s), key.top() + qRound(14 * s),
-                                                       qRound(6 * s), key.height() - qRound(28 * s)));
+        const QColor cap = ReviewGrab::mean(image,
+            QRect(
+                key.left() + qRound(14 * s), key.top() + qRound(14 * s), qRound(6 * s), key.height() - qRound(28 * s)));
         QVERIFY2(state == u"playing" ? ReviewGrab::isAmber(cap) : ReviewGrab::isIvory(cap),
             qPrintable(ReviewGrab::describe(cap)));
 
