@@ -519,22 +519,44 @@ private Q_SLOTS:
     // line goes.
     void errorLine()
     {
-        ReporterPlayerBar bar(*m_player, ReporterAssets::shared(), SymbolIcons::shared());
-        bar.resize(620, 52);
-        bar.show();
-        QVERIFY(bar.errorLine()->isHidden());
+        // On the dark glass of the bar's strip, as on the face.
+        QWidget strip;
+        strip.setAutoFillBackground(true);
+        QPalette glass = strip.palette();
+        glass.setColor(QPalette::Window, QColor(0x23, 0x27, 0x2b));
+        strip.setPalette(glass);
+        strip.resize(636, 68);
+        auto* bar = new ReporterPlayerBar(*m_player, ReporterAssets::shared(), SymbolIcons::shared(), &strip);
+        bar->setGeometry(8, 8, 620, 52);
+        strip.show();
+        QVERIFY(bar->errorLine()->isHidden());
         m_script.outcomes = { Status::Failed };
         runTask(m_player->load(m_production->detail));
         const QString error = m_player->error();
         QCOMPARE(
             error, QStringLiteral("O áudio desta produção não está disponível. Conecte-se ao serviço para baixá-lo."));
-        QWidget* line = bar.errorLine();
+        QWidget* line = bar->errorLine();
         QVERIFY(line->isVisible());
         QCOMPARE(line->toolTip(), error);
         QVERIFY(QFontMetricsF(Theme::text(12)).horizontalAdvance(error) > line->width());
         QVERIFY(line->height() < 2 * QFontMetricsF(Theme::text(12)).height());
-        const QImage image = ReviewGrab::grab(&bar, QStringLiteral("deck-bar-long-error"));
-        Q_UNUSED(image);
+        QVERIFY(line->geometry().top() >= bar->slider()->geometry().bottom());
+
+        // The line is cut inside its own width: its text, warm on the cool
+        // glass, ends before the speaker.
+        const QImage image = ReviewGrab::grab(&strip, QStringLiteral("deck-bar-long-error"));
+        const QRect shown = line->geometry().translated(bar->pos());
+        const auto warm = [&](int x) {
+            for (int y = shown.top(); y <= shown.bottom(); ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() > pixel.blue() + 40)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(warm(shown.left() + shown.width() / 2));
+        for (int x = shown.right() + 1; x < shown.right() + 24; ++x)
+            QVERIFY2(!warm(x), qPrintable(QString::number(x)));
 
         m_player->stop();
         QVERIFY(m_player->error().isEmpty());
