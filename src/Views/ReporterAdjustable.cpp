@@ -4,6 +4,7 @@
 #include "Views/DeckNumbers.h"
 #include "Views/ReporterCanvas.h"
 
+#include <QAccessible>
 #include <cmath>
 
 namespace Zozodadi {
@@ -23,6 +24,8 @@ void ReporterAdjustable::setValue(double value)
     const double previous = m_value;
     m_value = value;
     showValue(previous);
+    QAccessibleValueChangeEvent changed(this, value);
+    QAccessible::updateAccessibility(&changed);
     Q_EMIT valueChanged(value);
 }
 

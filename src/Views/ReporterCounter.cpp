@@ -8,6 +8,7 @@
 #include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 
+#include <QAccessible>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -63,6 +64,12 @@ void ReporterCounter::setTime(double time)
     if (animate && moved && !m_frames.isActive()) {
         m_clock.start();
         m_frames.start();
+    }
+    const QString spoken = spokenValue();
+    if (spoken != m_spoken) {
+        m_spoken = spoken;
+        QAccessibleValueChangeEvent changed(this, spoken);
+        QAccessible::updateAccessibility(&changed);
     }
     Q_EMIT timeChanged(time);
 }

@@ -55,6 +55,8 @@ private:
 
     MotionPreference& m_motion;
     double m_time = 0;
+    // The value a screen reader was last told of.
+    QString m_spoken;
     std::array<WheelSpring, 4> m_wheels;
     QTimer m_frames;
     QElapsedTimer m_clock;

@@ -17,7 +17,8 @@ class SymbolIcons;
 // laid out in whatever rectangle it is given, in design units. It keeps no
 // state: it shows the player and writes back only a seek when the slider
 // moves (at once, on every change) and the volume when the knob turns. The
-// slider waits for the player to be ready; the knob always works.
+// slider waits for the player to be ready; the knob always works. The player
+// must outlive the bar.
 class ReporterPlayerBar : public QWidget {
     Q_OBJECT
 public:

@@ -33,6 +33,7 @@ class SymbolIcons;
 // when it moves. Under reduced motion they stand at rest whatever the
 // position, and the knob turns at once. Outside its elements the deck takes
 // no clicks, so what lies beneath it (the page, the player bar) gets them.
+// The player and the motion choice must outlive the deck.
 class ReporterTransport : public ReporterCanvas {
     Q_OBJECT
 public:
