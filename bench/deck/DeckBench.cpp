@@ -133,7 +133,14 @@ int main(int argc, char** argv)
         if (script.last().isPlaying())
             script.last().advance(elapsed);
     });
-    device.start();
+    // Like a sound device, it runs only while it plays.
+    QObject::connect(&player, &AudioPlayer::isPlayingChanged, &device, [&](bool playing) {
+        clock.restart();
+        if (playing)
+            device.start();
+        else
+            device.stop();
+    });
 
     const QRegion reels = QRegion(face.area(ReporterTransport::supplyReelFrame))
         + QRegion(face.area(ReporterTransport::takeUpReelFrame));
