@@ -1,5 +1,6 @@
 #include "Views/PaintEffects.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
@@ -104,6 +105,20 @@ QPixmap cached(const QString& key, const std::function<QImage()>& render)
 void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& picture)
 {
     painter.drawPixmap(target, picture, QRectF(picture.rect()));
+}
+
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw)
+{
+    constexpr int bandRows = 64;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int rows = std::max(1, int(bandRows / ratio));
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        painter.save();
+        painter.setClipRect(
+            QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)), Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
 }
 
 } // namespace Zozodadi::PaintEffects

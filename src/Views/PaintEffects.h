@@ -30,4 +30,12 @@ QPixmap cached(const QString& key, const std::function<QImage()>& render);
 // Draws a picture made at deviceScale() size over `target`, whole.
 void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& picture);
 
+// Calls `draw` once for each band of at most 64 device pixel rows of `area`
+// (in the painter's coordinates as they stand, before any transform of the
+// drawing's own), with the painter clipped to that band. Qt's raster engine
+// hands a fill of more rows than that to its thread pool, and for the small
+// areas a frame of animation repaints, waking the threads costs far more
+// than the fill itself; drawn band by band, the same pixels come out.
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw);
+
 } // namespace Zozodadi::PaintEffects

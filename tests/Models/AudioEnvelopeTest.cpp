@@ -1,7 +1,7 @@
 #include "Models/AudioEnvelope.h"
 
 #include "Models/AudioFileError.h"
-#include "TestMedia.h"
+#include "Testing/TestMedia.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "Models/AudioPlayer.h"
 #include "Models/MediaPlatformPlayer.h"
-#include "TestMedia.h"
 #include "Testing/TaskRunner.h"
+#include "Testing/TestMedia.h"
 
 #include <QDir>
 #include <QTemporaryDir>

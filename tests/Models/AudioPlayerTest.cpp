@@ -1,9 +1,9 @@
 #include "Models/AudioPlayer.h"
 
-#include "FakePlatformPlayer.h"
-#include "TestMedia.h"
+#include "Testing/FakePlatformPlayer.h"
 #include "Testing/FakeService.h"
 #include "Testing/TaskRunner.h"
+#include "Testing/TestMedia.h"
 
 #include <QDir>
 #include <QSignalSpy>

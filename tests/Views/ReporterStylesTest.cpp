@@ -24,7 +24,10 @@
 
 using namespace Zozodadi;
 using ReviewGrab::blend;
+using ReviewGrab::describe;
 using ReviewGrab::distance;
+using ReviewGrab::isAmber;
+using ReviewGrab::isIvory;
 using ReviewGrab::mean;
 using ReviewGrab::meanLuminance;
 
@@ -77,28 +80,6 @@ void setState(QAbstractButton* button, KeyState state)
     ReporterCapStyle::setLit(button, state == KeyState::Lit || state == KeyState::LitPressed);
     button->setDown(state == KeyState::Pressed || state == KeyState::LitPressed);
     button->setEnabled(state != KeyState::Disabled);
-}
-
-// A lit cap reads amber: an orange-to-yellow hue with clear colour, not the
-// near-white of the unlit ivory cap nor the white or grey of a light that
-// clipped.
-bool isAmber(const QColor& colour)
-{
-    const int hue = colour.hsvHue();
-    return hue >= 30 && hue <= 55 && colour.hsvSaturationF() >= 0.3f;
-}
-
-bool isIvory(const QColor& colour)
-{
-    return colour.hsvSaturationF() < 0.15f;
-}
-
-QString describe(const QColor& colour)
-{
-    return QStringLiteral("%1 (hue %2, saturation %3)")
-        .arg(colour.name())
-        .arg(colour.hsvHue())
-        .arg(double(colour.hsvSaturationF()), 0, 'f', 2);
 }
 
 // The mean colour of the cap's flat centre band in each cell, clear of the

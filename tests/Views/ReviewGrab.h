@@ -71,4 +71,26 @@ inline QColor blend(const QColor& over, const QColor& under, double opacity)
     return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
 }
 
+// A lit key cap reads amber: an orange-to-yellow hue with clear colour, not
+// the near-white of the unlit ivory cap nor the white or grey of a light
+// that clipped.
+inline bool isAmber(const QColor& colour)
+{
+    const int hue = colour.hsvHue();
+    return hue >= 30 && hue <= 55 && colour.hsvSaturationF() >= 0.3f;
+}
+
+inline bool isIvory(const QColor& colour)
+{
+    return colour.hsvSaturationF() < 0.15f;
+}
+
+inline QString describe(const QColor& colour)
+{
+    return QStringLiteral("%1 (hue %2, saturation %3)")
+        .arg(colour.name())
+        .arg(colour.hsvHue())
+        .arg(double(colour.hsvSaturationF()), 0, 'f', 2);
+}
+
 } // namespace ReviewGrab

@@ -1,0 +1,104 @@
+#include "Views/DeckAccessibility.h"
+
+#include "Views/ReporterAdjustable.h"
+
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+
+namespace Zozodadi {
+
+namespace {
+
+class ReadingAccessible : public QAccessibleWidget {
+public:
+    ReadingAccessible(QWidget* widget, const SpokenReading& reading)
+        : QAccessibleWidget(widget, reading.accessibleRole())
+        , m_reading(reading)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return m_reading.spokenValue();
+        return QAccessibleWidget::text(kind);
+    }
+
+private:
+    const SpokenReading& m_reading;
+};
+
+class AdjustableAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AdjustableAccessible(ReporterAdjustable* control)
+        : QAccessibleWidget(control, control->accessibleRole())
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return control()->accessibleName().isEmpty() ? control()->label() : control()->accessibleName();
+        case QAccessible::Value:
+            return control()->spokenValue();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QVariant currentValue() const override { return control()->value(); }
+    void setCurrentValue(const QVariant& value) override { control()->request(value.toDouble()); }
+    QVariant maximumValue() const override { return 1.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return ReporterAdjustable::step; }
+
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            control()->adjust(ReporterAdjustable::step);
+        else if (name == decreaseAction())
+            control()->adjust(-ReporterAdjustable::step);
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    ReporterAdjustable* control() const { return static_cast<ReporterAdjustable*>(widget()); }
+};
+
+QAccessibleInterface* deckAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* control = qobject_cast<ReporterAdjustable*>(object))
+        return new AdjustableAccessible(control);
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+        if (const auto* reading = dynamic_cast<const SpokenReading*>(widget))
+            return new ReadingAccessible(widget, *reading);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installDeckAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(deckAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace Zozodadi

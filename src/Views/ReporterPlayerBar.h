@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+class AudioPlayer;
+
+namespace Zozodadi {
+
+class ReporterAssets;
+class ReporterSlider;
+class ReporterVolumeKnob;
+class SymbolIcons;
+
+// The strip under the deck: the elapsed and total time, the position slider
+// over the whole production (with the player's error on one line under it
+// when playback failed), a speaker glyph and the volume knob, in one row
+// laid out in whatever rectangle it is given, in design units. It keeps no
+// state: it shows the player and writes back only a seek when the slider
+// moves (at once, on every change) and the volume when the knob turns. The
+// slider waits for the player to be ready; the knob always works. The player
+// must outlive the bar.
+class ReporterPlayerBar : public QWidget {
+    Q_OBJECT
+public:
+    // Design units.
+    static constexpr qreal spacing = 24;
+    static constexpr qreal timeWidth = 160;
+    static constexpr qreal knobFrameWidth = 76, knobFrameHeight = 56;
+    static constexpr qreal glyphSide = 13 * 4.0 / 3;
+    static constexpr qreal errorGap = 4;
+
+    ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent = nullptr);
+
+    // "1:15 / 10:00".
+    static QString timeText(double time, double duration);
+    // The slider's position for a time of a production: time / duration,
+    // 0 while the duration is not positive.
+    static double position(double time, double duration);
+
+    ReporterSlider* slider() const { return m_slider; }
+    ReporterVolumeKnob* knob() const { return m_knob; }
+    // The error line under the slider; hidden without an error.
+    QWidget* errorLine() const { return m_error; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    qreal scale() const;
+    void layOut();
+    // In widget pixels.
+    QRectF timeBox() const;
+    QRectF glyphBox() const;
+    void followTime();
+    void followError();
+
+    AudioPlayer& m_player;
+    SymbolIcons& m_icons;
+    ReporterSlider* m_slider;
+    ReporterVolumeKnob* m_knob;
+    QWidget* m_error;
+    QString m_timeShown;
+};
+
+} // namespace Zozodadi
