@@ -145,6 +145,18 @@ void JobEventStream::readAvailable()
 {
     if (!checkAnswer() || !m_reply->isOpen())
         return;
+    // Qt applies the read buffer's bound from its own thread, a moment after
+    // the connection opened: a feed that sends fast enough meanwhile gets
+    // past it, and Qt then keeps reading far ahead. Far more than the bound
+    // waiting here shows it: the connection is dropped before Qt reads
+    // further. (A body Qt decompresses may rightly grow past the bound.)
+    if (!m_reply->isFinished() && NetworkExchange::arrivesUnchanged(*m_reply)
+        && m_reply->bytesAvailable() > 2 * readBufferBytes) {
+        qCDebug(serviceLog, "job %s: %lld bytes read ahead of the stream", qUtf8Printable(m_jobID),
+            static_cast<long long>(m_reply->bytesAvailable()));
+        connectionFailed(lineTooLong());
+        return;
+    }
     const QByteArray bytes = m_reply->readAll();
     m_received += bytes.size();
     consume(bytes);

@@ -35,9 +35,11 @@ class QNetworkReply;
 // cancelled or destroyed (or its client's ServiceCancellation is); then
 // nothing further is opened or awaited.
 //
-// Memory stays bounded whatever the feed sends: Qt buffers at most
-// readBufferBytes of a connection ahead of the stream, and a line (so also an
-// event) holds at most maximumLineBytes.
+// Memory stays bounded whatever the feed sends: Qt is asked to buffer at most
+// readBufferBytes of a connection ahead of the stream, and a connection on
+// which it holds more than twice that (Qt sets its bound late, so a fast feed
+// can slip past it) is a failed attempt like a line longer than
+// maximumLineBytes; a line (so also an event) holds at most maximumLineBytes.
 //
 // The stream uses a network session of its own unless its options give one
 // (JobEventStreamOptions).

@@ -72,6 +72,12 @@ std::optional<int> httpStatus(const QNetworkReply& reply)
     return status.toInt();
 }
 
+bool arrivesUnchanged(const QNetworkReply& reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return encoding.isEmpty() || encoding == "identity";
+}
+
 std::optional<QString> transportFailure(const QNetworkReply& reply, qint64 received)
 {
     const QString dropped = QStringLiteral("A conexão caiu antes do fim da resposta.");
@@ -88,9 +94,7 @@ std::optional<QString> transportFailure(const QNetworkReply& reply, qint64 recei
     // decompressed body has another length than the one announced.
     const bool mayHaveBody = status && *status >= 200 && *status != 204 && *status != 304;
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (mayHaveBody && length.isValid() && (encoding.isEmpty() || encoding == "identity")
-        && received < length.toLongLong())
+    if (mayHaveBody && length.isValid() && arrivesUnchanged(reply) && received < length.toLongLong())
         return dropped;
     return std::nullopt;
 }

@@ -50,6 +50,10 @@ void throwIfCancelled(const Cancellation& cancellation);
 // The status of the reply's HTTP answer, if one arrived.
 std::optional<int> httpStatus(const QNetworkReply& reply);
 
+// Whether the reply's body reaches its reader as the service sent it, not
+// decompressed by Qt: only then do its byte counts match the connection's.
+bool arrivesUnchanged(const QNetworkReply& reply);
+
 // What went wrong with the reply's transport, in Portuguese, or none when
 // the reply carries an answer of the service. `received` counts the body's
 // bytes: Qt can report a body cut by a closing peer as complete, so a body

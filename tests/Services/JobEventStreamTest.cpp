@@ -70,21 +70,18 @@ QCoro::Task<Outcome> drain(JobEventStream* stream)
     co_return outcome;
 }
 
-// The stream's connection attempts as the service saw them. Qt sends a GET
-// once more on its own when the server closes the connection before Qt has
-// read the answer; such a resend follows within milliseconds and belongs to
-// the same attempt.
+// The stream's connection attempts as the service saw them. The requests Qt
+// repeats on its own when the service closes a connection it was answering
+// (RecordedRequest::repeated) belong to the attempt they repeat.
 struct Attempts {
     explicit Attempts(FakeService& service)
     {
         clock.start();
         QObject::connect(&service, &FakeService::requestReceived, &service, [this](const RecordedRequest& request) {
-            const qint64 now = clock.elapsed();
-            if (starts.isEmpty() || now - last >= 400) {
-                starts.append(now);
-                requests.append(request);
-            }
-            last = now;
+            if (request.repeated)
+                return;
+            starts.append(clock.elapsed());
+            requests.append(request);
         });
     }
     qsizetype count() const { return starts.size(); }
@@ -92,7 +89,6 @@ struct Attempts {
     QByteArray lastEventID(qsizetype index) const { return requests.at(index).header("Last-Event-ID"); }
 
     QElapsedTimer clock;
-    qint64 last = 0;
     QList<qint64> starts;
     QList<RecordedRequest> requests;
 };

@@ -15,6 +15,15 @@ namespace Zozodadi::Testing {
 
 namespace {
 
+// Qt repeats a request at once; a client's own next attempt comes later (the
+// job event stream pauses a second or more first).
+constexpr qint64 repeatWindowMs = 400;
+
+bool sameRequest(const RecordedRequest& a, const RecordedRequest& b)
+{
+    return a.method == b.method && a.target == b.target && a.headers == b.headers && a.body == b.body;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -190,6 +199,7 @@ FakeResponse FakeResponse::held(FakeResponse answer)
 FakeService::FakeService(QObject* parent)
     : QObject(parent)
 {
+    m_clock.start();
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::onNewConnection);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         qFatal("FakeService: cannot listen on 127.0.0.1");
@@ -257,10 +267,12 @@ void FakeService::dropConnections()
 {
     const auto sockets = m_buffers.keys();
     for (QTcpSocket* socket : sockets) {
+        noteClosing(socket);
         socket->abort();
         socket->deleteLater();
     }
     m_buffers.clear();
+    m_exchanges.clear();
 }
 
 int FakeService::releaseHeld()
@@ -281,6 +293,7 @@ void FakeService::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_exchanges.remove(socket);
             socket->deleteLater();
         });
     }
@@ -297,9 +310,11 @@ void FakeService::onReadyRead(QTcpSocket* socket)
         std::optional<RecordedRequest> request = takeRequest(buffer);
         if (!request)
             return;
+        const std::optional<FakeResponse> repeat = repeatedAnswer(*request);
+        request->repeated = repeat.has_value();
         m_requests.append(*request);
         Q_EMIT requestReceived(*request);
-        answer(socket, *request);
+        answer(socket, *request, repeat ? *repeat : responseFor(*request));
         // A stalled or streaming connection answers nothing further.
         if (socket->property("zozodadi_busy").toBool())
             return;
@@ -323,14 +338,27 @@ FakeResponse FakeService::responseFor(const RecordedRequest& request)
     return FakeResponse::json(404, R"({"detail":"Not Found"})");
 }
 
-void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request)
+std::optional<FakeResponse> FakeService::repeatedAnswer(const RecordedRequest& request)
 {
-    const FakeResponse response = responseFor(request);
+    const qint64 now = m_clock.elapsed();
+    m_closed.removeIf([now](const ClosedExchange& closed) { return now - closed.closedAt > repeatWindowMs; });
+    for (qsizetype i = m_closed.size() - 1; i >= 0; --i) {
+        if (sameRequest(m_closed.at(i).exchange.request, request))
+            return m_closed.takeAt(i).exchange.response;
+    }
+    return std::nullopt;
+}
+
+void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request, const FakeResponse& response)
+{
+    m_exchanges.insert(socket, Exchange { request, response });
     switch (response.mode) {
     case FakeResponse::Mode::Stall:
         socket->setProperty("zozodadi_busy", true);
         return;
     case FakeResponse::Mode::Close:
+        // Nothing was answered: Qt sends the request again as a new one,
+        // which gets the route's next response.
         socket->disconnectFromHost();
         return;
     case FakeResponse::Mode::Held: {
@@ -348,9 +376,10 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request)
         bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
         bytes += response.body.left(response.body.size() / 2);
         socket->setProperty("zozodadi_busy", true);
+        m_exchanges[socket].begun = true;
         socket->write(bytes);
         socket->flush();
-        QTimer::singleShot(50, socket, [socket] { socket->disconnectFromHost(); });
+        QTimer::singleShot(50, socket, [this, socket] { closeConnection(socket); });
         return;
     }
     case FakeResponse::Mode::Normal:
@@ -362,8 +391,25 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request)
     writeResponse(socket, response, keepAlive);
 }
 
+void FakeService::closeConnection(QTcpSocket* socket)
+{
+    noteClosing(socket);
+    socket->disconnectFromHost();
+}
+
+void FakeService::noteClosing(QTcpSocket* socket)
+{
+    const auto exchange = m_exchanges.constFind(socket);
+    if (exchange == m_exchanges.cend() || !exchange->begun)
+        return;
+    m_closed.append(ClosedExchange { *exchange, m_clock.elapsed() });
+    m_exchanges.erase(exchange);
+}
+
 void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response, bool keepAlive)
 {
+    if (const auto exchange = m_exchanges.find(socket); exchange != m_exchanges.end())
+        exchange->begun = true;
     const QByteArray reason = response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason + "\r\n";
     for (const auto& [name, value] : response.headers)
@@ -375,7 +421,10 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
         socket->write(head + response.body);
         if (!keepAlive) {
             socket->flush();
-            socket->disconnectFromHost();
+            closeConnection(socket);
+        } else {
+            // Whole, on a connection that stays: closing it later cuts nothing.
+            m_exchanges.remove(socket);
         }
         return;
     }
@@ -387,6 +436,7 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
     socket->flush();
 
     QPointer<QTcpSocket> guarded(socket);
+    QPointer<FakeService> self(this);
     auto pieces = std::make_shared<QList<QByteArray>>(response.chunks);
     auto index = std::make_shared<qsizetype>(0);
     const bool keepOpen = response.keepOpen;
@@ -395,15 +445,16 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
     // The step holds itself alive until the stream ends; the reference cycle is
     // broken from outside the running step.
     auto finish = [step] { QTimer::singleShot(0, [step] { *step = nullptr; }); };
-    *step = [guarded, pieces, index, keepOpen, delay, step, finish] {
+    *step = [guarded, self, pieces, index, keepOpen, delay, step, finish] {
         QTcpSocket* live = guarded.data();
-        if (!live) {
+        // (A dropped connection stays until its deletion, closed.)
+        if (!live || !self || live->state() != QAbstractSocket::ConnectedState) {
             finish();
             return;
         }
         if (*index >= pieces->size()) {
             if (!keepOpen)
-                live->disconnectFromHost();
+                self->closeConnection(live);
             finish();
             return;
         }

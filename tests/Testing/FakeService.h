@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -21,6 +23,12 @@ struct RecordedRequest {
     QByteArray target;  // path and query exactly as sent on the request line
     QMap<QByteArray, QByteArray> headers;  // names lower-cased
     QByteArray body;  // de-chunked when sent chunked
+    // Sent again by Qt on its own, at once, because the service closed a
+    // connection on which it had begun to answer this same request. Qt 6.4
+    // does so now and then although it has already handed that answer (cut
+    // or whole) to its caller, whom the repeat's answer never reaches: no
+    // client made this request.
+    bool repeated = false;
 
     QByteArray path() const;   // target without the query
     QByteArray query() const;  // after "?", empty when none
@@ -70,7 +78,9 @@ struct FakeResponse {
 // A scripted HTTP/1.1 service on 127.0.0.1 for network tests. Routes answer
 // by method and path (query ignored); a route given several responses uses
 // them in turn and repeats the last. Unrouted requests go to the fallback
-// handler, or get 404 {"detail":"Not Found"}. Every request is recorded.
+// handler, or get 404 {"detail":"Not Found"}. Every request is recorded. A
+// repeated request (RecordedRequest::repeated) gets the answer of the request
+// it repeats: it neither uses up a route's next response nor reaches a handler.
 class FakeService : public QObject {
     Q_OBJECT
 
@@ -119,19 +129,35 @@ private:
         QList<FakeResponse> responses;
         int used = 0;
     };
-    struct Connection;
+    // The answer a connection is giving, or holding back.
+    struct Exchange {
+        RecordedRequest request;
+        FakeResponse response;
+        bool begun = false; // some of the answer was sent
+    };
+    // An answer the service began and then ended by closing its connection.
+    struct ClosedExchange {
+        Exchange exchange;
+        qint64 closedAt = 0; // on m_clock
+    };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const RecordedRequest& request);
+    void answer(QTcpSocket* socket, const RecordedRequest& request, const FakeResponse& response);
     FakeResponse responseFor(const RecordedRequest& request);
+    std::optional<FakeResponse> repeatedAnswer(const RecordedRequest& request);
     void writeResponse(QTcpSocket* socket, const FakeResponse& response, bool keepAlive);
+    void closeConnection(QTcpSocket* socket);
+    void noteClosing(QTcpSocket* socket);
 
     QTcpServer m_server;
     QList<Route> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
+    QMap<QTcpSocket*, Exchange> m_exchanges;
+    QList<ClosedExchange> m_closed;
+    QElapsedTimer m_clock;
     QList<QPair<QPointer<QTcpSocket>, FakeResponse>> m_held;
     int m_connections = 0;
 };

@@ -2,9 +2,11 @@
 #include "Testing/TaskRunner.h"
 
 #include <QCoroNetworkReply>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace Zozodadi::Testing;
@@ -17,6 +19,25 @@ QCoro::Task<QByteArray> fetch(QNetworkAccessManager* manager, QUrl url)
     reply->deleteLater();
     co_return QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' ' + reply->readAll();
 }
+
+// A request written by hand on a connection of its own, as Qt writes one.
+class RawExchange {
+public:
+    RawExchange(const FakeService& service, const QByteArray& path)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, service.port());
+        m_socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    }
+    // Everything the service sent, once it has closed the connection.
+    QByteArray answer()
+    {
+        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
+        return m_socket.readAll();
+    }
+
+private:
+    QTcpSocket m_socket;
+};
 
 }  // namespace
 
@@ -88,6 +109,56 @@ private Q_SLOTS:
         QVERIFY(finished.wait());
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         reply->deleteLater();
+    }
+
+    // Qt sometimes sends a request again on its own when the service closes
+    // a connection it had begun to answer, although the answer has already
+    // gone to the caller. Such a repeat, at once and the same to the byte,
+    // gets the same answer and leaves the script alone; a request that comes
+    // later, or after a connection closed unanswered, is a new one.
+    void repeatedRequestsUseUpNoAnswer_data()
+    {
+        QTest::addColumn<FakeResponse>("first");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("repeated");
+        FakeResponse keptOpen = FakeResponse::eventStream({ "data: 1\n\n" });
+        keptOpen.keepOpen = true;
+        QTest::newRow("cut halfway") << FakeResponse::cutHalfway(200, QByteArray(100, 'x')) << false << true;
+        QTest::newRow("whole answer, then closed") << FakeResponse::json(200, "one") << false << true;
+        QTest::newRow("stream closed after its last piece")
+            << FakeResponse::eventStream({ "data: 1\n\n" }) << false << true;
+        QTest::newRow("stream dropped") << keptOpen << true << true;
+        QTest::newRow("closed unanswered") << FakeResponse::close() << false << false;
+        QTest::newRow("stalled, then dropped") << FakeResponse::stall() << true << false;
+    }
+
+    void repeatedRequestsUseUpNoAnswer()
+    {
+        QFETCH(FakeResponse, first);
+        QFETCH(bool, drop);
+        QFETCH(bool, repeated);
+        FakeService service;
+        service.route("GET", "/r", QList<FakeResponse> { first, FakeResponse::json(201, "two") });
+        // Each answer ends with its connection; `drop` ends those that stay open.
+        const auto exchange = [&](int count, bool dropAfterward) {
+            RawExchange raw(service, "/r");
+            if (!service.waitForRequests(count))
+                return QByteArray("no request");
+            if (dropAfterward)
+                service.dropConnections();
+            return raw.answer();
+        };
+
+        const QByteArray answer = exchange(1, drop);
+        QVERIFY2(repeated ? answer.startsWith("HTTP/1.1 200") : answer.isEmpty(), answer.constData());
+        const QByteArray again = exchange(2, drop && repeated);
+        QCOMPARE(service.requests().at(1).repeated, repeated);
+        QVERIFY2(again.startsWith(repeated ? "HTTP/1.1 200" : "HTTP/1.1 201"), again.constData());
+
+        QTest::qWait(500);
+        QVERIFY(exchange(3, false).startsWith("HTTP/1.1 201"));
+        QVERIFY(!service.requests().at(2).repeated);
+        QCOMPARE(service.requestCount(), 3);
     }
 
     void holdsAnswersUntilReleased()
