@@ -572,7 +572,8 @@ QCoro::Task<void> AppModel::writePackage(
     QPointer<AppModel> self(this);
     std::optional<QString> failure;
     try {
-        co_await m_files.write(notebook, location, client, format);
+        QCoro::Task<void> writing = m_files.write(notebook, location, client, format);
+        co_await std::move(writing);
     } catch (...) {
         failure = failureText();
     }
@@ -605,7 +606,8 @@ QCoro::Task<void> AppModel::open(QStringList paths)
         std::optional<BundleImport> imported;
         QString failure;
         try {
-            imported = co_await m_files.importPackage(path, *client);
+            QCoro::Task<BundleImport> importing = m_files.importPackage(path, *client);
+            imported = co_await std::move(importing);
         } catch (...) {
             failure = failureText();
         }

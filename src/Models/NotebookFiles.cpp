@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace Zozodadi {
@@ -64,11 +65,11 @@ constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | 
 constexpr QFile::Permissions usual
     = ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
-// Runs `work` on a worker thread and hands back its failure, if any, to the
-// awaiting coroutine on its own thread.
-template <class Work> QCoro::Task<void> offMainThread(Work work)
+// Starts `work` on a worker thread; awaiting the future gives its failure,
+// if any, for rethrow() on the awaiting coroutine's thread.
+QFuture<std::exception_ptr> offMainThread(std::function<void()> work)
 {
-    QFuture<std::exception_ptr> running = QtConcurrent::run([work = std::move(work)]() -> std::exception_ptr {
+    return QtConcurrent::run([work = std::move(work)]() -> std::exception_ptr {
         try {
             work();
             return {};
@@ -76,7 +77,11 @@ template <class Work> QCoro::Task<void> offMainThread(Work work)
             return std::current_exception();
         }
     });
-    if (const std::exception_ptr failure = co_await running)
+}
+
+void rethrow(const std::exception_ptr& failure)
+{
+    if (failure)
         std::rethrow_exception(failure);
 }
 
@@ -227,19 +232,26 @@ QCoro::Task<void> NotebookFiles::write(
     const QString name = workingName();
     const WorkingFolder working(state.places.temporary, name, ownerOnly);
     const QString zip = working.file(QStringLiteral("caderno.zip"));
-    co_await client.exportBundle(notebook.id, zip);
+    // Each awaited step is made first and awaited by name: g++ 12 may
+    // destroy a temporary built inside a co_await expression twice.
+    QCoro::Task<void> exporting = client.exportBundle(notebook.id, zip);
+    co_await std::move(exporting);
 
     // Unpacked beside the destination, on its file system, so that it can
     // be put in place by renaming; hidden from the file manager meanwhile.
     const QFileInfo place(destination);
     const WorkingFolder staging(place.absolutePath(), QLatin1Char('.') + name, usual);
     const QString unpacked = staging.file(place.fileName());
-    co_await offMainThread([zip, unpacked] { PackageArchive::unpack(zip, unpacked); });
+    QFuture<std::exception_ptr> unpacking = offMainThread([zip, unpacked] { PackageArchive::unpack(zip, unpacked); });
+    rethrow(co_await unpacking);
     putInPlace(unpacked, destination, staging.file(QStringLiteral("anterior")));
 
     const QString icon = iconFile(state.places, latestFormat);
-    if (drawIcon(icon, latestFormat))
-        co_await offMainThread([destination, icon] { FileManager::setIcon(destination, icon); });
+    if (drawIcon(icon, latestFormat)) {
+        QFuture<std::exception_ptr> setting
+            = offMainThread([destination, icon] { FileManager::setIcon(destination, icon); });
+        co_await setting;
+    }
     remember(state, notebook.id, destination);
 }
 
@@ -249,8 +261,10 @@ QCoro::Task<BundleImport> NotebookFiles::importPackage(QString package, ServiceC
     package = QDir::cleanPath(QFileInfo(package).absoluteFilePath());
     const WorkingFolder working(state.places.temporary, workingName(), ownerOnly);
     const QString zip = working.file(QStringLiteral("caderno.zip"));
-    co_await offMainThread([package, zip] { PackageArchive::pack(package, zip); });
-    BundleImport imported = co_await client.importBundle(zip);
+    QFuture<std::exception_ptr> packing = offMainThread([package, zip] { PackageArchive::pack(package, zip); });
+    rethrow(co_await packing);
+    QCoro::Task<BundleImport> importing = client.importBundle(zip);
+    BundleImport imported = co_await std::move(importing);
     remember(state, imported.notebook.id, package);
     co_return imported;
 }
