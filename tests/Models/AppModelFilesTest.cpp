@@ -66,11 +66,15 @@ struct FilesFixture : ModelFixture {
             FakeResponse::text(200, makeZip(items), "application/zip"));
     }
 
-    // Saves the selected notebook where the panel is told to.
-    void saveTo(const QString& location, bool asNew = true)
+    // Saves nb-1, selected, as the package `name` in the documents folder,
+    // the panel answering there if asked; the service's bundle is
+    // bundle(version). Gives the package's path.
+    QString saveAs(const QString& name, const QByteArray& version = "1", bool asNew = false)
     {
-        panels.saveAnswers.append(location);
+        routeBundle(u"nb-1"_s, bundle(version));
+        panels.saveAnswers.append(package(name));
         runTask(model->saveNotebook(asNew, panels));
+        return package(name);
     }
 
     // Imports answered in turn with `answers`; the manifest of each package
@@ -170,9 +174,7 @@ private Q_SLOTS:
     {
         FilesFixture f;
         AppModel& model = f.ready();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        const QString package = f.package(u"Leituras"_s);
-        f.saveTo(package, false);
+        const QString package = f.saveAs(u"Leituras"_s);
         QCOMPARE(f.panels.savesShown.size(), 1);
         QCOMPARE(f.panels.savesShown[0].suggestedName, u"Caderno nb-1.zozodadi"_s);
         QCOMPARE(folderContents(package), zipEntries(makeZip(bundle("1"))));
@@ -193,12 +195,8 @@ private Q_SLOTS:
     {
         FilesFixture f;
         AppModel& model = f.ready();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        const QString first = f.package(u"Primeiro"_s);
-        f.saveTo(first, false);
-        f.routeBundle(u"nb-1"_s, bundle("2"));
-        const QString second = f.package(u"Segundo"_s);
-        f.saveTo(second, true);
+        const QString first = f.saveAs(u"Primeiro"_s);
+        const QString second = f.saveAs(u"Segundo"_s, "2", true);
         QCOMPARE(f.panels.savesShown.size(), 2);
         QCOMPARE(folderContents(first), zipEntries(makeZip(bundle("1"))));
         QCOMPARE(folderContents(second), zipEntries(makeZip(bundle("2"))));
@@ -212,9 +210,7 @@ private Q_SLOTS:
     {
         FilesFixture f;
         AppModel& model = f.ready();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        const QString package = f.package(u"Leituras"_s);
-        f.saveTo(package, false);
+        const QString package = f.saveAs(u"Leituras"_s);
         QVERIFY(QDir().rename(package, f.package(u"Movido"_s)));
         QCOMPARE(model.selectedNotebookURL(), std::nullopt);
         f.panels.saveAnswers.append(std::nullopt);
@@ -272,9 +268,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         FilesFixture f;
         AppModel& model = f.ready();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        const QString package = f.package(u"Leituras"_s);
-        f.saveTo(package, false);
+        const QString package = f.saveAs(u"Leituras"_s);
         f.service.route("GET", "/v1/notebooks/nb-1/bundle", answer);
         runTask(model.saveNotebook(false, f.panels));
         QCOMPARE(f.messages.mid(2), (QStringList { saving, message }));
@@ -304,8 +298,7 @@ private Q_SLOTS:
             productions << production(u"pr-"_s + format, format);
         f.account().saveProductions(productions, u"nb-1"_s);
         AppModel& model = f.ready();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        f.saveTo(f.package(u"Leituras"_s));
+        f.saveAs(u"Leituras"_s, "1", true);
         QCOMPARE(model.fileMessage(), u"Salvo em Documentos/Leituras.zozodadi"_s);
         QCOMPARE(QDir(FilesFixture::icons()).entryList(QDir::Files), QStringList { icon });
     }
@@ -422,9 +415,7 @@ private Q_SLOTS:
     {
         FilesFixture f;
         AppModel& model = f.ready();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        const QString package = f.package(u"Leituras"_s);
-        f.saveTo(package, false);
+        const QString package = f.saveAs(u"Leituras"_s);
         const std::shared_ptr<NotebookSession> session = model.session();
         model.setSelectedNotebookID(u"nb-2"_s);
         settle();
@@ -458,9 +449,7 @@ private Q_SLOTS:
         FilesFixture f;
         AppModel& model = f.ready();
         if (savedThenMoved) {
-            f.routeBundle(u"nb-1"_s, bundle("1"));
-            f.saveTo(f.package(u"Leituras"_s), false);
-            QVERIFY(QDir().rename(f.package(u"Leituras"_s), f.package(u"Movido"_s)));
+            QVERIFY(QDir().rename(f.saveAs(u"Leituras"_s), f.package(u"Movido"_s)));
         }
         const QStringList before = f.messages;
         f.service.clearRequests();
@@ -482,9 +471,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
 
         model.revealNotebook();
-        f.routeBundle(u"nb-1"_s, bundle("1"));
-        const QString package = f.package(u"Leituras"_s);
-        f.saveTo(package, false);
+        const QString package = f.saveAs(u"Leituras"_s);
 
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (sessionHasFileManager(bus))

@@ -28,36 +28,14 @@ Notebook notebook(const QString& id)
     return { .id = id, .title = u"Caderno "_s + id, .externalProcessing = false, .createdAt = may1, .updatedAt = may1 };
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
 const QList<Item> firstBundle { Item::makeFile("manifesto.json", R"({"versao":1})"), Item::makeFolder("fontes/"),
     Item::makeFile("fontes/a.txt", "primeira") };
 const QList<Item> secondBundle { Item::makeFile("manifesto.json", R"({"versao":2})"), Item::makeFolder("conversas/"),
     Item::makeFile("conversas/c.json", "[]") };
 
-// How a task failed: the text it threw and of which kind it was.
-struct Failure {
-    enum Kind { none, service, tool, file, other };
-    Kind kind = none;
-    QString text;
-};
-
-template <class T> Failure failureOf(QCoro::Task<T> task)
+template <class T> Failure taskFailure(QCoro::Task<T> task)
 {
-    try {
-        runTask(std::move(task));
-    } catch (const ServiceError& error) {
-        return { Failure::service, error.description() };
-    } catch (const NotebookFileError& error) {
-        return { error.kind() == NotebookFileError::Kind::toolFailed ? Failure::tool : Failure::file,
-            error.description() };
-    } catch (const std::exception& error) {
-        return { Failure::other, QString::fromUtf8(error.what()) };
-    }
-    return {};
+    return failureOf([&] { runTask(std::move(task)); });
 }
 
 // The user's disk: a documents folder to save into, the temporary folder the
@@ -165,7 +143,7 @@ private Q_SLOTS:
         fixture.routeBundle(u"nb-1"_s, answer);
         for (const QString& destination : { package, fixture.package(u"Outro"_s) }) {
             const Failure failure
-                = failureOf(fixture.files.write(notebook(u"nb-1"_s), destination, fixture.client, FormatKind::aula));
+                = taskFailure(fixture.files.write(notebook(u"nb-1"_s), destination, fixture.client, FormatKind::aula));
             QCOMPARE(int(failure.kind), kind);
             QVERIFY2(failure.text.startsWith(text), qPrintable(failure.text));
             QCOMPARE(folderContents(package), fixture.expected(firstBundle));
@@ -182,12 +160,13 @@ private Q_SLOTS:
         Fixture fixture;
         fixture.routeBundle(u"nb-1"_s, firstBundle);
         const QString missing = fixture.disk.filePath(u"sumiu/Caderno.zozodadi"_s);
-        Failure failure = failureOf(fixture.files.write(notebook(u"nb-1"_s), missing, fixture.client, std::nullopt));
+        Failure failure = taskFailure(fixture.files.write(notebook(u"nb-1"_s), missing, fixture.client, std::nullopt));
         QCOMPARE(int(failure.kind), int(Failure::file));
         QVERIFY2(failure.text.startsWith(u"Não foi possível criar a pasta "_s), qPrintable(failure.text));
 
         QVERIFY(QDir(fixture.temporary).removeRecursively());
-        failure = failureOf(fixture.files.write(notebook(u"nb-1"_s), fixture.package(), fixture.client, std::nullopt));
+        failure
+            = taskFailure(fixture.files.write(notebook(u"nb-1"_s), fixture.package(), fixture.client, std::nullopt));
         QCOMPARE(int(failure.kind), int(Failure::file));
         QCOMPARE(fixture.service.requestCount(), 1);
         QVERIFY(fixture.files.paths().isEmpty());
@@ -237,11 +216,11 @@ private Q_SLOTS:
         Fixture fixture;
         writeFile(fixture.package() + u"/manifesto.json"_s, "{}");
         fixture.service.route("POST", "/v1/bundles", FakeResponse::json(422, R"({"detail":"pacote inválido"})"));
-        Failure failure = failureOf(fixture.files.importPackage(fixture.package(), fixture.client));
+        Failure failure = taskFailure(fixture.files.importPackage(fixture.package(), fixture.client));
         QCOMPARE(int(failure.kind), int(Failure::service));
         QVERIFY2(failure.text.contains(u"pacote inválido"_s), qPrintable(failure.text));
 
-        failure = failureOf(fixture.files.importPackage(fixture.package(u"Sumiu"_s), fixture.client));
+        failure = taskFailure(fixture.files.importPackage(fixture.package(u"Sumiu"_s), fixture.client));
         QCOMPARE(int(failure.kind), int(Failure::tool));
         QCOMPARE(fixture.service.requestCount(), 1);
         QVERIFY(fixture.files.paths().isEmpty());

@@ -22,8 +22,8 @@ private Q_SLOTS:
     {
         const QString packages = m_data.filePath(u"mime/packages"_s);
         QVERIFY(QDir().mkpath(packages));
-        QVERIFY(QFile::copy(QStringLiteral(ZOZODADI_NOTEBOOK_TYPE_FILE),
-            packages + u"/studio.daziziv.zozodadi.caderno.xml"_s));
+        QVERIFY(QFile::copy(
+            QStringLiteral(ZOZODADI_NOTEBOOK_TYPE_FILE), packages + u"/studio.daziziv.zozodadi.caderno.xml"_s));
         // Read before the database is first used.
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     }

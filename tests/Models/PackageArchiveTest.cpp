@@ -15,21 +15,12 @@ namespace {
 
 const QString lead = u"Não foi possível gravar o caderno no disco: "_s;
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-// Runs `step` and gives the archiver's failure text; a null text when it
-// did not fail that way.
+// The archiver's failure text of `step`; a null text when it did not fail
+// that way.
 template <class Step> QString toolFailure(Step step)
 {
-    try {
-        step();
-    } catch (const NotebookFileError& error) {
-        return error.kind() == NotebookFileError::Kind::toolFailed ? error.description() : QString();
-    }
-    return {};
+    const Failure failure = failureOf(step);
+    return failure.kind == Failure::tool ? failure.text : QString();
 }
 
 // A place to unpack into, with a neighbour holding a secret: whatever

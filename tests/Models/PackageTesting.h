@@ -4,6 +4,9 @@
 // the test itself with libarchive (hostile ones included), a folder read back
 // whole, links and all, and the archive sent in an import's multipart body.
 
+#include "Models/NotebookFileError.h"
+#include "Services/ServiceError.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -144,6 +147,12 @@ inline QMap<QString, QByteArray> folderContents(const QString& folder)
     return contents;
 }
 
+// The names in a folder, hidden ones included.
+inline QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 // The file part of a one-part multipart body: what lies between the blank
 // line after the part's headers and the closing delimiter.
 inline QByteArray uploadedFile(const QByteArray& body)
@@ -151,6 +160,28 @@ inline QByteArray uploadedFile(const QByteArray& body)
     const qsizetype start = body.indexOf("\r\n\r\n");
     const qsizetype end = body.lastIndexOf("\r\n--");
     return start < 0 || end < start ? QByteArray() : body.mid(start + 4, end - start - 4);
+}
+
+// How a step failed: the text it threw and of which kind it was.
+struct Failure {
+    enum Kind { none, service, tool, file, other };
+    Kind kind = none;
+    QString text;
+};
+
+template <class Step> Failure failureOf(Step step)
+{
+    try {
+        step();
+    } catch (const ServiceError& error) {
+        return { Failure::service, error.description() };
+    } catch (const Zozodadi::NotebookFileError& error) {
+        return { error.kind() == Zozodadi::NotebookFileError::Kind::toolFailed ? Failure::tool : Failure::file,
+            error.description() };
+    } catch (const std::exception& error) {
+        return { Failure::other, QString::fromUtf8(error.what()) };
+    }
+    return {};
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes)
