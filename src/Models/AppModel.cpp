@@ -4,8 +4,12 @@
 #include "Models/FailureText.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
+#include "Support/FileManager.h"
+#include "Support/FilePanels.h"
 #include "Support/SafeFileName.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUuid>
@@ -59,6 +63,21 @@ std::optional<QString> firstID(const QList<Notebook>& notebooks)
     return notebooks.isEmpty() ? std::nullopt : std::optional(notebooks.constFirst().id);
 }
 
+QCoro::Task<void> nothing()
+{
+    co_return;
+}
+
+// The format of a session's newest production, for the badge of its
+// notebook's icon; none without a session, a production or a format the
+// catalogue knows.
+std::optional<FormatKind> latestFormat(const NotebookSession* session)
+{
+    if (!session || session->productions().isEmpty())
+        return std::nullopt;
+    return FormatKind::fromProduction(session->productions().constFirst().format);
+}
+
 } // namespace
 
 const QString AppModel::probeEndedWithoutAnswer = QStringLiteral("O teste terminou sem resposta final do serviço.");
@@ -82,6 +101,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     , m_telemetry(telemetry)
     , m_network(std::move(network))
     , m_archive(std::move(archive))
+    , m_files(m_settings)
     , m_accountRequests(std::make_unique<ServiceCancellation>())
     , m_probeRequests(std::make_unique<ServiceCancellation>())
 {
@@ -132,15 +152,23 @@ bool AppModel::isHosted() const
     return m_connection.info() && m_connection.info()->hosted.value_or(false);
 }
 
-std::optional<Notebook> AppModel::selectedNotebook() const
+std::optional<Notebook> AppModel::listedNotebook(const QString& id) const
 {
-    if (!m_selectedNotebookID)
-        return std::nullopt;
     for (const Notebook& notebook : m_notebooks) {
-        if (notebook.id == *m_selectedNotebookID)
+        if (notebook.id == id)
             return notebook;
     }
     return std::nullopt;
+}
+
+std::optional<Notebook> AppModel::selectedNotebook() const
+{
+    return m_selectedNotebookID ? listedNotebook(*m_selectedNotebookID) : std::nullopt;
+}
+
+std::optional<QUrl> AppModel::selectedNotebookURL() const
+{
+    return m_selectedNotebookID ? m_files.url(*m_selectedNotebookID) : std::nullopt;
 }
 
 bool AppModel::hasToken() const
@@ -240,7 +268,7 @@ void AppModel::openSession()
     auto session = std::make_shared<NotebookSession>(
         *m_selectedNotebookID, m_archive,
         [model]() -> std::optional<ServiceClient> { return model ? model->client() : std::nullopt; }, m_telemetry);
-    session->setOnProductionCreated(productionCreatedHook(*m_selectedNotebookID));
+    session->setOnProductionCreated(productionCreatedHook(session));
     // The previous session is dropped without being told: what it started
     // for the user finishes on its own.
     setSession(session);
@@ -248,9 +276,15 @@ void AppModel::openSession()
         session->load();
 }
 
-ProductionCreatedHook AppModel::productionCreatedHook(const QString&)
+ProductionCreatedHook AppModel::productionCreatedHook(const std::shared_ptr<NotebookSession>& session)
 {
-    return {};
+    // Weakly held both: the session keeps the hook, and the model the session.
+    QPointer<AppModel> model(this);
+    std::weak_ptr<NotebookSession> weak = session;
+    return [model, weak, notebookID = session->notebookID()] {
+        if (model)
+            model->saveAfterProduction(notebookID, weak.lock());
+    };
 }
 
 void AppModel::apply(QList<Notebook> notebooks)
@@ -497,6 +531,117 @@ QCoro::Task<void> AppModel::clearElevenLabsKey()
     Outcome<ProviderStatus> status = co_await outcome(client->clearElevenLabsKey());
     if (self && account == m_accountMoves)
         setElevenLabs(std::move(status.value));
+}
+
+// ---- notebook package files -----------------------------------------------------
+
+QCoro::Task<void> AppModel::saveNotebook(bool asNew, FilePanels& panels)
+{
+    // Not a coroutine itself: the panel is asked before anything waits.
+    const std::optional<ServiceClient> client = this->client();
+    const std::optional<Notebook> notebook = selectedNotebook();
+    if (!client || !notebook)
+        return nothing();
+    std::optional<QString> location;
+    if (!asNew) {
+        if (const std::optional<QUrl> remembered = m_files.url(notebook->id))
+            location = remembered->toLocalFile();
+    }
+    if (!location)
+        location = m_files.chooseLocation(*notebook, panels);
+    if (!location)
+        return nothing();
+    return writePackage(*notebook, *location, *client, latestFormat(m_session.get()));
+}
+
+void AppModel::saveAfterProduction(const QString& notebookID, const std::shared_ptr<NotebookSession>& session)
+{
+    // The session's own notebook, though the user may have selected another
+    // meanwhile: its productions are those the badge must show.
+    const std::optional<QUrl> location = m_files.url(notebookID);
+    const std::optional<ServiceClient> client = this->client();
+    const std::optional<Notebook> notebook = listedNotebook(notebookID);
+    if (location && client && notebook)
+        writePackage(*notebook, location->toLocalFile(), *client, latestFormat(session.get()));
+}
+
+QCoro::Task<void> AppModel::writePackage(
+    Notebook notebook, QString location, ServiceClient client, std::optional<FormatKind> format)
+{
+    setFileMessage(QStringLiteral("Salvando o caderno…"));
+    QPointer<AppModel> self(this);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> writing = m_files.write(notebook, location, client, format);
+        co_await std::move(writing);
+    } catch (...) {
+        failure = failureText();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setFileMessage(failure);
+        co_return;
+    }
+    m_telemetry.record(ZozodadiEvent::notebookSaved);
+    const QFileInfo saved(QDir::cleanPath(QFileInfo(location).absoluteFilePath()));
+    setFileMessage(QStringLiteral("Salvo em %1/%2").arg(saved.dir().dirName(), saved.fileName()));
+}
+
+QCoro::Task<void> AppModel::open(QStringList paths)
+{
+    const std::optional<ServiceClient> client = accountClient();
+    if (!client) {
+        setFileMessage(QStringLiteral("Conecte-se ao serviço para abrir cadernos."));
+        co_return;
+    }
+    QPointer<AppModel> self(this);
+    const quint64 account = m_accountMoves;
+    for (const QString& given : paths) {
+        // A folder named with a closing "/" is the same package.
+        const QString path = QDir::cleanPath(given);
+        const QString name = QFileInfo(path).fileName();
+        if (QFileInfo(path).suffix() != NotebookFiles::extension)
+            continue;
+        std::optional<BundleImport> imported;
+        QString failure;
+        try {
+            QCoro::Task<BundleImport> importing = m_files.importPackage(path, *client);
+            imported = co_await std::move(importing);
+        } catch (...) {
+            failure = failureText();
+        }
+        // Another account's list is no place for this notebook.
+        if (!self || account != m_accountMoves)
+            co_return;
+        if (!imported) {
+            setFileMessage(QStringLiteral("Não foi possível abrir %1: %2").arg(name, failure));
+            continue;
+        }
+        if (!listedNotebook(imported->notebook.id))
+            apply(QList<Notebook> { imported->notebook } + m_notebooks);
+        setSelectedNotebookID(imported->notebook.id);
+        setFileMessage(imported->created ? std::optional(QStringLiteral("Caderno aberto: ") + imported->notebook.title)
+                                         : std::nullopt);
+    }
+}
+
+QCoro::Task<void> AppModel::openPanel(FilePanels& panels)
+{
+    // Not a coroutine itself: the panel is asked before anything waits.
+    const QStringList chosen = panels.open({
+        .title = {},
+        .contentTypes = { NotebookFiles::contentType },
+        .allowsMultipleSelection = true,
+        .packagesAsFiles = true,
+    });
+    return chosen.isEmpty() ? nothing() : open(chosen);
+}
+
+void AppModel::revealNotebook()
+{
+    if (const std::optional<QUrl> package = selectedNotebookURL())
+        FileManager::reveal(package->toLocalFile());
 }
 
 // ---- service test ---------------------------------------------------------------

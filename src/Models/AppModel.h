@@ -3,6 +3,7 @@
 #include "Models/AudioPlayer.h"
 #include "Models/ConnectionState.h"
 #include "Models/Contracts/Contracts.h"
+#include "Models/NotebookFiles.h"
 #include "Models/NotebookSession.h"
 #include "Models/ProbeRun.h"
 #include "Services/LocalArchive.h"
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -27,11 +29,13 @@ class Telemetry;
 
 namespace Zozodadi {
 
+class FilePanels;
+
 // The application's one state: the connection to the service, the notebook
 // list and the selection, the open notebook's session, the service's role
 // models and voice personas, the ElevenLabs key status, the single audio
 // player, the status texts for the user, the run of the service test and the
-// service address. It builds the service client on demand from the address
+// service address, and the registry of notebook package files. It builds the service client on demand from the address
 // and the stored token, keeps its local copies in the archive of that pair
 // (an account folder under the base archive), and opens a new session
 // whenever the selection changes.
@@ -41,7 +45,8 @@ namespace Zozodadi {
 // Every property notifies only when a store changes its value, except
 // `session`, which notifies on every store. Nothing throws: without a client
 // every service operation is skipped, and failures end in a text
-// (`connection`, `actionError`, the probe's error) or an empty result.
+// (`connection`, `actionError`, `fileMessage`, the probe's error) or an
+// empty result.
 //
 // Late answers. A connection check whose answers arrive after a newer check
 // started, or after the address or the token changed, is dropped whole. An
@@ -129,6 +134,15 @@ public:
     // The local audio file of a production, in the account folder's
     // productions folder; empty when the id cannot be a file name.
     QUrl audioURL(const QString& productionID) const;
+    // The notebook package files and their remembered places, on the
+    // model's settings. Not observed.
+    NotebookFiles& files() { return m_files; }
+    const NotebookFiles& files() const { return m_files; }
+    // The remembered package of the selected notebook; none without a
+    // selection, or when nothing is remembered or the package is gone. Read
+    // it again on selectedNotebookIDChanged and fileMessageChanged (a save
+    // or an open changes it).
+    std::optional<QUrl> selectedNotebookURL() const;
 
     // ---- connection ------------------------------------------------------
     // Trims both texts and stores the code; when the token store refuses it,
@@ -162,6 +176,35 @@ public:
     QCoro::Task<bool> setElevenLabsKey(QString key);
     QCoro::Task<void> clearElevenLabsKey();
 
+    // ---- notebook package files ----------------------------------------
+    // Their progress and failures end in `fileMessage`, which holds the
+    // last command's text until the next one changes it. `panels` is asked
+    // at once, before the command's first pause; it need not outlive it.
+
+    // Saves the selected notebook as a package: without `asNew`, to its
+    // remembered package when there is one; else where the save panel
+    // says. Shows "Salvando o caderno…", then "Salvo em <folder>/<package>"
+    // or the failure's text, and records "notebook_saved". The package's
+    // icon carries the badge of the open session's first production's
+    // format. Nothing happens, and nothing is said, without a client or a
+    // selection, or when the panel is cancelled.
+    QCoro::Task<void> saveNotebook(bool asNew, FilePanels& panels);
+    // Imports the packages among `paths` (exactly the extension "zozodadi";
+    // the others are passed over without a word), in order, and selects
+    // each imported notebook, listing it first when it is new to the list.
+    // Says "Caderno aberto: <title>" for a notebook the service created, no
+    // message for one it knew, and "Não foi possível abrir <file>: <error>"
+    // for a file that failed, going on with the next. Without a client it
+    // only says "Conecte-se ao serviço para abrir cadernos.", even for an
+    // empty list.
+    QCoro::Task<void> open(QStringList paths);
+    // Asks for packages with an open panel (several at once, each taken
+    // whole) and opens them; nothing happens when it is cancelled.
+    QCoro::Task<void> openPanel(FilePanels& panels);
+    // Shows the selected notebook's package in the file manager, or opens
+    // the folder that holds it; nothing without a remembered package.
+    void revealNotebook();
+
     // ---- service test ----------------------------------------------------
     // Asks for a diagnostic job on the selected notebook and follows its
     // events into `probe`; returns when the run has ended. Nothing happens
@@ -191,9 +234,19 @@ private:
     std::optional<ServiceClient> accountClient() const;
 
     void openSession();
-    // The hook the session calls after a new production. None yet: the model
-    // keeps no notebook package files.
-    ProductionCreatedHook productionCreatedHook(const QString& notebookID);
+    // The hook the session calls after a new production: it writes the
+    // package of that session's notebook again (saveAfterProduction).
+    ProductionCreatedHook productionCreatedHook(const std::shared_ptr<NotebookSession>& session);
+    // Writes the package of the notebook `notebookID` again, in its
+    // remembered place, with the badge of `session`'s productions, when it
+    // is listed and its package still exists. Never asks where: a notebook
+    // without a package stays off the disk. The notebook need not be the
+    // selected one any more.
+    void saveAfterProduction(const QString& notebookID, const std::shared_ptr<NotebookSession>& session);
+    // The save itself, with its messages and analytics event.
+    QCoro::Task<void> writePackage(
+        Notebook notebook, QString location, ServiceClient client, std::optional<FormatKind> format);
+    std::optional<Notebook> listedNotebook(const QString& id) const;
     // Takes in the service's notebook list: the selection stays while listed,
     // else moves to the first notebook; the list's local copy is written.
     void apply(QList<Notebook> notebooks);
@@ -243,6 +296,7 @@ private:
     // The account folder of address and token (the base archive while the
     // service is disabled).
     LocalArchive m_archive;
+    NotebookFiles m_files;
 
     // Counts the checks started, so that a check can tell it is the latest.
     quint64 m_checks = 0;

@@ -360,6 +360,11 @@ Image documentIcon(qreal size, const QString& formatSymbol)
         size, [formatSymbol](QPainter& painter, const QRectF& box) { drawDocument(painter, box, formatSymbol); });
 }
 
+Image documentIcon(qreal size, std::optional<FormatKind> format)
+{
+    return documentIcon(size, format ? format->symbol() : QString());
+}
+
 QByteArray png(const Image& image, int pixels)
 {
     QImage bitmap = pixels > 0 ? QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied) : QImage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/Color.h"
+#include "Support/Formats.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -65,6 +67,8 @@ Image appIcon(qreal size);
 // on a badge. Without a badge, the product name is written on the page from
 // 64 units on.
 Image documentIcon(qreal size, const QString& formatSymbol = {});
+// The same with the badge of `format`'s symbol; none draws no badge.
+Image documentIcon(qreal size, std::optional<FormatKind> format);
 
 // The PNG bytes of `image` drawn into `pixels` x `pixels` pixels (8-bit RGBA,
 // one pixel per unit). Throws FileError when no picture comes out.

@@ -1,0 +1,22 @@
+#include "Models/NotebookFileError.h"
+
+namespace Zozodadi {
+
+NotebookFileError::NotebookFileError(Kind kind, QString description)
+    : m_kind(kind)
+    , m_description(std::move(description))
+    , m_utf8(m_description.toUtf8())
+{
+}
+
+NotebookFileError NotebookFileError::toolFailed(const QString& output)
+{
+    return { Kind::toolFailed, QStringLiteral("Não foi possível gravar o caderno no disco: ") + output.trimmed() };
+}
+
+NotebookFileError NotebookFileError::fileFailed(QString description)
+{
+    return { Kind::fileFailed, std::move(description) };
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,356 @@
+#include "Models/PackageArchive.h"
+
+#include "Models/NotebookFileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Zozodadi::PackageArchive {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Archive = std::unique_ptr<archive, int (*)(archive*)>;
+
+// Links followed while checking where one link leads; more means a loop.
+constexpr int maximumHops = 40;
+
+// Names in the archive are UTF-8, as are our file names; the library reads
+// and writes them through the locale's character set, so for the time of
+// one call this thread works in UTF-8 whatever the process's locale says (in
+// the "C" locale a name outside ASCII would otherwise be lost).
+class Utf8Locale {
+public:
+    Utf8Locale()
+        : m_utf8(newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr)))
+        , m_previous(m_utf8 ? uselocale(m_utf8) : locale_t(nullptr))
+    {
+    }
+    ~Utf8Locale()
+    {
+        if (m_utf8) {
+            uselocale(m_previous);
+            freelocale(m_utf8);
+        }
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t m_utf8;
+    locale_t m_previous;
+};
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw NotebookFileError::toolFailed(text);
+}
+
+[[noreturn]] void failArchive(archive* handle)
+{
+    const char* text = archive_error_string(handle);
+    fail(text ? QString::fromUtf8(text) : QStringLiteral("erro desconhecido do arquivador"));
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The entry's name as the archive gives it, in UTF-8 whatever the locale.
+QString entryName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* raw = archive_entry_pathname(entry);
+    return raw ? QFile::decodeName(raw) : QString();
+}
+
+QString linkTarget(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_symlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* raw = archive_entry_symlink(entry);
+    return raw ? QFile::decodeName(raw) : QString();
+}
+
+// The components of a relative path with "." and empty ones dropped and ".."
+// applied; none when ".." climbs above the start.
+std::optional<QStringList> walk(QStringList start, const QString& relative)
+{
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == u".")
+            continue;
+        if (part == u"..") {
+            if (start.isEmpty())
+                return std::nullopt;
+            start.removeLast();
+        } else {
+            start.append(part);
+        }
+    }
+    return start;
+}
+
+// Whether the link at `relative` (below `root`) leads to a place inside
+// `root`, following every link on the way as the system would, including
+// those the archive made. A part that does not exist is taken by its name:
+// nothing can turn it elsewhere.
+bool leadsInside(const fs::path& root, const QString& relative)
+{
+    std::deque<QString> pending;
+    for (const QString& part : relative.split(QLatin1Char('/')))
+        pending.push_back(part);
+    QStringList at;
+    int hops = 0;
+    while (!pending.empty()) {
+        const QString part = pending.front();
+        pending.pop_front();
+        if (part.isEmpty() || part == u".")
+            continue;
+        if (part == u"..") {
+            if (at.isEmpty())
+                return false;
+            at.removeLast();
+            continue;
+        }
+        at.append(part);
+        const fs::path here = root / QFile::encodeName(at.join(QLatin1Char('/'))).toStdString();
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(here, error)))
+            continue;
+        if (++hops > maximumHops)
+            return false;
+        const QString target = QFile::decodeName(fs::read_symlink(here, error).c_str());
+        if (error || target.startsWith(QLatin1Char('/')))
+            return false;
+        at.removeLast();
+        const QStringList parts = target.split(QLatin1Char('/'));
+        for (auto back = parts.crbegin(); back != parts.crend(); ++back)
+            pending.push_front(*back);
+    }
+    return true;
+}
+
+// Refuses what must not be unpacked, before anything of the entry is written.
+void check(archive_entry* entry, const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.split(QLatin1Char('/')).contains(u".."))
+        fail(QStringLiteral("o arquivo traz um item fora da pasta do caderno: %1").arg(name));
+    if (archive_entry_hardlink(entry))
+        fail(QStringLiteral("o arquivo traz um vínculo físico, que não é aceito: %1").arg(name));
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+    case AE_IFDIR:
+        break;
+    case AE_IFLNK: {
+        const QString target = linkTarget(entry);
+        QStringList folder = *walk({}, name);
+        if (!folder.isEmpty())
+            folder.removeLast();
+        if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || !walk(folder, target))
+            fail(QStringLiteral("o arquivo traz um atalho que sai da pasta do caderno: %1").arg(name));
+        break;
+    }
+    default:
+        fail(QStringLiteral("o arquivo traz um item que não é arquivo, pasta nem atalho: %1").arg(name));
+    }
+}
+
+void copyData(archive* reader, archive* writer)
+{
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int read = archive_read_data_block(reader, &block, &size, &offset);
+        if (read == ARCHIVE_EOF)
+            return;
+        if (read < ARCHIVE_WARN)
+            failArchive(reader);
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            failArchive(writer);
+    }
+}
+
+// Every link of the unpacked folder must still lead inside it once all are
+// in place: one link may point through another made after it.
+void checkLinks(const fs::path& root)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (!it->is_symlink(error))
+            continue;
+        const QString relative = QFile::decodeName(it->path().lexically_relative(root).c_str());
+        if (!leadsInside(root, relative))
+            fail(QStringLiteral("o arquivo traz um atalho que sai da pasta do caderno: %1").arg(relative));
+    }
+    if (error)
+        fail(QStringLiteral("não foi possível ler a pasta %1").arg(QFile::decodeName(root.c_str())));
+}
+
+// One item of the folder being packed, as the archive stores it.
+struct Item {
+    QByteArray name; // relative, UTF-8
+    struct stat status;
+};
+
+void writeHeader(archive* writer, const Item& item, const QByteArray& link = {})
+{
+    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+    archive_entry_update_pathname_utf8(entry.get(), item.name.constData());
+    archive_entry_set_filetype(entry.get(), item.status.st_mode & S_IFMT);
+    // Permissions only: set-id bits mean nothing to whoever unpacks it.
+    archive_entry_set_perm(entry.get(), item.status.st_mode & 0777);
+    archive_entry_set_mtime(entry.get(), item.status.st_mtim.tv_sec, item.status.st_mtim.tv_nsec);
+    archive_entry_set_size(entry.get(), S_ISREG(item.status.st_mode) ? item.status.st_size : 0);
+    if (!link.isNull())
+        archive_entry_update_symlink_utf8(entry.get(), link.constData());
+    if (archive_write_header(writer, entry.get()) < ARCHIVE_WARN)
+        failArchive(writer);
+}
+
+// A plain file's bytes, opened without following a link (the item may have
+// been swapped for one since it was listed) and without waiting on a pipe.
+void writeFile(archive* writer, const fs::path& path, Item item)
+{
+    const QString shown = QFile::decodeName(item.name);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        fail(QStringLiteral("não foi possível ler %1: %2").arg(shown, systemReason()));
+    const std::unique_ptr<int, void (*)(int*)> closing(new int(descriptor), [](int* open) {
+        ::close(*open);
+        delete open;
+    });
+    if (::fstat(descriptor, &item.status) != 0 || !S_ISREG(item.status.st_mode))
+        fail(QStringLiteral("não foi possível ler %1").arg(shown));
+    writeHeader(writer, item);
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t read = ::read(descriptor, buffer.data(), buffer.size());
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            fail(QStringLiteral("não foi possível ler %1: %2").arg(shown, systemReason()));
+        if (read == 0)
+            return;
+        if (archive_write_data(writer, buffer.data(), size_t(read)) < 0)
+            failArchive(writer);
+    }
+}
+
+void packItem(archive* writer, const fs::path& path, const Item& item)
+{
+    switch (item.status.st_mode & S_IFMT) {
+    case S_IFDIR:
+        writeHeader(writer, item);
+        break;
+    case S_IFLNK: {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            fail(QStringLiteral("não foi possível ler o atalho %1").arg(QFile::decodeName(item.name)));
+        writeHeader(writer, item, QByteArray(target.c_str()));
+        break;
+    }
+    case S_IFREG:
+        writeFile(writer, path, item);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void unpack(const QString& zip, const QString& destination)
+{
+    const Utf8Locale utf8;
+    const Archive reader(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(zip).constData(), 64 * 1024) != ARCHIVE_OK)
+        failArchive(reader.get());
+    if (!QDir().mkdir(destination))
+        fail(QStringLiteral("não foi possível criar a pasta %1").arg(native(destination)));
+    // The library refuses to write through any link on an entry's way, ours
+    // included: the folder is named without any.
+    const QString root = QFileInfo(destination).canonicalFilePath();
+
+    const Archive writer(archive_write_disk_new(), archive_write_free);
+    archive_write_disk_set_options(
+        writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int next = archive_read_next_header(reader.get(), &entry);
+        if (next == ARCHIVE_EOF)
+            break;
+        if (next < ARCHIVE_WARN)
+            failArchive(reader.get());
+        const QString name = entryName(entry);
+        check(entry, name);
+        if (walk({}, name)->isEmpty())
+            continue; // the top folder itself
+        archive_entry_copy_pathname(entry, QFile::encodeName(root + QLatin1Char('/') + name).constData());
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
+            failArchive(writer.get());
+        if (archive_entry_filetype(entry) == AE_IFREG)
+            copyData(reader.get(), writer.get());
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
+            failArchive(writer.get());
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+        failArchive(writer.get());
+    checkLinks(QFile::encodeName(root).toStdString());
+}
+
+void pack(const QString& folder, const QString& zip)
+{
+    const Utf8Locale utf8;
+    const fs::path root = QFile::encodeName(folder).toStdString();
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        fail(QStringLiteral("%1 não é uma pasta de caderno").arg(native(folder)));
+
+    const Archive writer(archive_write_new(), archive_write_free);
+    archive_write_set_format_zip(writer.get());
+    // Marked as UTF-8 in the archive, for whoever reads it.
+    archive_write_set_options(writer.get(), "hdrcharset=UTF-8");
+    if (archive_write_open_filename(writer.get(), QFile::encodeName(zip).constData()) != ARCHIVE_OK)
+        failArchive(writer.get());
+    // Folder links are listed, never entered.
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        Item item { QByteArray(it->path().lexically_relative(root).c_str()), {} };
+        if (::lstat(it->path().c_str(), &item.status) != 0)
+            fail(QStringLiteral("não foi possível ler %1: %2").arg(QFile::decodeName(item.name), systemReason()));
+        packItem(writer.get(), it->path(), item);
+    }
+    if (error)
+        fail(QStringLiteral("não foi possível ler a pasta %1").arg(native(folder)));
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+        failArchive(writer.get());
+}
+
+} // namespace Zozodadi::PackageArchive

@@ -1,0 +1,327 @@
+#include "Models/NotebookFiles.h"
+
+#include "Models/Contracts/ContractCoding.h"
+#include "Models/NotebookFileError.h"
+#include "PackageTesting.h"
+#include "Services/ServiceError.h"
+#include "Support/IconArt.h"
+#include "Testing/FakeService.h"
+#include "Testing/ScriptedFilePanels.h"
+#include "Testing/TaskRunner.h"
+#include "Testing/TelemetryTestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Zozodadi;
+using namespace Zozodadi::Testing;
+using namespace PackageTesting;
+
+namespace {
+
+const QString lead = u"Não foi possível gravar o caderno no disco: "_s;
+const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0), Qt::UTC);
+
+Notebook notebook(const QString& id)
+{
+    return { .id = id, .title = u"Caderno "_s + id, .externalProcessing = false, .createdAt = may1, .updatedAt = may1 };
+}
+
+const QList<Item> firstBundle { Item::makeFile("manifesto.json", R"({"versao":1})"), Item::makeFolder("fontes/"),
+    Item::makeFile("fontes/a.txt", "primeira") };
+const QList<Item> secondBundle { Item::makeFile("manifesto.json", R"({"versao":2})"), Item::makeFolder("conversas/"),
+    Item::makeFile("conversas/c.json", "[]") };
+
+template <class T> Failure taskFailure(QCoro::Task<T> task)
+{
+    return failureOf([&] { runTask(std::move(task)); });
+}
+
+// The user's disk: a documents folder to save into, the temporary folder the
+// registry works in, and its icons folder, all in one temporary folder.
+struct Fixture {
+    FakeService service;
+    QTemporaryDir disk;
+    QString documents = disk.filePath(u"Documentos"_s);
+    QString temporary = disk.filePath(u"tmp"_s);
+    QString icons = disk.filePath(u"cache/Icones"_s);
+    TelemetryTesting::TemporarySettings stored;
+    NotebookFiles files { stored.settings, { temporary, icons } };
+    ServiceClient client { ServiceConfiguration { service.url(), u"token"_s } };
+
+    Fixture()
+    {
+        QDir().mkpath(documents);
+        QDir().mkpath(temporary);
+    }
+
+    QString package(const QString& name = u"Meu caderno"_s) const { return documents + u'/' + name + u".zozodadi"_s; }
+
+    void routeBundle(const QString& id, FakeResponse response)
+    {
+        service.route("GET", "/v1/notebooks/" + id.toUtf8() + "/bundle", std::move(response));
+    }
+    void routeBundle(const QString& id, const QList<Item>& items)
+    {
+        routeBundle(id, FakeResponse::text(200, makeZip(items), "application/zip"));
+    }
+
+    QMap<QString, QByteArray> expected(const QList<Item>& items) const { return zipEntries(makeZip(items)); }
+
+    // Nothing of a save or open is left behind: no working folder, nothing
+    // beside the packages.
+    bool clean(const QStringList& packages) const
+    {
+        return entries(temporary).isEmpty() && entries(documents) == packages;
+    }
+};
+
+} // namespace
+
+class NotebookFilesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The bundle unpacked where asked, remembered, and nothing left behind.
+    void writeUnpacksTheBundleAndRemembersIt()
+    {
+        Fixture fixture;
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        const QString package = fixture.package();
+        runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
+
+        QCOMPARE(folderContents(package), fixture.expected(firstBundle));
+        QCOMPARE(fixture.files.paths(), (QHash<QString, QString> { { u"nb-1"_s, package } }));
+        QCOMPARE(fixture.files.url(u"nb-1"_s), QUrl::fromLocalFile(package));
+        QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));
+    }
+
+    // Nothing of the old contents survives a write over a package.
+    void writeReplacesTheWholePackage()
+    {
+        Fixture fixture;
+        const QString package = fixture.package();
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
+        writeFile(package + u"/fontes/do usuário.txt"_s, "algo meu");
+
+        fixture.routeBundle(u"nb-1"_s, secondBundle);
+        runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
+        QCOMPARE(folderContents(package), fixture.expected(secondBundle));
+        QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));
+    }
+
+    // A save that fails before the package is in place leaves the old
+    // package, the remembered place and the icons as they were.
+    void failedWriteKeepsTheOldPackage_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("export refused") << FakeResponse::json(500, R"({"detail":"falhou"})") << int(Failure::service)
+                                        << QString();
+        QTest::newRow("export cut") << FakeResponse::cutHalfway(200, makeZip(secondBundle)) << int(Failure::other)
+                                    << QString();
+        QTest::newRow("not a zip") << FakeResponse::text(200, "isto não é um zip", "application/zip")
+                                   << int(Failure::tool) << lead;
+        QTest::newRow("hostile zip") << FakeResponse::text(200,
+            makeZip({ Item::makeFile("manifesto.json", "{}"), Item::makeFile("../../fora.txt", "x") }),
+            "application/zip") << int(Failure::tool)
+                                     << lead + u"o arquivo traz um item fora da pasta do caderno: ../../fora.txt"_s;
+    }
+    void failedWriteKeepsTheOldPackage()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Fixture fixture;
+        const QString package = fixture.package();
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
+        QDir(fixture.icons).removeRecursively();
+
+        fixture.routeBundle(u"nb-1"_s, answer);
+        for (const QString& destination : { package, fixture.package(u"Outro"_s) }) {
+            const Failure failure
+                = taskFailure(fixture.files.write(notebook(u"nb-1"_s), destination, fixture.client, FormatKind::aula));
+            QCOMPARE(int(failure.kind), kind);
+            QVERIFY2(failure.text.startsWith(text), qPrintable(failure.text));
+            QCOMPARE(folderContents(package), fixture.expected(firstBundle));
+            QCOMPARE(fixture.files.paths(), (QHash<QString, QString> { { u"nb-1"_s, package } }));
+            QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));
+            QVERIFY(!QFileInfo::exists(fixture.icons));
+            QVERIFY(!QFileInfo::exists(fixture.disk.filePath(u"fora.txt"_s)));
+        }
+    }
+
+    // Folders that cannot be made fail the save before the service is asked.
+    void unmakeableFoldersFail()
+    {
+        Fixture fixture;
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        const QString missing = fixture.disk.filePath(u"sumiu/Caderno.zozodadi"_s);
+        Failure failure = taskFailure(fixture.files.write(notebook(u"nb-1"_s), missing, fixture.client, std::nullopt));
+        QCOMPARE(int(failure.kind), int(Failure::file));
+        QVERIFY2(failure.text.startsWith(u"Não foi possível criar a pasta "_s), qPrintable(failure.text));
+
+        QVERIFY(QDir(fixture.temporary).removeRecursively());
+        failure
+            = taskFailure(fixture.files.write(notebook(u"nb-1"_s), fixture.package(), fixture.client, std::nullopt));
+        QCOMPARE(int(failure.kind), int(Failure::file));
+        QCOMPARE(fixture.service.requestCount(), 1);
+        QVERIFY(fixture.files.paths().isEmpty());
+    }
+
+    void toolFailureWording_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("empty") << QString() << lead;
+        QTest::newRow("blank") << u" \n\t"_s << lead;
+        QTest::newRow("trimmed") << u"\n  Truncated ZIP file data\n"_s << lead + u"Truncated ZIP file data"_s;
+    }
+    void toolFailureWording()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, description);
+        QCOMPARE(NotebookFileError::toolFailed(output).description(), description);
+        QCOMPARE(QString::fromUtf8(NotebookFileError::toolFailed(output).what()), description);
+    }
+
+    // The service gets the package's contents at the top level of the zip
+    // (links as links); the package is remembered for the notebook it names.
+    void importUploadsTheContents()
+    {
+        Fixture fixture;
+        const QString package = fixture.package();
+        writeFile(package + u"/manifesto.json"_s, "{}");
+        writeFile(package + u"/fontes/ação.pdf"_s, QByteArray(70 * 1024, 'p'));
+        writeFile(fixture.disk.filePath(u"segredo.txt"_s), "de fora");
+        QVERIFY(QFile::link(fixture.disk.filePath(u"segredo.txt"_s), package + u"/fontes/segredo"_s));
+        QByteArray uploaded;
+        const BundleImport answer { notebook(u"nb-9"_s), true };
+        fixture.service.route("POST", "/v1/bundles", [&](const RecordedRequest& request) {
+            uploaded = uploadedFile(request.body);
+            return FakeResponse::json(200, ContractCoding::encoder().encode(answer));
+        });
+
+        QCOMPARE(runTask(fixture.files.importPackage(package + u'/', fixture.client)), answer);
+        QCOMPARE(zipEntries(uploaded), folderContents(package));
+        QCOMPARE(fixture.files.paths(), (QHash<QString, QString> { { u"nb-9"_s, package } }));
+        QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));
+    }
+
+    void failedImportRemembersNothing()
+    {
+        Fixture fixture;
+        writeFile(fixture.package() + u"/manifesto.json"_s, "{}");
+        fixture.service.route("POST", "/v1/bundles", FakeResponse::json(422, R"({"detail":"pacote inválido"})"));
+        Failure failure = taskFailure(fixture.files.importPackage(fixture.package(), fixture.client));
+        QCOMPARE(int(failure.kind), int(Failure::service));
+        QVERIFY2(failure.text.contains(u"pacote inválido"_s), qPrintable(failure.text));
+
+        failure = taskFailure(fixture.files.importPackage(fixture.package(u"Sumiu"_s), fixture.client));
+        QCOMPARE(int(failure.kind), int(Failure::tool));
+        QCOMPARE(fixture.service.requestCount(), 1);
+        QVERIFY(fixture.files.paths().isEmpty());
+        QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));
+    }
+
+    // Anything but a map of texts reads as nothing remembered.
+    void rememberedPlacesRead_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("remembered");
+        QTest::newRow("missing") << QVariant() << 0;
+        QTest::newRow("a text") << QVariant(u"/x.zozodadi"_s) << 0;
+        QTest::newRow("a list") << QVariant(QStringList { u"/x.zozodadi"_s }) << 0;
+        QTest::newRow("a map with a number") << QVariant(QVariantMap { { u"a"_s, u"/a"_s }, { u"b"_s, 2 } }) << 0;
+        QTest::newRow("a map of texts") << QVariant(QVariantMap { { u"a"_s, u"/a"_s }, { u"b"_s, u"/b"_s } }) << 2;
+    }
+    void rememberedPlacesRead()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, remembered);
+        Fixture fixture;
+        if (stored.isValid())
+            fixture.stored.settings->setValue(NotebookFiles::key, stored);
+        // As read back from the disk by the next run.
+        fixture.stored.settings->sync();
+        const NotebookFiles reread(
+            std::make_shared<QSettings>(fixture.stored.settings->fileName(), QSettings::IniFormat), {});
+        QCOMPARE(reread.paths().size(), remembered);
+    }
+
+    // A remembered package that was moved or deleted is not remembered.
+    void urlOnlyWhileThePackageExists()
+    {
+        Fixture fixture;
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        const QString package = fixture.package();
+        runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
+        QVERIFY(fixture.files.url(u"nb-1"_s));
+        QVERIFY(!fixture.files.url(u"nb-2"_s));
+        QVERIFY(QDir().rename(package, fixture.package(u"Movido"_s)));
+        QVERIFY(!fixture.files.url(u"nb-1"_s));
+        // The entry itself stays.
+        QCOMPARE(fixture.files.paths().value(u"nb-1"_s), package);
+    }
+
+    void chooseLocationAsksForAPackage_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<std::optional<QString>>("location");
+        QTest::newRow("cancelled") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("empty") << std::optional(QString()) << std::optional<QString>();
+        QTest::newRow("package") << std::optional(u"/d/Nome.zozodadi"_s) << std::optional(u"/d/Nome.zozodadi"_s);
+        QTest::newRow("no extension") << std::optional(u"/d/Nome"_s) << std::optional(u"/d/Nome.zozodadi"_s);
+        QTest::newRow("other case") << std::optional(u"/d/Nome.ZOZODADI"_s)
+                                    << std::optional(u"/d/Nome.ZOZODADI.zozodadi"_s);
+    }
+    void chooseLocationAsksForAPackage()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(std::optional<QString>, location);
+        Fixture fixture;
+        ScriptedFilePanels panels;
+        panels.saveAnswers = { answer };
+        Notebook named = notebook(u"nb-1"_s);
+        named.title = u"Leituras 1/2"_s;
+        QCOMPARE(fixture.files.chooseLocation(named, panels), location);
+        QCOMPARE(panels.savesShown.size(), 1);
+        const SavePanelOptions shown = panels.savesShown.constFirst();
+        QCOMPARE(shown.title, u"Salvar caderno"_s);
+        QCOMPARE(shown.contentTypes, QStringList { NotebookFiles::contentType });
+        QCOMPARE(shown.suggestedName, u"Leituras 1-2.zozodadi"_s);
+        QVERIFY(shown.canCreateFolders);
+    }
+
+    // The file manager's picture of a package is the document icon, with the
+    // badge of the format it is given.
+    void iconCarriesTheFormatBadge_data()
+    {
+        QTest::addColumn<std::optional<FormatKind>>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no format") << std::optional<FormatKind>() << u"Caderno.png"_s;
+        QTest::newRow("podcast") << std::optional<FormatKind>(FormatKind::podcast) << u"Caderno-podcast.png"_s;
+        QTest::newRow("radedavu") << std::optional<FormatKind>(FormatKind::radedavu) << u"Caderno-radedavu.png"_s;
+    }
+    void iconCarriesTheFormatBadge()
+    {
+        QFETCH(std::optional<FormatKind>, format);
+        QFETCH(QString, file);
+        Fixture fixture;
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        runTask(fixture.files.write(notebook(u"nb-1"_s), fixture.package(), fixture.client, format));
+        QCOMPARE(entries(fixture.icons), QStringList { file });
+        QCOMPARE(fixture.files.iconFile(format), fixture.icons + u'/' + file);
+        const QImage drawn(fixture.icons + u'/' + file);
+        QCOMPARE(drawn.size(), QSize(512, 512));
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGBA8888),
+            QImage::fromData(IconArt::png(IconArt::documentIcon(512, format), 512))
+                .convertToFormat(QImage::Format_RGBA8888));
+    }
+};
+
+QTEST_MAIN(NotebookFilesTest)
+#include "NotebookFilesTest.moc"
