@@ -2,6 +2,7 @@
 
 #include "Models/Contracts/Conversation.h"
 #include "Models/Contracts/Source.h"
+#include "Views/PassagePopover.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 
 namespace Zozodadi {
 
-class PassagePopover;
 class VisibleAreaWatch;
 
 // Fetches the passage with the given id; none when it cannot be had. The
