@@ -4,18 +4,15 @@
 #include "Support/Theme.h"
 #include "Views/ChatRules.h"
 #include "Views/Composer.h"
-#include "Views/EmptyState.h"
-#include "Views/MessageRow.h"
+#include "Views/MessageList.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ScrollBarLook.h"
-#include "Views/Thinking.h"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QMultiHash>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,15 +32,10 @@ constexpr qreal headerInsetY = 12;
 constexpr qreal headerSpacing = 16;
 constexpr qreal conversationTitleSize = 28;
 constexpr qreal notebookTitleSize = 34;
-constexpr qreal listInset = 8;
-constexpr qreal rowSpacing = 18;
-constexpr qreal introductionDrop = 60;
 constexpr qreal composerInsetX = 8;
 constexpr qreal composerTop = 8;
 constexpr qreal composerBottom = 18;
 constexpr int scrollMs = 200;
-
-const QString introductionSymbol = QStringLiteral("bubble.left.and.text.bubble.right");
 
 QLabel* plainLabel(QWidget* parent)
 {
@@ -201,10 +193,7 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     , m_icons(environment.icons)
     , m_header(new Header(this))
     , m_scroll(new QScrollArea(this))
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
-    , m_introHolder(new QWidget(m_content))
-    , m_thinking(new Thinking(environment.icons, m_content))
+    , m_list(new MessageList(environment.icons))
     , m_composer(new Composer(environment.model, environment.icons, this))
     , m_scrolling(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
@@ -224,20 +213,13 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_scroll->setWidget(m_content);
-
-    auto* introColumn = new QVBoxLayout(m_introHolder);
-    introColumn->setContentsMargins(0, 0, 0, 0);
-    m_column->addWidget(m_introHolder);
-    m_column->addWidget(m_thinking, 0, Qt::AlignLeft);
-    m_column->addStretch(1);
-    m_thinking->hide();
+    m_scroll->setWidget(m_list);
 
     m_scrolling->setDuration(scrollMs);
     m_scrolling->setEasingCurve(QEasingCurve::OutCubic);
 
     connect(m_header->action, &QPushButton::clicked, this, &ConversationView::sendToSources);
+    connect(m_list, &MessageList::retryRequested, this, &ConversationView::retry);
     connect(&m_model, &AppModel::sessionChanged, this, &ConversationView::followSession);
     connect(&m_model, &AppModel::notebooksChanged, this, &ConversationView::scheduleSync);
     connect(&m_model, &AppModel::selectedNotebookIDChanged, this, &ConversationView::scheduleSync);
@@ -260,8 +242,7 @@ void ConversationView::followSession()
             connect(current, changed, m_sessionLink, [this] { scheduleSync(); });
     }
     // The rows of the old session hold chips that ask the old session.
-    qDeleteAll(m_rows);
-    m_rows.clear();
+    m_list->setMessages({}, {});
     scheduleSync();
 }
 
@@ -288,9 +269,13 @@ void ConversationView::sync()
         m_header->showNotebook(notebook ? notebook->title : QString());
     }
 
-    syncIntroduction(messages.isEmpty() && !sending, session && !session->sources().isEmpty());
-    syncRows(messages);
-    m_thinking->setVisible(sending);
+    std::optional<ChatRules::Introduction> introduction;
+    if (messages.isEmpty() && !sending)
+        introduction = ChatRules::introduction(session && !session->sources().isEmpty());
+    m_list->setIntroduction(introduction);
+    const std::weak_ptr<NotebookSession> held = session;
+    m_list->setMessages(messages, [held](QString id) { return sessionPassage(held, std::move(id)); });
+    m_list->setThinking(sending);
 
     const bool countChanged = m_shownCount && *m_shownCount != messages.size();
     m_shownCount = messages.size();
@@ -299,76 +284,13 @@ void ConversationView::sync()
     const std::optional<QString> target = ChatRules::scrollTarget(sending, messages);
     if (!target)
         return;
-    if (*target == ChatRules::thinkingID)
-        scrollTo(m_thinking);
-    else
-        scrollTo(m_rows.last());
+    scrollTo(*target == ChatRules::thinkingID ? m_list->thinkingRect() : m_list->rowRect(m_list->count() - 1));
 }
 
-void ConversationView::syncIntroduction(bool shown, bool hasSources)
+void ConversationView::scrollTo(const QRect& row)
 {
-    if (!shown) {
-        m_introHolder->hide();
-        return;
-    }
-    if (!m_intro || m_introHasSources != hasSources) {
-        delete m_intro;
-        const ChatRules::Introduction words = ChatRules::introduction(hasSources);
-        m_intro = new EmptyState(m_icons, introductionSymbol, words.title, words.message, m_introHolder);
-        m_intro->setScale(m_scale);
-        m_introHolder->layout()->addWidget(m_intro);
-        m_introHasSources = hasSources;
-    }
-    m_introHolder->show();
-}
-
-void ConversationView::syncRows(const QList<Message>& messages)
-{
-    // A row stays while its message is unchanged, so its chips keep what
-    // they loaded; the others are made anew.
-    QMultiHash<QString, MessageRow*> old;
-    for (MessageRow* row : std::as_const(m_rows))
-        old.insert(row->message().id, row);
-    QList<MessageRow*> rows;
-    const std::weak_ptr<NotebookSession> session = m_model.session();
-    const PassageLoader loader = [session](QString id) { return sessionPassage(session, std::move(id)); };
-    for (const Message& message : messages) {
-        const auto [first, last] = old.equal_range(message.id);
-        const auto kept = std::find_if(first, last, [&](const MessageRow* row) { return row->message() == message; });
-        if (kept != last) {
-            rows.append(*kept);
-            old.erase(kept);
-            continue;
-        }
-        auto* row = new MessageRow(message, loader, m_content);
-        row->setScale(m_scale);
-        connect(row, &MessageRow::retryRequested, this, &ConversationView::retry);
-        rows.append(row);
-    }
-    qDeleteAll(old);
-    if (rows == m_rows)
-        return;
-    m_rows = rows;
-    // In order, between the introduction and the progress row.
-    for (MessageRow* row : std::as_const(m_rows))
-        m_column->removeWidget(row);
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_column->insertWidget(int(i) + 1, m_rows.at(i));
-        m_rows.at(i)->show();
-    }
-}
-
-void ConversationView::scrollTo(QWidget* row)
-{
-    // The list takes its new height first, as the scroll area would give it
-    // on the next turn.
-    QWidget* viewport = m_scroll->viewport();
-    const int height = std::max(viewport->height(), m_content->heightForWidth(viewport->width()));
-    m_content->resize(viewport->width(), height);
-    m_column->activate();
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int bottom = row->geometry().bottom() + 1;
-    const int target = std::clamp(bottom - viewport->height(), bar->minimum(), bar->maximum());
+    const int target = std::clamp(row.bottom() + 1 - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
     m_scrolling->stop();
     m_scrolling->setStartValue(bar->value());
     m_scrolling->setEndValue(target);
@@ -413,15 +335,7 @@ void ConversationView::applyLook()
     const qreal s = m_scale;
     setFont(Theme::text(defaultTextSize * s));
     m_header->setScale(s);
-    const int inset = qRound(listInset * s);
-    m_column->setContentsMargins(inset, inset, inset, inset);
-    m_column->setSpacing(qRound(rowSpacing * s));
-    m_introHolder->layout()->setContentsMargins(0, qRound(introductionDrop * s), 0, 0);
-    if (m_intro)
-        m_intro->setScale(s);
-    for (MessageRow* row : std::as_const(m_rows))
-        row->setScale(s);
-    m_thinking->setScale(s);
+    m_list->setScale(s);
     applyScrollBarLook(m_scroll->verticalScrollBar(), s);
     m_composer->setContentsMargins(
         qRound(composerInsetX * s), qRound(composerTop * s), qRound(composerInsetX * s), qRound(composerBottom * s));

@@ -3,7 +3,6 @@
 #include "Models/Contracts/Conversation.h"
 #include "Views/ViewEnvironment.h"
 
-#include <QList>
 #include <QWidget>
 #include <optional>
 
@@ -16,9 +15,7 @@ class QVBoxLayout;
 namespace Zozodadi {
 
 class Composer;
-class EmptyState;
-class MessageRow;
-class Thinking;
+class MessageList;
 
 // The chat of the open notebook: a header naming the conversation (with the
 // offer to send it to the notebook's sources) or the notebook (for a new
@@ -39,14 +36,9 @@ public:
     ConversationView(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~ConversationView() override;
 
-    QScrollArea* list() const { return m_scroll; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    MessageList* messageList() const { return m_list; }
     Composer* composer() const { return m_composer; }
-    // The rows of the messages, in order.
-    const QList<MessageRow*>& rows() const { return m_rows; }
-    // The progress row, hidden while nothing is on its way.
-    Thinking* thinking() const { return m_thinking; }
-    // The introduction, while it stands.
-    EmptyState* introduction() const { return m_intro; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,9 +50,9 @@ private:
     void followSession();
     void scheduleSync();
     void sync();
-    void syncRows(const QList<Message>& messages);
-    void syncIntroduction(bool shown, bool hasSources);
-    void scrollTo(QWidget* row);
+    // Scrolls, animated, until the bottom of `row` (list coordinates) meets
+    // the bottom of the visible part.
+    void scrollTo(const QRect& row);
     void followScale();
     void applyLook();
     void retry(const Message& message);
@@ -71,13 +63,7 @@ private:
     qreal m_scale = 1;
     Header* m_header;
     QScrollArea* m_scroll;
-    QWidget* m_content;
-    QVBoxLayout* m_column;
-    QWidget* m_introHolder;
-    EmptyState* m_intro = nullptr;
-    std::optional<bool> m_introHasSources;
-    QList<MessageRow*> m_rows;
-    Thinking* m_thinking;
+    MessageList* m_list;
     Composer* m_composer;
     QPropertyAnimation* m_scrolling;
     // Parent of the connections to the current session: replaced with it.

@@ -4,8 +4,11 @@
 #include "Views/ChatRules.h"
 #include "Views/FlowLayout.h"
 #include "Views/QuietButtonStyle.h"
+#include "Views/ReporterButtonStyle.h"
 #include "Views/TextBlock.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -50,7 +53,43 @@ QPainterPath bubblePath(const QRectF& r, qreal radius, qreal tail)
     return path;
 }
 
+TextBlock::Kind kindOf(const Message& message)
+{
+    return message.role == MessageRole::assistant ? TextBlock::Kind::answer : TextBlock::Kind::plain;
+}
+
+TextBlock::Look textLook(const Message& message, qreal s)
+{
+    if (message.role == MessageRole::assistant)
+        return { Theme::text(answerTextSize * s), Theme::ink, answerLineSpacing * s, s };
+    return { Theme::text(defaultTextSize * s), Theme::ink, 0, s };
+}
+
+TextBlock::Look failureLook(qreal s)
+{
+    return { Theme::text(failureTextSize * s), Theme::failure, 0, s };
+}
+
+const QString retryText = QStringLiteral("Tentar de novo");
+
+// The key cap of "Tentar de novo", as its button style sizes it.
+QSize retrySize(qreal s)
+{
+    const QFontMetricsF label(ReporterButtonStyle::labelFont(s));
+    return QSize(int(std::ceil(label.horizontalAdvance(retryText) + 2 * ReporterButtonStyle::paddingX * s)),
+        int(std::ceil(label.height() + 2 * ReporterButtonStyle::paddingY * s)));
+}
+
 } // namespace
+
+// What the layout needs to know of the parts: measured on the row's own
+// widgets, or without any for a row not made yet.
+struct MessageRow::Parts {
+    const TextBlock::Measure& text;
+    const TextBlock::Measure* failure;
+    QSize retry;
+    QList<QSizeF> chips;
+};
 
 struct MessageRow::Layout {
     QRect bubble;
@@ -64,8 +103,7 @@ struct MessageRow::Layout {
 MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
     : QWidget(parent)
     , m_message(std::move(message))
-    , m_text(new TextBlock(
-          m_message.role == MessageRole::assistant ? TextBlock::Kind::answer : TextBlock::Kind::plain, this))
+    , m_text(new TextBlock(kindOf(m_message), this))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -77,7 +115,7 @@ MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
         m_failure = new TextBlock(TextBlock::Kind::plain, this);
         m_failure->setSelectable(true);
         m_failure->setText(*failure);
-        m_retry = new QPushButton(QStringLiteral("Tentar de novo"), this);
+        m_retry = new QPushButton(retryText, this);
         QuietButtonStyle::apply(m_retry);
         connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryRequested(m_message); });
     }
@@ -105,12 +143,10 @@ void MessageRow::setScale(qreal scale)
 void MessageRow::applyLook()
 {
     const qreal s = m_scale;
-    if (m_message.role == MessageRole::assistant)
-        m_text->setLook({ Theme::text(answerTextSize * s), Theme::ink, answerLineSpacing * s, s });
-    else
-        m_text->setLook({ Theme::text(defaultTextSize * s), Theme::ink, 0, s });
+    m_measuredWidth = -1;
+    m_text->setLook(textLook(m_message, s));
     if (m_failure)
-        m_failure->setLook({ Theme::text(failureTextSize * s), Theme::failure, 0, s });
+        m_failure->setLook(failureLook(s));
     if (m_retry)
         m_retry->updateGeometry();
     if (m_chipRow) {
@@ -125,35 +161,62 @@ void MessageRow::applyLook()
 
 MessageRow::Layout MessageRow::layout(int width) const
 {
-    const qreal s = m_scale;
+    QList<QSizeF> chips;
+    for (const CitationChip* chip : m_chips)
+        chips.append(QSizeF(chip->sizeHint()));
+    const Parts parts { m_text->measure(), m_failure ? &m_failure->measure() : nullptr,
+        m_retry ? m_retry->sizeHint() : QSize(), chips };
+    return layoutOf(m_message, parts, m_scale, width);
+}
+
+int MessageRow::heightFor(const Message& message, int width, qreal scale)
+{
+    const TextBlock::Measure text(kindOf(message), message.text, textLook(message, scale));
+    std::optional<TextBlock::Measure> failure;
+    if (const std::optional<QString> line = ChatRules::failureLine(message))
+        failure.emplace(TextBlock::Kind::plain, *line, failureLook(scale));
+    QList<QSizeF> chips;
+    if (message.role == MessageRole::assistant) {
+        // A chip says "trecho" until it is made and its passage arrives.
+        for (const Citation& citation : ChatRules::chipOrder(message.citations))
+            chips.append(QSizeF(CitationChip::sizeFor(citation.n, QStringLiteral("trecho"), scale)));
+    }
+    const Parts parts { text, failure ? &*failure : nullptr, failure ? retrySize(scale) : QSize(), chips };
+    return layoutOf(message, parts, scale, width).height;
+}
+
+MessageRow::Layout MessageRow::layoutOf(const Message& message, const Parts& parts, qreal s, int width)
+{
     Layout l;
-    if (m_message.role == MessageRole::assistant) {
+    if (message.role == MessageRole::assistant) {
         const int column = std::max(1, std::min(width, int(std::floor(answerWidth * s))));
-        l.text = QRect(0, 0, column, m_text->heightForWidth(column));
+        l.text = QRect(0, 0, column, parts.text.heightForWidth(column));
         l.height = l.text.height();
-        if (m_chipRow) {
+        if (!parts.chips.isEmpty()) {
             const int top = l.height + qRound(answerSpacing * s);
-            l.chips = QRect(0, top, column, m_chipRow->heightForWidth(column));
+            const QSizeF flow = FlowLayout::arrange(parts.chips, chipSpacing * s, column).size;
+            l.chips = QRect(0, top, column, int(std::ceil(flow.height())));
             l.height = l.chips.bottom() + 1;
         }
         return l;
     }
 
     // The question keeps clear of the leading edge; the bubble is as wide
-    // as its text needs, up to that.
+    // as its text needs, up to that: broken into lines, as its widest line.
     const int room = std::max(1, width - qRound(leadingRoom * s));
     const int padX = qRound(bubblePaddingX * s), padY = qRound(bubblePaddingY * s);
-    const int textWidth = std::max(1, std::min(m_text->naturalWidth(), room - 2 * padX));
+    const int textWidth
+        = std::max(1, parts.text.usedWidth(std::max(1, std::min(parts.text.naturalWidth(), room - 2 * padX))));
     const int bubbleWidth = textWidth + 2 * padX;
-    const int textHeight = m_text->heightForWidth(textWidth);
+    const int textHeight = parts.text.heightForWidth(textWidth);
     l.bubble = QRect(width - bubbleWidth, 0, bubbleWidth, textHeight + 2 * padY);
     l.text = QRect(l.bubble.left() + padX, padY, textWidth, textHeight);
     l.height = l.bubble.height();
-    if (m_failure) {
-        const QSize button = m_retry->sizeHint();
+    if (parts.failure) {
+        const QSize button = parts.retry;
         const int gap = qRound(failureSpacing * s);
-        const int failureWidth = std::max(1, std::min(m_failure->naturalWidth(), room - button.width() - gap));
-        const int failureHeight = m_failure->heightForWidth(failureWidth);
+        const int failureWidth = std::max(1, std::min(parts.failure->naturalWidth(), room - button.width() - gap));
+        const int failureHeight = parts.failure->heightForWidth(failureWidth);
         const int line = std::max(failureHeight, button.height());
         const int top = l.height + qRound(questionSpacing * s);
         // Pushed to the trailing edge, centred on one line.
@@ -168,7 +231,13 @@ MessageRow::Layout MessageRow::layout(int width) const
 
 int MessageRow::heightForWidth(int width) const
 {
-    return layout(width).height;
+    // A list asks at every scroll step: measuring the chips anew each time
+    // would make scrolling a long chat slow.
+    if (width != m_measuredWidth) {
+        m_measuredHeight = layout(width).height;
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
 }
 
 QSize MessageRow::sizeHint() const
@@ -180,6 +249,19 @@ QSize MessageRow::sizeHint() const
 QSize MessageRow::minimumSizeHint() const
 {
     return QSize(0, 0);
+}
+
+bool MessageRow::event(QEvent* event)
+{
+    // A part changed its size (a chip's words arrived, a text was set): the
+    // row's own height may follow.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_measuredWidth = -1;
+        updateGeometry();
+        place();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MessageRow::resizeEvent(QResizeEvent* event)

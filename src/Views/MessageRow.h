@@ -34,6 +34,11 @@ public:
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
 
+    // The height of a row showing `message` at `width` pixels and `scale`
+    // pixels per design unit, its chips still saying "trecho": what a list
+    // needs to size the rows it has not made yet.
+    static int heightFor(const Message& message, int width, qreal scale);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -44,12 +49,15 @@ Q_SIGNALS:
     void retryRequested(const ::Message& message);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Parts;
     struct Layout;
     Layout layout(int width) const;
+    static Layout layoutOf(const Message& message, const Parts& parts, qreal scale, int width);
     void applyLook();
     void place();
 
@@ -60,6 +68,9 @@ private:
     QPushButton* m_retry = nullptr;
     QWidget* m_chipRow = nullptr;
     QList<CitationChip*> m_chips;
+    // The height at the width last asked; forgotten when a part changes.
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 } // namespace Zozodadi

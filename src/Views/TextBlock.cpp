@@ -12,9 +12,37 @@
 
 namespace Zozodadi {
 
+TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
+    : m_document(std::make_unique<QTextDocument>())
+{
+    QTextOption wrapping = m_document->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document->setDefaultTextOption(wrapping);
+    m_document->setDocumentMargin(0);
+    fill(m_document.get(), kind, text, look);
+    m_naturalWidth = int(std::ceil(m_document->idealWidth()));
+}
+
+TextBlock::Measure::~Measure() = default;
+TextBlock::Measure::Measure(Measure&&) noexcept = default;
+TextBlock::Measure& TextBlock::Measure::operator=(Measure&&) noexcept = default;
+
+int TextBlock::Measure::heightForWidth(int width) const
+{
+    m_document->setTextWidth(std::max(width, 1));
+    return int(std::ceil(m_document->size().height()));
+}
+
+int TextBlock::Measure::usedWidth(int width) const
+{
+    m_document->setTextWidth(std::max(width, 1));
+    return std::min(width, int(std::ceil(m_document->idealWidth())));
+}
+
 TextBlock::TextBlock(Kind kind, QWidget* parent)
     : QTextEdit(parent)
     , m_kind(kind)
+    , m_measure(kind, QString(), Look { font(), palette().color(QPalette::WindowText) })
 {
     setReadOnly(true);
     bare(this);
@@ -70,43 +98,43 @@ void TextBlock::setSelectable(bool selectable)
     viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
-void TextBlock::rebuild()
+void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, const Look& look)
 {
-    QTextDocument* shown = document();
-    shown->clear();
-    shown->setDefaultFont(m_look.font);
-    setFont(m_look.font);
-    QTextCursor cursor(shown);
+    document->clear();
+    document->setDefaultFont(look.font);
+    QTextCursor cursor(document);
     QTextBlockFormat lines;
-    if (m_look.extraLineSpacing > 0)
-        lines.setLineHeight(m_look.extraLineSpacing, QTextBlockFormat::LineDistanceHeight);
+    if (look.extraLineSpacing > 0)
+        lines.setLineHeight(look.extraLineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(lines);
     QTextCharFormat plain;
-    plain.setFont(m_look.font, QTextCharFormat::FontPropertiesAll);
-    plain.setForeground(m_look.colour);
+    plain.setFont(look.font, QTextCharFormat::FontPropertiesAll);
+    plain.setForeground(look.colour);
     cursor.setCharFormat(plain);
     // Line breaks become blocks of the same format, so every line gets the
     // same spacing.
-    if (m_kind == Kind::answer)
-        CitationText::insert(cursor, m_text, m_look.scale);
+    if (kind == Kind::answer)
+        CitationText::insert(cursor, text, look.scale);
     else
-        cursor.insertText(m_text, plain);
+        cursor.insertText(text, plain);
+}
 
-    m_measure.reset(shown->clone());
-    m_measure->setTextWidth(-1);
-    m_naturalWidth = int(std::ceil(m_measure->idealWidth()));
+void TextBlock::rebuild()
+{
+    setFont(m_look.font);
+    fill(document(), m_kind, m_text, m_look);
+    m_measure = Measure(m_kind, m_text, m_look);
     updateGeometry();
 }
 
 int TextBlock::heightForWidth(int width) const
 {
-    m_measure->setTextWidth(std::max(width, 1));
-    return int(std::ceil(m_measure->size().height()));
+    return m_measure.heightForWidth(width);
 }
 
 QSize TextBlock::sizeHint() const
 {
-    const int width = std::max(m_naturalWidth, 1);
+    const int width = std::max(m_measure.naturalWidth(), 1);
     return QSize(width, heightForWidth(width));
 }
 

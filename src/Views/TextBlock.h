@@ -33,6 +33,27 @@ public:
         qreal scale = 1;
     };
 
+    // The sizes a text takes, without a widget: a list sizes with it the
+    // texts it has not made yet, and a block measures itself with it
+    // without laying out the document it shows.
+    class Measure {
+    public:
+        Measure(Kind kind, const QString& text, const Look& look);
+        ~Measure();
+        Measure(Measure&&) noexcept;
+        Measure& operator=(Measure&&) noexcept;
+
+        // The width the text takes on lines of its own, unbroken.
+        int naturalWidth() const { return m_naturalWidth; }
+        int heightForWidth(int width) const;
+        // The width of the widest line when the text is broken at `width`.
+        int usedWidth(int width) const;
+
+    private:
+        std::unique_ptr<QTextDocument> m_document;
+        int m_naturalWidth = 0;
+    };
+
     explicit TextBlock(Kind kind = Kind::plain, QWidget* parent = nullptr);
     ~TextBlock() override;
 
@@ -47,7 +68,8 @@ public:
     static void bare(QTextEdit* edit);
 
     // The width the text takes on lines of its own, unbroken.
-    int naturalWidth() const { return m_naturalWidth; }
+    int naturalWidth() const { return m_measure.naturalWidth(); }
+    const Measure& measure() const { return m_measure; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,14 +81,13 @@ protected:
 
 private:
     void rebuild();
+    // Writes `text` into `document` as a block of this kind and look shows it.
+    static void fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
 
     Kind m_kind;
     QString m_text;
     Look m_look;
-    // A copy of the document that measures heights at any width without
-    // laying out the one shown.
-    std::unique_ptr<QTextDocument> m_measure;
-    int m_naturalWidth = 0;
+    Measure m_measure;
 };
 
 } // namespace Zozodadi

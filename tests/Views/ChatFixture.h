@@ -8,6 +8,8 @@
 #include "ViewFixture.h"
 #include "Views/Composer.h"
 #include "Views/ConversationView.h"
+#include "Views/MessageList.h"
+#include "Views/MessageRow.h"
 #include "Views/ReporterCanvas.h"
 
 #include <QAbstractButton>
@@ -179,12 +181,35 @@ inline QStringList posted(const Chat& f)
     return lines;
 }
 
+enum class Made { all, only };
+
+// The rows of the list in order: none for a row not made yet, or only the
+// rows made.
+inline QList<MessageRow*> rowsOf(const ConversationView& view, Made which = Made::all)
+{
+    QList<MessageRow*> rows;
+    for (qsizetype i = 0; i < view.messageList()->count(); ++i) {
+        if (MessageRow* row = view.messageList()->row(i); row || which == Made::all)
+            rows.append(row);
+    }
+    return rows;
+}
+
 // Where the bottom of `row` stands against the bottom of the list's visible
 // part, in pixels (0: they meet).
 inline int bottomAgainstView(const ConversationView& view, const QWidget* row)
 {
-    const QWidget* viewport = view.list()->viewport();
+    const QWidget* viewport = view.scrollArea()->viewport();
     return row->mapTo(viewport, QPoint(0, row->height())).y() - viewport->height();
+}
+
+// The same for the last message's row, made or not.
+inline int lastRowAgainstView(const ConversationView& view)
+{
+    const MessageList* list = view.messageList();
+    const QWidget* viewport = view.scrollArea()->viewport();
+    const QRect row = list->rowRect(list->count() - 1);
+    return list->mapTo(viewport, QPoint(0, row.bottom() + 1)).y() - viewport->height();
 }
 
 } // namespace ChatFixture

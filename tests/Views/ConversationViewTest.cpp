@@ -90,8 +90,8 @@ void grabWithPopover(QWidget* paper, PassagePopover* popover, const QString& nam
 QSet<QString> chipsOnScreen(const ConversationView& view)
 {
     QSet<QString> ids;
-    const QWidget* viewport = view.list()->viewport();
-    for (const MessageRow* row : view.rows()) {
+    const QWidget* viewport = view.scrollArea()->viewport();
+    for (const MessageRow* row : rowsOf(view, Made::only)) {
         for (const CitationChip* chip : row->chips()) {
             if (QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()).intersects(viewport->rect()))
                 ids << chip->citation().passageId;
@@ -147,19 +147,21 @@ private Q_SLOTS:
         for (const PassageView& passage : passages)
             f.service.route("GET", "/v1/passages/" + passage.id.toUtf8(), FakeResponse::held(answer(passage)));
         ConversationView& view = f.open(scale, QSizeF(760, 560));
-        QCOMPARE(view.rows().size(), 8);
-        QVERIFY(view.list()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(view.messageList()->count(), 8);
+        QVERIFY(view.scrollArea()->verticalScrollBar()->maximum() > 0);
 
         f.ask(question);
-        QTRY_VERIFY(view.thinking()->isVisible());
-        QCOMPARE(view.rows().size(), 9);
-        QCOMPARE(view.rows().last()->message().id, u"pendente"_s);
-        QCOMPARE(shownText(view.rows().last()), question);
-        QCOMPARE(view.thinking()->findChild<QLabel*>()->text(), u"Consultando as fontes…"_s);
+        QTRY_VERIFY(view.messageList()->thinking()->isVisible());
+        QCOMPARE(view.messageList()->count(), 9);
+        QCOMPARE(view.messageList()->message(view.messageList()->count() - 1).id, u"pendente"_s);
+        // Made once the list has scrolled it into view.
+        QTRY_VERIFY(rowsOf(view).last());
+        QCOMPARE(shownText(rowsOf(view).last()), question);
+        QCOMPARE(view.messageList()->thinking()->findChild<QLabel*>()->text(), u"Consultando as fontes…"_s);
         QCOMPARE(f.field()->toPlainText(), QString());
-        QVERIFY(!view.introduction() || !view.introduction()->isVisible());
-        QTRY_VERIFY2(std::abs(bottomAgainstView(view, view.thinking())) <= 1,
-            qPrintable(QString::number(bottomAgainstView(view, view.thinking()))));
+        QVERIFY(!view.messageList()->introduction() || !view.messageList()->introduction()->isVisible());
+        QTRY_VERIFY2(std::abs(bottomAgainstView(view, view.messageList()->thinking())) <= 1,
+            qPrintable(QString::number(bottomAgainstView(view, view.messageList()->thinking()))));
         QTRY_COMPARE(posted(f), QStringList { u"POST /v1/conversations/c-1/messages"_s });
         const auto asked = std::find_if(f.service.requests().cbegin(), f.service.requests().cend(),
             [](const RecordedRequest& request) { return request.method == "POST"; });
@@ -167,11 +169,12 @@ private Q_SLOTS:
         ReviewGrab::grab(f.page->paper, u"chat-sending-"_s + scaleName(scale));
 
         QCOMPARE(f.service.releaseHeld(), 1);
-        QTRY_COMPARE(view.rows().size(), 10);
-        QTRY_VERIFY(!view.thinking()->isVisible());
-        MessageRow* row = view.rows().last();
+        QTRY_COMPARE(view.messageList()->count(), 10);
+        QTRY_VERIFY(!view.messageList()->thinking()->isVisible());
+        QTRY_VERIFY(rowsOf(view).last());
+        MessageRow* row = rowsOf(view).last();
         QCOMPARE(row->message().id, u"a-9"_s);
-        QCOMPARE(view.rows().at(8)->message().id, u"q-9"_s);
+        QCOMPARE(view.messageList()->message(8).id, u"q-9"_s);
         QCOMPARE(raisedRuns(row), (QStringList { u"3"_s, u"1,2"_s }));
         QCOMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
         QCOMPARE(chipLabels(row), (QStringList { u"trecho"_s, u"trecho"_s, u"trecho"_s }));
@@ -211,8 +214,8 @@ private Q_SLOTS:
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->toPlainText(), refusalText(500, u"o modelo não respondeu"_s));
         QCOMPARE(f.field()->toPlainText(), u"Quem presidiu a reunião?"_s);
-        QTRY_COMPARE(view.rows().size(), 2);
-        QVERIFY(!view.thinking()->isVisible());
+        QTRY_COMPARE(view.messageList()->count(), 2);
+        QVERIFY(!view.messageList()->thinking()->isVisible());
         // Above the field, wholly.
         const QRect errorArea(error->mapTo(composer, QPoint(0, 0)), error->size());
         QVERIFY(errorArea.bottom() < f.field()->mapTo(composer, QPoint(0, 0)).y());
@@ -223,7 +226,7 @@ private Q_SLOTS:
         f.service.route(
             "POST", "/v1/conversations/c-1/messages", answer(exchange(conversation(u"c-1"_s, 4), u"q-2"_s, u"a-2"_s)));
         QTest::keyClick(f.field(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_COMPARE(view.rows().size(), 4);
+        QTRY_COMPARE(view.messageList()->count(), 4);
         QTRY_VERIFY(!error->isVisible());
     }
 
@@ -258,7 +261,7 @@ private Q_SLOTS:
             FakeResponse::held(answer(Exchange { conversation(u"c-1"_s, 4), retried,
                 said(u"a-2"_s, u"c-1"_s, MessageRole::assistant, u"Em junho [1]."_s, { { 1, u"p-9"_s } }) })));
         ConversationView& view = f.open(scale);
-        MessageRow* row = view.rows().last();
+        MessageRow* row = rowsOf(view).last();
         const auto* failure = row->findChildren<TextBlock*>().value(1);
         QVERIFY(failure && failure->isVisible());
         QCOMPARE(failure->toPlainText(), line);
@@ -270,19 +273,19 @@ private Q_SLOTS:
         QVERIFY(std::abs(failure->geometry().center().y() - again->geometry().center().y()) <= 1);
         ReviewGrab::grab(f.page->paper, u"chat-failed-question-"_s + scaleName(scale));
 
-        const int scrolled = view.list()->verticalScrollBar()->value();
+        const int scrolled = view.scrollArea()->verticalScrollBar()->value();
         QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
-        QTRY_VERIFY(view.thinking()->isVisible());
+        QTRY_VERIFY(view.messageList()->thinking()->isVisible());
         QTRY_COMPARE(posted(f), QStringList { u"POST /v1/messages/q-2/retry"_s });
         QTest::qWait(300);
-        QCOMPARE(view.list()->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(view.scrollArea()->verticalScrollBar()->value(), scrolled);
 
         QCOMPARE(f.service.releaseHeld(), 1);
-        QTRY_COMPARE(view.rows().size(), 4);
-        QTRY_VERIFY(!view.thinking()->isVisible());
-        QCOMPARE(view.rows().at(2)->message(), retried);
-        QVERIFY(!buttonLabelled(view.rows().at(2), u"Tentar de novo"_s));
-        QCOMPARE(view.rows().at(3)->message().id, u"a-2"_s);
+        QTRY_COMPARE(view.messageList()->count(), 4);
+        QTRY_VERIFY(!view.messageList()->thinking()->isVisible());
+        QCOMPARE(view.messageList()->message(2), retried);
+        QVERIFY(!buttonLabelled(rowsOf(view).at(2), u"Tentar de novo"_s));
+        QCOMPARE(view.messageList()->message(3).id, u"a-2"_s);
     }
 
     // An empty chat introduces itself by whether the notebook has sources,
@@ -307,15 +310,15 @@ private Q_SLOTS:
             f.sources.clear();
         ConversationView& view = f.open(scale);
         const qreal s = f.page->scale();
-        QTRY_VERIFY(view.introduction() && view.introduction()->isVisible());
+        QTRY_VERIFY(view.messageList()->introduction() && view.messageList()->introduction()->isVisible());
         const ChatRules::Introduction words = ChatRules::introduction(hasSources);
-        QCOMPARE(view.introduction()->title(), words.title);
-        QCOMPARE(view.introduction()->message(), words.message);
-        QCOMPARE(view.introduction()->symbol(), u"bubble.left.and.text.bubble.right"_s);
-        const int top = view.introduction()->mapTo(view.list()->viewport(), QPoint(0, 0)).y();
+        QCOMPARE(view.messageList()->introduction()->title(), words.title);
+        QCOMPARE(view.messageList()->introduction()->message(), words.message);
+        QCOMPARE(view.messageList()->introduction()->symbol(), u"bubble.left.and.text.bubble.right"_s);
+        const int top = view.messageList()->introduction()->mapTo(view.scrollArea()->viewport(), QPoint(0, 0)).y();
         QVERIFY2(std::abs(top - (8 + 60) * s) <= 1.5, qPrintable(QString::number(top)));
-        QVERIFY(view.rows().isEmpty());
-        QVERIFY(!view.thinking()->isVisible());
+        QVERIFY((view.messageList()->count() == 0));
+        QVERIFY(!view.messageList()->thinking()->isVisible());
         QVERIFY(buttonLabelled(&view, u"Enviar para as fontes"_s) == nullptr);
         const auto* title = view.findChildren<QLabel*>().value(0);
         QCOMPARE(title->text(), u"Caderno de campo"_s);
@@ -329,7 +332,7 @@ private Q_SLOTS:
             return;
         f.service.route("GET", "/v1/notebooks/nb-1/sources", answer(QList { source(u"s-1"_s, SourceStatus::ready) }));
         runTask(f.session().reloadSources());
-        QTRY_COMPARE(view.introduction()->title(), u"Pergunte sobre as fontes"_s);
+        QTRY_COMPARE(view.messageList()->introduction()->title(), u"Pergunte sobre as fontes"_s);
     }
 
     // The header's button sends the conversation to the sources; once the
@@ -378,26 +381,26 @@ private Q_SLOTS:
         f.hold(u"c-2"_s, Chat::exchanges(u"c-2"_s, 6));
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 6));
         ConversationView& view = f.open(1, QSizeF(760, 520));
-        QScrollBar* bar = view.list()->verticalScrollBar();
-        QCOMPARE(view.rows().size(), 12);
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        QCOMPARE(view.messageList()->count(), 12);
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
 
         f.session().setFocus(NotebookFocus::conversation(u"c-2"_s));
-        QTRY_COMPARE(view.rows().first()->message().conversationId, u"c-2"_s);
+        QTRY_COMPARE(view.messageList()->message(0).conversationId, u"c-2"_s);
         QTest::qWait(300);
         QCOMPARE(bar->value(), 0);
 
         f.session().setFocus(NotebookFocus::conversation(u"c-3"_s));
-        QTRY_COMPARE(view.rows().size(), 4);
+        QTRY_COMPARE(view.messageList()->count(), 4);
         f.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
-        QTRY_COMPARE(view.rows().size(), 12);
-        QTRY_VERIFY(std::abs(bottomAgainstView(view, view.rows().last())) <= 1);
+        QTRY_COMPARE(view.messageList()->count(), 12);
+        QTRY_VERIFY(std::abs(lastRowAgainstView(view)) <= 1);
         QVERIFY(bar->value() > 0);
 
         f.session().setFocus(NotebookFocus::newConversation());
-        QTRY_VERIFY(view.rows().isEmpty());
-        QTRY_VERIFY(view.introduction() && view.introduction()->isVisible());
+        QTRY_VERIFY((view.messageList()->count() == 0));
+        QTRY_VERIFY(view.messageList()->introduction() && view.messageList()->introduction()->isVisible());
         QCOMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Caderno de campo"_s);
         QTRY_COMPARE(bar->maximum(), 0);
         QCOMPARE(bar->value(), 0);
@@ -415,12 +418,13 @@ private Q_SLOTS:
         f.session().setConversationQuery(u"eleição"_s);
         QTRY_COMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Caderno de campo"_s);
         QVERIFY(view.findChildren<QLabel*>().value(1)->isVisible());
-        QCOMPARE(view.rows().size(), 2);
+        QCOMPARE(view.messageList()->count(), 2);
         QVERIFY(!buttonLabelled(&view, u"Enviar para as fontes"_s));
     }
 
-    // In a long chat only the chips on screen ask for their passages, and
-    // those scrolled into view ask as they come.
+    // A long chat makes only the rows in sight, and only the chips on
+    // screen ask for their passages; those scrolled into view ask as they
+    // come. Rows not made are sized as they will be.
     void onlyChipsOnScreenAsk()
     {
         Chat f;
@@ -431,12 +435,18 @@ private Q_SLOTS:
             return FakeResponse::json(404, R"({"detail":"Not Found"})");
         });
         ConversationView& view = f.open();
-        QCOMPARE(view.rows().size(), 100);
+        MessageList* list = view.messageList();
+        QCOMPARE(list->count(), 100);
         settle(300);
+        const QRect shown(
+            list->mapFrom(view.scrollArea()->viewport(), QPoint(0, 0)), view.scrollArea()->viewport()->size());
+        for (qsizetype i = 0; i < list->count(); ++i)
+            QCOMPARE(bool(list->row(i)), list->rowRect(i).intersects(shown));
+        QVERIFY(list->madeCount() < 12);
         const QSet<QString> first = chipsOnScreen(view);
         QVERIFY(first.size() >= 2 && first.size() < 12);
         QSet<QString> loaded;
-        for (const MessageRow* row : view.rows()) {
+        for (const MessageRow* row : rowsOf(view, Made::only)) {
             for (const CitationChip* chip : row->chips()) {
                 if (chip->passage())
                     loaded << chip->citation().passageId;
@@ -445,11 +455,13 @@ private Q_SLOTS:
         QCOMPARE(loaded, first);
 
         f.service.clearRequests();
-        QScrollBar* bar = view.list()->verticalScrollBar();
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QTRY_COMPARE(passagesAsked(f), chipsOnScreen(view));
         QVERIFY(!passagesAsked(f).intersects(first));
         QVERIFY(passagesAsked(f).contains(u"p-50-2"_s));
+        QCOMPARE(list->row(99)->geometry(), list->rowRect(99));
+        QVERIFY(list->madeCount() < 24);
     }
 
     // Texts are shown as written: markup stays text.
@@ -462,10 +474,10 @@ private Q_SLOTS:
         f.hold(u"c-1"_s, messages);
         f.conversations.first().title = markup;
         ConversationView& view = f.open();
-        QCOMPARE(shownText(view.rows().at(0)), markup);
-        QCOMPARE(shownText(view.rows().at(1)), markup + u" 1"_s);
+        QCOMPARE(shownText(rowsOf(view).at(0)), markup);
+        QCOMPARE(shownText(rowsOf(view).at(1)), markup + u" 1"_s);
         // As wide as the brackets and letters take, not as a bold x.
-        const auto* bubble = view.rows().at(0)->findChild<TextBlock*>();
+        const auto* bubble = rowsOf(view).at(0)->findChild<TextBlock*>();
         QVERIFY(bubble->width() >= QFontMetricsF(bubble->font()).horizontalAdvance(markup));
         const auto* title = view.findChildren<QLabel*>().value(0);
         QCOMPARE(title->text(), markup);
@@ -481,18 +493,18 @@ private Q_SLOTS:
         Notebook other = notebook(u"nb-2"_s, u"Outro caderno"_s);
         other.externalProcessing = true;
         ConversationView& view = f.open();
-        QCOMPARE(view.rows().size(), 4);
+        QCOMPARE(view.messageList()->count(), 4);
         const std::weak_ptr<NotebookSession> old = f.model->session();
         f.service.route("GET", "/v1/notebooks", answer(QList { f.book, other }));
         runTask(f.model->refresh());
         QTRY_COMPARE(f.model->notebooks().size(), 2);
 
         f.model->setSelectedNotebookID(u"nb-2"_s);
-        QTRY_VERIFY(view.rows().isEmpty());
+        QTRY_VERIFY((view.messageList()->count() == 0));
         QCoreApplication::processEvents();
         QVERIFY(old.expired());
         QTRY_COMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Outro caderno"_s);
-        QVERIFY(view.introduction() && view.introduction()->isVisible());
+        QVERIFY(view.messageList()->introduction() && view.messageList()->introduction()->isVisible());
     }
 
     // The composer follows the session too: the draft typed in one
@@ -530,8 +542,8 @@ private Q_SLOTS:
                 said(u"a-1"_s, u"c-1"_s, MessageRole::assistant, long_) });
         ConversationView& view = f.open(scale, QSizeF(900, 720));
         const qreal s = f.page->scale();
-        MessageRow* question = view.rows().at(0);
-        MessageRow* answer = view.rows().at(1);
+        MessageRow* question = rowsOf(view).at(0);
+        MessageRow* answer = rowsOf(view).at(1);
         const QImage image = ReviewGrab::grab(f.page->paper, u"chat-long-texts-"_s + scaleName(scale));
         const QPoint questionAt = question->mapTo(f.page->paper, QPoint(0, 0));
         const QRect bubble = PaneTesting::markedBounds(image, QRect(questionAt, question->size()), 4);
@@ -556,17 +568,17 @@ private Q_SLOTS:
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
         f.service.route("GET", "/v1/passages/p-1-1", answer(passageOn(u"p-1-1"_s, u"Ata"_s, 2, u"Trecho."_s)));
         ConversationView& view = f.open();
-        auto* answerText = view.rows().at(1)->findChild<TextBlock*>();
+        auto* answerText = rowsOf(view).at(1)->findChild<TextBlock*>();
         const QPoint onWord(
             QFontMetrics(answerText->font()).horizontalAdvance(u"Resposta n"_s), answerText->height() / 2);
         QTest::mouseDClick(answerText->viewport(), Qt::LeftButton, {}, onWord);
         QCOMPARE(answerText->textCursor().selectedText(), u"número"_s);
 
-        CitationChip* chip = view.rows().at(1)->chips().first();
+        CitationChip* chip = rowsOf(view).at(1)->chips().first();
         QTRY_VERIFY(chip->passage());
         click(chip);
         QVERIFY(chip->popover());
-        QList<QWidget*> texts { view.rows().at(0)->findChild<TextBlock*>()->viewport(), answerText->viewport(),
+        QList<QWidget*> texts { rowsOf(view).at(0)->findChild<TextBlock*>()->viewport(), answerText->viewport(),
             f.field()->viewport(), chip->popover()->findChild<QTextEdit*>()->viewport() };
         for (QWidget* text : texts) {
             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
@@ -591,8 +603,8 @@ private Q_SLOTS:
         f.page->canvas.resize(qCeil(1536 * smallestScale), qCeil(1024 * smallestScale));
         QTRY_COMPARE(title->font().pixelSize(), qRound(28 * smallestScale));
         QCOMPARE(f.field()->font().pixelSize(), qRound(17 * smallestScale));
-        QCOMPARE(view.rows().at(0)->findChild<TextBlock*>()->font().pixelSize(), qRound(17 * smallestScale));
-        QCOMPARE(view.rows().at(1)->findChild<TextBlock*>()->font().pixelSize(), qRound(13.5 * smallestScale));
+        QCOMPARE(rowsOf(view).at(0)->findChild<TextBlock*>()->font().pixelSize(), qRound(17 * smallestScale));
+        QCOMPARE(rowsOf(view).at(1)->findChild<TextBlock*>()->font().pixelSize(), qRound(13.5 * smallestScale));
     }
 };
 
