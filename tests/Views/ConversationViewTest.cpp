@@ -370,6 +370,25 @@ private Q_SLOTS:
             qPrintable(u"%1 %2"_s.arg(titleBaseline).arg(buttonBaseline)));
     }
 
+    // A title too long for its line is cut at its end, clear of the
+    // header's button; the whole title stays for a screen reader.
+    void longTitleIsCut()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        const QString title
+            = u"Conversa sobre o orçamento, a eleição da coordenação e a próxima assembleia "_s.repeated(2);
+        f.conversations.first().title = title;
+        ConversationView& view = f.open(smallestScale);
+        const auto* label = view.findChildren<QLabel*>().value(0);
+        QVERIFY(label->text().endsWith(u'…'));
+        QVERIFY(title.startsWith(label->text().chopped(1)));
+        QCOMPARE(label->accessibleName(), title);
+        QPushButton* send = buttonLabelled(&view, u"Enviar para as fontes"_s);
+        QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text())
+            <= send->geometry().left() - 16 * f.page->scale() - label->geometry().left() + 1);
+    }
+
     // The list scrolls only when the number of messages changes, never on
     // the first showing: another conversation as long as the one shown
     // stays put, a longer one goes to its end, a new conversation empties
