@@ -190,7 +190,6 @@ private:
 ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_model(environment.model)
-    , m_icons(environment.icons)
     , m_header(new Header(this))
     , m_scroll(new QScrollArea(this))
     , m_list(new MessageList(environment.icons))

@@ -6,11 +6,8 @@
 #include <QWidget>
 #include <optional>
 
-class QLabel;
 class QPropertyAnimation;
-class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace Zozodadi {
 
@@ -59,7 +56,6 @@ private:
     void sendToSources();
 
     AppModel& m_model;
-    SymbolIcons& m_icons;
     qreal m_scale = 1;
     Header* m_header;
     QScrollArea* m_scroll;
