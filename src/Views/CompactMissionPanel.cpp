@@ -326,8 +326,8 @@ void CompactMissionPanel::setRun(const std::optional<MissionRun>& run)
 {
     m_run = run;
     if (!run) {
-        m_rows->setShown({});
         hide();
+        m_rows->setShown({});
         return;
     }
     const MissionSummary summary(run->events);

@@ -338,38 +338,60 @@ private Q_SLOTS:
         QVERIFY(f.windows.window(u"missao"_s)->isVisible());
     }
 
+    // On a recorder face drawn twice as large, the card is twice as large:
+    // its padding, faces, spinner and rows.
+    void scalesWithTheDesign()
+    {
+        ViewsFixture f;
+        f.make();
+        const MissionRun run = runOf(doneSteps(5) + QList { begins(7, u"a6"_s) });
+        CompactMissionPanel single(f.environment());
+        single.setRun(run);
+        CompactMissionPanel twice(f.environment());
+        twice.setScale(2);
+        twice.setRun(run);
+        QCOMPARE(twice.scale(), 2.0);
+        const int height = single.heightForWidth(cardWidth);
+        QVERIFY2(std::abs(twice.heightForWidth(2 * cardWidth) - 2 * height) <= 6,
+            qPrintable(u"%1 against %2"_s.arg(twice.heightForWidth(2 * cardWidth)).arg(height)));
+        QCOMPARE(twice.findChild<Spinner*>()->sizeHint(), 2 * single.findChild<Spinner*>()->sizeHint());
+    }
+
     // For review: the card running, finished and failed.
     void reviewGrabs()
     {
         ViewsFixture f;
         f.make();
         f.motion.preference().setReduceMotion(true);
-        const auto event = [](qint64 seq, JobEventType type, const QString& action, const QString& summary,
-                               std::optional<QString> decidedBy = {}) {
-            JobEvent made = JobEventScript::event(
-                seq, type, action.isEmpty() ? std::nullopt : std::optional(action), std::move(decidedBy));
-            made.summary = summary;
-            return made;
-        };
         using T = JobEventType;
         QList<JobEvent> events { started(1),
-            event(2, T::actionStarted, u"plano"_s, u"Planejando a produção"_s, u"coordenador"_s),
-            event(3, T::actionCompleted, u"plano"_s, u"Plano aprovado: quatro blocos e um encerramento"_s),
-            event(4, T::actionStarted, u"roteiro"_s, u"Escrevendo o roteiro"_s),
-            event(5, T::actionReturned, u"roteiro"_s, u"Roteiro devolvido: faltam citações nas falas do convidado"_s),
-            event(6, T::actionStarted, u"roteiro"_s, u"Reescrevendo o roteiro com as citações pedidas"_s),
-            event(7, T::actionCompleted, u"roteiro"_s, u"Roteiro revisado"_s),
-            event(8, T::actionStarted, u"vozes"_s, u"Gravando as vozes"_s) };
+            told(2, T::actionStarted, u"plano"_s, u"Planejando a produção"_s, u"coordenador"_s),
+            told(3, T::actionCompleted, u"plano"_s, u"Plano aprovado: quatro blocos e um encerramento"_s),
+            told(4, T::actionStarted, u"roteiro"_s, u"Escrevendo o roteiro"_s),
+            told(5, T::actionReturned, u"roteiro"_s, u"Roteiro devolvido: faltam citações nas falas do convidado"_s),
+            told(6, T::actionStarted, u"roteiro"_s, u"Reescrevendo o roteiro com as citações pedidas"_s),
+            told(7, T::actionCompleted, u"roteiro"_s, u"Roteiro revisado"_s),
+            told(8, T::actionStarted, u"vozes"_s, u"Gravando as vozes"_s) };
 
         Card running(f.environment());
         running.panel->setRun(runOf(events));
         running.show();
         ReviewGrab::grab(&running.paper, u"mission-panel-running"_s);
 
+        Paper large(QSize(2 * (cardWidth + 40), 400));
+        auto* scaled = new CompactMissionPanel(f.environment(), &large);
+        scaled->setScale(2);
+        scaled->setRun(runOf(events));
+        scaled->setGeometry(40, 40, 2 * cardWidth, scaled->heightForWidth(2 * cardWidth));
+        large.resize(large.width(), scaled->height() + 80);
+        large.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&large));
+        ReviewGrab::grab(&large, u"mission-panel-running-2x"_s);
+
         Card finished(f.environment());
         QList<JobEvent> done = events;
-        done << event(9, T::actionCompleted, u"vozes"_s, u"Vozes gravadas"_s)
-             << event(10, T::completed, QString(), u"Produção concluída"_s);
+        done << told(9, T::actionCompleted, u"vozes"_s, u"Vozes gravadas"_s)
+             << told(10, T::completed, QString(), u"Produção concluída"_s);
         finished.panel->setRun(runOf(done));
         finished.show();
         ReviewGrab::grab(&finished.paper, u"mission-panel-finished"_s);

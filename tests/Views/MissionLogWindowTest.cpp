@@ -97,6 +97,17 @@ struct Road : ViewsFixture {
         const auto& run = model->session()->mission();
         return run ? run->events.size() : -1;
     }
+    // The card on `paper` (shown), given the session's run as it changes,
+    // as the views that hold it do.
+    CompactMissionPanel* card(Paper& paper)
+    {
+        auto* panel = new CompactMissionPanel(environment(), &paper);
+        panel->setGeometry(20, 20, 340, 300);
+        QObject::connect(session().get(), &NotebookSession::missionChanged, panel,
+            [this, panel] { panel->setRun(session()->mission()); });
+        paper.show();
+        return panel;
+    }
     MissionLogWindow* window() const { return qobject_cast<MissionLogWindow*>(windows.window(u"missao"_s)); }
     MissionLogWindow* open() { return qobject_cast<MissionLogWindow*>(windows.open(u"missao"_s)); }
 };
@@ -166,11 +177,7 @@ private Q_SLOTS:
             pieces << QList { event };
         Road f(feedOf(pieces, 150, true));
         Paper paper(QSize(380, 400));
-        auto* panel = new CompactMissionPanel(f.environment(), &paper);
-        panel->setGeometry(20, 20, 340, 300);
-        connect(
-            f.session().get(), &NotebookSession::missionChanged, panel, [&] { panel->setRun(f.session()->mission()); });
-        paper.show();
+        CompactMissionPanel* panel = f.card(paper);
         QVERIFY(QTest::qWaitForWindowExposed(&paper));
         QVERIFY(panel->isHidden());
 
@@ -283,11 +290,7 @@ private Q_SLOTS:
     {
         Road f(feedOf({ QList { started(1) } + doneSteps(2) + QList { begins(6, u"vozes"_s) } }, 50));
         Paper paper(QSize(380, 400));
-        auto* panel = new CompactMissionPanel(f.environment(), &paper);
-        panel->setGeometry(20, 20, 340, 300);
-        connect(
-            f.session().get(), &NotebookSession::missionChanged, panel, [&] { panel->setRun(f.session()->mission()); });
-        paper.show();
+        CompactMissionPanel* panel = f.card(paper);
         MissionLogWindow* window = f.open();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         f.start();
@@ -387,28 +390,21 @@ private Q_SLOTS:
     // For review: the window empty, following a run, and over.
     void reviewGrabs()
     {
-        const auto event = [](qint64 seq, JobEventType type, const QString& action, const QString& summary,
-                               std::optional<QString> decidedBy = {}) {
-            JobEvent made = JobEventScript::event(
-                seq, type, action.isEmpty() ? std::nullopt : std::optional(action), std::move(decidedBy));
-            made.summary = summary;
-            return made;
-        };
         using T = JobEventType;
         const QList<JobEvent> work { started(1),
-            event(2, T::actionStarted, u"pesquisa"_s, u"Lendo as fontes do caderno"_s, u"coordenador"_s),
-            event(3, T::actionCompleted, u"pesquisa"_s, u"Fontes lidas: 12 trechos escolhidos"_s),
-            event(4, T::actionStarted, u"plano"_s, u"Planejando a produção"_s, u"coordenador"_s),
-            event(5, T::actionCompleted, u"plano"_s, u"Plano aprovado: quatro blocos e um encerramento"_s),
-            event(6, T::actionStarted, u"roteiro"_s, u"Escrevendo o roteiro"_s, u"roteirista"_s),
-            event(7, T::actionReturned, u"roteiro"_s,
+            told(2, T::actionStarted, u"pesquisa"_s, u"Lendo as fontes do caderno"_s, u"coordenador"_s),
+            told(3, T::actionCompleted, u"pesquisa"_s, u"Fontes lidas: 12 trechos escolhidos"_s),
+            told(4, T::actionStarted, u"plano"_s, u"Planejando a produção"_s, u"coordenador"_s),
+            told(5, T::actionCompleted, u"plano"_s, u"Plano aprovado: quatro blocos e um encerramento"_s),
+            told(6, T::actionStarted, u"roteiro"_s, u"Escrevendo o roteiro"_s, u"roteirista"_s),
+            told(7, T::actionReturned, u"roteiro"_s,
                 u"Roteiro devolvido: faltam citações nas falas do convidado e o encerramento repete a abertura "
                 u"quase palavra por palavra"_s,
                 u"revisor"_s),
-            event(8, T::actionStarted, u"roteiro"_s, u"Reescrevendo o roteiro com as citações pedidas"_s,
+            told(8, T::actionStarted, u"roteiro"_s, u"Reescrevendo o roteiro com as citações pedidas"_s,
                 u"roteirista"_s),
-            event(9, T::actionCompleted, u"roteiro"_s, u"Roteiro revisado"_s),
-            event(10, T::actionStarted, u"vozes"_s, u"Gravando as vozes"_s, u"produtor"_s) };
+            told(9, T::actionCompleted, u"roteiro"_s, u"Roteiro revisado"_s),
+            told(10, T::actionStarted, u"vozes"_s, u"Gravando as vozes"_s, u"produtor"_s) };
         {
             Road f(feedOf({ work }, 0, true));
             MissionLogWindow* window = f.open();
@@ -422,8 +418,8 @@ private Q_SLOTS:
         }
         {
             const QList<JobEvent> over = work
-                + QList { event(11, T::actionCompleted, u"vozes"_s, u"Vozes gravadas"_s),
-                      event(12, T::completed, QString(), u"Produção concluída"_s) };
+                + QList { told(11, T::actionCompleted, u"vozes"_s, u"Vozes gravadas"_s),
+                      told(12, T::completed, QString(), u"Produção concluída"_s) };
             Road f(feedOf({ over }, 0));
             f.start();
             f.finish();
@@ -435,8 +431,8 @@ private Q_SLOTS:
             // At its smallest, under a long notebook title and a long step
             // under way: the notebook's title and the counts line are cut.
             const QList<JobEvent> longStep = work
-                + QList { event(11, T::actionCompleted, u"vozes"_s, u"Vozes gravadas"_s),
-                      event(12, T::actionStarted, u"mixagem"_s,
+                + QList { told(11, T::actionCompleted, u"vozes"_s, u"Vozes gravadas"_s),
+                      told(12, T::actionStarted, u"mixagem"_s,
                           u"Mixando as vozes com a trilha de abertura e nivelando o volume de cada bloco"_s,
                           u"produtor"_s) };
             Road f(feedOf({ longStep }, 0, true));
