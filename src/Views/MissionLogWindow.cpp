@@ -72,7 +72,11 @@ public:
 
     void set(bool finished, const QString& notebook, const QString& counts)
     {
-        m_title = finished ? QStringLiteral("Última missão") : QStringLiteral("Missão em andamento");
+        const QString title = finished ? QStringLiteral("Última missão") : QStringLiteral("Missão em andamento");
+        if (title != m_title) {
+            m_title = title;
+            updateGeometry();
+        }
         m_notebook = notebook;
         m_counts = counts;
         m_spinner->setVisible(!finished);
