@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 
@@ -26,8 +27,10 @@ public:
     SymbolIcons& operator=(const SymbolIcons&) = delete;
     ~SymbolIcons();
 
-    // The symbol rendered into an image of `pixelSize`, filled with `colour`.
-    QImage image(const QString& name, const QSize& pixelSize, const QColor& colour);
+    // The symbol rendered into an image of `pixelSize`, filled with `colour`;
+    // with `turn`, transformed about the image's centre first (turned,
+    // mirrored) as vectors, so it stays as sharp as upright.
+    QImage image(const QString& name, const QSize& pixelSize, const QColor& colour, const QTransform& turn = {});
 
     // Draws the symbol into `target` (in the painter's coordinates), rendered
     // at the resolution the painter's transform and device call for.
