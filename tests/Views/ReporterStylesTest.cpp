@@ -30,37 +30,9 @@ using ReviewGrab::isAmber;
 using ReviewGrab::isIvory;
 using ReviewGrab::mean;
 using ReviewGrab::meanLuminance;
+using ReviewGrab::Stage;
 
 namespace {
-
-constexpr int gap = 16;
-
-// A row of equal cells on the window background, one widget in each.
-class Stage : public QWidget {
-public:
-    Stage(QSize cell, int count)
-        : m_cell(cell)
-    {
-        setAutoFillBackground(true);
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, Theme::background);
-        colours.setColor(QPalette::WindowText, Theme::ink);
-        setPalette(colours);
-        resize(gap + count * (cell.width() + gap), cell.height() + 2 * gap);
-    }
-
-    QRect cell(int index) const { return QRect(QPoint(gap + index * (m_cell.width() + gap), gap), m_cell); }
-
-    template <typename W> W* add(int index, W* widget)
-    {
-        widget->setParent(this);
-        widget->setGeometry(cell(index));
-        return widget;
-    }
-
-private:
-    QSize m_cell;
-};
 
 // A button that draws its own look: a flat accent swatch.
 class Swatch : public QAbstractButton {
@@ -459,16 +431,18 @@ private Q_SLOTS:
         if (size.width() > size.height())
             QCOMPARE(image.pixelColor(cell.left() + 5, cell.center().y()), Theme::background);
         // The face between pivot and pointer is a smooth turned surface: its
-        // fine rings blend, they do not break up into speckles.
+        // fine rings blend, they do not break up into speckles. Across the
+        // face its light changes gently (the conic highlight of turned metal
+        // turns with the angle), so the samples keep close to the straight
+        // line through them.
         const QPointF across(-direction.y(), direction.x());
-        double least = 255, most = 0;
+        QList<double> values;
         for (int step = -6; step <= 6; ++step) {
             const QPointF at = centre + direction * side * 0.2 + across * step;
-            const double value = ReviewGrab::luminance(image.pixel(at.toPoint()));
-            least = std::min(least, value);
-            most = std::max(most, value);
+            values.append(ReviewGrab::luminance(image.pixel(at.toPoint())));
         }
-        QVERIFY2(most - least < 6, qPrintable(QStringLiteral("%1 ... %2").arg(least).arg(most)));
+        const double worst = ReviewGrab::departureFromLine(values);
+        QVERIFY2(worst < 3, qPrintable(QString::number(worst)));
     }
 
     // A lit cap glows amber from its centre; nothing of it clips to white,
