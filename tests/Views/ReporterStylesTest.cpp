@@ -445,8 +445,9 @@ private Q_SLOTS:
         QVERIFY2(worst < 3, qPrintable(QString::number(worst)));
     }
 
-    // A lit cap glows amber from its centre; nothing of it clips to white,
-    // and held down it stays amber rather than turning grey.
+    // A lit cap glows amber from its centre, a warm orange-yellow far more
+    // colourful than the unlit ivory cap held the same way; nothing of it
+    // clips to white, and held down it stays amber rather than turning grey.
     void controlFaceLitReadsAmber()
     {
         Stage stage(QSize(76, 64), 4);
@@ -458,9 +459,18 @@ private Q_SLOTS:
             face->setPressed(pressed[i]);
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("face-key-states"));
+        const auto centreOf = [&](int i) {
+            return mean(image, QRect(stage.cell(i).center() - QPoint(3, 3), QSize(6, 6)));
+        };
         for (int i = 0; i < 4; ++i) {
             const QRect cell = stage.cell(i);
-            const QColor centre = mean(image, QRect(cell.center() - QPoint(3, 3), QSize(6, 6)));
+            const QColor centre = centreOf(i);
+            if (lit[i]) {
+                const QColor unlit = centreOf(i - 1);
+                QVERIFY2(centre.hsvHue() >= 30 && centre.hsvHue() <= 50
+                        && centre.hsvSaturationF() >= unlit.hsvSaturationF() + 0.25f,
+                    qPrintable(describe(centre) + QStringLiteral(" beside ") + describe(unlit)));
+            }
             const QColor edge = mean(image, QRect(cell.left() + 14, cell.center().y() - 3, 4, 6));
             QVERIFY2(lit[i] ? isAmber(centre) && isAmber(edge) : isIvory(centre) && isIvory(edge),
                 qPrintable(QStringLiteral("%1: %2, %3").arg(i).arg(describe(centre), describe(edge))));
