@@ -89,8 +89,7 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
             // white, and a held key would turn grey.
             painter.save();
             painter.scale(unit.width(), unit.height());
-            const QRectF inUnits(
-                QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()));
+            const QRectF inUnits(QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()));
             QColor tint = Color(0xF0A43A);
             tint.setAlphaF(0.78f);
             painter.setCompositionMode(QPainter::CompositionMode_Multiply);

@@ -55,8 +55,8 @@ QImage renderScale(QSize device, qreal perUnit, bool ticks)
     painter.setBrush(wall);
     painter.drawRoundedRect(groove, round, round);
     painter.setPen(QPen(QColor(255, 255, 255, 30), 0.8, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(groove.left() + round, groove.bottom() + 0.4),
-        QPointF(groove.right() - round, groove.bottom() + 0.4));
+    painter.drawLine(
+        QPointF(groove.left() + round, groove.bottom() + 0.4), QPointF(groove.right() - round, groove.bottom() + 0.4));
     painter.setPen(QPen(QColor(0, 0, 0, 191), 4, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(inset, h / 2), QPointF(w - inset, h / 2));
     if (ticks) {

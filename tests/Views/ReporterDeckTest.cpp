@@ -732,8 +732,7 @@ private Q_SLOTS:
         const QColor unlit = capColour(T::backKeyFrame);
         QVERIFY2(ReviewGrab::isIvory(unlit), qPrintable(ReviewGrab::describe(unlit)));
         if (state == u"playing") {
-            QVERIFY2(cap.hsvHue() >= 30 && cap.hsvHue() <= 50
-                    && cap.hsvSaturationF() >= unlit.hsvSaturationF() + 0.25f,
+            QVERIFY2(ReviewGrab::isLitBeside(cap, unlit),
                 qPrintable(ReviewGrab::describe(cap) + QStringLiteral(" beside ") + ReviewGrab::describe(unlit)));
         } else {
             QVERIFY2(ReviewGrab::isIvory(cap), qPrintable(ReviewGrab::describe(cap)));

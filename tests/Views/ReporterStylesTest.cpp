@@ -459,16 +459,14 @@ private Q_SLOTS:
             face->setPressed(pressed[i]);
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("face-key-states"));
-        const auto centreOf = [&](int i) {
-            return mean(image, QRect(stage.cell(i).center() - QPoint(3, 3), QSize(6, 6)));
-        };
+        const auto centreOf
+            = [&](int i) { return mean(image, QRect(stage.cell(i).center() - QPoint(3, 3), QSize(6, 6))); };
         for (int i = 0; i < 4; ++i) {
             const QRect cell = stage.cell(i);
             const QColor centre = centreOf(i);
             if (lit[i]) {
                 const QColor unlit = centreOf(i - 1);
-                QVERIFY2(centre.hsvHue() >= 30 && centre.hsvHue() <= 50
-                        && centre.hsvSaturationF() >= unlit.hsvSaturationF() + 0.25f,
+                QVERIFY2(ReviewGrab::isLitBeside(centre, unlit),
                     qPrintable(describe(centre) + QStringLiteral(" beside ") + describe(unlit)));
             }
             const QColor edge = mean(image, QRect(cell.left() + 14, cell.center().y() - 3, 4, 6));

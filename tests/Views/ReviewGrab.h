@@ -62,9 +62,9 @@ inline QImage grabOnScreen(QWidget* widget, const QString& name)
 // written in the widget's own pixels.
 inline QImage inUnits(const QImage& screen, QSize units)
 {
-    return screen.size() == units ? screen
-                                  : screen.scaled(units, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                        .convertToFormat(QImage::Format_RGB32);
+    return screen.size() == units
+        ? screen
+        : screen.scaled(units, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
 }
 
 // A row of equal cells on the window background, one widget in each.
@@ -165,6 +165,13 @@ inline bool isAmber(const QColor& colour)
 {
     const int hue = colour.hsvHue();
     return hue >= 30 && hue <= 55 && colour.hsvSaturationF() >= 0.3f;
+}
+
+// A lit key beside an unlit one: amber between orange and yellow (hue 30°
+// to 50°), its colour far stronger than the unlit ivory cap's.
+inline bool isLitBeside(const QColor& lit, const QColor& unlit)
+{
+    return lit.hsvHue() >= 30 && lit.hsvHue() <= 50 && lit.hsvSaturationF() >= unlit.hsvSaturationF() + 0.25f;
 }
 
 inline bool isIvory(const QColor& colour)
