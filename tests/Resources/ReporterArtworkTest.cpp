@@ -279,6 +279,33 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 of %2 holes shaded").arg(shaded).arg(centres.size())));
     }
 
+    // The tape the chassis draws leaves the reels from under their flanges:
+    // nothing of it lies where the flange's windows turn over the chassis
+    // (out to radius 134 of each reel), or it would show through them,
+    // standing still while the reel turns.
+    void noTapeUnderTheReelWindows()
+    {
+        const double unit = m_chassis.width() / 1536.0;
+        const auto isTape = [](const QColor& colour) {
+            return colour.hsvHue() >= 10 && colour.hsvHue() <= 45 && colour.hsvSaturationF() > 0.3f
+                && colour.valueF() > 0.15f;
+        };
+        // Near the packs' tangents the chassis does show the tape.
+        int tapeOutside = 0;
+        for (const QPointF centre : { QPointF(257.5, 267.5), QPointF(666.5, 267.5) }) {
+            for (int y = int((centre.y() - 160) * unit); y <= int((centre.y() + 160) * unit); ++y) {
+                for (int x = int((centre.x() - 160) * unit); x <= int((centre.x() + 160) * unit); ++x) {
+                    const double r = std::hypot(x / unit - centre.x(), y / unit - centre.y());
+                    if (r > 160 || !isTape(composited(m_chassis.pixel(x, y))))
+                        continue;
+                    QVERIFY2(r > 134, qPrintable(QStringLiteral("tape at %1,%2").arg(x / unit).arg(y / unit)));
+                    ++tapeOutside;
+                }
+            }
+        }
+        QVERIFY(tapeOutside > 0);
+    }
+
     // The reel turns about its centre: round, transparent outside the flange,
     // and with windows in the flange so that the turning shows.
     void reelHasSpokeWindows()
