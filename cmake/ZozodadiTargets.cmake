@@ -57,3 +57,17 @@ function(zozodadi_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# zozodadi_add_test_at_double_density(<name> [<test function> ...])
+# Runs the test <name> a second time on a screen of twice the pixel density
+# (QT_SCALE_FACTOR=2), only the named test functions if any are given, so
+# that its review grabs are also written at 2x (ReviewGrab::grabOnScreen
+# names them "<name>@2x").
+function(zozodadi_add_test_at_double_density name)
+  add_test(NAME ${name}@2x COMMAND ${name} ${ARGN})
+  get_test_property(${name} ENVIRONMENT _environment)
+  get_test_property(${name} TIMEOUT _timeout)
+  set_tests_properties(${name}@2x PROPERTIES
+    TIMEOUT ${_timeout}
+    ENVIRONMENT "${_environment};QT_SCALE_FACTOR=2")
+endfunction()

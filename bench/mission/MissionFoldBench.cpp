@@ -2,6 +2,7 @@
 // mission view does on every new event, and compares the time per event:
 // a fold that stays linear keeps the two within a factor of 2.
 
+#include "MissionScript.h"
 #include "Models/MissionSummary.h"
 
 #include <QElapsedTimer>
@@ -10,33 +11,6 @@
 using namespace Zozodadi;
 
 namespace {
-
-// A mission as a service streams it: a dozen actions taking turns, each
-// started and then completed or, one time in four, returned for another pass,
-// with a wait for the user now and then and the end at the last event.
-QList<JobEvent> mission(int count)
-{
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    QList<JobEvent> events;
-    events.reserve(count);
-    const auto add = [&](JobEventType type, std::optional<QString> action) {
-        const qint64 seq = events.size() + 1;
-        events.append({ seq, QStringLiteral("job"), start.addMSecs(seq * 250), type, std::move(action),
-            QStringLiteral("Passo %1 da missão").arg(seq), QStringLiteral("coordenador") });
-    };
-    add(JobEventType::started, std::nullopt);
-    for (int i = 0; events.size() < count - 1; ++i) {
-        const QString action = QStringLiteral("acao-%1").arg(i % 12);
-        add(JobEventType::actionStarted, action);
-        if (events.size() == count - 1)
-            break;
-        add(i % 4 == 3 ? JobEventType::actionReturned : JobEventType::actionCompleted, action);
-        if (i % 50 == 49 && events.size() < count - 1)
-            add(JobEventType::waitingForUser, std::nullopt);
-    }
-    add(JobEventType::completed, std::nullopt);
-    return events;
-}
 
 // The best of several rounds of folding, each long enough to time well,
 // in nanoseconds per event.
@@ -64,8 +38,8 @@ double nanosecondsPerEvent(const QList<JobEvent>& events)
 
 int main()
 {
-    const QList<JobEvent> small = mission(1'000);
-    const QList<JobEvent> large = mission(10'000);
+    const QList<JobEvent> small = MissionScript::mission(1'000);
+    const QList<JobEvent> large = MissionScript::mission(10'000);
     const double perSmall = nanosecondsPerEvent(small);
     const double perLarge = nanosecondsPerEvent(large);
     const double ratio = perLarge / perSmall;

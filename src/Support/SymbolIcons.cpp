@@ -37,7 +37,7 @@ QSvgRenderer& SymbolIcons::renderer(const QString& name)
     return *renderer;
 }
 
-QImage SymbolIcons::image(const QString& name, const QSize& pixelSize, const QColor& colour)
+QImage SymbolIcons::image(const QString& name, const QSize& pixelSize, const QColor& colour, const QTransform& turn)
 {
     QSvgRenderer& symbol = renderer(name);
     QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
@@ -46,8 +46,12 @@ QImage SymbolIcons::image(const QString& name, const QSize& pixelSize, const QCo
         return image;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(QPointF(0, 0), QSizeF(pixelSize)).center();
+    painter.setTransform(
+        QTransform::fromTranslate(-centre.x(), -centre.y()) * turn * QTransform::fromTranslate(centre.x(), centre.y()));
     symbol.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixelSize)));
     // The symbol's own colour only marks where it covers; the tint replaces it.
+    painter.resetTransform();
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), colour);
     return image;

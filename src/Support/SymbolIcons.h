@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 
@@ -27,8 +28,10 @@ public:
     SymbolIcons& operator=(const SymbolIcons&) = delete;
     ~SymbolIcons();
 
-    // The symbol rendered into an image of `pixelSize`, filled with `colour`.
-    QImage image(const QString& name, const QSize& pixelSize, const QColor& colour);
+    // The symbol rendered into an image of `pixelSize`, filled with `colour`;
+    // with `turn`, transformed about the image's centre first (turned,
+    // mirrored) as vectors, so it stays as sharp as upright.
+    QImage image(const QString& name, const QSize& pixelSize, const QColor& colour, const QTransform& turn = {});
 
     // The symbol as a button's icon of `side` x `side` pixels, drawn for a
     // screen of `deviceRatio`.

@@ -9,6 +9,7 @@
 #include "Views/PressButton.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterTextFieldStyle.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/SectionLabel.h"
 #include "Views/Spinner.h"
 #include "Views/FormatSymbol.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -183,6 +185,7 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        applyScrollBarLook(scroll->verticalScrollBar(), s);
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setAutoFillBackground(false);
         auto* content = new QWidget;

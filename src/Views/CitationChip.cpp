@@ -71,14 +71,24 @@ QString CitationChip::labelText() const
 
 CitationChip::Metrics CitationChip::metrics() const
 {
+    return measure(m_citation.n, labelText(), designScale(this));
+}
+
+QSize CitationChip::sizeFor(qint64 number, const QString& label, qreal scale)
+{
+    return measure(number, label, scale).size;
+}
+
+CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words, qreal scale)
+{
     Metrics m;
-    m.scale = designScale(this);
+    m.scale = scale;
     const qreal s = m.scale;
     m.badgeFont = Theme::text(10.5 * s, QFont::DemiBold);
     m.labelFont = Theme::text(11.5 * s);
-    m.number = QString::number(m_citation.n);
+    m.number = QString::number(number);
     const QFontMetricsF badgeMetrics(m.badgeFont), labelMetrics(m.labelFont);
-    m.label = labelMetrics.elidedText(labelText(), Qt::ElideRight, labelLimit * s);
+    m.label = labelMetrics.elidedText(words, Qt::ElideRight, labelLimit * s);
 
     const QSizeF badge(std::max(badgeSide * s, badgeMetrics.horizontalAdvance(m.number) + 2 * badgePadding * s),
         std::max(badgeSide * s, badgeMetrics.height()));

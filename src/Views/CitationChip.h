@@ -2,6 +2,7 @@
 
 #include "Models/Contracts/Conversation.h"
 #include "Models/Contracts/Source.h"
+#include "Views/PassagePopover.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 
 namespace Zozodadi {
 
-class PassagePopover;
 class VisibleAreaWatch;
 
 // Fetches the passage with the given id; none when it cannot be had. The
@@ -45,6 +45,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The size of a chip numbered `number` whose words are `label`, at
+    // `scale` pixels per design unit: what a list needs to size a chip it
+    // has not made yet.
+    static QSize sizeFor(qint64 number, const QString& label, qreal scale);
+
 Q_SIGNALS:
     void passageChanged();
 
@@ -55,6 +60,7 @@ protected:
 private:
     struct Metrics;
     Metrics metrics() const;
+    static Metrics measure(qint64 number, const QString& label, qreal scale);
     QString labelText() const;
     void setPassage(std::optional<PassageView> passage);
     void onScreenChanged(bool onScreen);

@@ -3,6 +3,7 @@
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
 #include "Support/Theme.h"
+#include "Views/CompactMissionPanel.h"
 #include "Views/FormatTile.h"
 #include "Views/NotebookPrivacy.h"
 #include "Views/ProductionForm.h"
@@ -14,16 +15,6 @@
 #include <QVBoxLayout>
 
 namespace Zozodadi {
-
-// The card of the open notebook's running or last mission.
-class InspectorView::MissionCard : public QWidget {
-public:
-    MissionCard(const ViewEnvironment&, QWidget* parent)
-        : QWidget(parent)
-    {
-    }
-    void setRun(const std::optional<MissionRun>&) { }
-};
 
 InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
@@ -77,7 +68,7 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     m_notebookStack = new QVBoxLayout(m_notebookPart);
     m_notebookStack->setContentsMargins(0, 0, 0, 0);
     m_notebookStack->setSpacing(spacing);
-    m_card = new MissionCard(m_environment, m_notebookPart);
+    m_card = new CompactMissionPanel(m_environment, m_notebookPart);
     m_notebookStack->addWidget(m_card);
     m_notebookStack->addWidget(new SectionLabel(QStringLiteral("Caderno"), m_notebookPart));
     m_privacy = new NotebookPrivacy(m_environment.model, Notebook {}, m_notebookPart);
@@ -159,9 +150,9 @@ void InspectorView::refresh()
     }
     m_privacy->setNotebook(*notebook);
 
+    // The card shows itself while it has a run.
     const std::optional<MissionRun>& mission = m_session->mission();
     m_card->setRun(mission);
-    m_card->setVisible(mission.has_value());
     if (mission && !mission->finished()) {
         dropForm();
         return;

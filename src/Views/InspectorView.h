@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace Zozodadi {
 
+class CompactMissionPanel;
 class FormatTile;
 class NotebookPrivacy;
 class NotebookSession;
@@ -67,8 +68,7 @@ private:
     QList<FormatTile*> m_tiles;
     QWidget* m_notebookPart;
     QVBoxLayout* m_notebookStack;
-    class MissionCard;
-    MissionCard* m_card;
+    CompactMissionPanel* m_card;
     QPointer<ProductionForm> m_form;
     NotebookPrivacy* m_privacy;
     ServiceProbe* m_probe;

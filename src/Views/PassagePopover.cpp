@@ -4,6 +4,7 @@
 #include "Views/LoadingIndicator.h"
 #include "Views/PassageLabel.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/SourceIcon.h"
 
 #include <QLabel>
@@ -47,21 +48,6 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
     return label;
 }
 
-// A slim bar on the paper: a rounded handle in the line colour, clear of the
-// text by a few units, with no groove and no arrows.
-void styleScrollBar(QScrollBar* bar, qreal scale)
-{
-    const auto px = [scale](qreal units) { return QString::number(std::max(1, qRound(units * scale))); };
-    bar->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: %4px;"
-                       " margin: 0 0 0 %5px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                       " { height: 0; border: none; background: none; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(px(10), Theme::line.name(), px(2.5), px(24), px(5)));
-}
-
 // The passage text: selectable, plain, with extra room between lines, as
 // tall as the text up to the limit, past which it scrolls.
 QTextEdit* passageText(const QString& text, qreal contentWidth, qreal scale, QWidget* parent)
@@ -72,7 +58,9 @@ QTextEdit* passageText(const QString& text, qreal contentWidth, qreal scale, QWi
     edit->setFrameShape(QFrame::NoFrame);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    styleScrollBar(edit->verticalScrollBar(), scale);
+    // Its standard menu would speak English; copying works by keyboard.
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    applyScrollBarLook(edit->verticalScrollBar(), scale);
     edit->viewport()->setAutoFillBackground(false);
     QPalette colours = edit->palette();
     colours.setColor(QPalette::Base, Qt::transparent);

@@ -5,7 +5,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/AccentButtonStyle.h"
-#include "Views/EqualDigits.h"
+#include "Views/EqualDigitsLine.h"
 #include "Views/GrowingTextField.h"
 #include "Views/PaintedKey.h"
 #include "Views/PlainLabel.h"
@@ -81,46 +81,6 @@ protected:
 
 private:
     VoiceChoice m_choice;
-};
-
-// "12 min", its digits all as wide, in the surrounding face and colour.
-class ProductionForm::MinutesReading : public QWidget {
-public:
-    explicit MinutesReading(QWidget* parent)
-        : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QString text() const { return QStringLiteral("%1 min").arg(m_minutes); }
-    void setMinutes(int minutes)
-    {
-        if (m_minutes == minutes)
-            return;
-        m_minutes = minutes;
-        setAccessibleName(text());
-        updateGeometry();
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(EqualDigits::width(font(), text()))), int(std::ceil(metrics.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QFontMetricsF metrics(font());
-        const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-        EqualDigits::draw(painter, font(), QPointF(0, baseline), text());
-    }
-
-private:
-    int m_minutes = -1;
 };
 
 ProductionForm::ProductionForm(const ViewEnvironment& environment, FormatKind format,
@@ -295,7 +255,7 @@ QWidget* ProductionForm::makeDuration()
     row->setSpacing(qRound(durationSpacing * s));
     row->addWidget(plainLabel(QStringLiteral("Duração"), Theme::inkDim, std::nullopt, false, duration));
     row->addStretch(1);
-    m_minutes = new MinutesReading(duration);
+    m_minutes = new EqualDigitsLine(duration);
     row->addWidget(m_minutes);
     m_knob = new ReporterVolumeKnob(QStringLiteral("Duração"), minutesText(m_draft.minutes()), duration);
     m_knob->setFixedSize(QSize(qRound(knobFrame * s), qRound(knobFrame * s)));
@@ -409,7 +369,7 @@ void ProductionForm::showChoice()
 
 void ProductionForm::showDuration()
 {
-    m_minutes->setMinutes(m_draft.minutes());
+    m_minutes->setText(QStringLiteral("%1 min").arg(m_draft.minutes()));
     m_knob->setValue(ProductionDraft::knobValue(m_draft.minutes()));
     m_knob->setValueText(minutesText(m_draft.minutes()));
 }

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace Zozodadi {
 
+class EqualDigitsLine;
 class GrowingTextField;
 class NotebookSession;
 class PressButton;
@@ -55,7 +56,6 @@ public:
 
 private:
     class VoiceKey;
-    class MinutesReading;
 
     QWidget* makeVariantRow();
     QWidget* makeSlides();
@@ -93,7 +93,7 @@ private:
     QLabel* m_classNote = nullptr;
     GrowingTextField* m_focus = nullptr;
     QLineEdit* m_audience = nullptr;
-    MinutesReading* m_minutes = nullptr;
+    EqualDigitsLine* m_minutes = nullptr;
     ReporterVolumeKnob* m_knob = nullptr;
     QPushButton* m_produce = nullptr;
     QLabel* m_blocker = nullptr;

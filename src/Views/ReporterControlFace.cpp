@@ -76,28 +76,38 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF whole(QPointF(0, 0), QSizeF(device));
         const QMarginsF edges(edgeLeft, edgeTop, edgeRight, edgeBottom);
-        drawNineSlice(painter, whole, key, edges * keyUnit,
-            QMarginsF(edges.left() * unit.width(), edges.top() * unit.height(), edges.right() * unit.width(),
-                edges.bottom() * unit.height()));
+        const auto drawKey = [&] {
+            drawNineSlice(painter, whole, key, edges * keyUnit,
+                QMarginsF(edges.left() * unit.width(), edges.top() * unit.height(), edges.right() * unit.width(),
+                    edges.bottom() * unit.height()));
+        };
+        drawKey();
         if (on) {
-            // Lit from within: the ivory cap takes an amber tint, and a warm
-            // light rises in its centre. An added light alone would clip the
-            // near-white cap to white, and a held key would turn grey.
+            // Lit from within: the whole key, its front edge included, turns
+            // to warm amber plastic, and a light rises in the middle of its
+            // top. An added light alone would clip the near-white cap to
+            // white, and a held key would turn grey.
+            painter.save();
             painter.scale(unit.width(), unit.height());
-            const QRectF face
-                = QRectF(QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()))
-                      .adjusted(glowInset, glowInset, -glowInset, -glowInset);
-            QColor tint = Color(0xF0A83C);
-            tint.setAlphaF(0.7f);
+            const QRectF inUnits(QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()));
+            QColor tint = Color(0xF0A43A);
+            tint.setAlphaF(0.78f);
             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-            painter.fillRect(face, tint);
+            painter.fillRect(inUnits, tint);
+            // The light sits in the top, above the front edge.
+            const QRectF face = inUnits.adjusted(glowInset, glowInset, -glowInset, -edgeBottom);
             QColor warm = Color(0xFFD376);
-            warm.setAlphaF(0.7f);
+            warm.setAlphaF(0.75f);
             QRadialGradient glow(face.center(), glowRadius);
             glow.setColorAt(0, warm);
+            glow.setColorAt(0.45, QColor(warm.red(), warm.green(), warm.blue(), int(warm.alpha() * 0.55)));
             glow.setColorAt(1, Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_Screen);
-            painter.fillRect(face, glow);
+            painter.fillRect(inUnits, glow);
+            painter.restore();
+            // The tint and the light keep to the cap's own outline.
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            drawKey();
         }
     }
     if (pressed)

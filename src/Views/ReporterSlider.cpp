@@ -25,6 +25,10 @@ struct ThumbShadow {
 };
 constexpr ThumbShadow restingShadow { 2, 2 };
 constexpr ThumbShadow draggedShadow { 0.5, 0 };
+// The groove along the track, design units: its height, and how far it
+// runs on past each end of the track (under the thumb at either end).
+constexpr qreal grooveHeight = 10;
+constexpr qreal grooveReach = 6;
 // How far the shadow may reach past the thumb, design units.
 constexpr qreal shadowReach = 2 * restingShadow.radius + restingShadow.drop + 1;
 
@@ -39,6 +43,20 @@ QImage renderScale(QSize device, qreal perUnit, bool ticks)
     const qreal w = device.width() / perUnit;
     const qreal h = ReporterSlider::designHeight;
     const qreal inset = ReporterSlider::trackInset;
+    // The groove the thumb rides in, cut into the strip along the track:
+    // shaded under its upper wall, its lower lip catching the light.
+    const QRectF groove(inset - grooveReach, h / 2 - grooveHeight / 2, w - 2 * (inset - grooveReach), grooveHeight);
+    const qreal round = grooveHeight / 2;
+    QLinearGradient wall(0, groove.top(), 0, groove.bottom());
+    wall.setColorAt(0, QColor(0, 0, 0, 150));
+    wall.setColorAt(0.55, QColor(0, 0, 0, 70));
+    wall.setColorAt(1, QColor(0, 0, 0, 90));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(wall);
+    painter.drawRoundedRect(groove, round, round);
+    painter.setPen(QPen(QColor(255, 255, 255, 30), 0.8, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(
+        QPointF(groove.left() + round, groove.bottom() + 0.4), QPointF(groove.right() - round, groove.bottom() + 0.4));
     painter.setPen(QPen(QColor(0, 0, 0, 191), 4, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(inset, h / 2), QPointF(w - inset, h / 2));
     if (ticks) {

@@ -39,7 +39,7 @@ void Spinner::setScale(qreal scale)
     if (scale <= 0 || qFuzzyCompare(scale, m_scale))
         return;
     m_scale = scale;
-    m_picture = {};
+    m_pictures = {};
     updateGeometry();
     update();
 }
@@ -67,20 +67,17 @@ void Spinner::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     const QSizeF area = QSizeF(size());
     const qreal length = std::min(area.width(), area.height());
-    // The symbol is drawn once at this size; turning only rotates it.
     const QSize pixels = QSizeF(length * ratio, length * ratio).toSize();
-    if (m_picture.size() != pixels) {
-        m_picture = QPixmap::fromImage(m_icons.image(QStringLiteral("spinner"), pixels, Theme::inkDim));
-        m_picture.setDevicePixelRatio(ratio);
+    QPixmap& picture = m_pictures.at(std::size_t(m_step));
+    if (picture.size() != pixels) {
+        // The art fades clockwise from its brightest spoke; mirrored, the
+        // fade trails behind a clockwise turn.
+        const QTransform turn = QTransform().rotate(angle()).scale(-1, 1);
+        picture = QPixmap::fromImage(m_icons.image(QStringLiteral("spinner"), pixels, Theme::inkDim, turn));
+        picture.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(area.width() / 2, area.height() / 2);
-    painter.rotate(angle());
-    // The art fades clockwise from its brightest spoke; mirrored, the fade
-    // trails behind a clockwise turn.
-    painter.scale(-1, 1);
-    painter.drawPixmap(QPointF(-length / 2, -length / 2), m_picture);
+    painter.drawPixmap(QPointF((area.width() - length) / 2, (area.height() - length) / 2), picture);
 }
 
 } // namespace Zozodadi

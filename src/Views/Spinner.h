@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 
 namespace Zozodadi {
 
@@ -48,7 +49,9 @@ private:
     qreal m_scale = 1;
     int m_step = 0;
     QTimer m_timer;
-    QPixmap m_picture;
+    // One picture per turn step, each drawn turned from the vectors: a
+    // picture turned after drawing blurs at every other step.
+    std::array<QPixmap, spokes> m_pictures;
 };
 
 } // namespace Zozodadi

@@ -10,6 +10,7 @@
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/SectionLabel.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -121,6 +123,7 @@ QWidget* VoicesSheet::makeSide()
     m_list = new QListWidget(side);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyScrollBarLook(m_list->verticalScrollBar(), 1);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setFocusPolicy(Qt::StrongFocus);

@@ -25,6 +25,15 @@ inline JobEvent event(
         std::move(decidedBy) };
 }
 
+// An event with a summary of its own, as a service would word it.
+inline JobEvent told(
+    qint64 seq, JobEventType type, const QString& action, const QString& summary, std::optional<QString> decidedBy = {})
+{
+    JobEvent made = event(seq, type, action.isEmpty() ? std::nullopt : std::optional(action), std::move(decidedBy));
+    made.summary = summary;
+    return made;
+}
+
 inline JobEvent started(qint64 seq)
 {
     return event(seq, JobEventType::started);

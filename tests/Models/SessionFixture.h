@@ -135,13 +135,21 @@ inline QString refusalText(int status = 422, const QString& detail = u"recusado"
     return ServiceError::rejected(status, detail).description();
 }
 
+// `events` as a job's event feed sends them, each with its sequence number.
+inline QByteArray feedText(const QList<JobEvent>& events)
+{
+    QByteArray text;
+    for (const JobEvent& event : events)
+        text += "id: " + QByteArray::number(event.seq) + "\ndata: " + ContractCoding::encoder().encode(event) + "\n\n";
+    return text;
+}
+
 // A job's event feed: one event per piece, `delayMs` apart, then closed.
 inline FakeResponse feed(const QList<JobEvent>& events, int delayMs = 0)
 {
     QList<QByteArray> pieces;
     for (const JobEvent& event : events)
-        pieces << "id: " + QByteArray::number(event.seq) + "\ndata: " + ContractCoding::encoder().encode(event)
-                + "\n\n";
+        pieces << feedText({ event });
     return FakeResponse::eventStream(pieces, delayMs);
 }
 

@@ -4,7 +4,9 @@
 #include "ArtworkSampling.h"
 
 #include <QImage>
+#include <QList>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -212,6 +214,96 @@ private Q_SLOTS:
             QVERIFY2(readable >= samples * 0.97,
                 qPrintable(QStringLiteral("sector %1: %2 of %3").arg(sector).arg(readable).arg(samples)));
         }
+    }
+
+    // The speaker grille is perforated, not printed with dots: each hole is
+    // darkest at its centre and lighter towards its rim, and lit like the
+    // rest of the face from the top left, its lower right wall is lighter
+    // than its upper left one.
+    void grilleHolesAreShaded()
+    {
+        const QRect grille = pixels(m_chassis, QRectF(880, 156, 64, 688));
+        const double unit = m_chassis.width() / 1536.0;
+        const auto lum = [&](double x, double y) {
+            return luminance(composited(m_chassis.pixel(int(std::lround(x)), int(std::lround(y)))));
+        };
+        // The holes: the darkest points within 4 units around them.
+        const int reach = int(std::ceil(4 * unit));
+        QList<QPoint> centres;
+        for (int y = grille.top() + reach; y <= grille.bottom() - reach; ++y) {
+            for (int x = grille.left() + reach; x <= grille.right() - reach; ++x) {
+                const double here = lum(x, y);
+                if (here > 0.05)
+                    continue;
+                bool lowest = true;
+                for (int dy = -reach; dy <= reach && lowest; ++dy)
+                    for (int dx = -reach; dx <= reach && lowest; ++dx)
+                        lowest = lum(x + dx, y + dy) >= here;
+                const auto near = [&](const QPoint& other) { return (other - QPoint(x, y)).manhattanLength() < reach; };
+                if (lowest && std::none_of(centres.cbegin(), centres.cend(), near))
+                    centres.append(QPoint(x, y));
+            }
+        }
+        QVERIFY2(centres.size() > 200, qPrintable(QString::number(centres.size())));
+
+        int shaded = 0;
+        for (const QPoint& darkest : std::as_const(centres)) {
+            // The hole: the dark pixels about its darkest point, their
+            // middle and the radius of a disc of their area.
+            double sumX = 0, sumY = 0;
+            int area = 0;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    if (lum(darkest.x() + dx, darkest.y() + dy) < 0.1) {
+                        sumX += darkest.x() + dx;
+                        sumY += darkest.y() + dy;
+                        ++area;
+                    }
+                }
+            }
+            const QPointF middle(sumX / area, sumY / area);
+            const double radius = std::sqrt(area / std::numbers::pi);
+            // Its wall near the rim: the half towards the lower right and
+            // the half towards the upper left.
+            double lit = 0, shade = 0;
+            for (int step = 0; step < 8; ++step) {
+                const double a = (step + 0.5) * std::numbers::pi / 8 - std::numbers::pi / 4;
+                const QPointF out(std::cos(a) * radius * 0.8, std::sin(a) * radius * 0.8);
+                lit += lum(middle.x() + out.x(), middle.y() + out.y()) / 8;
+                shade += lum(middle.x() - out.x(), middle.y() - out.y()) / 8;
+            }
+            const double centre = lum(middle.x(), middle.y());
+            shaded += centre < 0.03 && (lit + shade) / 2 > centre + 0.01 && lit > shade ? 1 : 0;
+        }
+        QVERIFY2(shaded >= centres.size() * 0.95,
+            qPrintable(QStringLiteral("%1 of %2 holes shaded").arg(shaded).arg(centres.size())));
+    }
+
+    // The tape the chassis draws leaves the reels from under their flanges:
+    // nothing of it lies where the flange's windows turn over the chassis
+    // (out to radius 134 of each reel), or it would show through them,
+    // standing still while the reel turns.
+    void noTapeUnderTheReelWindows()
+    {
+        const double unit = m_chassis.width() / 1536.0;
+        const auto isTape = [](const QColor& colour) {
+            return colour.hsvHue() >= 10 && colour.hsvHue() <= 45 && colour.hsvSaturationF() > 0.3f
+                && colour.valueF() > 0.15f;
+        };
+        // Near the packs' tangents the chassis does show the tape.
+        int tapeOutside = 0;
+        for (const QPointF centre : { QPointF(257.5, 267.5), QPointF(666.5, 267.5) }) {
+            for (int y = int((centre.y() - 160) * unit); y <= int((centre.y() + 160) * unit); ++y) {
+                for (int x = int((centre.x() - 160) * unit); x <= int((centre.x() + 160) * unit); ++x) {
+                    const double r = std::hypot(x / unit - centre.x(), y / unit - centre.y());
+                    if (r > 160 || !isTape(composited(m_chassis.pixel(x, y))))
+                        continue;
+                    QVERIFY2(r > 134, qPrintable(QStringLiteral("tape at %1,%2").arg(x / unit).arg(y / unit)));
+                    ++tapeOutside;
+                }
+            }
+        }
+        QVERIFY(tapeOutside > 0);
     }
 
     // The reel turns about its centre: round, transparent outside the flange,

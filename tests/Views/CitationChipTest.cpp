@@ -1,5 +1,6 @@
 #include "Views/CitationChip.h"
 
+#include "PaneTesting.h"
 #include "ReviewGrab.h"
 #include "Services/ServiceClient.h"
 #include "Support/BundledFonts.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 using namespace Zozodadi;
+using PaneTesting::click;
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::FakeService;
 
@@ -194,20 +196,6 @@ QImage grabPopover(PassagePopover* popover, const QString& name)
     image = image.convertToFormat(QImage::Format_RGB32);
     image.save(ReviewGrab::folder() + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
-}
-
-// A click that goes through the window system, as a user's does: while a
-// popup is open, it is the popup that receives it.
-void click(QWidget* target, QPoint position)
-{
-    QWidget* window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, position));
-    QCoreApplication::processEvents();
-}
-
-void click(QWidget* target)
-{
-    click(target, target->rect().center());
 }
 
 // The page with the popover over it, where the screen shows it.

@@ -54,6 +54,29 @@ private:
     QPixmap m_picture;
 };
 
+// A bitmap of the deck drawn whole over the widget, smoothly scaled to the
+// widget's device pixels, as the deck draws its reels.
+class Picture : public QWidget {
+public:
+    explicit Picture(const QImage& image)
+        : m_image(image)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        QImage scaled = m_image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(QPointF(0, 0), scaled);
+    }
+
+private:
+    QImage m_image;
+};
+
 // The deck and the bar on one player, over the chassis.
 class Face {
 public:

@@ -169,13 +169,13 @@ private Q_SLOTS:
         const qreal factor = tile->labelScale(width);
         QCOMPARE(factor < 1, shrinks);
         QVERIFY(factor >= 0.8);
-        // The label's ink: one band of dark pixels under the symbol, inside
-        // the cap.
+        // The label's ink: the dark pixels under the symbol, clear of the
+        // cap's shaded rim (its outermost column on either side).
         const QImage image = ReviewGrab::grab(tile, u"format-tile-"_s + QString::number(width));
         QRect ink;
         for (int y = image.height() / 2; y < image.height() - 6; ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (ReviewGrab::luminance(image.pixel(x, y)) < 150)
+            for (int x = 1; x < image.width() - 1; ++x)
+                if (ReviewGrab::luminance(image.pixel(x, y)) < 125)
                     ink |= QRect(x, y, 1, 1);
         QVERIFY(!ink.isEmpty());
         QVERIFY2(ink.left() >= 3 && ink.right() <= width - 4, qPrintable(u"%1 .. %2"_s.arg(ink.left()).arg(ink.right())));

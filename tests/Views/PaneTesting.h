@@ -8,9 +8,12 @@
 #include "Support/MotionPreference.h"
 #include "Support/Theme.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 namespace PaneTesting {
@@ -95,6 +98,21 @@ inline QColor strongest(const QImage& image, const QRect& area)
             if (ReviewGrab::luminance(image.pixel(x, y)) < ReviewGrab::luminance(darkest.rgb()))
                 darkest = image.pixelColor(x, y);
     return darkest;
+}
+
+// A click that goes through the window system, as a user's does: while a
+// popup is open, it is the popup that receives it (QTest::mouseClick on a
+// widget would hand it to the widget directly).
+inline void click(QWidget* target, QPoint position)
+{
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, position));
+    QCoreApplication::processEvents();
+}
+
+inline void click(QWidget* target)
+{
+    click(target, target->rect().center());
 }
 
 } // namespace PaneTesting

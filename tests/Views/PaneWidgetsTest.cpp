@@ -285,6 +285,47 @@ private Q_SLOTS:
         QVERIFY(spinner->isTurning());
     }
 
+    // Every step of the turn is drawn as sharp as the resting one: a
+    // picture turned after drawing would blur the spokes every other step.
+    // Sharpness is the contrast energy, which a blur lowers and a move keeps.
+    void spinnerStaysSharpWhileTurning_data()
+    {
+        QTest::addColumn<Spinner::Size>("size");
+        QTest::newRow("mini") << Spinner::Size::mini;
+        QTest::newRow("small") << Spinner::Size::small;
+        QTest::newRow("regular") << Spinner::Size::regular;
+    }
+    void spinnerStaysSharpWhileTurning()
+    {
+        QFETCH(Spinner::Size, size);
+        SymbolIcons icons(iconFolder);
+        Paper paper(QSize(48, 48));
+        auto* spinner = new Spinner(icons, size, &paper);
+        spinner->move(8, 8);
+        spinner->resize(spinner->sizeHint());
+        paper.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&paper));
+        const auto energy = [&] {
+            const QImage image = grabbed(spinner);
+            const double ground = ReviewGrab::luminance(Theme::background.rgb());
+            double sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += std::pow(ground - ReviewGrab::luminance(image.pixel(x, y)), 2);
+            return sum;
+        };
+        QMap<qreal, double> steps;
+        while (steps.size() < Spinner::spokes) {
+            const qreal angle = spinner->angle();
+            steps.insert(angle, energy());
+            QTRY_VERIFY(spinner->angle() != angle);
+        }
+        const double resting = steps.value(0);
+        for (auto step = steps.cbegin(); step != steps.cend(); ++step)
+            QVERIFY2(std::abs(step.value() - resting) <= 0.08 * resting,
+                qPrintable(QStringLiteral("%1 degrees: %2, resting %3").arg(step.key()).arg(step.value()).arg(resting)));
+    }
+
     // For review: the three sizes, as drawn and four times larger.
     void spinnerReviewGrab()
     {

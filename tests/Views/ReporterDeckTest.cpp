@@ -7,6 +7,7 @@
 #include "Testing/TaskRunner.h"
 #include "Views/CounterReading.h"
 #include "Views/ReporterCapStyle.h"
+#include "Views/ReporterControlFace.h"
 #include "Views/ReporterCounter.h"
 #include "Views/ReporterKnobFace.h"
 #include "Views/ReporterNeedle.h"
@@ -34,6 +35,8 @@ namespace {
 // design size.
 const QSize minimumSize = ReporterLayout::minimum.toSize();
 const QSize doubleSize = (ReporterLayout::size * 2).toSize();
+// The size the face is reviewed at, also on a screen of twice the density.
+const QSize reviewSize(1296, 864);
 
 void addSizeColumn()
 {
@@ -636,15 +639,57 @@ private Q_SLOTS:
         QCOMPARE(accessibleOf(counter)->text(QAccessible::Value), QStringLiteral("0:00"));
     }
 
+    // The artwork alone, for review at the screen's density: the chassis at
+    // the review size, the reel bitmap at its design size on the dark of its
+    // well, the knob face, and the key cap unlit, lit, held, and lit and held.
+    void artworkAlone()
+    {
+        DeckTesting::Chassis chassis(reviewSize);
+        chassis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chassis));
+        ReviewGrab::grabOnScreen(&chassis, QStringLiteral("look-chassis-%1").arg(reviewSize.width()));
+
+        ReviewGrab::Stage reel(T::supplyReelFrame.size().toSize(), 1);
+        QPalette well = reel.palette();
+        well.setColor(QPalette::Window, QColor(0x1e, 0x1c, 0x1a));
+        reel.setPalette(well);
+        reel.add(0, new DeckTesting::Picture(ReporterAssets::shared().reel()));
+        reel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reel));
+        ReviewGrab::grabOnScreen(&reel, QStringLiteral("look-reel"));
+
+        ReviewGrab::Stage knob(T::knobFrame.size().toSize(), 2);
+        knob.add(0, new ReporterKnobFace)->setAngle(0);
+        knob.add(1, new ReporterKnobFace)->setAngle(-135);
+        knob.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&knob));
+        ReviewGrab::grabOnScreen(&knob, QStringLiteral("look-knob"));
+
+        ReviewGrab::Stage keys(T::playKeyFrame.size().toSize(), 4);
+        for (int i = 0; i < 4; ++i) {
+            auto* face = keys.add(i, new ReporterControlFace);
+            face->setOn(i % 2 == 1);
+            face->setPressed(i >= 2);
+        }
+        keys.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&keys));
+        ReviewGrab::grabOnScreen(&keys, QStringLiteral("look-keys"));
+    }
+
     // The face over the chassis, idle, loading, playing and failed, at both
-    // sizes, for review; the play key's light and the needle's side are
+    // sizes and at the review size, for review; the play key's light and the needle's side are
     // checked in the pixels.
     void grabs_data()
     {
         addSizeColumn();
         QTest::addColumn<QString>("state");
-        for (const char* state : { "idle", "loading", "playing", "error" })
-            addRows(state, QString::fromLatin1(state));
+        // On a screen of twice the density, the review size alone.
+        const bool dense = ReviewGrab::screenRatio() > 1;
+        for (const char* state : { "idle", "loading", "playing", "error" }) {
+            if (!dense)
+                addRows(state, QString::fromLatin1(state));
+            QTest::addRow("%s@%d", state, reviewSize.width()) << reviewSize << QString::fromLatin1(state);
+        }
     }
     void grabs()
     {
@@ -671,15 +716,27 @@ private Q_SLOTS:
         if (state == u"playing")
             m_player->meter()->update(-16, 1);
         const double needle = m_player->meter()->needle();
-        const QImage image = ReviewGrab::grab(&deck.chassis, QStringLiteral("deck-%1-%2").arg(state).arg(size.width()));
+        const QImage image = ReviewGrab::inUnits(
+            ReviewGrab::grabOnScreen(&deck.chassis, QStringLiteral("deck-%1-%2").arg(state).arg(size.width())), size);
 
+        // Beside its symbol the play key glows amber while playing, its
+        // colour far stronger than the unlit ivory of the key beside it.
         const qreal s = deck.chassis.scale();
-        const QRect key = deck.area(T::playKeyFrame);
-        const QColor cap = ReviewGrab::mean(image,
-            QRect(
-                key.left() + qRound(14 * s), key.top() + qRound(14 * s), qRound(6 * s), key.height() - qRound(28 * s)));
-        QVERIFY2(state == u"playing" ? ReviewGrab::isAmber(cap) : ReviewGrab::isIvory(cap),
-            qPrintable(ReviewGrab::describe(cap)));
+        const auto capColour = [&](const QRectF& frame) {
+            const QRect key = deck.area(frame);
+            return ReviewGrab::mean(image,
+                QRect(key.left() + qRound(14 * s), key.top() + qRound(14 * s), qRound(6 * s),
+                    key.height() - qRound(28 * s)));
+        };
+        const QColor cap = capColour(T::playKeyFrame);
+        const QColor unlit = capColour(T::backKeyFrame);
+        QVERIFY2(ReviewGrab::isIvory(unlit), qPrintable(ReviewGrab::describe(unlit)));
+        if (state == u"playing") {
+            QVERIFY2(ReviewGrab::isLitBeside(cap, unlit),
+                qPrintable(ReviewGrab::describe(cap) + QStringLiteral(" beside ") + ReviewGrab::describe(unlit)));
+        } else {
+            QVERIFY2(ReviewGrab::isIvory(cap), qPrintable(ReviewGrab::describe(cap)));
+        }
 
         // The needle lies dark on the meter's face where its value puts it,
         // left of the pivot at rest and right of it while the level is up;

@@ -30,37 +30,9 @@ using ReviewGrab::isAmber;
 using ReviewGrab::isIvory;
 using ReviewGrab::mean;
 using ReviewGrab::meanLuminance;
+using ReviewGrab::Stage;
 
 namespace {
-
-constexpr int gap = 16;
-
-// A row of equal cells on the window background, one widget in each.
-class Stage : public QWidget {
-public:
-    Stage(QSize cell, int count)
-        : m_cell(cell)
-    {
-        setAutoFillBackground(true);
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, Theme::background);
-        colours.setColor(QPalette::WindowText, Theme::ink);
-        setPalette(colours);
-        resize(gap + count * (cell.width() + gap), cell.height() + 2 * gap);
-    }
-
-    QRect cell(int index) const { return QRect(QPoint(gap + index * (m_cell.width() + gap), gap), m_cell); }
-
-    template <typename W> W* add(int index, W* widget)
-    {
-        widget->setParent(this);
-        widget->setGeometry(cell(index));
-        return widget;
-    }
-
-private:
-    QSize m_cell;
-};
 
 // A button that draws its own look: a flat accent swatch.
 class Swatch : public QAbstractButton {
@@ -459,20 +431,23 @@ private Q_SLOTS:
         if (size.width() > size.height())
             QCOMPARE(image.pixelColor(cell.left() + 5, cell.center().y()), Theme::background);
         // The face between pivot and pointer is a smooth turned surface: its
-        // fine rings blend, they do not break up into speckles.
+        // fine rings blend, they do not break up into speckles. Across the
+        // face its light changes gently (the conic highlight of turned metal
+        // turns with the angle), so the samples keep close to the straight
+        // line through them.
         const QPointF across(-direction.y(), direction.x());
-        double least = 255, most = 0;
+        QList<double> values;
         for (int step = -6; step <= 6; ++step) {
             const QPointF at = centre + direction * side * 0.2 + across * step;
-            const double value = ReviewGrab::luminance(image.pixel(at.toPoint()));
-            least = std::min(least, value);
-            most = std::max(most, value);
+            values.append(ReviewGrab::luminance(image.pixel(at.toPoint())));
         }
-        QVERIFY2(most - least < 6, qPrintable(QStringLiteral("%1 ... %2").arg(least).arg(most)));
+        const double worst = ReviewGrab::departureFromLine(values);
+        QVERIFY2(worst < 3, qPrintable(QString::number(worst)));
     }
 
-    // A lit cap glows amber from its centre; nothing of it clips to white,
-    // and held down it stays amber rather than turning grey.
+    // A lit cap glows amber from its centre, a warm orange-yellow far more
+    // colourful than the unlit ivory cap held the same way; nothing of it
+    // clips to white, and held down it stays amber rather than turning grey.
     void controlFaceLitReadsAmber()
     {
         Stage stage(QSize(76, 64), 4);
@@ -484,9 +459,16 @@ private Q_SLOTS:
             face->setPressed(pressed[i]);
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("face-key-states"));
+        const auto centreOf
+            = [&](int i) { return mean(image, QRect(stage.cell(i).center() - QPoint(3, 3), QSize(6, 6))); };
         for (int i = 0; i < 4; ++i) {
             const QRect cell = stage.cell(i);
-            const QColor centre = mean(image, QRect(cell.center() - QPoint(3, 3), QSize(6, 6)));
+            const QColor centre = centreOf(i);
+            if (lit[i]) {
+                const QColor unlit = centreOf(i - 1);
+                QVERIFY2(ReviewGrab::isLitBeside(centre, unlit),
+                    qPrintable(describe(centre) + QStringLiteral(" beside ") + describe(unlit)));
+            }
             const QColor edge = mean(image, QRect(cell.left() + 14, cell.center().y() - 3, 4, 6));
             QVERIFY2(lit[i] ? isAmber(centre) && isAmber(edge) : isIvory(centre) && isIvory(edge),
                 qPrintable(QStringLiteral("%1: %2, %3").arg(i).arg(describe(centre), describe(edge))));

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Support/Theme.h"
+
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QWidget>
 #include <cmath>
 
@@ -31,6 +35,67 @@ inline QImage grab(QWidget* widget, const QString& name)
     return image;
 }
 
+// The screen's device pixels per unit: 1, or 2 when the test runs again on
+// a screen of twice the density (zozodadi_add_test_at_double_density).
+inline qreal screenRatio()
+{
+    return qApp->devicePixelRatio();
+}
+
+// `name` on a screen of one pixel per unit, "`name`@2x" on one of twice the
+// density.
+inline QString atScreenRatio(const QString& name)
+{
+    const qreal ratio = screenRatio();
+    return qFuzzyCompare(ratio, 1.0) ? name : QStringLiteral("%1@%2x").arg(name).arg(ratio);
+}
+
+// The widget (a whole window, or one part of it) as the screen shows it, at
+// the screen's pixel density, written as atScreenRatio(`name`).png. The
+// image has the screen's pixels: twice the widget's size on a 2x screen.
+inline QImage grabOnScreen(QWidget* widget, const QString& name)
+{
+    return grab(widget, atScreenRatio(name));
+}
+
+// A grab on the screen brought back to one pixel per unit, for checks
+// written in the widget's own pixels.
+inline QImage inUnits(const QImage& screen, QSize units)
+{
+    return screen.size() == units
+        ? screen
+        : screen.scaled(units, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+// A row of equal cells on the window background, one widget in each.
+class Stage : public QWidget {
+public:
+    static constexpr int gap = 16;
+
+    Stage(QSize cell, int count)
+        : m_cell(cell)
+    {
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, Zozodadi::Theme::background);
+        colours.setColor(QPalette::WindowText, Zozodadi::Theme::ink);
+        setPalette(colours);
+        resize(gap + count * (cell.width() + gap), cell.height() + 2 * gap);
+    }
+
+    QRect cell(int index) const { return QRect(QPoint(gap + index * (m_cell.width() + gap), gap), m_cell); }
+
+    template <typename W> W* add(int index, W* widget)
+    {
+        widget->setParent(this);
+        widget->setGeometry(cell(index));
+        return widget;
+    }
+
+private:
+    QSize m_cell;
+};
+
 inline double luminance(QRgb pixel)
 {
     return 0.2126 * qRed(pixel) + 0.7152 * qGreen(pixel) + 0.0722 * qBlue(pixel);
@@ -51,6 +116,28 @@ inline QColor mean(const QImage& image, const QRect& area)
         }
     }
     return QColor(qRound(r / count), qRound(g / count), qRound(b / count));
+}
+
+// How far evenly spaced samples stray, at most, from the straight line
+// that fits them best: a gentle gradient strays little, speckles much.
+inline double departureFromLine(const QList<double>& values)
+{
+    const int n = int(values.size());
+    if (n < 3)
+        return 0;
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (int i = 0; i < n; ++i) {
+        sumX += i;
+        sumY += values[i];
+        sumXX += double(i) * i;
+        sumXY += i * values[i];
+    }
+    const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    const double offset = (sumY - slope * sumX) / n;
+    double worst = 0;
+    for (int i = 0; i < n; ++i)
+        worst = std::max(worst, std::abs(values[i] - (offset + slope * i)));
+    return worst;
 }
 
 inline double meanLuminance(const QImage& image, const QRect& area)
@@ -78,6 +165,13 @@ inline bool isAmber(const QColor& colour)
 {
     const int hue = colour.hsvHue();
     return hue >= 30 && hue <= 55 && colour.hsvSaturationF() >= 0.3f;
+}
+
+// A lit key beside an unlit one: amber between orange and yellow (hue 30°
+// to 50°), its colour far stronger than the unlit ivory cap's.
+inline bool isLitBeside(const QColor& lit, const QColor& unlit)
+{
+    return lit.hsvHue() >= 30 && lit.hsvHue() <= 50 && lit.hsvSaturationF() >= unlit.hsvSaturationF() + 0.25f;
 }
 
 inline bool isIvory(const QColor& colour)

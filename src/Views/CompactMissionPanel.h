@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Models/MissionRun.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace Zozodadi {
+
+class AppWindows;
+class EqualDigitsLine;
+class SectionLabel;
+class Spinner;
+struct ViewEnvironment;
+
+// The card that follows the open notebook's production run live: whether it
+// still runs ("Missão em andamento" with a turning mini spinner) or is over
+// ("Última missão"), the action "Ver tudo" that opens the mission window, the
+// counts line, the newest four steps as compact rows fading from the oldest
+// (0.45) to the newest (1), and the error that ended the run's stream.
+//
+// The owner hands it every new state of the run with setRun(). When the
+// steps shown change, the rows glide to their places over 0.25 s, easing
+// out: a row that joins moves in from the stack's bottom edge and fades in, a
+// row that leaves fades out where it stands, the others take their new
+// opacities; rows never show outside the stack. This is no motion that the
+// reduced-motion choice stops. A step that only changes where it stands is
+// redrawn at once. Without a run the card hides itself (but for a card that
+// is a window of its own, which nothing shows by itself).
+//
+// Each setRun() folds the whole run again: a long run costs a fraction of a
+// millisecond per thousand events.
+class CompactMissionPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The number of steps the card shows.
+    static constexpr int visible = 4;
+
+    explicit CompactMissionPanel(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    ~CompactMissionPanel() override;
+
+    void setRun(const std::optional<MissionRun>& run);
+    const std::optional<MissionRun>& run() const { return m_run; }
+
+    // How opaque the row at `position` (0 for the oldest) of `shown` rows is:
+    // 1 for the newest, else 0.45 + 0.15 × position.
+    static qreal opacityOf(int position, int shown);
+
+    // Design units to pixels: 1 in a window of its own, the canvas scale
+    // inside the recorder face.
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Rows;
+    class ViewAll;
+    void applyScale();
+
+    AppWindows& m_windows;
+    std::optional<MissionRun> m_run;
+    qreal m_scale = 1;
+    QVBoxLayout* m_layout;
+    QHBoxLayout* m_header;
+    SectionLabel* m_heading;
+    Spinner* m_spinner;
+    ViewAll* m_viewAll;
+    EqualDigitsLine* m_counts;
+    Rows* m_rows;
+    QLabel* m_error;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,297 @@
+#include "Views/MessageRow.h"
+
+#include "Support/Theme.h"
+#include "Views/ChatRules.h"
+#include "Views/FlowLayout.h"
+#include "Views/QuietButtonStyle.h"
+#include "Views/ReporterButtonStyle.h"
+#include "Views/TextBlock.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace Zozodadi {
+
+namespace {
+
+// Design units.
+constexpr qreal defaultTextSize = 17;
+constexpr qreal leadingRoom = 80;
+constexpr qreal bubblePaddingX = 14;
+constexpr qreal bubblePaddingY = 10;
+constexpr qreal bubbleRadius = 14;
+constexpr qreal bubbleTailRadius = 4;
+constexpr qreal questionSpacing = 6;
+constexpr qreal failureSpacing = 10;
+constexpr qreal failureTextSize = 12;
+constexpr qreal answerWidth = 640;
+constexpr qreal answerTextSize = 13.5;
+constexpr qreal answerLineSpacing = 4;
+constexpr qreal answerSpacing = 10;
+constexpr qreal chipSpacing = 6;
+
+// A rounded rectangle whose bottom right corner, the bubble's tail, is
+// tighter than the others.
+QPainterPath bubblePath(const QRectF& r, qreal radius, qreal tail)
+{
+    QPainterPath path;
+    path.moveTo(r.left() + radius, r.top());
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom() - tail);
+    path.arcTo(QRectF(r.right() - 2 * tail, r.bottom() - 2 * tail, 2 * tail, 2 * tail), 0, -90);
+    path.lineTo(r.left() + radius, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+TextBlock::Kind kindOf(const Message& message)
+{
+    return message.role == MessageRole::assistant ? TextBlock::Kind::answer : TextBlock::Kind::plain;
+}
+
+TextBlock::Look textLook(const Message& message, qreal s)
+{
+    if (message.role == MessageRole::assistant)
+        return { Theme::text(answerTextSize * s), Theme::ink, answerLineSpacing * s, s };
+    return { Theme::text(defaultTextSize * s), Theme::ink, 0, s };
+}
+
+TextBlock::Look failureLook(qreal s)
+{
+    return { Theme::text(failureTextSize * s), Theme::failure, 0, s };
+}
+
+const QString retryText = QStringLiteral("Tentar de novo");
+
+// The key cap of "Tentar de novo", as its button style sizes it.
+QSize retrySize(qreal s)
+{
+    const QFontMetricsF label(ReporterButtonStyle::labelFont(s));
+    return QSize(int(std::ceil(label.horizontalAdvance(retryText) + 2 * ReporterButtonStyle::paddingX * s)),
+        int(std::ceil(label.height() + 2 * ReporterButtonStyle::paddingY * s)));
+}
+
+} // namespace
+
+// What the layout needs to know of the parts: measured on the row's own
+// widgets, or without any for a row not made yet.
+struct MessageRow::Parts {
+    const TextBlock::Measure& text;
+    const TextBlock::Measure* failure;
+    QSize retry;
+    QList<QSizeF> chips;
+};
+
+struct MessageRow::Layout {
+    QRect bubble;
+    QRect text;
+    QRect failure;
+    QRect retry;
+    QRect chips;
+    int height = 0;
+};
+
+MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
+    : QWidget(parent)
+    , m_message(std::move(message))
+    , m_text(new TextBlock(kindOf(m_message), this))
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_text->setSelectable(true);
+    m_text->setText(m_message.text);
+
+    if (const std::optional<QString> failure = ChatRules::failureLine(m_message)) {
+        m_failure = new TextBlock(TextBlock::Kind::plain, this);
+        m_failure->setSelectable(true);
+        m_failure->setText(*failure);
+        m_retry = new QPushButton(retryText, this);
+        QuietButtonStyle::apply(m_retry);
+        connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryRequested(m_message); });
+    }
+
+    if (m_message.role == MessageRole::assistant && !m_message.citations.isEmpty()) {
+        m_chipRow = new QWidget(this);
+        auto* flow = new FlowLayout(m_chipRow, chipSpacing);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const Citation& citation : ChatRules::chipOrder(m_message.citations)) {
+            m_chips.append(new CitationChip(citation, loader, m_chipRow));
+            flow->addWidget(m_chips.last());
+        }
+    }
+    applyLook();
+}
+
+void MessageRow::setScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    applyLook();
+}
+
+void MessageRow::applyLook()
+{
+    const qreal s = m_scale;
+    m_measuredWidth = -1;
+    m_text->setLook(textLook(m_message, s));
+    if (m_failure)
+        m_failure->setLook(failureLook(s));
+    if (m_retry)
+        m_retry->updateGeometry();
+    if (m_chipRow) {
+        m_chipRow->layout()->invalidate();
+        for (CitationChip* chip : std::as_const(m_chips))
+            chip->updateGeometry();
+    }
+    updateGeometry();
+    place();
+    update();
+}
+
+MessageRow::Layout MessageRow::layout(int width) const
+{
+    QList<QSizeF> chips;
+    for (const CitationChip* chip : m_chips)
+        chips.append(QSizeF(chip->sizeHint()));
+    const Parts parts { m_text->measure(), m_failure ? &m_failure->measure() : nullptr,
+        m_retry ? m_retry->sizeHint() : QSize(), chips };
+    return layoutOf(m_message, parts, m_scale, width);
+}
+
+int MessageRow::heightFor(const Message& message, int width, qreal scale)
+{
+    const TextBlock::Measure text(kindOf(message), message.text, textLook(message, scale));
+    std::optional<TextBlock::Measure> failure;
+    if (const std::optional<QString> line = ChatRules::failureLine(message))
+        failure.emplace(TextBlock::Kind::plain, *line, failureLook(scale));
+    QList<QSizeF> chips;
+    if (message.role == MessageRole::assistant) {
+        // A chip says "trecho" until it is made and its passage arrives.
+        for (const Citation& citation : ChatRules::chipOrder(message.citations))
+            chips.append(QSizeF(CitationChip::sizeFor(citation.n, QStringLiteral("trecho"), scale)));
+    }
+    const Parts parts { text, failure ? &*failure : nullptr, failure ? retrySize(scale) : QSize(), chips };
+    return layoutOf(message, parts, scale, width).height;
+}
+
+MessageRow::Layout MessageRow::layoutOf(const Message& message, const Parts& parts, qreal s, int width)
+{
+    Layout l;
+    if (message.role == MessageRole::assistant) {
+        const int column = std::max(1, std::min(width, int(std::floor(answerWidth * s))));
+        l.text = QRect(0, 0, column, parts.text.heightForWidth(column));
+        l.height = l.text.height();
+        if (!parts.chips.isEmpty()) {
+            const int top = l.height + qRound(answerSpacing * s);
+            const QSizeF flow = FlowLayout::arrange(parts.chips, chipSpacing * s, column).size;
+            l.chips = QRect(0, top, column, int(std::ceil(flow.height())));
+            l.height = l.chips.bottom() + 1;
+        }
+        return l;
+    }
+
+    // The question keeps clear of the leading edge; the bubble is as wide
+    // as its text needs, up to that: broken into lines, as its widest line.
+    const int room = std::max(1, width - qRound(leadingRoom * s));
+    const int padX = qRound(bubblePaddingX * s), padY = qRound(bubblePaddingY * s);
+    const int textWidth
+        = std::max(1, parts.text.usedWidth(std::max(1, std::min(parts.text.naturalWidth(), room - 2 * padX))));
+    const int bubbleWidth = textWidth + 2 * padX;
+    const int textHeight = parts.text.heightForWidth(textWidth);
+    l.bubble = QRect(width - bubbleWidth, 0, bubbleWidth, textHeight + 2 * padY);
+    l.text = QRect(l.bubble.left() + padX, padY, textWidth, textHeight);
+    l.height = l.bubble.height();
+    if (parts.failure) {
+        const QSize button = parts.retry;
+        const int gap = qRound(failureSpacing * s);
+        const int failureWidth = std::max(1, std::min(parts.failure->naturalWidth(), room - button.width() - gap));
+        const int failureHeight = parts.failure->heightForWidth(failureWidth);
+        const int line = std::max(failureHeight, button.height());
+        const int top = l.height + qRound(questionSpacing * s);
+        // Pushed to the trailing edge, centred on one line.
+        const int buttonX = width - button.width();
+        const int failureX = buttonX - gap - failureWidth;
+        l.retry = QRect(QPoint(buttonX, top + (line - button.height()) / 2), button);
+        l.failure = QRect(failureX, top + (line - failureHeight) / 2, failureWidth, failureHeight);
+        l.height = top + line;
+    }
+    return l;
+}
+
+int MessageRow::heightForWidth(int width) const
+{
+    // A list asks at every scroll step: measuring the chips anew each time
+    // would make scrolling a long chat slow.
+    if (width != m_measuredWidth) {
+        m_measuredHeight = layout(width).height;
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
+
+QSize MessageRow::sizeHint() const
+{
+    const int width = qRound(answerWidth * m_scale);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize MessageRow::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+bool MessageRow::event(QEvent* event)
+{
+    // A part changed its size (a chip's words arrived, a text was set): the
+    // row's own height may follow.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_measuredWidth = -1;
+        updateGeometry();
+        place();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MessageRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MessageRow::place()
+{
+    const Layout l = layout(width());
+    m_text->setGeometry(l.text);
+    if (m_failure) {
+        m_failure->setGeometry(l.failure);
+        m_retry->setGeometry(l.retry);
+    }
+    if (m_chipRow)
+        m_chipRow->setGeometry(l.chips);
+}
+
+void MessageRow::paintEvent(QPaintEvent*)
+{
+    if (m_message.role == MessageRole::assistant)
+        return;
+    const Layout l = layout(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::card);
+    painter.drawPath(bubblePath(QRectF(l.bubble), bubbleRadius * m_scale, bubbleTailRadius * m_scale));
+}
+
+} // namespace Zozodadi

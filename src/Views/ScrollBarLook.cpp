@@ -1,0 +1,23 @@
+#include "Views/ScrollBarLook.h"
+
+#include "Support/Theme.h"
+
+#include <QScrollBar>
+#include <algorithm>
+
+namespace Zozodadi {
+
+void applyScrollBarLook(QScrollBar* bar, qreal scale)
+{
+    const auto px = [scale](qreal units) { return QString::number(std::max(1, qRound(units * scale))); };
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: %4px;"
+                       " margin: 0 0 0 %5px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                       " { height: 0; border: none; background: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(px(10), Theme::line.name(), px(2.5), px(24), px(5)));
+}
+
+} // namespace Zozodadi

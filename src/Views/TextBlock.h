@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QTextEdit>
+#include <memory>
+
+class QTextDocument;
+
+namespace Zozodadi {
+
+// A block of text as tall as it runs at the width it is given, for a list
+// that does the scrolling: a message, an answer with its citation marks
+// raised, an error. It breaks lines at word boundaries, and inside a word
+// too long for a line. Texts are shown as written, never read as markup. It
+// can be made selectable (mouse and keyboard, no context menu); it scrolls
+// nothing itself, so the wheel goes on to the list.
+class TextBlock : public QTextEdit {
+    Q_OBJECT
+public:
+    enum class Kind {
+        plain,
+        // Citation marks set small, raised and in the accent.
+        answer,
+    };
+
+    struct Look {
+        QFont font;
+        QColor colour;
+        // Pixels added under every line.
+        qreal extraLineSpacing = 0;
+        // Design units to pixels, for the citation marks.
+        qreal scale = 1;
+    };
+
+    // The sizes a text takes, without a widget: a list sizes with it the
+    // texts it has not made yet, and a block measures itself with it
+    // without laying out the document it shows.
+    class Measure {
+    public:
+        Measure(Kind kind, const QString& text, const Look& look);
+        ~Measure();
+        Measure(Measure&&) noexcept;
+        Measure& operator=(Measure&&) noexcept;
+
+        // The width the text takes on lines of its own, unbroken.
+        int naturalWidth() const { return m_naturalWidth; }
+        int heightForWidth(int width) const;
+        // The width of the widest line when the text is broken at `width`.
+        int usedWidth(int width) const;
+
+    private:
+        std::unique_ptr<QTextDocument> m_document;
+        int m_naturalWidth = 0;
+    };
+
+    explicit TextBlock(Kind kind = Kind::plain, QWidget* parent = nullptr);
+    ~TextBlock() override;
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setLook(const Look& look);
+    void setSelectable(bool selectable);
+
+    // Takes from `edit` what a text on the paper does without: frame,
+    // scroll bars, margin, background, rich text and the standard menu;
+    // long words break where they must.
+    static void bare(QTextEdit* edit);
+
+    // The width the text takes on lines of its own, unbroken.
+    int naturalWidth() const { return m_measure.naturalWidth(); }
+    const Measure& measure() const { return m_measure; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void rebuild();
+    // Writes `text` into `document` as a block of this kind and look shows it.
+    static void fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
+
+    Kind m_kind;
+    QString m_text;
+    Look m_look;
+    Measure m_measure;
+};
+
+} // namespace Zozodadi
