@@ -5,16 +5,17 @@
 #include "Models/MediaPlatformPlayer.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
-#include "Views/PlainLabel.h"
+#include "Views/FormatSymbol.h"
+#include "Views/PaneLook.h"
 #include "Views/PressButton.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterTextFieldStyle.h"
 #include "Views/ScrollBarLook.h"
 #include "Views/SectionLabel.h"
 #include "Views/Spinner.h"
-#include "Views/FormatSymbol.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QBuffer>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -47,7 +46,6 @@ constexpr qreal markSize = 13;
 constexpr qreal rowSpacing = 10;
 constexpr qreal rowInsetX = 8, rowInsetY = 5;
 constexpr qreal lineGap = 1;
-constexpr qreal listRadius = 3;
 
 // A preview is a few seconds of audio; a host that sends more than this, or
 // takes longer, is not sending a preview.
@@ -171,7 +169,7 @@ private:
     bool m_checked = false;
 };
 
-// The rows in a faint recess that scrolls, with the busy indicator over its
+// The rows in the fields' recess, scrolling, with the busy indicator over its
 // centre while the voices load.
 class AccountVoicePicker::ListArea : public QWidget {
 public:
@@ -216,11 +214,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = listRadius * designScale(this);
-        QPainterPath recess;
-        recess.addRoundedRect(QRectF(rect()), radius, radius);
-        painter.fillPath(recess, QColor(0, 0, 0, qRound(0.045 * 255)));
+        ReporterTextFieldStyle::paintRecess(painter, QRectF(rect()), designScale(this));
     }
 };
 
@@ -345,8 +339,8 @@ QList<AccountVoice> AccountVoicePicker::filtered(const QList<AccountVoice>& voic
         return voices;
     QList<AccountVoice> shown;
     for (const AccountVoice& voice : voices) {
-        const QString searched
-            = searchForm(voice.name + QLatin1Char(' ') + voice.summary() + QLatin1Char(' ') + voice.description.value_or(QString()));
+        const QString searched = searchForm(
+            voice.name + QLatin1Char(' ') + voice.summary() + QLatin1Char(' ') + voice.description.value_or(QString()));
         if (searched.contains(wanted))
             shown << voice;
     }

@@ -94,8 +94,8 @@ void FormatTile::paintLabel(QPainter& painter, const QRectF& area)
     painter.scale(factor, factor);
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QRectF(-room / 2, -metrics.height() / 2, room, metrics.height()),
-        Qt::AlignCenter | Qt::TextSingleLine, label);
+    painter.drawText(
+        QRectF(-room / 2, -metrics.height() / 2, room, metrics.height()), Qt::AlignCenter | Qt::TextSingleLine, label);
     painter.restore();
 }
 

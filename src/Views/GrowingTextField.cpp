@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -129,11 +128,7 @@ void GrowingTextField::changeEvent(QEvent* event)
 void GrowingTextField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = 3 * scale();
-    QPainterPath recess;
-    recess.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(recess, QColor(0, 0, 0, qRound(0.045 * 255)));
+    ReporterTextFieldStyle::paintRecess(painter, QRectF(rect()), scale());
 }
 
 } // namespace Zozodadi

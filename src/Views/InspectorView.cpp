@@ -6,6 +6,7 @@
 #include "Views/CompactMissionPanel.h"
 #include "Views/FormatTile.h"
 #include "Views/NotebookPrivacy.h"
+#include "Views/PaneLook.h"
 #include "Views/ProductionForm.h"
 #include "Views/SectionLabel.h"
 #include "Views/ServiceProbe.h"
@@ -20,14 +21,7 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     : QWidget(parent)
     , m_environment(environment)
 {
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Theme::background);
-    colours.setColor(QPalette::WindowText, Theme::ink);
-    colours.setColor(QPalette::Text, Theme::ink);
-    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
-    setPalette(colours);
-    setFont(Theme::text(13));
+    setPaperLook(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -124,8 +118,7 @@ void InspectorView::followSession()
     disconnect(m_missionConnection);
     m_session = m_environment.model.session();
     if (m_session)
-        m_missionConnection
-            = connect(m_session.get(), &NotebookSession::missionChanged, this, &InspectorView::refresh);
+        m_missionConnection = connect(m_session.get(), &NotebookSession::missionChanged, this, &InspectorView::refresh);
 }
 
 void InspectorView::dropForm()

@@ -2,7 +2,7 @@
 
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
-#include "Views/PlainLabel.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterToggleStyle.h"
 

@@ -21,8 +21,8 @@ PressButton::PressButton(const QString& text, const QFont& font, const QColor& c
     ReporterPressStyle::apply(this);
 }
 
-PressButton::PressButton(SymbolIcons& icons, const QString& symbol, qreal size, const QColor& colour,
-    const QString& name, QWidget* parent)
+PressButton::PressButton(
+    SymbolIcons& icons, const QString& symbol, qreal size, const QColor& colour, const QString& name, QWidget* parent)
     : QAbstractButton(parent)
     , m_icons(&icons)
     , m_symbol(symbol)

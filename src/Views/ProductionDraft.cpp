@@ -108,8 +108,8 @@ std::optional<QString> ProductionDraft::blocker(const Notebook& notebook, const 
 {
     if (!notebook.externalProcessing)
         return QStringLiteral("Permita o processamento externo do caderno para produzir.");
-    const bool anyReady
-        = std::any_of(sources.begin(), sources.end(), [](const Source& source) { return source.status == SourceStatus::ready; });
+    const bool anyReady = std::any_of(
+        sources.begin(), sources.end(), [](const Source& source) { return source.status == SourceStatus::ready; });
     if (!anyReady)
         return QStringLiteral("Adicione uma fonte ao caderno.");
     if (voiceRange().contains(m_chosen.size()))

@@ -8,7 +8,7 @@
 #include "Views/EqualDigitsLine.h"
 #include "Views/GrowingTextField.h"
 #include "Views/PaintedKey.h"
-#include "Views/PlainLabel.h"
+#include "Views/PaneLook.h"
 #include "Views/PressButton.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
@@ -237,8 +237,8 @@ QWidget* ProductionForm::makeVoices()
     keys->setSpacing(qRound(voicesSpacing * s));
     stack->addWidget(m_voiceKeys);
 
-    m_noVoices = plainLabel(QStringLiteral("Cadastre vozes em Gerenciar."), Theme::inkDim, Theme::text(noteSize * s),
-        true, m_voices);
+    m_noVoices = plainLabel(
+        QStringLiteral("Cadastre vozes em Gerenciar."), Theme::inkDim, Theme::text(noteSize * s), true, m_voices);
     stack->addWidget(m_noVoices);
     m_classNote = plainLabel(QStringLiteral("A primeira voz é o professor. A segunda, opcional, é o aluno."),
         Theme::inkDim, Theme::text(noteSize * s), true, m_voices);

@@ -3,7 +3,7 @@
 #include "Models/AppModel.h"
 #include "Models/Step.h"
 #include "Support/Theme.h"
-#include "Views/PlainLabel.h"
+#include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/Timeline.h"
@@ -46,8 +46,8 @@ ServiceProbe::ServiceProbe(AppModel& model, MotionPreference& motion, QWidget* p
     stack->addWidget(m_error);
 
     connect(m_button, &QPushButton::clicked, this, [this] { m_model.runProbe(); });
-    for (const auto signal : { &AppModel::connectionChanged, &AppModel::notebooksChanged,
-             &AppModel::selectedNotebookIDChanged })
+    for (const auto signal :
+        { &AppModel::connectionChanged, &AppModel::notebooksChanged, &AppModel::selectedNotebookIDChanged })
         connect(&m_model, signal, this, &ServiceProbe::refresh);
     connect(&m_model, &AppModel::probeChanged, this, &ServiceProbe::showRun);
     showRun();
@@ -69,7 +69,8 @@ QString ServiceProbe::explanation(const ConnectionState& connection, bool notebo
     return QStringLiteral("Conectando…");
 }
 
-bool ServiceProbe::canRun(const ConnectionState& connection, bool notebookSelected, const std::optional<ProbeRun>& probe)
+bool ServiceProbe::canRun(
+    const ConnectionState& connection, bool notebookSelected, const std::optional<ProbeRun>& probe)
 {
     return connection.isConnected() && notebookSelected && !(probe && probe->isRunning());
 }

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QRadialGradient>
 #include <algorithm>
 
@@ -70,7 +71,8 @@ QRectF VoiceChoice::badgeRect(const QRectF& area, qreal scale)
     return QRectF(area.left() + paddingX * scale, area.center().y() - side / 2, side, side);
 }
 
-void VoiceChoice::paint(QPainter& painter, const QRectF& area, const QFont& nameFont, const QColor& ink, qreal scale) const
+void VoiceChoice::paint(
+    QPainter& painter, const QRectF& area, const QFont& nameFont, const QColor& ink, qreal scale) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -90,9 +92,15 @@ void VoiceChoice::paint(QPainter& painter, const QRectF& area, const QFont& name
         painter.setBrush(halo);
         painter.drawEllipse(badge.center(), reach, reach);
     }
-    painter.setPen(Qt::NoPen);
     painter.setBrush(badgeColour());
-    painter.drawEllipse(badge);
+    if (position) {
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(badge);
+    } else {
+        // The empty place, ringed by a hairline so it reads on a pale cap.
+        painter.setPen(QPen(Theme::line, scale));
+        painter.drawEllipse(badge.adjusted(0.5 * scale, 0.5 * scale, -0.5 * scale, -0.5 * scale));
+    }
     if (position) {
         painter.setFont(numberFont(scale));
         painter.setPen(Theme::onAccent);

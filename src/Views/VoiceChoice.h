@@ -17,7 +17,7 @@ namespace Zozodadi {
 // order badge, the persona's name and, at the trailing edge, the role it
 // speaks. The badge of a chosen voice takes the colour of its place
 // (Theme::voice), the number of the place and a warm glow; an unchosen one
-// is a plain circle in the card colour. The role shows only when the place
+// is a plain circle in the card colour, ringed by a hairline. The role shows only when the place
 // has one. A value the form makes anew whenever the choice, the format or
 // the variant changes; it draws, it does not react.
 struct VoiceChoice {

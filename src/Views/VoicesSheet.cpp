@@ -6,7 +6,7 @@
 #include "Views/AccountVoicePicker.h"
 #include "Views/EmptyState.h"
 #include "Views/GrowingTextField.h"
-#include "Views/PlainLabel.h"
+#include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
@@ -60,14 +60,7 @@ VoicesSheet::VoicesSheet(const ViewEnvironment& environment, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Vozes"));
     setFixedSize(sheetWidth, sheetHeight);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Theme::background);
-    colours.setColor(QPalette::WindowText, Theme::ink);
-    colours.setColor(QPalette::Text, Theme::ink);
-    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
-    setPalette(colours);
-    setFont(Theme::text(13));
+    setPaperLook(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +158,9 @@ QWidget* VoicesSheet::makeEditor()
 {
     auto* side = new QWidget(this);
     auto* stack = new QVBoxLayout(side);
-    stack->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);
+    // The bottom edge keeps the side panel's padding, so "Fechar" stands
+    // level with "Nova voz".
+    stack->setContentsMargins(editorPadding, editorPadding, editorPadding, sidePadding);
     stack->setSpacing(editorSpacing);
 
     m_editor = new QWidget(side);
@@ -210,10 +205,10 @@ QWidget* VoicesSheet::makeEditor()
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 0, 0, 0);
     empty->addStretch(1);
-    empty->addWidget(new EmptyState(m_environment.icons, QStringLiteral("person.wave.2"),
-        QStringLiteral("Escolha uma voz"),
-        QStringLiteral("Cada voz é uma persona com uma voz da ElevenLabs. O roteirista escreve no jeito dela."),
-        m_empty));
+    empty->addWidget(
+        new EmptyState(m_environment.icons, QStringLiteral("person.wave.2"), QStringLiteral("Escolha uma voz"),
+            QStringLiteral("Cada voz é uma persona com uma voz da ElevenLabs. O roteirista escreve no jeito dela."),
+            m_empty));
     empty->addStretch(1);
     stack->addWidget(m_empty, 1);
 
@@ -246,8 +241,8 @@ void VoicesSheet::setSelection(std::optional<QString> id)
     // it is. Unsaved changes go without a question.
     if (const std::optional<Voice> voice = selectedVoice()) {
         m_creating = false;
-        m_draft = VoiceCreate { voice->name, voice->about, voice->delivery, QStringLiteral("elevenlabs"),
-            voice->voiceId };
+        m_draft
+            = VoiceCreate { voice->name, voice->about, voice->delivery, QStringLiteral("elevenlabs"), voice->voiceId };
     }
     showList();
     showState();

@@ -55,8 +55,8 @@ void turn(ReporterVolumeKnob* knob, int dx)
 {
     const QPoint centre = knob->rect().center();
     QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, centre);
-    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(dx, 0)), knob->mapToGlobal(QPointF(centre + QPoint(dx, 0))),
-        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(dx, 0)),
+        knob->mapToGlobal(QPointF(centre + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(knob, &move);
     QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, centre + QPoint(dx, 0));
 }
@@ -93,7 +93,7 @@ private Q_SLOTS:
         click(tile(view, u"Sermão"_s));
         QVERIFY(tile(view, u"Sermão"_s)->isLit());
         QVERIFY(!tile(view, u"Podcast"_s)->isLit());
-        ReviewGrab::grab(f.window.get(), u"inspector-no-notebook"_s);
+        grabSettled(f.window.get(), u"inspector-no-notebook"_s);
         f.service.route("GET", "/v1/notebooks", answer(QList { f.book }));
         runTask(f.model->refresh());
         QTRY_VERIFY(view.form());
@@ -121,7 +121,8 @@ private Q_SLOTS:
                 QCOMPARE(at.x(), 20);
         }
         QCOMPARE(tiles[7]->mapTo(&view, QPoint(tiles[7]->width(), 0)).x(), 540 - 20);
-        QVERIFY(tiles[4]->mapTo(&view, QPoint(0, 0)).y() == tiles[0]->mapTo(&view, QPoint(0, tiles[0]->height())).y() + 6);
+        QVERIFY(
+            tiles[4]->mapTo(&view, QPoint(0, 0)).y() == tiles[0]->mapTo(&view, QPoint(0, tiles[0]->height())).y() + 6);
 
         // Picking the same format again changes nothing; another one keeps
         // the form and its inputs.
@@ -178,7 +179,8 @@ private Q_SLOTS:
                 if (ReviewGrab::luminance(image.pixel(x, y)) < 125)
                     ink |= QRect(x, y, 1, 1);
         QVERIFY(!ink.isEmpty());
-        QVERIFY2(ink.left() >= 3 && ink.right() <= width - 4, qPrintable(u"%1 .. %2"_s.arg(ink.left()).arg(ink.right())));
+        QVERIFY2(
+            ink.left() >= 3 && ink.right() <= width - 4, qPrintable(u"%1 .. %2"_s.arg(ink.left()).arg(ink.right())));
         QVERIFY(ink.height() <= QFontMetrics(Theme::text(10.5)).height());
     }
 
@@ -212,7 +214,7 @@ private Q_SLOTS:
         Setup f;
         f.connectService();
         f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
-        f.service.route("GET", eventsPath, feed({ started(1), begins(2, u"roteiro"_s), ends(3) }, 300));
+        f.service.route("GET", eventsPath, feed({ started(1), begins(2, u"roteiro"_s), ends(3) }, 700));
         f.service.route("GET", "/v1/notebooks/nb-1/productions", answer(QList { production(u"p-1"_s) }));
         InspectorView& view = f.show();
 
@@ -241,6 +243,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.session().mission()->events.size(), 2);
         QVERIFY(!view.form());
         QVERIFY(view.privacy());
+        if (moreSlides == 0)
+            grabSettled(f.window.get(), u"inspector-running"_s);
 
         // The last event: a new form, at its defaults, for the same format.
         QTRY_VERIFY(view.form());
@@ -256,6 +260,9 @@ private Q_SLOTS:
         QVERIFY(view.form()->findChild<GrowingTextField*>()->text().isEmpty());
         QVERIFY(tile(view, format)->isLit());
         QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/missions"_s), 1);
+        if (moreSlides == 0) {
+            grabSettled(f.window.get(), u"inspector-finished"_s);
+        }
     }
 
     // However fast "Produzir" is pressed again, one mission starts: the key
@@ -376,6 +383,8 @@ private Q_SLOTS:
         QCOMPARE(voiceKey(view, u"Clara"_s)->accessibleName(), u"1, Clara, moderador"_s);
         QCOMPARE(voiceKey(view, u"Bruno"_s)->accessibleName(), u"3, Bruno, tese B"_s);
         QVERIFY(showsText(&view, u"2 a 4"_s));
+        type(view.form()->findChild<GrowingTextField*>()->editor(), u"A máquina a vapor e a vida nas fábricas"_s);
+        grabSettled(f.window.get(), u"inspector-ready"_s);
 
         // A persona deleted meanwhile leaves the choice; the others move up.
         for (const QByteArray id : { "v-1", "v-2", "v-3" })
@@ -463,7 +472,7 @@ private Q_SLOTS:
             // The section itself says nothing.
             QVERIFY(!showsText(&view, *f.model->actionError()));
         }
-        ReviewGrab::grab(privacy, accepted ? u"privacy-on"_s : u"privacy-refused"_s);
+        grabSettled(privacy, accepted ? u"privacy-on"_s : u"privacy-refused"_s);
     }
 
     // The role models, with the failure colour and its tooltip where the
@@ -530,7 +539,7 @@ private Q_SLOTS:
         f.connectService();
         f.service.route("POST", "/v1/notebooks/nb-1/jobs", answer(probeJob(u"job-1"_s)));
         f.service.route(
-            "GET", eventsPath, feed({ begins(1, u"banco"_s), completes(2, u"banco"_s), begins(3, u"pasta"_s) }, 300));
+            "GET", eventsPath, feed({ begins(1, u"banco"_s), completes(2, u"banco"_s), begins(3, u"pasta"_s) }, 700));
         InspectorView& view = f.show(QSize(540, 1100));
         ServiceProbe* probe = view.probe();
         QPushButton* key = probe->button();
@@ -544,7 +553,7 @@ private Q_SLOTS:
         QTRY_COMPARE(probe->timeline()->count(), 1);
         QVERIFY(!key->isEnabled());
         QTRY_COMPARE(probe->timeline()->count(), 2);
-        ReviewGrab::grab(f.window.get(), u"inspector-probe-running"_s);
+        grabSettled(f.window.get(), u"inspector-probe-running"_s);
 
         QTRY_VERIFY(showsText(&view, AppModel::probeEndedWithoutAnswer));
         QCOMPARE(key->text(), ServiceProbe::runTitle);

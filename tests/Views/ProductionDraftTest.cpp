@@ -1,5 +1,6 @@
-#include "Models/Contracts/ContractCoding.h"
 #include "Views/ProductionDraft.h"
+
+#include "Models/Contracts/ContractCoding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,8 +91,8 @@ private Q_SLOTS:
                                      << u"Produzir podcast"_s;
         QTest::newRow("debate, four") << u"podcast"_s << u"debate"_s << 4 << u"2 a 4"_s << none
                                       << u"Produzir podcast"_s;
-        QTest::newRow("mesa redonda, two") << u"podcast"_s << u"mesa_redonda"_s << 2 << u"3 a 4"_s
-                                           << plural(u"3 a 4"_s) << u"Produzir podcast"_s;
+        QTest::newRow("mesa redonda, two")
+            << u"podcast"_s << u"mesa_redonda"_s << 2 << u"3 a 4"_s << plural(u"3 a 4"_s) << u"Produzir podcast"_s;
         QTest::newRow("mesa redonda, three")
             << u"podcast"_s << u"mesa_redonda"_s << 3 << u"3 a 4"_s << none << u"Produzir podcast"_s;
         QTest::newRow("aula, none") << u"aula"_s << u"conversa"_s << 0 << u"1 a 2"_s << plural(u"1 a 2"_s)
@@ -187,10 +188,9 @@ private Q_SLOTS:
             << QStringList { u"variant:debate"_s, u"toggle:a"_s, u"toggle:b"_s, u"toggle:c"_s, u"toggle:d"_s,
                    u"variant:conversa"_s }
             << QStringList { u"a"_s, u"b"_s } << QStringList { u"anfitrião"_s, u"coapresentador"_s } << u"conversa"_s;
-        QTest::newRow("debate 4, conversa, radedavu")
-            << QStringList { u"variant:debate"_s, u"toggle:a"_s, u"toggle:b"_s, u"toggle:c"_s, u"toggle:d"_s,
-                   u"variant:conversa"_s, u"format:radedavu"_s }
-            << QStringList {} << QStringList {} << u"conversa"_s;
+        QTest::newRow("debate 4, conversa, radedavu") << QStringList { u"variant:debate"_s, u"toggle:a"_s,
+            u"toggle:b"_s, u"toggle:c"_s, u"toggle:d"_s, u"variant:conversa"_s, u"format:radedavu"_s }
+                                                      << QStringList {} << QStringList {} << u"conversa"_s;
         QTest::newRow("debate 4, conversa, radedavu, podcast")
             << QStringList { u"variant:debate"_s, u"toggle:a"_s, u"toggle:b"_s, u"toggle:c"_s, u"toggle:d"_s,
                    u"variant:conversa"_s, u"format:radedavu"_s, u"format:podcast"_s }
@@ -201,9 +201,8 @@ private Q_SLOTS:
         QTest::newRow("single voice replaces")
             << QStringList { u"format:palestra"_s, u"toggle:a"_s, u"toggle:b"_s } << QStringList { u"b"_s }
             << QStringList { u"palestrante"_s } << u"conversa"_s;
-        QTest::newRow("single voice emptied")
-            << QStringList { u"format:sermao"_s, u"toggle:a"_s, u"toggle:a"_s } << QStringList {}
-            << QStringList { u"pregador"_s } << u"conversa"_s;
+        QTest::newRow("single voice emptied") << QStringList { u"format:sermao"_s, u"toggle:a"_s, u"toggle:a"_s }
+                                              << QStringList {} << QStringList { u"pregador"_s } << u"conversa"_s;
         QTest::newRow("podcast to a single voice keeps the first")
             << QStringList { u"toggle:a"_s, u"toggle:b"_s, u"format:discurso"_s } << QStringList { u"a"_s }
             << QStringList { u"orador"_s } << u"conversa"_s;

@@ -5,6 +5,7 @@
 // model connected to it; the inspector shown in a window of the sheet's size;
 // and small ways to press, type and find things as a user would.
 
+#include "ReviewGrab.h"
 #include "Support/BundledFonts.h"
 #include "ViewFixture.h"
 #include "Views/InspectorView.h"
@@ -62,13 +63,22 @@ inline bool showsText(const QWidget* root, const QString& text)
     return false;
 }
 
+// A grab for review once what the last changes asked for is laid out and
+// drawn, the mission card's rows moved in.
+inline QImage grabSettled(QWidget* widget, const QString& name)
+{
+    settle(400);
+    return ReviewGrab::grab(widget, name);
+}
+
 inline QJsonObject bodyOf(const RecordedRequest& request)
 {
     return QJsonDocument::fromJson(request.body).object();
 }
 
 // The last request with this method and path.
-inline std::optional<RecordedRequest> lastTo(const FakeService& service, const QByteArray& method, const QByteArray& path)
+inline std::optional<RecordedRequest> lastTo(
+    const FakeService& service, const QByteArray& method, const QByteArray& path)
 {
     const QList<RecordedRequest> all = service.requests();
     for (auto request = all.crbegin(); request != all.crend(); ++request) {

@@ -1,3 +1,5 @@
+#include "Views/VoicesSheet.h"
+
 #include "ProductionTesting.h"
 #include "ReviewGrab.h"
 #include "Testing/TestMedia.h"
@@ -7,11 +9,10 @@
 #include "Views/PressButton.h"
 #include "Views/ProductionForm.h"
 #include "Views/Spinner.h"
-#include "Views/VoicesSheet.h"
 
+#include <QAudioDevice>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -116,6 +117,19 @@ struct Sheet : Setup {
     }
 
     static QListWidget* list(const VoicesSheet& sheet) { return sheet.findChild<QListWidget*>(); }
+
+    // Opens the persona `name` in the editor and waits for the picker's
+    // rows.
+    static AccountVoicePicker* pickerFor(VoicesSheet& sheet, const QString& name)
+    {
+        clickRow(list(sheet), name);
+        AccountVoicePicker* picker = sheet.picker();
+        [&] {
+            QVERIFY(picker);
+            QTRY_VERIFY(pickerRow(picker, u"Rachel"_s));
+        }();
+        return picker;
+    }
     static QLineEdit* name(const VoicesSheet& sheet)
     {
         for (QLineEdit* field : sheet.findChildren<QLineEdit*>())
@@ -239,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(sheet.findChild<EmptyState*>()->isVisible());
         QCOMPARE(Sheet::list(sheet)->count(), 0);
         QCOMPARE(sheet.size(), QSize(720, 560));
-        ReviewGrab::grab(&sheet, u"voices-sheet-empty"_s);
+        grabSettled(&sheet, u"voices-sheet-empty"_s);
 
         Voice created = voice(u"v-9"_s, u"Narradora"_s);
         created.about = u"Professora de história"_s;
@@ -306,7 +320,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pickerRow(sheet.picker(), u"Rachel"_s));
         type(idField(sheet.picker()), u"x"_s);
         QCOMPARE(sheet.draft().voiceId, u"el-v-2x"_s);
-        ReviewGrab::grab(&sheet, u"voices-sheet-error"_s);
+        grabSettled(&sheet, u"voices-sheet-error"_s);
 
         Voice renamed = f.voices.at(1);
         renamed.name = u"Bruno Lima"_s;
@@ -406,7 +420,7 @@ private Q_SLOTS:
             QVERIFY(showsText(picker, refusalText(502, u"ElevenLabs fora"_s)));
             QVERIFY(!pickerRow(picker, u"Rachel"_s));
         } else {
-            QVERIFY(pickerRow(picker, u"Rachel"_s));
+            QTRY_VERIFY(pickerRow(picker, u"Rachel"_s));
             QVERIFY(pickerRow(picker, u"João"_s));
         }
         // One load while it shows: another persona keeps the picker.
@@ -426,16 +440,15 @@ private Q_SLOTS:
         f.elevenLabs.append(accountVoice(u"el-v-1"_s, u"Própria"_s));
         f.connectService();
         VoicesSheet& sheet = f.open();
-        clickRow(Sheet::list(sheet), u"Ana Luiza"_s);
-        AccountVoicePicker* picker = sheet.picker();
-        QTRY_VERIFY(pickerRow(picker, u"Própria"_s));
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
+        QVERIFY(pickerRow(picker, u"Própria"_s));
         QCOMPARE(picker->voiceId(), u"el-v-1"_s);
 
         click(pickerRow(picker, u"João"_s), QPoint(pickerRow(picker, u"João"_s)->width() - 30, 10));
         QCOMPARE(sheet.draft().voiceId, u"el-joao"_s);
         QCOMPARE(sheet.draft().name, u"Ana Luiza"_s);
         QCOMPARE(idField(picker)->text(), u"el-joao"_s);
-        ReviewGrab::grab(&sheet, u"voice-picker-checked"_s);
+        grabSettled(&sheet, u"voice-picker-checked"_s);
 
         type(searchField(picker), u"  BRAZ"_s);
         QTRY_VERIFY(pickerRow(picker, u"João"_s));
@@ -473,9 +486,7 @@ private Q_SLOTS:
         f.service.route("GET", "/previews/joao.wav", audio);
         f.connectService();
         VoicesSheet& sheet = f.open();
-        clickRow(Sheet::list(sheet), u"Clara"_s);
-        AccountVoicePicker* picker = sheet.picker();
-        QTRY_VERIFY(pickerRow(picker, u"Rachel"_s));
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Clara"_s);
 
         click(previewKey(picker, u"Rachel"_s));
         QCOMPARE(picker->playing(), std::optional(u"el-rachel"_s));
@@ -487,7 +498,7 @@ private Q_SLOTS:
         const std::optional<RecordedRequest> fetched = lastTo(f.service, "GET", "/previews/rachel.wav");
         QVERIFY(fetched);
         QVERIFY(!fetched->hasHeader("authorization"));
-        ReviewGrab::grab(&sheet, u"voice-picker-playing"_s);
+        grabSettled(&sheet, u"voice-picker-playing"_s);
         // Choosing a row leaves the preview playing.
         click(pickerRow(picker, u"João"_s), QPoint(pickerRow(picker, u"João"_s)->width() - 30, 10));
         QCOMPARE(first->playbackState(), QMediaPlayer::PlayingState);
@@ -536,9 +547,7 @@ private Q_SLOTS:
         f.service.route("GET", "/previews/rachel.wav", FakeResponse::stall());
         f.connectService();
         VoicesSheet& sheet = f.open();
-        clickRow(Sheet::list(sheet), u"Clara"_s);
-        AccountVoicePicker* picker = sheet.picker();
-        QTRY_VERIFY(pickerRow(picker, u"Rachel"_s));
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Clara"_s);
 
         click(previewKey(picker, u"Rachel"_s));
         QCOMPARE(picker->playing(), std::optional(u"el-rachel"_s));
@@ -556,13 +565,12 @@ private Q_SLOTS:
         Sheet f;
         f.connectService();
         VoicesSheet& sheet = f.open();
-        clickRow(Sheet::list(sheet), u"Clara"_s);
-        QTRY_VERIFY(pickerRow(sheet.picker(), u"Rachel"_s));
-        QVERIFY(!previewKey(sheet.picker(), u"Rachel"_s)->isEnabled());
-        QVERIFY(previewKey(sheet.picker(), u"Inês"_s)->isEnabled());
-        click(previewKey(sheet.picker(), u"Inês"_s));
-        QCOMPARE(sheet.picker()->playing(), std::nullopt);
-        QVERIFY(!sheet.picker()->preview());
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Clara"_s);
+        QVERIFY(!previewKey(picker, u"Rachel"_s)->isEnabled());
+        QVERIFY(previewKey(picker, u"Inês"_s)->isEnabled());
+        click(previewKey(picker, u"Inês"_s));
+        QCOMPARE(picker->playing(), std::nullopt);
+        QVERIFY(!picker->preview());
     }
 };
 

@@ -20,4 +20,9 @@ QLabel* plainLabel(const QString& text, const QColor& colour, std::optional<QFon
 // Sets the text colour of a widget's palette.
 void setTextColour(QWidget* widget, const QColor& colour);
 
+// Gives a window or pane of its own the paper it stands on: the window
+// background filled in, the ink for its texts and placeholders dimmed, and
+// the text face at 13 for everything that sets no face of its own.
+void setPaperLook(QWidget* widget);
+
 } // namespace Zozodadi

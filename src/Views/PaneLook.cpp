@@ -1,4 +1,6 @@
-#include "Views/PlainLabel.h"
+#include "Views/PaneLook.h"
+
+#include "Support/Theme.h"
 
 #include <QLabel>
 
@@ -27,6 +29,18 @@ void setTextColour(QWidget* widget, const QColor& colour)
     colours.setColor(QPalette::WindowText, colour);
     colours.setColor(QPalette::Text, colour);
     widget->setPalette(colours);
+}
+
+void setPaperLook(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, Theme::background);
+    colours.setColor(QPalette::WindowText, Theme::ink);
+    colours.setColor(QPalette::Text, Theme::ink);
+    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
+    widget->setPalette(colours);
+    widget->setFont(Theme::text(13));
 }
 
 } // namespace Zozodadi
