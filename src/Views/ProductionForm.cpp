@@ -57,6 +57,9 @@ public:
     explicit VoiceKey(QWidget* parent)
         : PaintedKey(parent)
     {
+        // Checked tells assistive technologies the voice is chosen; the look
+        // follows the choice only.
+        setCheckable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -64,6 +67,7 @@ public:
     void setChoice(VoiceChoice choice)
     {
         m_choice = std::move(choice);
+        setChecked(m_choice.position.has_value());
         setLit(m_choice.position.has_value());
         setAccessibleName(m_choice.spokenText());
         updateGeometry();

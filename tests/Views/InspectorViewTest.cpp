@@ -378,7 +378,9 @@ private Q_SLOTS:
         QCOMPARE(voiceKey(view, u"Ana Luiza"_s)->accessibleName(), u"2, Ana Luiza, tese B"_s);
         QCOMPARE(voiceKey(view, u"Bruno"_s)->accessibleName(), u"Bruno"_s);
         QVERIFY(ReporterCapStyle::isLit(voiceKey(view, u"Clara"_s)));
+        QVERIFY(voiceKey(view, u"Clara"_s)->isChecked());
         QVERIFY(!ReporterCapStyle::isLit(voiceKey(view, u"Bruno"_s)));
+        QVERIFY(!voiceKey(view, u"Bruno"_s)->isChecked());
         click(voiceKey(view, u"Bruno"_s));
         QCOMPARE(voiceKey(view, u"Clara"_s)->accessibleName(), u"1, Clara, moderador"_s);
         QCOMPARE(voiceKey(view, u"Bruno"_s)->accessibleName(), u"3, Bruno, tese B"_s);
