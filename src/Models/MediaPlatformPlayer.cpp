@@ -68,6 +68,11 @@ void MediaPlatformPlayer::onError(QMediaPlayer::Error error)
     }
 }
 
+bool MediaPlatformPlayer::canPlayInto(const QAudioOutput& output)
+{
+    return !QMediaDevices::audioOutputs().isEmpty() && !output.device().isNull();
+}
+
 void MediaPlatformPlayer::setVolume(float volume)
 {
     m_output.setVolume(volume);
@@ -75,10 +80,9 @@ void MediaPlatformPlayer::setVolume(float volume)
 
 bool MediaPlatformPlayer::play()
 {
-    // With no audio output at all, Qt's FFmpeg backend writes its samples
-    // through a device it never made and takes the process down: refuse to
-    // play instead, so the engine reports that playback could not start.
-    if (QMediaDevices::audioOutputs().isEmpty() || m_output.device().isNull())
+    // Refused without an output, so the engine reports that playback could
+    // not start.
+    if (!canPlayInto(m_output))
         return false;
     m_player.play();
     return m_player.playbackState() == QMediaPlayer::PlayingState;

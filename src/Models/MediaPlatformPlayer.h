@@ -20,6 +20,12 @@ public:
 
     static PlatformPlayerFactory factory();
 
+    // Whether a QMediaPlayer may be asked to play into `output`. With no
+    // audio output at all, Qt's FFmpeg backend writes its samples through a
+    // device it never made and takes the process down: every player of the
+    // application asks this before it plays.
+    static bool canPlayInto(const QAudioOutput& output);
+
     void open(const QString& path) override;
     Status status() const override { return m_status; }
     void setVolume(float volume) override;

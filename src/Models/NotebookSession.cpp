@@ -188,6 +188,11 @@ void NotebookSession::setMissionError(std::optional<QString> error)
     store(m_missionError, std::move(error), &NotebookSession::missionErrorChanged);
 }
 
+void NotebookSession::setStartingMission(bool starting)
+{
+    store(m_startingMission, starting, &NotebookSession::startingMissionChanged);
+}
+
 void NotebookSession::setOnProductionCreated(ProductionCreatedHook hook)
 {
     // A function cannot be compared: every store is news.
@@ -638,10 +643,11 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
 {
     const auto keep = hold();
     const std::optional<ServiceClient> client = this->client();
-    if (!client || (m_mission && !m_mission->finished()))
+    if (!client || m_startingMission || (m_mission && !m_mission->finished()))
         co_return;
     QPointer<NotebookSession> self(this);
     setMissionError(std::nullopt);
+    setStartingMission(true);
     const ZozodadiFormat format = formatFor(request.format);
 
     std::optional<Job> job;
@@ -652,6 +658,7 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
         if (!self)
             co_return;
         setMissionError(text);
+        setStartingMission(false);
         m_telemetry.recordFailure(ZozodadiEvent::productionFailed, format);
         co_return;
     }
@@ -666,6 +673,9 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
             setMission(run);
     };
     setMission(run);
+    // Cleared only once the run is shown, so that no moment lets a second
+    // start through.
+    setStartingMission(false);
     m_telemetry.record(ZozodadiEvent::productionStarted, format);
 
     {

@@ -73,6 +73,7 @@ class NotebookSession : public QObject, public std::enable_shared_from_this<Note
     Q_PROPERTY(std::optional<ProductionDetail> productionDetail READ productionDetail NOTIFY productionDetailChanged)
     Q_PROPERTY(std::optional<Zozodadi::MissionRun> mission READ mission NOTIFY missionChanged)
     Q_PROPERTY(std::optional<QString> missionError READ missionError NOTIFY missionErrorChanged)
+    Q_PROPERTY(bool startingMission READ startingMission NOTIFY startingMissionChanged)
     Q_PROPERTY(Zozodadi::ProductionCreatedHook onProductionCreated READ onProductionCreated WRITE setOnProductionCreated
             NOTIFY onProductionCreatedChanged)
 
@@ -113,6 +114,10 @@ public:
     const std::optional<ProductionDetail>& productionDetail() const { return m_productionDetail; }
     const std::optional<MissionRun>& mission() const { return m_mission; }
     const std::optional<QString>& missionError() const { return m_missionError; }
+    // A start is waiting for the service to create its mission: until the
+    // answer comes no run shows it, so this is what keeps a second press from
+    // starting a second mission.
+    bool startingMission() const { return m_startingMission; }
     const ProductionCreatedHook& onProductionCreated() const { return m_onProductionCreated; }
     // Called, without arguments, after a mission that did not fail once the
     // reloaded production list has a first production.
@@ -159,7 +164,8 @@ public:
 
     // ---- productions ---------------------------------------------------
     // Starts a production and follows its mission to the end; returns then.
-    // Does nothing while the current run has not finished.
+    // Does nothing while another start waits for the service's answer or the
+    // current run has not finished.
     QCoro::Task<void> startMission(MissionCreate request);
 
     // ---- deletions -----------------------------------------------------
@@ -187,6 +193,7 @@ Q_SIGNALS:
     void productionDetailChanged();
     void missionChanged();
     void missionErrorChanged();
+    void startingMissionChanged();
     void onProductionCreatedChanged();
 
 private:
@@ -209,6 +216,7 @@ private:
     void setProductionDetail(std::optional<ProductionDetail> detail);
     void setMission(std::optional<MissionRun> mission);
     void setMissionError(std::optional<QString> error);
+    void setStartingMission(bool starting);
 
     // Loads what the focus needs; started by every change of focus, and by a
     // watcher whose source is the focus.
@@ -255,6 +263,7 @@ private:
     std::optional<ProductionDetail> m_productionDetail;
     std::optional<MissionRun> m_mission;
     std::optional<QString> m_missionError;
+    bool m_startingMission = false;
     ProductionCreatedHook m_onProductionCreated;
     // The sources whose reading job a watcher follows.
     QSet<QString> m_watchers;

@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -54,6 +55,14 @@ QImage SymbolIcons::image(const QString& name, const QSize& pixelSize, const QCo
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), colour);
     return image;
+}
+
+QIcon SymbolIcons::icon(const QString& name, qreal side, const QColor& colour, qreal deviceRatio)
+{
+    const int pixels = std::max(1, int(std::ceil(side * deviceRatio)));
+    QPixmap picture = QPixmap::fromImage(image(name, QSize(pixels, pixels), colour));
+    picture.setDevicePixelRatio(deviceRatio);
+    return QIcon(picture);
 }
 
 void SymbolIcons::paint(QPainter& painter, const QRectF& target, const QString& name, const QColor& colour)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     // with `turn`, transformed about the image's centre first (turned,
     // mirrored) as vectors, so it stays as sharp as upright.
     QImage image(const QString& name, const QSize& pixelSize, const QColor& colour, const QTransform& turn = {});
+
+    // The symbol as a button's icon of `side` x `side` pixels, drawn for a
+    // screen of `deviceRatio`.
+    QIcon icon(const QString& name, qreal side, const QColor& colour, qreal deviceRatio = 1);
 
     // Draws the symbol into `target` (in the painter's coordinates), rendered
     // at the resolution the painter's transform and device call for.

@@ -41,20 +41,24 @@ void ReporterTextFieldStyle::apply(QLineEdit* field)
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
+void ReporterTextFieldStyle::paintRecess(QPainter& painter, const QRectF& rect, qreal scale)
+{
+    const qreal radius = 3 * scale;
+    QPainterPath recess;
+    recess.addRoundedRect(rect, radius, radius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(recess, QColor(0, 0, 0, qRound(0.045 * 255)));
+    painter.restore();
+}
+
 void ReporterTextFieldStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
-    case PE_PanelLineEdit: {
-        const qreal radius = 3 * designScale(widget);
-        QPainterPath recess;
-        recess.addRoundedRect(QRectF(option->rect), radius, radius);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(recess, QColor(0, 0, 0, qRound(0.045 * 255)));
-        painter->restore();
+    case PE_PanelLineEdit:
+        paintRecess(*painter, QRectF(option->rect), designScale(widget));
         return;
-    }
     case PE_FrameLineEdit:
     case PE_FrameFocusRect:
         return;

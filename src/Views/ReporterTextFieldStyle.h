@@ -16,6 +16,9 @@ public:
 
     static ReporterTextFieldStyle* shared();
     static void apply(QLineEdit* field);
+    // Paints the recess filling `rect`, at a design scale: also the ground
+    // of the other fields and lists drawn in this look.
+    static void paintRecess(QPainter& painter, const QRectF& rect, qreal scale);
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;

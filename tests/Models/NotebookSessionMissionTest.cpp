@@ -218,6 +218,43 @@ private Q_SLOTS:
         QCOMPARE(f.recorded().constLast(), u"production_completed:podcast"_s);
     }
 
+    // Before the service has answered a start, no run shows it: the flag
+    // does, and a second start is refused meanwhile, however it ends.
+    void aStartWhileAnotherWaitsForTheServiceDoesNothing_data()
+    {
+        QTest::addColumn<FakeResponse>("created");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("accepted") << answer(job(u"job-1"_s)) << true;
+        QTest::newRow("refused") << refusal(503, "sem vaga") << false;
+    }
+    void aStartWhileAnotherWaitsForTheServiceDoesNothing()
+    {
+        QFETCH(FakeResponse, created);
+        QFETCH(bool, runs);
+        Fixture f;
+        f.service.route("POST", missionsPath, FakeResponse::held(created));
+        f.service.route("GET", eventsPath, feed(events({ JobEventType::completed })));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+        QSignalSpy starting(session.get(), &NotebookSession::startingMissionChanged);
+
+        QCoro::Task<void> first = session->startMission(request(u"podcast"_s));
+        QVERIFY(session->startingMission());
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        runTask(session->startMission(request(u"podcast"_s)));
+        QVERIFY(session->startingMission());
+
+        // The run shows before the flag goes, so no moment lets a start by.
+        connect(session.get(), &NotebookSession::startingMissionChanged, this,
+            [&] { QCOMPARE(session->mission().has_value(), runs); });
+        f.service.releaseHeld();
+        runTask(std::move(first));
+        QVERIFY(!session->startingMission());
+        QCOMPARE(starting.count(), 2);
+        QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/missions"_s), 1);
+        QCOMPARE(session->missionError().has_value(), !runs);
+    }
+
     void aFailedStartKeepsThePreviousRun()
     {
         Fixture f;

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Models/Contracts/AccountVoice.h"
+#include "Services/ServiceCancellation.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QMediaPlayer;
+class QLabel;
+class QNetworkAccessManager;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace Zozodadi {
+
+class AppModel;
+class Spinner;
+class SymbolIcons;
+
+// The chooser of a voice persona's ElevenLabs voice: a search field and the
+// voice id field, then the voices of the user's ElevenLabs account as the
+// service lists them, each with its preview key, its name and summary, and a
+// check mark on the chosen one. Clicking a row chooses its voice; typing in
+// the id field chooses whatever id is typed. Its only output is the voice id
+// (voiceIdEdited); the owner gives it back with setVoiceId().
+//
+// It loads the account's voices itself, once each time it is shown, through
+// the client the model builds (nothing without one); a failure shows in the
+// failure colour and stays while the picker lives. Previews come straight
+// from the service's preview address, with no token, and only from an http
+// or https address; leaving the screen pauses them. A load still under way
+// when the picker goes is called off.
+//
+// A preview is fetched whole in the background and then played from memory:
+// the platform's player opens a network address on the calling thread, so a
+// slow or silent host would otherwise hold the whole window still.
+class AccountVoicePicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal idFieldWidth = 190;
+    // The list takes the height its owner gives, at least two rows' worth.
+    static constexpr qreal fewestListHeight = 82;
+
+    AccountVoicePicker(AppModel& model, SymbolIcons& icons, QString voiceId, QWidget* parent = nullptr);
+    ~AccountVoicePicker() override;
+
+    // The rows shown for a search: all voices for a search of only spaces
+    // and tabs; else those whose name, summary and description (lower-cased,
+    // compared in composed form, accents kept apart) hold the trimmed,
+    // lower-cased search. The service's order is kept.
+    static QList<AccountVoice> filtered(const QList<AccountVoice>& voices, const QString& query);
+    // The address a preview plays from: a valid http or https address with a
+    // host; anything else is none.
+    static std::optional<QUrl> previewAddress(const std::optional<QString>& text);
+
+    const QString& voiceId() const { return m_voiceId; }
+    // The owner's value; announced as no edit.
+    void setVoiceId(const QString& voiceId);
+
+    const QList<AccountVoice>& voices() const { return m_voices; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // The voice whose preview was last started and not stopped here.
+    const std::optional<QString>& playing() const { return m_playing; }
+    // The player of the last preview started, if any; it gets its sound once
+    // the preview has been fetched.
+    QMediaPlayer* preview() const;
+
+    // Starts `voice`'s preview, or stops it when it is the one playing; any
+    // other preview is paused first.
+    void play(const AccountVoice& voice);
+    // Asks the service for the account's voices.
+    QCoro::Task<void> load();
+
+Q_SIGNALS:
+    // The user chose a voice id, by a row or by typing.
+    void voiceIdEdited(const QString& voiceId);
+    void loadingChanged(bool loading);
+    void playingChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Row;
+    class ListArea;
+    class Preview;
+
+    void setLoading(bool loading);
+    void setPlaying(std::optional<QString> voiceID);
+    void showRows();
+    void showMarks();
+    void choose(const QString& voiceID);
+
+    AppModel& m_model;
+    SymbolIcons& m_icons;
+    QString m_voiceId;
+    QList<AccountVoice> m_voices;
+    QString m_query;
+    bool m_loading = false;
+    bool m_loadStarted = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_playing;
+    QPointer<Preview> m_preview;
+    // The previews' own HTTP session: it carries nothing of the service's.
+    QNetworkAccessManager* m_network;
+
+    QLineEdit* m_search;
+    QLineEdit* m_idField;
+    QLabel* m_errorLabel;
+    ListArea* m_list;
+    QList<Row*> m_rows;
+    // Calls off the load when the picker goes.
+    ServiceCancellation m_requests;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QWidget;
+
+namespace Zozodadi {
+
+// A label that shows its text verbatim, never as markup, in `colour` and, when
+// given, `font` (else the surrounding face). One that `wraps` breaks at the
+// width offered and always takes the height its lines need; one that does
+// not stays on its line.
+QLabel* plainLabel(const QString& text, const QColor& colour, std::optional<QFont> font = std::nullopt,
+    bool wraps = false, QWidget* parent = nullptr);
+
+// Sets the text colour of a widget's palette.
+void setTextColour(QWidget* widget, const QColor& colour);
+
+// Gives a window or pane of its own the paper it stands on: the window
+// background filled in, the ink for its texts and placeholders dimmed, and
+// the text face at 13 for everything that sets no face of its own.
+void setPaperLook(QWidget* widget);
+
+} // namespace Zozodadi
