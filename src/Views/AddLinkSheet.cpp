@@ -4,6 +4,7 @@
 #include "Models/NotebookSession.h"
 #include "Support/Theme.h"
 #include "Views/ListRules.h"
+#include "Views/ListSection.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
 
@@ -31,27 +32,16 @@ constexpr qreal textSize = 17;
 constexpr qreal errorSize = 12;
 constexpr qreal buttonSpacing = 8;
 
-QLabel* plainLabel(const QString& text, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
-    return label;
-}
-
 } // namespace
 
 AddLinkSheet::AddLinkSheet(AppModel& model, QWidget* parent)
     : QDialog(parent)
     , m_model(model)
     , m_layout(new QVBoxLayout(this))
-    , m_title(plainLabel(title, Theme::ink, this))
-    , m_explanation(plainLabel(explanation, Theme::inkDim, this))
+    , m_title(wrappingLabel(title, Theme::ink, this))
+    , m_explanation(wrappingLabel(explanation, Theme::inkDim, this))
     , m_field(new QLineEdit(this))
-    , m_error(plainLabel(QString(), Theme::failure, this))
+    , m_error(wrappingLabel(QString(), Theme::failure, this))
     , m_cancel(new QPushButton(cancelLabel, this))
     , m_add(new QPushButton(addLabel, this))
 {

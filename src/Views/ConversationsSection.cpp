@@ -150,11 +150,10 @@ QList<Row*> ConversationsSection::rows() const
     return shown;
 }
 
-void ConversationsSection::listen(NotebookSession& session, QObject* link)
+QList<ListSection::Change> ConversationsSection::changes() const
 {
-    for (auto changed : { &NotebookSession::conversationsChanged, &NotebookSession::focusChanged,
-             &NotebookSession::conversationQueryChanged })
-        connect(&session, changed, link, [this] { sync(); });
+    return { &NotebookSession::conversationsChanged, &NotebookSession::focusChanged,
+        &NotebookSession::conversationQueryChanged };
 }
 
 void ConversationsSection::sync()
@@ -170,15 +169,8 @@ void ConversationsSection::sync()
     }
 
     auto* layout = static_cast<QVBoxLayout*>(m_rowsBox->layout());
-    fitRows(m_rows, m_shown.size(), layout, 1, [this](qsizetype index) {
-        auto* row = new Row(environment().icons, m_rowsBox);
-        row->setScale(scale());
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QAbstractButton::clicked, this, [this, index] { choose(index); });
-        connect(row, &QWidget::customContextMenuRequested, this,
-            [this, row, index](QPoint position) { offerDeletion(index, row->mapTo(this, position)); });
-        return row;
-    });
+    fitRows(m_rows, m_shown.size(), layout, 1,
+        [this](qsizetype index) { return wired(new Row(environment().icons, m_rowsBox), index); });
     const RelativeDate dates;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
@@ -198,16 +190,14 @@ void ConversationsSection::sync()
     m_rowsBox->setVisible(newShown || !m_shown.isEmpty() || nothing);
 }
 
-void ConversationsSection::choose(qsizetype index)
+std::optional<NotebookFocus> ConversationsSection::focusOf(qsizetype index) const
 {
-    const std::shared_ptr<NotebookSession> current = session();
-    if (!current || index >= m_shown.size())
-        return;
-    current->setFocus(NotebookFocus::conversation(m_shown.at(index).id));
-    open();
+    if (index >= m_shown.size())
+        return std::nullopt;
+    return NotebookFocus::conversation(m_shown.at(index).id);
 }
 
-void ConversationsSection::offerDeletion(qsizetype index, QPoint position)
+void ConversationsSection::offerMenu(qsizetype index, QPoint position)
 {
     if (index >= m_shown.size())
         return;

@@ -51,15 +51,14 @@ public:
     QLabel* nothingFoundLabel() const { return m_nothing; }
 
 protected:
-    void listen(NotebookSession& session, QObject* link) override;
+    QList<Change> changes() const override;
     void sync() override;
     void applyScale() override;
+    std::optional<NotebookFocus> focusOf(qsizetype index) const override;
+    void offerMenu(qsizetype index, QPoint position) override;
 
 private:
     class SearchField;
-
-    void choose(qsizetype index);
-    void offerDeletion(qsizetype index, QPoint position);
 
     SectionHeader* m_header;
     HeaderButton* m_newButton;

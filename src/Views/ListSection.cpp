@@ -2,8 +2,10 @@
 
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
+#include "Views/Row.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -15,6 +17,17 @@ namespace {
 constexpr qreal menuTextSize = 13;
 
 } // namespace
+
+QLabel* wrappingLabel(const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    label->setPalette(colours);
+    return label;
+}
 
 ListSection::ListSection(const ViewEnvironment& environment, OpenAction onOpen, QWidget* parent)
     : QWidget(parent)
@@ -49,9 +62,30 @@ void ListSection::followSession()
 {
     delete m_sessionLink;
     m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> current = session())
-        listen(*current, m_sessionLink);
+    if (const std::shared_ptr<NotebookSession> current = session()) {
+        for (const Change changed : changes())
+            connect(current.get(), changed, m_sessionLink, [this] { sync(); });
+    }
     sync();
+}
+
+void ListSection::wire(Row* row, qsizetype index)
+{
+    row->setScale(m_scale);
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QAbstractButton::clicked, this, [this, index] { choose(index); });
+    connect(row, &QWidget::customContextMenuRequested, this,
+        [this, row, index](QPoint position) { offerMenu(index, row->mapTo(this, position)); });
+}
+
+void ListSection::choose(qsizetype index)
+{
+    const std::shared_ptr<NotebookSession> current = session();
+    const std::optional<NotebookFocus> focus = focusOf(index);
+    if (!current || !focus)
+        return;
+    current->setFocus(*focus);
+    open();
 }
 
 void ListSection::setPresent(bool present)

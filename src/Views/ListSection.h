@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/NotebookFocus.h"
 #include "Views/ViewEnvironment.h"
 
 #include <QList>
@@ -8,12 +9,19 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QLabel;
 class QMenu;
 
 namespace Zozodadi {
 
 class NotebookSession;
+class Row;
+
+// A label of plain text in `colour` that wraps at word boundaries, as the
+// lists and the add-link sheet set their notes and errors.
+QLabel* wrappingLabel(const QString& text, const QColor& colour, QWidget* parent);
 
 // What the lists of the paper share: they show the model's current session
 // and follow it when it is replaced, holding no pointer to a replaced one;
@@ -21,7 +29,9 @@ class NotebookSession;
 // focus; and they draw at a design scale the page gives them.
 //
 // The section is a column (spacing 8 units) that the subclass fills; it
-// redraws from the session on every change the subclass listens to. An
+// redraws from the session on every change the subclass names. Its rows
+// answer a click by setting the focus the subclass names and then calling
+// `onOpen`, also when the focus does not change. An
 // `onOpen` must not delete the section while it runs (it runs inside the
 // click that chose the row): a page that drops its lists does so later.
 class ListSection : public QWidget {
@@ -42,13 +52,27 @@ protected:
 
     // The current session, or none; never keep it beyond the call.
     std::shared_ptr<NotebookSession> session() const;
-    // Connects the signals of `session` that change what the section shows
-    // to sync(), as children of `link`, which goes when the session does.
-    virtual void listen(NotebookSession& session, QObject* link) = 0;
+    using Change = void (NotebookSession::*)();
+    // The signals of a session that change what the section shows.
+    virtual QList<Change> changes() const = 0;
     // Shows the current session's state, or the empty list without one.
     virtual void sync() = 0;
     // Sets sizes and faces for scale().
     virtual void applyScale() = 0;
+    // The focus a click on the row at `index` sets; none when the row
+    // stands for nothing (any more).
+    virtual std::optional<NotebookFocus> focusOf(qsizetype index) const = 0;
+    // Offers the context menu of the row at `index` at `position` (the
+    // section's coordinates).
+    virtual void offerMenu(qsizetype index, QPoint position) = 0;
+    // Readies a row just made for `index`: the section's scale, a click
+    // that sets focusOf(index) and then calls `onOpen`, and its context
+    // menu.
+    template <class R> R* wired(R* row, qsizetype index)
+    {
+        wire(row, index);
+        return row;
+    }
     // Starts following the current session; the subclass calls it once it
     // is built.
     void followSession();
@@ -95,6 +119,9 @@ protected:
     int pixels(qreal units) const { return qRound(units * m_scale); }
 
 private:
+    void wire(Row* row, qsizetype index);
+    void choose(qsizetype index);
+
     const ViewEnvironment m_environment;
     const OpenAction m_onOpen;
     QVBoxLayout* m_column;

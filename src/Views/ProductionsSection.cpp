@@ -136,11 +136,9 @@ QAbstractButton* ProductionsSection::missionLine() const
     return m_mission;
 }
 
-void ProductionsSection::listen(NotebookSession& session, QObject* link)
+QList<ListSection::Change> ProductionsSection::changes() const
 {
-    for (auto changed :
-        { &NotebookSession::productionsChanged, &NotebookSession::missionChanged, &NotebookSession::focusChanged })
-        connect(&session, changed, link, [this] { sync(); });
+    return { &NotebookSession::productionsChanged, &NotebookSession::missionChanged, &NotebookSession::focusChanged };
 }
 
 void ProductionsSection::sync()
@@ -152,15 +150,8 @@ void ProductionsSection::sync()
     const NotebookFocus focus = current ? current->focus() : NotebookFocus();
 
     auto* layout = static_cast<QVBoxLayout*>(m_rowsBox->layout());
-    fitRows(m_rows, m_shown.size(), layout, 1, [this](qsizetype index) {
-        auto* row = new Row(environment().icons, m_rowsBox);
-        row->setScale(scale());
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QAbstractButton::clicked, this, [this, index] { choose(index); });
-        connect(row, &QWidget::customContextMenuRequested, this,
-            [this, row, index](QPoint position) { offerDeletion(index, row->mapTo(this, position)); });
-        return row;
-    });
+    fitRows(m_rows, m_shown.size(), layout, 1,
+        [this](qsizetype index) { return wired(new Row(environment().icons, m_rowsBox), index); });
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
         const Production& production = m_shown.at(i);
         const std::optional<FormatKind> format = FormatKind::fromProduction(production.format);
@@ -178,16 +169,14 @@ void ProductionsSection::sync()
     setPresent(!m_shown.isEmpty() || running);
 }
 
-void ProductionsSection::choose(qsizetype index)
+std::optional<NotebookFocus> ProductionsSection::focusOf(qsizetype index) const
 {
-    const std::shared_ptr<NotebookSession> current = session();
-    if (!current || index >= m_shown.size())
-        return;
-    current->setFocus(NotebookFocus::production(m_shown.at(index).id));
-    open();
+    if (index >= m_shown.size())
+        return std::nullopt;
+    return NotebookFocus::production(m_shown.at(index).id);
 }
 
-void ProductionsSection::offerDeletion(qsizetype index, QPoint position)
+void ProductionsSection::offerMenu(qsizetype index, QPoint position)
 {
     if (index >= m_shown.size())
         return;

@@ -45,15 +45,14 @@ public:
     const QList<Row*>& rows() const { return m_rows; }
 
 protected:
-    void listen(NotebookSession& session, QObject* link) override;
+    QList<Change> changes() const override;
     void sync() override;
     void applyScale() override;
+    std::optional<NotebookFocus> focusOf(qsizetype index) const override;
+    void offerMenu(qsizetype index, QPoint position) override;
 
 private:
     class MissionLine;
-
-    void choose(qsizetype index);
-    void offerDeletion(qsizetype index, QPoint position);
 
     SectionHeader* m_header;
     QWidget* m_rowsBox;

@@ -37,17 +37,6 @@ QCoro::Task<void> addEach(std::shared_ptr<NotebookSession> session, QStringList 
         co_await session->addFile(path);
 }
 
-QLabel* note(const QString& text, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
-    return label;
-}
-
 } // namespace
 
 // ---- a source's row -------------------------------------------------------
@@ -119,9 +108,9 @@ SourcesSection::SourcesSection(const ViewEnvironment& environment, OpenAction on
     : ListSection(environment, std::move(onOpen), parent)
     , m_header(new SectionHeader(title, new HeaderButton(environment.icons, QStringLiteral("plus"), addHelp), this))
     , m_addButton(m_header->trailing())
-    , m_empty(note(emptyText, Theme::inkDim, this))
+    , m_empty(wrappingLabel(emptyText, Theme::inkDim, this))
     , m_rowsBox(new QWidget(this))
-    , m_error(note(QString(), Theme::failure, this))
+    , m_error(wrappingLabel(QString(), Theme::failure, this))
 {
     column()->addWidget(m_header);
     column()->addWidget(m_empty);
@@ -138,11 +127,9 @@ SourcesSection::SourcesSection(const ViewEnvironment& environment, OpenAction on
 
 SourcesSection::~SourcesSection() = default;
 
-void SourcesSection::listen(NotebookSession& session, QObject* link)
+QList<ListSection::Change> SourcesSection::changes() const
 {
-    for (auto changed :
-        { &NotebookSession::sourcesChanged, &NotebookSession::focusChanged, &NotebookSession::actionErrorChanged })
-        connect(&session, changed, link, [this] { sync(); });
+    return { &NotebookSession::sourcesChanged, &NotebookSession::focusChanged, &NotebookSession::actionErrorChanged };
 }
 
 void SourcesSection::sync()
@@ -152,15 +139,8 @@ void SourcesSection::sync()
     const NotebookFocus focus = current ? current->focus() : NotebookFocus();
     const std::optional<QString> error = current ? current->actionError() : std::nullopt;
 
-    fitRows(m_rows, sources.size(), static_cast<QVBoxLayout*>(m_rowsBox->layout()), 0, [this](qsizetype index) {
-        auto* row = new SourceRow(environment().icons, m_rowsBox);
-        row->setScale(scale());
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QAbstractButton::clicked, this, [this, index] { choose(index); });
-        connect(row, &QWidget::customContextMenuRequested, this,
-            [this, row, index](QPoint position) { offerRemoval(index, row->mapTo(this, position)); });
-        return row;
-    });
+    fitRows(m_rows, sources.size(), static_cast<QVBoxLayout*>(m_rowsBox->layout()), 0,
+        [this](qsizetype index) { return wired(new SourceRow(environment().icons, m_rowsBox), index); });
     for (qsizetype i = 0; i < sources.size(); ++i)
         m_rows.at(i)->setSource(sources.at(i), focus == NotebookFocus::source(sources.at(i).id));
 
@@ -205,16 +185,14 @@ void SourcesSection::openLinkSheet()
     sheet->open();
 }
 
-void SourcesSection::choose(qsizetype index)
+std::optional<NotebookFocus> SourcesSection::focusOf(qsizetype index) const
 {
-    const std::shared_ptr<NotebookSession> current = session();
-    if (!current || index >= m_rows.size())
-        return;
-    current->setFocus(NotebookFocus::source(m_rows.at(index)->source().id));
-    open();
+    if (index >= m_rows.size())
+        return std::nullopt;
+    return NotebookFocus::source(m_rows.at(index)->source().id);
 }
 
-void SourcesSection::offerRemoval(qsizetype index, QPoint position)
+void SourcesSection::offerMenu(qsizetype index, QPoint position)
 {
     if (index >= m_rows.size())
         return;

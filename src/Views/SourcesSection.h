@@ -89,16 +89,16 @@ public:
     AddLinkSheet* linkSheet() const { return m_sheet; }
 
 protected:
-    void listen(NotebookSession& session, QObject* link) override;
+    QList<Change> changes() const override;
     void sync() override;
     void applyScale() override;
+    std::optional<NotebookFocus> focusOf(qsizetype index) const override;
+    void offerMenu(qsizetype index, QPoint position) override;
 
 private:
     void showAddMenu();
     void importFiles();
     void openLinkSheet();
-    void choose(qsizetype index);
-    void offerRemoval(qsizetype index, QPoint position);
 
     SectionHeader* m_header;
     HeaderButton* m_addButton;

@@ -14,6 +14,8 @@ using namespace PaneTesting;
 
 namespace {
 
+using Shown = ShownSection<ConversationsSection>;
+
 QDateTime wholeSecondsAgo(qint64 seconds)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -34,20 +36,6 @@ const QList<Conversation> three { dated(u"c-1"_s, u"Roteiro da aula de história
     dated(u"c-2"_s, u"Perguntas sobre a máquina a vapor e a Revolução Industrial na Inglaterra do século XVIII"_s,
         3 * day),
     dated(u"c-3"_s, QString(), 5 * 60) };
-
-// A section on a page of the large window, counting its opens.
-struct Shown {
-    Page page;
-    int opened = 0;
-    ConversationsSection* section;
-
-    explicit Shown(ViewsFixture& f, QSize window = largeWindow)
-        : page(window)
-        , section(page.place(new ConversationsSection(f.environment(), [this] { ++opened; })))
-    {
-        page.show();
-    }
-};
 
 } // namespace
 
@@ -263,12 +251,7 @@ private Q_SLOTS:
 
     // The list for review, at both window sizes: the header with its key,
     // the search field, a selected row and dated rows, one cut off.
-    void grabs_data()
-    {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("large") << largeWindow;
-        QTest::newRow("small") << smallWindow;
-    }
+    void grabs_data() { windowSizes(); }
     void grabs()
     {
         QFETCH(QSize, window);

@@ -75,6 +75,35 @@ private:
     QVBoxLayout* m_column;
 };
 
+// A section of type `Section` on a page, counting the times it opens what
+// was chosen.
+template <class Section> struct ShownSection {
+    Page page;
+    int opened = 0;
+    Section* section;
+
+    explicit ShownSection(ViewsFixture& f, QSize window = largeWindow)
+        : page(window)
+        , section(page.place(new Section(f.environment(), [this] { ++opened; })))
+    {
+        page.show();
+    }
+
+    QList<Row*> rows() const
+    {
+        const auto shown = section->rows();
+        return QList<Row*>(shown.cbegin(), shown.cend());
+    }
+};
+
+// The window sizes, as the rows of a test's table.
+inline void windowSizes()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("large") << largeWindow;
+    QTest::newRow("small") << smallWindow;
+}
+
 // The file name of the window size, for grab names.
 inline QString sizeName(QSize window)
 {

@@ -14,6 +14,8 @@ Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 
 namespace {
 
+using Shown = ShownSection<ProductionsSection>;
+
 const QByteArray missionsPath = "/v1/notebooks/nb-1/missions";
 const QByteArray eventsPath = "/v1/jobs/job-1/events";
 
@@ -50,21 +52,6 @@ void startMission(ViewsFixture& f, FakeResponse events)
     request.minutes = 8;
     f.model->session()->startMission(request);
 }
-
-struct Shown {
-    Page page;
-    int opened = 0;
-    ProductionsSection* section;
-
-    explicit Shown(ViewsFixture& f, QSize window = largeWindow)
-        : page(window)
-        , section(page.place(new ProductionsSection(f.environment(), [this] { ++opened; })))
-    {
-        page.show();
-    }
-
-    QList<Row*> rows() const { return section->rows(); }
-};
 
 } // namespace
 
@@ -257,12 +244,7 @@ private Q_SLOTS:
     }
 
     // The list for review at both window sizes, a mission running above it.
-    void grabs_data()
-    {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("large") << largeWindow;
-        QTest::newRow("small") << smallWindow;
-    }
+    void grabs_data() { windowSizes(); }
     void grabs()
     {
         QFETCH(QSize, window);

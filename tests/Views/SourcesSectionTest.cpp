@@ -45,38 +45,25 @@ QString uploadedName(const RecordedRequest& request)
     return name.match(QString::fromUtf8(request.body)).captured(1);
 }
 
-struct Shown {
-    Page page;
-    int opened = 0;
-    SourcesSection* section;
+using Shown = ShownSection<SourcesSection>;
 
-    explicit Shown(ViewsFixture& f, QSize window = largeWindow)
-        : page(window)
-        , section(page.place(new SourcesSection(f.environment(), [this] { ++opened; })))
-    {
-        page.show();
-    }
+// Opens the add menu of `section` and chooses `item`.
+void addThrough(SourcesSection* section, const QString& item)
+{
+    click(section->addButton());
+    QVERIFY(openMenu());
+    QVERIFY(choose(item));
+}
 
-    QList<Row*> rows() const { return QList<Row*>(section->rows().cbegin(), section->rows().cend()); }
-
-    // Opens the add menu and chooses `item`.
-    void add(const QString& item)
-    {
-        click(section->addButton());
-        QVERIFY(openMenu());
-        QVERIFY(choose(item));
-    }
-
-    // Opens the add-link sheet through the add menu.
-    AddLinkSheet* linkSheet()
-    {
-        add(SourcesSection::linkItem);
-        AddLinkSheet* sheet = section->linkSheet();
-        if (sheet)
-            [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
-        return sheet;
-    }
-};
+// Opens the add-link sheet through the add menu.
+AddLinkSheet* openLinkSheet(SourcesSection* section)
+{
+    addThrough(section, SourcesSection::linkItem);
+    AddLinkSheet* sheet = section->linkSheet();
+    if (sheet && !QTest::qWaitForWindowExposed(sheet))
+        return nullptr;
+    return sheet;
+}
 
 } // namespace
 
@@ -195,7 +182,7 @@ private Q_SLOTS:
         f.panels.openAnswers = { paths };
         Shown shown(f);
 
-        shown.add(SourcesSection::fileItem);
+        addThrough(shown.section, SourcesSection::fileItem);
         QCOMPARE(f.panels.opensShown.size(), 1);
         QCOMPARE(f.panels.opensShown.first().contentTypes, SourcesSection::importable());
         QVERIFY(f.panels.opensShown.first().allowsMultipleSelection);
@@ -230,7 +217,7 @@ private Q_SLOTS:
         ViewsFixture f;
         connectedWith(f, {}, {});
         Shown shown(f);
-        shown.add(SourcesSection::fileItem);
+        addThrough(shown.section, SourcesSection::fileItem);
         settle();
         QCOMPARE(f.panels.opensShown.size(), 1);
         QCOMPARE(f.service.requestCount(), 0);
@@ -254,7 +241,7 @@ private Q_SLOTS:
         f.service.route("GET", "/v1/sources/s-9/passages", answer(QList<Passage>()));
         Shown shown(f);
 
-        AddLinkSheet* sheet = shown.linkSheet();
+        AddLinkSheet* sheet = openLinkSheet(shown.section);
         QVERIFY(sheet);
         QVERIFY(sheet->field()->text().isEmpty());
         QTest::keyClicks(sheet->field(), u"   https://exemplo.org/artigo  "_s);
@@ -271,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/sources/url"_s), 1);
 
         // The next opening starts empty.
-        sheet = shown.linkSheet();
+        sheet = openLinkSheet(shown.section);
         QVERIFY(sheet && sheet->field()->text().isEmpty());
         sheet->reject();
     }
@@ -298,7 +285,7 @@ private Q_SLOTS:
         connectedWith(f, {}, {});
         f.service.route("POST", linkPath, refusal(422, "endereço inválido"));
         Shown shown(f);
-        AddLinkSheet* sheet = shown.linkSheet();
+        AddLinkSheet* sheet = openLinkSheet(shown.section);
         QVERIFY(sheet);
         QVERIFY(!sheet->addButton()->isEnabled());
 
@@ -323,7 +310,7 @@ private Q_SLOTS:
             QList { FakeResponse::held(refusal(422, "endereço inválido")),
                 answer(made(u"s-5"_s, SourceKind::web, SourceStatus::ready, u"Artigo"_s, 4)) });
         Shown shown(f);
-        AddLinkSheet* sheet = shown.linkSheet();
+        AddLinkSheet* sheet = openLinkSheet(shown.section);
         QTest::keyClicks(sheet->field(), u"https://exemplo"_s);
 
         QTest::keyClick(sheet->field(), Qt::Key_Return);
@@ -361,7 +348,7 @@ private Q_SLOTS:
         f.service.route("POST", linkPath,
             FakeResponse::held(answer(made(u"s-5"_s, SourceKind::web, SourceStatus::ready, u"Artigo"_s, 4))));
         Shown shown(f);
-        AddLinkSheet* sheet = shown.linkSheet();
+        AddLinkSheet* sheet = openLinkSheet(shown.section);
         QTest::keyClicks(sheet->field(), u"https://exemplo.org"_s);
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         QTest::keyClick(sheet->field(), Qt::Key_Escape);
@@ -373,7 +360,7 @@ private Q_SLOTS:
 
         f.tokens->write(QString());
         f.service.clearRequests();
-        sheet = shown.linkSheet();
+        sheet = openLinkSheet(shown.section);
         QTest::keyClicks(sheet->field(), u"https://exemplo.org/2"_s);
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         settle();
@@ -415,12 +402,7 @@ private Q_SLOTS:
     // The list and the sheet for review, at both window sizes: a selected
     // ready source, one being read, one that failed, and an error line; the
     // sheet with a refused link.
-    void grabs_data()
-    {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("large") << largeWindow;
-        QTest::newRow("small") << smallWindow;
-    }
+    void grabs_data() { windowSizes(); }
     void grabs()
     {
         QFETCH(QSize, window);
@@ -432,7 +414,7 @@ private Q_SLOTS:
         Shown shown(f, window);
         click(shown.section->rows().at(0));
 
-        AddLinkSheet* sheet = shown.linkSheet();
+        AddLinkSheet* sheet = openLinkSheet(shown.section);
         QTest::keyClicks(sheet->field(), u"https://exemplo.org/artigo-sem-texto"_s);
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         QTRY_VERIFY(sheet->errorLabel()->isVisible());
