@@ -36,6 +36,9 @@ inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
 QFont title(qreal size);
 QFont titleItalic(qreal size);
 QFont text(qreal size = 13, QFont::Weight weight = QFont::Normal);
+// The reading serif of scripts and deck titles: the bundled serif family,
+// whose bold cut is bundled beside the regular one, at any weight.
+QFont serif(qreal size, QFont::Weight weight = QFont::Normal);
 QFont monospaced(qreal size, QFont::Weight weight = QFont::Normal);
 // The section-label face: the text face at 11, medium.
 const QFont& label();

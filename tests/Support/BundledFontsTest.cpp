@@ -67,6 +67,9 @@ private Q_SLOTS:
                                        << int(QFont::DemiBold);
         QTest::newRow("text-bold") << Theme::text(17, QFont::Bold) << QString(Theme::textFamily) << false
                                    << int(QFont::Bold);
+        QTest::newRow("serif-regular") << Theme::serif(21) << QString(Theme::titleFamily) << false << int(QFont::Normal);
+        QTest::newRow("serif-bold") << Theme::serif(39, QFont::Bold) << QString(Theme::titleFamily) << false
+                                    << int(QFont::Bold);
         QTest::newRow("label") << Theme::label() << QString(Theme::textFamily) << false << int(QFont::Medium);
         QTest::newRow("monospaced") << Theme::monospaced(23) << QString(Theme::monospacedFamily) << false
                                     << int(QFont::Normal);
