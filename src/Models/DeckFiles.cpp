@@ -19,10 +19,16 @@ namespace {
 const QString folderName = QStringLiteral("Apresenta\u00e7\u00f5es");
 
 // The desktop's description of the entry at `path`, or null when it would
-// not launch it.
+// not launch it: no application entry, its program missing, or hidden (an
+// entry the user deleted).
 GDesktopAppInfo* launchable(const QString& path)
 {
-    return g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData());
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData());
+    if (info && g_desktop_app_info_get_is_hidden(info)) {
+        g_object_unref(info);
+        return nullptr;
+    }
+    return info;
 }
 
 // Starts the entry at `entry` with the one file `file`; the desktop's text
