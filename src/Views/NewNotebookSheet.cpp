@@ -47,6 +47,8 @@ NewNotebookSheet::NewNotebookSheet(const ViewEnvironment& environment, QWidget* 
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Theme::background);
     colours.setColor(QPalette::WindowText, Theme::ink);
+    colours.setColor(QPalette::Highlight, Theme::accent);
+    colours.setColor(QPalette::HighlightedText, Theme::onAccent);
     setPalette(colours);
     setAutoFillBackground(true);
 
