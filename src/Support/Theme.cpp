@@ -42,7 +42,7 @@ QFont text(qreal size, QFont::Weight weight)
 
 QFont serif(qreal size, QFont::Weight weight)
 {
-    QFont font = face(titleFamily, size);
+    QFont font = face(serifFamily, size);
     font.setWeight(weight);
     font.setStyleHint(QFont::Serif);
     return font;

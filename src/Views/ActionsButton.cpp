@@ -33,7 +33,7 @@ void ActionsButton::setScale(qreal scale)
 
 QSize ActionsButton::sizeHint() const
 {
-    const int side = int(std::ceil(m_side * m_scale));
+    const int side = qRound(m_side * m_scale);
     return QSize(side, side);
 }
 

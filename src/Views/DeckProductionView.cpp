@@ -13,6 +13,7 @@
 #include "Views/PaneLabels.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/SessionViews.h"
 #include "Views/TextBlock.h"
 
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace Zozodadi {
@@ -69,6 +71,7 @@ DeckProductionView::DeckProductionView(const ViewEnvironment& environment, Produ
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    applyScrollBarLook(m_scroll->verticalScrollBar(), s);
     m_column = new LazyColumn(m_scroll);
     m_column->setAutoFillBackground(false);
     m_column->setSpacing(qRound(spacing * s));

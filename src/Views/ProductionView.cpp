@@ -11,6 +11,7 @@
 #include "Views/FlowSheet.h"
 #include "Views/LazyColumn.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/SessionViews.h"
 #include "Views/Spinner.h"
 #include "Views/PaneLabels.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace Zozodadi {
@@ -170,6 +172,7 @@ void ProductionView::buildScript()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    applyScrollBarLook(m_scroll->verticalScrollBar(), s);
     m_column = new LazyColumn(m_scroll);
     m_column->setAutoFillBackground(false);
     m_column->setInsets(QMargins(qRound(scriptInsetX * s), 0, qRound(scriptInsetX * s), qRound(scriptBottom * s)));

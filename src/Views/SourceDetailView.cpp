@@ -9,6 +9,7 @@
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/Spinner.h"
 #include "Views/WrappedText.h"
 
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -265,6 +267,7 @@ void SourceDetailView::rebuild()
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->viewport()->setAutoFillBackground(false);
+        applyScrollBarLook(area->verticalScrollBar(), s);
         m_passages = new LazyColumn(area);
         m_passages->setAutoFillBackground(false);
         m_passages->setSpacing(qRound(passageSpacing * s));

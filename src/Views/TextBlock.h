@@ -62,6 +62,7 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    const Look& look() const { return m_look; }
     void setLook(const Look& look);
     void setSelectable(bool selectable);
 
