@@ -35,12 +35,14 @@ public:
 
     // Installs the desktop entry `entry` in the data folder `data` (the
     // user's by default), its program writing down what it is given; `keys`
-    // are further lines of the entry ("Hidden=true"). Gives the entry's path.
+    // are further lines of the entry ("Hidden=true"; "Path=" and a folder
+    // that does not exist, for an entry the desktop fails to start). Gives
+    // the entry's path.
     QString install(const QString& entry, const QByteArray& keys = {}, QString data = {})
     {
         if (data.isEmpty())
             data = dataHome();
-        setProgram(true);
+        writeProgram();
         const QString path = entryPath(entry, data);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -52,18 +54,6 @@ public:
 
     void uninstall(const QString& entry) { QFile::remove(entryPath(entry, dataHome())); }
 
-    // A program that cannot start (its interpreter does not exist), or one
-    // that can again.
-    void setProgram(bool starts)
-    {
-        QFile file(program());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        file.write((starts ? QByteArray("#!/bin/sh\n") : QByteArray("#!/nonexistent/interpreter\n"))
-            + "for f in \"$@\"; do printf '%s\\n' \"$f\" >> '" + QFile::encodeName(record()) + "'; done\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
 
     // The files the program was started with, in order.
     QStringList launches() const
@@ -81,6 +71,17 @@ public:
     }
 
 private:
+    void writeProgram()
+    {
+        QFile file(program());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        file.write("#!/bin/sh\nfor f in \"$@\"; do printf '%s\\n' \"$f\" >> '" + QFile::encodeName(record())
+            + "'; done\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     QString program() const { return m_folder.filePath(QStringLiteral("radedavu")); }
     QString record() const { return m_folder.filePath(QStringLiteral("launched.txt")); }
 
