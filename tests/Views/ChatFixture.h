@@ -5,6 +5,7 @@
 // chat view on a sheet of paper inside a recorder canvas at a given scale.
 
 #include "Support/BundledFonts.h"
+#include "PaperPage.h"
 #include "ViewFixture.h"
 #include "Views/Composer.h"
 #include "Views/ConversationView.h"
@@ -47,32 +48,7 @@ inline PassageView passageOn(const QString& id, const QString& title, qint64 pag
     return view;
 }
 
-// The chat view filling a sheet of paper placed on a recorder canvas.
-struct ChatPage {
-    ReporterCanvas canvas;
-    PaneTesting::Paper* paper;
-    ConversationView* view;
-
-    ChatPage(const Zozodadi::ViewEnvironment& environment, qreal scale, QSizeF design)
-    {
-        canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
-        paper = new PaneTesting::Paper(QSize(1, 1));
-        paper->setParent(&canvas);
-        reporterFrame(paper, 0, 0, design.width(), design.height());
-        auto* fill = new QVBoxLayout(paper);
-        fill->setContentsMargins(0, 0, 0, 0);
-        view = new ConversationView(environment, paper);
-        fill->addWidget(view);
-    }
-
-    qreal scale() const { return canvas.scale(); }
-
-    void show()
-    {
-        canvas.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-    }
-};
+using ChatPage = PaneTesting::PaperPage<ConversationView>;
 
 // A notebook "nb-1" listed on the fake service, allowed to send passages
 // out unless told otherwise, with the sources, conversations and messages

@@ -6,6 +6,7 @@
 // at a given scale.
 
 #include "Support/BundledFonts.h"
+#include "PaperPage.h"
 #include "ViewFixture.h"
 #include "Views/NotebookView.h"
 #include "Views/ReporterCanvas.h"
@@ -50,30 +51,7 @@ inline bool choose(QMenu* menu, const QString& text)
     return false;
 }
 
-// The notebook pane filling a sheet of paper placed on a recorder canvas.
-struct PanePage {
-    ReporterCanvas canvas;
-    PaneTesting::Paper* paper;
-    NotebookView* view;
-
-    PanePage(const Zozodadi::ViewEnvironment& environment, qreal scale, QSizeF design)
-    {
-        canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
-        paper = new PaneTesting::Paper(QSize(1, 1));
-        paper->setParent(&canvas);
-        reporterFrame(paper, 0, 0, design.width(), design.height());
-        auto* fill = new QVBoxLayout(paper);
-        fill->setContentsMargins(0, 0, 0, 0);
-        view = new NotebookView(environment, paper);
-        fill->addWidget(view);
-    }
-
-    void show()
-    {
-        canvas.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-    }
-};
+using PanePage = PaneTesting::PaperPage<NotebookView>;
 
 // The notebook "nb-1" on the fake service with the sources, productions and
 // details the test puts here before open().
