@@ -200,14 +200,11 @@ void LocalArchive::removeProduction(const QString& id) const
     QFile::remove(path);
 }
 
-template <class T> void LocalArchive::save(const T& value, const QString& path) const
+void LocalArchive::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    // Encoding first: a value JSON cannot carry touches no folder.
-    const QByteArray bytes = ContractCoding::encoder().encode(value);
-
     makeFolders(QFileInfo(path).path());
 
-    // A reader sees either the whole old copy or the whole new one.
+    // A reader sees either the whole old file or the whole new one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw ArchiveError(ArchiveError::Kind::Write, path, file.errorString());
@@ -218,6 +215,13 @@ template <class T> void LocalArchive::save(const T& value, const QString& path) 
     }
     if (!file.commit())
         throw ArchiveError(ArchiveError::Kind::Write, path, file.errorString());
+}
+
+template <class T> void LocalArchive::save(const T& value, const QString& path) const
+{
+    // Encoding first: a value JSON cannot carry touches no folder.
+    const QByteArray bytes = ContractCoding::encoder().encode(value);
+    writeAtomically(path, bytes);
 
     // The replacement is a new file: set its permissions after every write.
     if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)

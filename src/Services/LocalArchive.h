@@ -82,6 +82,12 @@ public:
     // delete is ignored; only an unsafe id throws (UnsafeName).
     void removeProduction(const QString& id) const;
 
+    // Writes `bytes` to `path` atomically (a reader sees either the whole
+    // old file or the whole new one), making every missing folder on the way
+    // with 0700. The file's permissions are left to the system. Throws
+    // ArchiveError (Folder or Write).
+    static void writeAtomically(const QString& path, const QByteArray& bytes);
+
     bool operator==(const LocalArchive&) const = default;
 
 private:

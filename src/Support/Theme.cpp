@@ -40,6 +40,14 @@ QFont text(qreal size, QFont::Weight weight)
     return font;
 }
 
+QFont serif(qreal size, QFont::Weight weight)
+{
+    QFont font = face(serifFamily, size);
+    font.setWeight(weight);
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
 QFont monospaced(qreal size, QFont::Weight weight)
 {
     QFont font = face(monospacedFamily, size);

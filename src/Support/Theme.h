@@ -29,6 +29,7 @@ QColor voice(int position);
 inline constexpr QLatin1String titleFamily { "EB Garamond" };
 inline constexpr QLatin1String textFamily { "Inter" };
 inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
+inline constexpr QLatin1String serifFamily { "Linux Libertine O" };
 
 // Faces. Sizes are pixels of the surface drawn on: design units under a
 // scaled painter, or design units times the scale for a placed widget.
@@ -36,6 +37,10 @@ inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
 QFont title(qreal size);
 QFont titleItalic(qreal size);
 QFont text(qreal size = 13, QFont::Weight weight = QFont::Normal);
+// The reading serif of scripts and deck titles, regular or bold: a text
+// serif with a bold cut that has every letter of the language (the title
+// face's bold lacks the accented ones).
+QFont serif(qreal size, QFont::Weight weight = QFont::Normal);
 QFont monospaced(qreal size, QFont::Weight weight = QFont::Normal);
 // The section-label face: the text face at 11, medium.
 const QFont& label();

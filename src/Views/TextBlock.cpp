@@ -1,6 +1,7 @@
 #include "Views/TextBlock.h"
 
 #include "Views/CitationText.h"
+#include "Views/SpokenText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -113,10 +114,20 @@ void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, co
     cursor.setCharFormat(plain);
     // Line breaks become blocks of the same format, so every line gets the
     // same spacing.
-    if (kind == Kind::answer)
+    switch (kind) {
+    case Kind::answer:
         CitationText::insert(cursor, text, look.scale);
-    else
+        break;
+    case Kind::spoken: {
+        const QTextCharFormat cue = SpokenText::cueFormat(look.scale);
+        for (const SpokenText::Run& run : SpokenText::runs(text))
+            cursor.insertText(run.text, run.cue ? cue : plain);
+        break;
+    }
+    case Kind::plain:
         cursor.insertText(text, plain);
+        break;
+    }
 }
 
 void TextBlock::rebuild()

@@ -11,7 +11,7 @@ namespace Zozodadi {
 
 // A block of text as tall as it runs at the width it is given, for a list
 // that does the scrolling: a message, an answer with its citation marks
-// raised, an error. It breaks lines at word boundaries, and inside a word
+// raised, a spoken line with its stage cues, an error. It breaks lines at word boundaries, and inside a word
 // too long for a line. Texts are shown as written, never read as markup. It
 // can be made selectable (mouse and keyboard, no context menu); it scrolls
 // nothing itself, so the wheel goes on to the list.
@@ -22,6 +22,9 @@ public:
         plain,
         // Citation marks set small, raised and in the accent.
         answer,
+        // Stage cues in brackets set smaller, italic and dimmed
+        // (Views/SpokenText.h).
+        spoken,
     };
 
     struct Look {
@@ -29,7 +32,7 @@ public:
         QColor colour;
         // Pixels added under every line.
         qreal extraLineSpacing = 0;
-        // Design units to pixels, for the citation marks.
+        // Design units to pixels, for the citation marks and the cues.
         qreal scale = 1;
     };
 
@@ -59,6 +62,7 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    const Look& look() const { return m_look; }
     void setLook(const Look& look);
     void setSelectable(bool selectable);
 

@@ -36,7 +36,8 @@ private Q_SLOTS:
                   .entryList({ QStringLiteral("*.ttf"), QStringLiteral("*.otf") }, QDir::Files, QDir::Name);
         QVERIFY(files.size() >= 7);
         QCOMPARE(BundledFonts::registerFolder(bundledFonts()), files);
-        const QStringList families { Theme::titleFamily, Theme::textFamily, Theme::monospacedFamily };
+        const QStringList families { Theme::titleFamily, Theme::textFamily, Theme::monospacedFamily,
+            Theme::serifFamily };
         for (const QString& file : files) {
             const QRawFont raw(bundledFile(file), 12);
             QVERIFY2(raw.isValid(), qPrintable(file));
@@ -67,6 +68,9 @@ private Q_SLOTS:
                                        << int(QFont::DemiBold);
         QTest::newRow("text-bold") << Theme::text(17, QFont::Bold) << QString(Theme::textFamily) << false
                                    << int(QFont::Bold);
+        QTest::newRow("serif-regular") << Theme::serif(21) << QString(Theme::serifFamily) << false << int(QFont::Normal);
+        QTest::newRow("serif-bold") << Theme::serif(39, QFont::Bold) << QString(Theme::serifFamily) << false
+                                    << int(QFont::Bold);
         QTest::newRow("label") << Theme::label() << QString(Theme::textFamily) << false << int(QFont::Medium);
         QTest::newRow("monospaced") << Theme::monospaced(23) << QString(Theme::monospacedFamily) << false
                                     << int(QFont::Normal);
@@ -83,6 +87,26 @@ private Q_SLOTS:
         QCOMPARE(info.italic(), italic);
         QCOMPARE(info.weight(), weight);
         QCOMPARE(info.pixelSize(), font.pixelSize());
+    }
+
+    // The faces that set Portuguese text have its letters themselves, so no
+    // substitute face shows through in the middle of a word.
+    void facesHaveTheLanguagesLetters_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("serif regular") << QStringLiteral("LinLibertine-Regular.otf");
+        QTest::newRow("serif bold") << QStringLiteral("LinLibertine-Bold.otf");
+        QTest::newRow("title") << QStringLiteral("EBGaramond-Regular.otf");
+        QTest::newRow("text") << QStringLiteral("Inter-Regular.otf");
+        QTest::newRow("text bold") << QStringLiteral("Inter-Bold.otf");
+    }
+    void facesHaveTheLanguagesLetters()
+    {
+        QFETCH(QString, file);
+        const QRawFont raw(bundledFile(file), 12);
+        QVERIFY(raw.isValid());
+        for (const QChar letter : QStringLiteral("áàâãçéêíóôõúüÁÀÂÃÇÉÊÍÓÔÕÚ·–—“”"))
+            QVERIFY2(raw.supportsCharacter(letter), qPrintable(file + u' ' + letter));
     }
 
     // Only lower-case "ttf" and "otf" files register; a file that is no font

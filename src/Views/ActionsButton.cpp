@@ -1,0 +1,52 @@
+#include "Views/ActionsButton.h"
+
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <cmath>
+
+namespace Zozodadi {
+
+ActionsButton::ActionsButton(SymbolIcons& icons, qreal side, const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icons(icons)
+    , m_side(side)
+    , m_menu(new QMenu(this))
+{
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
+}
+
+void ActionsButton::setScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    updateGeometry();
+    update();
+}
+
+QSize ActionsButton::sizeHint() const
+{
+    const int side = qRound(m_side * m_scale);
+    return QSize(side, side);
+}
+
+void ActionsButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The symbol at the size of a glyph of the body text, centred.
+    const qreal symbol = std::min<qreal>(width(), 17 * m_scale * 4 / 3);
+    const QRectF area((width() - symbol) / 2, (height() - symbol) / 2, symbol, symbol);
+    if (isDown())
+        painter.setOpacity(0.6);
+    m_icons.paint(painter, area, QStringLiteral("ellipsis"), Theme::accent);
+}
+
+} // namespace Zozodadi

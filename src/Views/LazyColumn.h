@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+
+class QScrollArea;
+class QVariantAnimation;
+
+namespace Zozodadi {
+
+// The content of a vertical scroll area that builds its entries only as they
+// come near the visible part, so a list of thousands opens at once: a long
+// script, a deck of many slides, the passages of a source. Entries stand one
+// under the other at the column's whole width (less its insets), each as
+// tall as its height for that width; an entry not built yet counts with an
+// estimated height, and when it is built and measured, whatever it pushes
+// down that lies above the visible part is compensated, so nothing on screen
+// jumps. A built entry is kept until the entries are replaced; when it asks
+// for another height (updateGeometry()), the column follows.
+class LazyColumn : public QWidget {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*(qsizetype index)>;
+    using Estimate = std::function<int(qsizetype index)>;
+
+    // Becomes `area`'s widget; the area keeps its own scroll bars.
+    explicit LazyColumn(QScrollArea* area);
+    ~LazyColumn() override;
+
+    // Replaces the entries (deleting those built) by `count` entries that
+    // `make` builds, as children of the column, and `estimate` sizes until
+    // then. The view starts at the top.
+    void setEntries(qsizetype count, Factory make, Estimate estimate);
+    qsizetype count() const { return m_count; }
+    // Pixels: between entries, and around the column.
+    void setSpacing(int spacing);
+    void setInsets(const QMargins& insets);
+
+    // The entry when built, else null.
+    QWidget* entry(qsizetype index) const;
+    // The entry, built now if it was not.
+    QWidget* build(qsizetype index);
+    qsizetype builtCount() const;
+    // Where the entry stands in the column (estimated while unbuilt).
+    int top(qsizetype index) const;
+    int entryHeight(qsizetype index) const;
+
+    // Scrolls so the entry's centre meets the middle of the visible part (as
+    // near as the ends allow), easing in and out over `duration`; the aim
+    // follows entries built on the way. A new call replaces one under way.
+    void centre(qsizetype index, std::chrono::milliseconds duration);
+    bool isScrolling() const;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int entryWidth() const;
+    int measure(QWidget* widget) const;
+    int centreTarget(qsizetype index) const;
+    // Builds what lies near the visible part and places the built entries.
+    void fill();
+    // Heights of the built entries again (their width or content changed).
+    void remeasure();
+    void place();
+    void recomputeTops();
+
+    QScrollArea* m_area;
+    qsizetype m_count = 0;
+    Factory m_make;
+    Estimate m_estimate;
+    QList<QWidget*> m_built;
+    QList<int> m_heights;
+    QList<int> m_tops;
+    int m_spacing = 0;
+    QMargins m_insets;
+    int m_laidOutWidth = -1;
+    bool m_filling = false;
+    QVariantAnimation* m_scrolling;
+    qsizetype m_centred = -1;
+    int m_scrollFrom = 0;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,125 @@
+#include "Views/NotebookView.h"
+
+#include "Models/AppModel.h"
+#include "Support/Theme.h"
+#include "Views/ConversationView.h"
+#include "Views/NoNotebookState.h"
+#include "Views/ProductionView.h"
+#include "Views/ReporterCanvas.h"
+#include "Views/SourceDetailView.h"
+
+#include <QVBoxLayout>
+
+namespace Zozodadi {
+
+namespace {
+
+// Design units: the face of every text that names none of its own.
+constexpr qreal defaultTextSize = 17;
+
+} // namespace
+
+NotebookView::Page NotebookView::page(bool notebookSelected, bool sessionOpen, NotebookFocus::Kind focus)
+{
+    if (!notebookSelected || !sessionOpen)
+        return Page::firstRun;
+    switch (focus) {
+    case NotebookFocus::Kind::source:
+        return Page::source;
+    case NotebookFocus::Kind::production:
+        return Page::production;
+    case NotebookFocus::Kind::conversation:
+    case NotebookFocus::Kind::newConversation:
+        break;
+    }
+    return Page::conversation;
+}
+
+NotebookView::NotebookView(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Theme::ink);
+    setPalette(colours);
+    auto* pane = new QVBoxLayout(this);
+    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setSpacing(0);
+
+    AppModel& model = m_environment.model;
+    connect(&model, &AppModel::notebooksChanged, this, &NotebookView::sync);
+    connect(&model, &AppModel::selectedNotebookIDChanged, this, &NotebookView::sync);
+    connect(&model, &AppModel::sessionChanged, this, &NotebookView::followSession);
+    followScale();
+    followSession();
+}
+
+NotebookView::~NotebookView() = default;
+
+void NotebookView::followSession()
+{
+    delete m_sessionLink;
+    m_sessionLink = new QObject(this);
+    if (const std::shared_ptr<NotebookSession>& session = m_environment.model.session())
+        connect(session.get(), &NotebookSession::focusChanged, m_sessionLink, [this] { sync(); });
+    sync();
+}
+
+void NotebookView::sync()
+{
+    const AppModel& model = m_environment.model;
+    const std::shared_ptr<NotebookSession>& session = model.session();
+    const Page shown = page(model.selectedNotebook().has_value(), session != nullptr,
+        session ? session->focus().kind() : NotebookFocus::Kind::newConversation);
+    const NotebookSession* pageSession = shown == Page::firstRun ? nullptr : session.get();
+    if (m_view && shown == m_page && pageSession == m_pageSession)
+        return;
+    m_page = shown;
+    m_pageSession = pageSession;
+    if (m_view) {
+        // The old page may be the sender of what brought us here.
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = makePage(shown, session);
+    layout()->addWidget(m_view);
+    m_view->show();
+}
+
+QWidget* NotebookView::makePage(Page shown, const std::shared_ptr<NotebookSession>& session)
+{
+    switch (shown) {
+    case Page::firstRun:
+        return new NoNotebookState(m_environment, this);
+    case Page::source:
+        return new SourceDetailView(m_environment, session, this);
+    case Page::production:
+        return new ProductionView(m_environment, session, this);
+    case Page::conversation:
+        break;
+    }
+    return new ConversationView(m_environment, this);
+}
+
+void NotebookView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followScale();
+}
+
+void NotebookView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followScale();
+}
+
+void NotebookView::followScale()
+{
+    const qreal scale = designScale(this);
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    setFont(Theme::text(defaultTextSize * scale));
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Views/TextBlock.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+namespace Zozodadi {
+
+// Small texts of the notebook pane's pages, shown as written (never read as
+// markup).
+
+// Gives `widget`'s text the colour `ink`.
+void setInk(QWidget* widget, const QColor& ink);
+
+// A one-line label in `font` and `ink`.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& ink, QWidget* parent = nullptr);
+
+// A block of text with `look`, made selectable when asked.
+TextBlock* textBlock(const QString& text, const TextBlock::Look& look, bool selectable = false,
+    TextBlock::Kind kind = TextBlock::Kind::plain);
+
+// One line that never wraps: a text wider than the label is shortened with
+// an ellipsis where `mode` says (in the middle for an address, say). The
+// whole text stays its tooltip and what a screen reader says.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(Qt::TextElideMode mode, QWidget* parent = nullptr);
+
+    QString fullText() const { return m_text; }
+    void setFullText(const QString& text);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void elide();
+
+    Qt::TextElideMode m_mode;
+    QString m_text;
+};
+
+// A number or time whose digits all take the same width, set against the
+// leading or the trailing edge of its frame.
+class DigitsLabel : public QWidget {
+    Q_OBJECT
+public:
+    DigitsLabel(const QString& text, Qt::Alignment alignment, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    Qt::Alignment m_alignment;
+};
+
+} // namespace Zozodadi

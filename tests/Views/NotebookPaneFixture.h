@@ -1,0 +1,147 @@
+#pragma once
+
+// What the tests of the notebook pane's pages share: a notebook on the fake
+// service with its sources, productions and their details, a model
+// connected to it, and the pane on a sheet of paper inside a recorder canvas
+// at a given scale.
+
+#include "Support/BundledFonts.h"
+#include "ViewFixture.h"
+#include "Views/NotebookView.h"
+#include "Views/ReporterCanvas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace NotebookPaneFixture {
+
+using namespace ViewFixture;
+
+// The design space at full size and at the smallest window.
+inline constexpr qreal smallestScale = 1120.0 / 1536;
+
+inline void addScaleRows()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1.00") << 1.0;
+    QTest::newRow("0.73") << smallestScale;
+}
+
+inline QString scaleName(qreal scale)
+{
+    return QString::number(scale, 'f', 2);
+}
+
+// Types `text` key by key, as a keyboard does.
+inline void type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The visible button of `parent`'s tree that reads `text`.
+template <class Button = QAbstractButton> Button* buttonNamed(QWidget* parent, const QString& text)
+{
+    for (Button* button : parent->findChildren<Button*>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+// Chooses the entry `text` of an open menu by clicking it.
+inline bool choose(QMenu* menu, const QString& text)
+{
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return false;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The notebook pane filling a sheet of paper placed on a recorder canvas.
+struct PanePage {
+    ReporterCanvas canvas;
+    PaneTesting::Paper* paper;
+    NotebookView* view;
+
+    PanePage(const Zozodadi::ViewEnvironment& environment, qreal scale, QSizeF design)
+    {
+        canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
+        paper = new PaneTesting::Paper(QSize(1, 1));
+        paper->setParent(&canvas);
+        reporterFrame(paper, 0, 0, design.width(), design.height());
+        auto* fill = new QVBoxLayout(paper);
+        fill->setContentsMargins(0, 0, 0, 0);
+        view = new NotebookView(environment, paper);
+        fill->addWidget(view);
+    }
+
+    void show()
+    {
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    }
+};
+
+// The notebook "nb-1" on the fake service with the sources, productions and
+// details the test puts here before open().
+struct Pane : ViewsFixture {
+    Notebook book = notebook(notebookID, u"Caderno de campo"_s);
+    QList<Source> sources;
+    QList<Production> productions;
+    QHash<QString, ProductionDetail> details;
+    std::unique_ptr<PanePage> page;
+
+    ~Pane()
+    {
+        page.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void routeNotebook()
+    {
+        service.route("GET", "/v1/notebooks/nb-1/sources", answer(sources));
+        service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList<Conversation>()));
+        service.route("GET", "/v1/notebooks/nb-1/productions", answer(productions));
+        for (auto detail = details.cbegin(); detail != details.cend(); ++detail)
+            service.route("GET", "/v1/productions/" + detail.key().toUtf8(), answer(detail.value()));
+    }
+
+    // Connects the model to the notebook; the requests so far are
+    // forgotten.
+    AppModel& open()
+    {
+        routeNotebook();
+        connected({ book });
+        settle();
+        service.clearRequests();
+        return *model;
+    }
+
+    // Shows the pane at `scale` (the model made first).
+    NotebookView& show(qreal scale = 1, QSizeF design = QSizeF(760, 640))
+    {
+        page = std::make_unique<PanePage>(environment(), scale, design);
+        page->show();
+        settle();
+        return *page->view;
+    }
+
+    NotebookSession& session() const { return *model->session(); }
+    NotebookView& view() const { return *page->view; }
+};
+
+} // namespace NotebookPaneFixture
