@@ -15,6 +15,8 @@ packages=(
   # audio decode/encode, archives, signatures, desktop integration
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libarchive-dev libsodium-dev libglib2.0-dev
+  # relative dates in the locale's words ("ontem"), which Qt lacks
+  libicu-dev
   # freely licensed fonts bundled into the application
   fonts-inter fonts-ebgaramond fonts-linuxlibertine fonts-jetbrains-mono fonts-oldstandard
   # the system's colour emoji face, which draws pictograms our faces lack (the

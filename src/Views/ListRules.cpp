@@ -1,0 +1,62 @@
+#include "Views/ListRules.h"
+
+#include "Models/Contracts/MissionCreate.h"
+#include "Support/Clock.h"
+#include "Support/Formats.h"
+
+namespace Zozodadi {
+
+QString productionLabel(const Production& production)
+{
+    if (production.format == QLatin1String("podcast")) {
+        const std::optional<PodcastVariant> variant = ContractCoding::fromWireName<PodcastVariant>(production.variant);
+        return variant ? label(*variant) : QStringLiteral("Podcast");
+    }
+    const std::optional<FormatKind> format = FormatKind::fromProduction(production.format);
+    return format ? format->label() : production.format;
+}
+
+namespace ListRules {
+
+QString productionDetail(const Production& production)
+{
+    return productionLabel(production) + QStringLiteral(" · ") + Clock::format(production.duration);
+}
+
+QString statusLine(const Source& source)
+{
+    switch (source.status) {
+    case SourceStatus::processing:
+        return QStringLiteral("lendo…");
+    case SourceStatus::ready:
+        return QString::number(source.passageCount) + QStringLiteral(" trechos");
+    case SourceStatus::failed:
+        break;
+    }
+    return QStringLiteral("não foi possível ler");
+}
+
+QString trimmedLink(const QString& link)
+{
+    // Blanks are the tab and every space character (the no-break space
+    // among them); a line break is no blank.
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = link.size();
+    while (begin < end && blank(link.at(begin)))
+        ++begin;
+    while (end > begin && blank(link.at(end - 1)))
+        --end;
+    return link.mid(begin, end - begin);
+}
+
+bool isValidLink(const QString& link)
+{
+    const QString trimmed = trimmedLink(link);
+    return trimmed.startsWith(QLatin1String("http://"), Qt::CaseSensitive)
+        || trimmed.startsWith(QLatin1String("https://"), Qt::CaseSensitive);
+}
+
+} // namespace ListRules
+
+} // namespace Zozodadi

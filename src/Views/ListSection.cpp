@@ -1,0 +1,133 @@
+#include "Views/ListSection.h"
+
+#include "Models/AppModel.h"
+#include "Support/Theme.h"
+#include "Views/Row.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace Zozodadi {
+
+namespace {
+
+// Menus are the system's, at its own size whatever the face's scale.
+constexpr qreal menuTextSize = 13;
+
+} // namespace
+
+QLabel* wrappingLabel(const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    label->setPalette(colours);
+    return label;
+}
+
+ListSection::ListSection(const ViewEnvironment& environment, OpenAction onOpen, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_onOpen(onOpen ? std::move(onOpen) : OpenAction([] {}))
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(pixels(spacing));
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Theme::ink);
+    setPalette(colours);
+    connect(&m_environment.model, &AppModel::sessionChanged, this, &ListSection::followSession);
+}
+
+void ListSection::setScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    m_column->setSpacing(pixels(spacing));
+    applyScale();
+    updateGeometry();
+}
+
+std::shared_ptr<NotebookSession> ListSection::session() const
+{
+    return m_environment.model.session();
+}
+
+void ListSection::followSession()
+{
+    delete m_sessionLink;
+    m_sessionLink = new QObject(this);
+    if (const std::shared_ptr<NotebookSession> current = session()) {
+        for (const Change changed : changes())
+            connect(current.get(), changed, m_sessionLink, [this] { sync(); });
+    }
+    sync();
+}
+
+void ListSection::wire(Row* row, qsizetype index)
+{
+    row->setScale(m_scale);
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QAbstractButton::clicked, this, [this, index] { choose(index); });
+    connect(row, &QWidget::customContextMenuRequested, this,
+        [this, row, index](QPoint position) { offerMenu(index, row->mapTo(this, position)); });
+}
+
+void ListSection::choose(qsizetype index)
+{
+    const std::shared_ptr<NotebookSession> current = session();
+    const std::optional<NotebookFocus> focus = focusOf(index);
+    if (!current || !focus)
+        return;
+    current->setFocus(*focus);
+    open();
+}
+
+void ListSection::setPresent(bool present)
+{
+    m_present = present;
+    if (parentWidget())
+        setVisible(present);
+}
+
+bool ListSection::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        setVisible(m_present);
+    return handled;
+}
+
+void ListSection::open() const
+{
+    m_onOpen();
+}
+
+QMenu* ListSection::makeMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(Theme::text(menuTextSize));
+    return menu;
+}
+
+QMenu* ListSection::popUpMenu(
+    QWidget* widget, QPoint position, const QString& item, std::function<void(NotebookSession&)> action)
+{
+    QMenu* menu = makeMenu();
+    const std::weak_ptr<NotebookSession> openedOver = session();
+    connect(menu->addAction(item), &QAction::triggered, this, [this, openedOver, action = std::move(action)] {
+        const std::shared_ptr<NotebookSession> current = session();
+        if (current && current == openedOver.lock())
+            action(*current);
+    });
+    menu->popup(widget->mapToGlobal(position));
+    return menu;
+}
+
+} // namespace Zozodadi

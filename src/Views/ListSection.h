@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Models/NotebookFocus.h"
+#include "Views/ViewEnvironment.h"
+
+#include <QList>
+#include <QPoint>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMenu;
+
+namespace Zozodadi {
+
+class NotebookSession;
+class Row;
+
+// A label of plain text in `colour` that wraps at word boundaries, as the
+// lists and the add-link sheet set their notes and errors.
+QLabel* wrappingLabel(const QString& text, const QColor& colour, QWidget* parent);
+
+// What the lists of the paper share: they show the model's current session
+// and follow it when it is replaced, holding no pointer to a replaced one;
+// they call `onOpen` after a row or control of theirs has set the session's
+// focus; and they draw at a design scale the page gives them.
+//
+// The section is a column (spacing 8 units) that the subclass fills; it
+// redraws from the session on every change the subclass names. Its rows
+// answer a click by setting the focus the subclass names and then calling
+// `onOpen`, also when the focus does not change. An
+// `onOpen` must not delete the section while it runs (it runs inside the
+// click that chose the row): a page that drops its lists does so later.
+class ListSection : public QWidget {
+    Q_OBJECT
+public:
+    using OpenAction = std::function<void()>;
+
+    static constexpr qreal spacing = 8;
+    static constexpr qreal rowSpacing = 2;
+
+    qreal scale() const { return m_scale; }
+    // Design units to pixels: 1 in a window of its own, the canvas scale on
+    // the recorder face.
+    void setScale(qreal scale);
+
+protected:
+    ListSection(const ViewEnvironment& environment, OpenAction onOpen, QWidget* parent);
+
+    // The current session, or none; never keep it beyond the call.
+    std::shared_ptr<NotebookSession> session() const;
+    using Change = void (NotebookSession::*)();
+    // The signals of a session that change what the section shows.
+    virtual QList<Change> changes() const = 0;
+    // Shows the current session's state, or the empty list without one.
+    virtual void sync() = 0;
+    // Sets sizes and faces for scale().
+    virtual void applyScale() = 0;
+    // The focus a click on the row at `index` sets; none when the row
+    // stands for nothing (any more).
+    virtual std::optional<NotebookFocus> focusOf(qsizetype index) const = 0;
+    // Offers the context menu of the row at `index` at `position` (the
+    // section's coordinates).
+    virtual void offerMenu(qsizetype index, QPoint position) = 0;
+    // Readies a row just made for `index`: the section's scale, a click
+    // that sets focusOf(index) and then calls `onOpen`, and its context
+    // menu.
+    template <class R> R* wired(R* row, qsizetype index)
+    {
+        wire(row, index);
+        return row;
+    }
+    // Starts following the current session; the subclass calls it once it
+    // is built.
+    void followSession();
+
+    void open() const;
+    // Shows or hides the whole section, taking its place in the page's
+    // column or giving it up. A section without a parent is not shown as a
+    // window of its own: the choice waits until it is placed.
+    void setPresent(bool present);
+
+    bool event(QEvent* event) override;
+    // An empty menu in the list's look that goes when it closes.
+    QMenu* makeMenu();
+    // A menu of one item at `position` of `widget` (its coordinates) that
+    // runs `action` on the current session when chosen, provided that
+    // session is still the one the menu was opened over; it goes when it
+    // closes.
+    QMenu* popUpMenu(
+        QWidget* widget, QPoint position, const QString& item, std::function<void(NotebookSession&)> action);
+
+    // Grows or shrinks `rows` to `count`, keeping the rows that stay: new
+    // ones come from `make(index)` and go into `layout` after the `offset`
+    // items before the first row; rows that go are hidden at once and
+    // deleted later (one of them may be handling the click that led here).
+    template <class R, class Make>
+    static void fitRows(QList<R*>& rows, qsizetype count, QVBoxLayout* layout, int offset, Make make)
+    {
+        while (rows.size() > count) {
+            R* row = rows.takeLast();
+            layout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        while (rows.size() < count) {
+            R* row = make(rows.size());
+            layout->insertWidget(offset + int(rows.size()), row);
+            rows.append(row);
+        }
+    }
+
+    const ViewEnvironment& environment() const { return m_environment; }
+    QVBoxLayout* column() const { return m_column; }
+    // A rounded whole number of pixels for a design length.
+    int pixels(qreal units) const { return qRound(units * m_scale); }
+
+private:
+    void wire(Row* row, qsizetype index);
+    void choose(qsizetype index);
+
+    const ViewEnvironment m_environment;
+    const OpenAction m_onOpen;
+    QVBoxLayout* m_column;
+    // Parent of the connections to the current session; replaced with it.
+    QObject* m_sessionLink = nullptr;
+    qreal m_scale = 1;
+    bool m_present = true;
+};
+
+} // namespace Zozodadi
