@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Contracts/Notebook.h"
+#include "Views/NewNotebookSheet.h"
 #include "Views/ViewEnvironment.h"
 
 #include <QAbstractButton>
@@ -12,8 +13,6 @@
 
 
 namespace Zozodadi {
-
-class NewNotebookSheet;
 
 // The title plate of the recorder face: "CADERNO ·" and the selected
 // notebook's title ("Escolher caderno" without one), cut to one line, with

@@ -106,8 +106,9 @@ QScrollArea* PaperPages::scrolled(QWidget* content)
     // The paper is the chassis's: nothing here paints a background.
     area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // Set after setWidget(), which turns the filling on.
+    content->setAutoFillBackground(false);
     return area;
 }
 

@@ -104,7 +104,7 @@ void RootView::applyLook()
     colours.setColor(QPalette::Highlight, Theme::accent);
     colours.setColor(QPalette::Link, Theme::accent);
     colours.setColor(QPalette::Base, Theme::background);
-    colours.setColor(QPalette::Window, RecorderFace::strip);
+    colours.setColor(QPalette::Window, Theme::background);
     setPalette(colours);
     setFont(Theme::text(textSize * s));
 }

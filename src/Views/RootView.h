@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/NewProductionSheet.h"
 #include "Views/ReporterTab.h"
 #include "Views/ViewEnvironment.h"
 
@@ -13,7 +14,6 @@
 namespace Zozodadi {
 
 class FaceWordmark;
-class NewProductionSheet;
 class NotebookPicker;
 class PageKey;
 class PageTools;
