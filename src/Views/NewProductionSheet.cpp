@@ -31,7 +31,7 @@ NewProductionSheet::NewProductionSheet(const ViewEnvironment& environment, QWidg
 {
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
-    setFixedSize(size);
+    setFixedSize(sheetSize);
     setPaperLook(this);
 
     auto* column = new QVBoxLayout(this);

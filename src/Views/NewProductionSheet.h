@@ -18,7 +18,7 @@ class InspectorView;
 class NewProductionSheet : public QDialog {
     Q_OBJECT
 public:
-    static constexpr QSize size { 540, 750 };
+    static constexpr QSize sheetSize { 540, 750 };
     static constexpr int padding = 20;
     static constexpr qreal titleSize = 28;
     static const QString title;
