@@ -5,6 +5,7 @@
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
 #include "Views/NewNotebookSheet.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPressStyle.h"
@@ -180,6 +181,7 @@ void NotebookPicker::confirmDelete()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setIcon(QMessageBox::Warning);
+    setPaperLook(dialog);
     dialog->setWindowTitle(confirmationTitle(named->title));
     dialog->setTextFormat(Qt::PlainText);
     dialog->setText(confirmationTitle(named->title));

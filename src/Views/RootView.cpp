@@ -10,6 +10,7 @@
 #include "Views/PageTools.h"
 #include "Views/PaperPages.h"
 #include "Views/RecorderFace.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterPlayerBar.h"
 #include "Views/ReporterTransport.h"
@@ -214,6 +215,7 @@ void RootView::showExportError(const QString& message)
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->setIcon(QMessageBox::Warning);
+    setPaperLook(alert);
     alert->setWindowTitle(exportAlertTitle);
     alert->setTextFormat(Qt::PlainText);
     alert->setText(exportAlertTitle);

@@ -4,6 +4,7 @@
 #include "Views/AddLinkSheet.h"
 #include "Views/InspectorView.h"
 #include "Views/ProductionForm.h"
+#include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
 #include "Views/NotebookPicker.h"
 #include "Views/NotebookView.h"
@@ -220,6 +221,68 @@ private Q_SLOTS:
     }
 
     // ---- pages ------------------------------------------------------------------
+
+    // Each page as the window shows it, at the review size and the smallest,
+    // written for review; with the picker's new-notebook sheet.
+    void pagesForReview_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1296") << reviewSize;
+        QTest::newRow("1120") << smallestSize;
+    }
+    void pagesForReview()
+    {
+        QFETCH(QSize, size);
+        Window w;
+        w.sources = { source(u"s-1"_s, SourceStatus::ready), source(u"s-2"_s, SourceStatus::processing) };
+        w.sources[0].passageCount = 12;
+        w.conversations = { conversation(u"c-1"_s) };
+        w.addProduction(titled(u"p-1"_s, u"Mesa redonda sobre o rio"_s));
+        w.service.route("GET", "/v1/productions/p-1/audio", FakeResponse::stall());
+        w.open();
+        RootView& root = w.show(size, ReporterTab::sources);
+        const QString suffix = QString::number(size.width());
+        const auto grab = [&](const QString& page) {
+            settle(300);
+            ReviewGrab::grabOnScreen(&root, u"main-window-"_s + page + u"-"_s + suffix);
+        };
+        grab(u"fontes"_s);
+        w.click(w.centreOf(keyFrame(ReporterTab::productions)));
+        grab(u"producoes"_s);
+        w.click(w.centreOf(keyFrame(ReporterTab::script)));
+        grab(u"roteiro"_s);
+        w.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
+        settle();
+        w.click(w.centreOf(keyFrame(ReporterTab::sources)));
+        w.session().setFocus(NotebookFocus::newConversation());
+        QTRY_COMPARE(root.paper()->shown(), Shown::notebook);
+        grab(u"fontes-chat"_s);
+        w.model->setSelectedNotebookID(std::nullopt);
+        grab(u"sem-caderno"_s);
+        w.click(root.picker());
+        QVERIFY(choose(openMenu(), u"Novo caderno…"_s));
+        QTRY_VERIFY(root.picker()->sheet() && root.picker()->sheet()->isVisible());
+        settle(200);
+        ReviewGrab::grab(root.picker()->sheet(), u"main-window-new-notebook-"_s + suffix);
+        root.picker()->sheet()->reject();
+    }
+
+    // The welcome of ROTEIRO: the notebook's title over the invitation.
+    void welcomeHeadedByTheNotebook()
+    {
+        Window w;
+        w.conversations = { conversation(u"c-1"_s) };
+        w.open();
+        RootView& root = w.show();
+        QCOMPARE(root.paper()->shown(), Shown::welcome);
+        QCOMPARE(root.paper()->welcomeHeading()->text(), u"Caderno de campo"_s);
+        w.click(w.centreOf(keyFrame(ReporterTab::productions)));
+        QVERIFY(root.paper()->productionsEmptyLabel()->isVisible());
+        QCOMPARE(root.paper()->productionsEmptyLabel()->text(),
+            u"Suas produções ficam reunidas aqui. Use o ícone de nova produção no alto do caderno."_s);
+        QVERIFY(!root.paper()->missionPanel()->isVisible());
+        ReviewGrab::grabOnScreen(&root, u"main-window-producoes-vazia"_s);
+    }
 
     void paperChoice_data()
     {
