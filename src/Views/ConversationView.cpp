@@ -9,6 +9,7 @@
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ScrollBarLook.h"
+#include "Views/SessionViews.h"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
@@ -43,16 +44,6 @@ QLabel* plainLabel(QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-// The chat's own passage operation, holding the session only weakly: a
-// chip of a replaced session asks nothing of it.
-QCoro::Task<std::optional<PassageView>> sessionPassage(std::weak_ptr<NotebookSession> session, QString id)
-{
-    const std::shared_ptr<NotebookSession> open = session.lock();
-    if (!open)
-        co_return std::nullopt;
-    co_return co_await open->passage(std::move(id));
 }
 
 } // namespace
@@ -272,8 +263,7 @@ void ConversationView::sync()
     if (messages.isEmpty() && !sending)
         introduction = ChatRules::introduction(session && !session->sources().isEmpty());
     m_list->setIntroduction(introduction);
-    const std::weak_ptr<NotebookSession> held = session;
-    m_list->setMessages(messages, [held](QString id) { return sessionPassage(held, std::move(id)); });
+    m_list->setMessages(messages, sessionPassages(session));
     m_list->setThinking(sending);
 
     const bool countChanged = m_shownCount && *m_shownCount != messages.size();

@@ -13,7 +13,6 @@
 #include "Views/PaneLabels.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterCanvas.h"
-#include "Views/ScrollBarLook.h"
 #include "Views/SessionViews.h"
 #include "Views/TextBlock.h"
 
@@ -67,13 +66,8 @@ DeckProductionView::DeckProductionView(const ViewEnvironment& environment, Produ
     if (!m_detail.deck)
         return;
     const qreal s = designScale(this);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    applyScrollBarLook(m_scroll->verticalScrollBar(), s);
-    m_column = new LazyColumn(m_scroll);
-    m_column->setAutoFillBackground(false);
+    m_column = LazyColumn::inScrollArea(this, s);
+    m_scroll = m_column->area();
     m_column->setSpacing(qRound(spacing * s));
     m_column->setInsets(
         QMargins(qRound(insetX * s), qRound(insetTop * s), qRound(insetX * s), qRound(insetBottom * s)));

@@ -1,5 +1,7 @@
 #include "Views/LazyColumn.h"
 
+#include "Views/ScrollBarLook.h"
+
 #include <QEasingCurve>
 #include <QEvent>
 #include <QScrollArea>
@@ -37,6 +39,19 @@ LazyColumn::LazyColumn(QScrollArea* area)
 }
 
 LazyColumn::~LazyColumn() = default;
+
+LazyColumn* LazyColumn::inScrollArea(QWidget* parent, qreal scale)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    applyScrollBarLook(area->verticalScrollBar(), scale);
+    auto* column = new LazyColumn(area);
+    // The scroll area paints its widget's background unless told otherwise.
+    column->setAutoFillBackground(false);
+    return column;
+}
 
 void LazyColumn::setEntries(qsizetype count, Factory make, Estimate estimate)
 {

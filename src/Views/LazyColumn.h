@@ -31,6 +31,12 @@ public:
     explicit LazyColumn(QScrollArea* area);
     ~LazyColumn() override;
 
+    // A column in a new scroll area on the paper, a child of `parent`: no
+    // frame, no background, no sideways scrolling, the pane's scroll bar at
+    // `scale`.
+    static LazyColumn* inScrollArea(QWidget* parent, qreal scale);
+    QScrollArea* area() const { return m_area; }
+
     // Replaces the entries (deleting those built) by `count` entries that
     // `make` builds, as children of the column, and `estimate` sizes until
     // then. The view starts at the top.

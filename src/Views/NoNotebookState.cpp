@@ -5,7 +5,7 @@
 #include "Views/AppWindows.h"
 #include "Views/EmptyState.h"
 #include "Views/NewNotebookSheet.h"
-#include "Views/ReporterCanvas.h"
+#include "Views/DesignScaleWatch.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,7 +33,9 @@ NoNotebookState::NoNotebookState(const ViewEnvironment& environment, QWidget* pa
     AccentButtonStyle::apply(m_action);
     connect(m_action, &QPushButton::clicked, this, &NoNotebookState::act);
     connect(&m_environment.model, &AppModel::connectionChanged, this, &NoNotebookState::sync);
-    followScale();
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &NoNotebookState::applyScale);
+    applyScale(watch->scale());
     sync();
 }
 
@@ -70,23 +72,8 @@ void NoNotebookState::act()
     sheet->open();
 }
 
-void NoNotebookState::resizeEvent(QResizeEvent* event)
+void NoNotebookState::applyScale(qreal scale)
 {
-    QWidget::resizeEvent(event);
-    followScale();
-}
-
-void NoNotebookState::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    followScale();
-}
-
-void NoNotebookState::followScale()
-{
-    const qreal scale = designScale(this);
-    if (qFuzzyCompare(scale, m_scale))
-        return;
     m_scale = scale;
     layout()->setSpacing(qRound(spacing * scale));
     if (m_empty)

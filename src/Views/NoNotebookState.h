@@ -30,21 +30,17 @@ public:
     // The new-notebook sheet while it is open.
     NewNotebookSheet* sheet() const { return m_sheet; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void sync();
     void act();
-    void followScale();
+    void applyScale(qreal scale);
 
     ViewEnvironment m_environment;
     EmptyState* m_empty = nullptr;
     QPushButton* m_action;
     QPointer<NewNotebookSheet> m_sheet;
     std::optional<bool> m_shownConnected;
-    qreal m_scale = 0;
+    qreal m_scale = 1;
 };
 
 } // namespace Zozodadi

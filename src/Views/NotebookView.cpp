@@ -5,7 +5,7 @@
 #include "Views/ConversationView.h"
 #include "Views/NoNotebookState.h"
 #include "Views/ProductionView.h"
-#include "Views/ReporterCanvas.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/SourceDetailView.h"
 
 #include <QVBoxLayout>
@@ -50,7 +50,9 @@ NotebookView::NotebookView(const ViewEnvironment& environment, QWidget* parent)
     connect(&model, &AppModel::notebooksChanged, this, &NotebookView::sync);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &NotebookView::sync);
     connect(&model, &AppModel::sessionChanged, this, &NotebookView::followSession);
-    followScale();
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &NotebookView::applyScale);
+    applyScale(watch->scale());
     followSession();
 }
 
@@ -101,24 +103,8 @@ QWidget* NotebookView::makePage(Page shown, const std::shared_ptr<NotebookSessio
     return new ConversationView(m_environment, this);
 }
 
-void NotebookView::resizeEvent(QResizeEvent* event)
+void NotebookView::applyScale(qreal scale)
 {
-    QWidget::resizeEvent(event);
-    followScale();
-}
-
-void NotebookView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    followScale();
-}
-
-void NotebookView::followScale()
-{
-    const qreal scale = designScale(this);
-    if (qFuzzyCompare(scale, m_scale))
-        return;
-    m_scale = scale;
     setFont(Theme::text(defaultTextSize * scale));
 }
 

@@ -36,15 +36,11 @@ public:
     // ProductionView or the chat.
     QWidget* pageView() const { return m_view; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void followSession();
     void sync();
     QWidget* makePage(Page page, const std::shared_ptr<NotebookSession>& session);
-    void followScale();
+    void applyScale(qreal scale);
 
     ViewEnvironment m_environment;
     Page m_page = Page::firstRun;
@@ -53,7 +49,6 @@ private:
     const NotebookSession* m_pageSession = nullptr;
     // Parent of the connections to the current session: replaced with it.
     QObject* m_sessionLink = nullptr;
-    qreal m_scale = 0;
 };
 
 } // namespace Zozodadi

@@ -10,8 +10,7 @@
 #include "Views/DisclosureGroup.h"
 #include "Views/FlowSheet.h"
 #include "Views/LazyColumn.h"
-#include "Views/ReporterCanvas.h"
-#include "Views/ScrollBarLook.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/SessionViews.h"
 #include "Views/Spinner.h"
 #include "Views/PaneLabels.h"
@@ -93,7 +92,9 @@ ProductionView::ProductionView(
         followPlayer();
         load();
     });
-    m_scale = designScale(this);
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &ProductionView::applyScale);
+    m_scale = watch->scale();
     followPlayer();
     sync();
 }
@@ -168,13 +169,8 @@ void ProductionView::rebuild()
 void ProductionView::buildScript()
 {
     const qreal s = m_scale;
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    applyScrollBarLook(m_scroll->verticalScrollBar(), s);
-    m_column = new LazyColumn(m_scroll);
-    m_column->setAutoFillBackground(false);
+    m_column = LazyColumn::inScrollArea(this, s);
+    m_scroll = m_column->area();
     m_column->setInsets(QMargins(qRound(scriptInsetX * s), 0, qRound(scriptInsetX * s), qRound(scriptBottom * s)));
     m_content = m_scroll;
 
@@ -365,26 +361,16 @@ void ProductionView::deleteProduction()
     m_session->remove(*found);
 }
 
-void ProductionView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    followScale();
-}
-
 void ProductionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    followScale();
     // Shown anew: the player is given the production again (it keeps one it
     // holds ready or loading).
     load();
 }
 
-void ProductionView::followScale()
+void ProductionView::applyScale(qreal scale)
 {
-    const qreal scale = designScale(this);
-    if (qFuzzyCompare(scale, m_scale))
-        return;
     m_scale = scale;
     rebuild();
 }

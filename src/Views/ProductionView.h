@@ -67,7 +67,6 @@ public:
     void play(double seconds);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -84,7 +83,7 @@ private:
     void follow();
     void showFlow();
     void deleteProduction();
-    void followScale();
+    void applyScale(qreal scale);
 
     ViewEnvironment m_environment;
     std::shared_ptr<NotebookSession> m_session;
@@ -105,7 +104,7 @@ private:
     // The id the player was last asked to load.
     std::optional<QString> m_loadedID;
     QObject* m_playerLink = nullptr;
-    qreal m_scale = 0;
+    qreal m_scale = 1;
 };
 
 } // namespace Zozodadi

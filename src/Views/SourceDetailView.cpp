@@ -8,8 +8,7 @@
 #include "Views/PassageRow.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
-#include "Views/ReporterCanvas.h"
-#include "Views/ScrollBarLook.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/Spinner.h"
 #include "Views/WrappedText.h"
 
@@ -199,7 +198,9 @@ SourceDetailView::SourceDetailView(
     connect(observed, &NotebookSession::focusChanged, this, &SourceDetailView::sync);
     connect(observed, &NotebookSession::sourcesChanged, this, &SourceDetailView::sync);
     connect(observed, &NotebookSession::passagesChanged, this, &SourceDetailView::fillPassages);
-    m_scale = designScale(this);
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &SourceDetailView::applyScale);
+    m_scale = watch->scale();
     sync();
 }
 
@@ -263,13 +264,8 @@ void SourceDetailView::rebuild()
         break;
     }
     case State::ready: {
-        auto* area = new QScrollArea(this);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->viewport()->setAutoFillBackground(false);
-        applyScrollBarLook(area->verticalScrollBar(), s);
-        m_passages = new LazyColumn(area);
-        m_passages->setAutoFillBackground(false);
+        m_passages = LazyColumn::inScrollArea(this, s);
+        QScrollArea* area = m_passages->area();
         m_passages->setSpacing(qRound(passageSpacing * s));
         m_passages->setInsets(
             QMargins(qRound(passagesInsetX * s), 0, qRound(passagesInsetX * s), qRound(passagesBottom * s)));
@@ -313,23 +309,8 @@ void SourceDetailView::remove()
     m_session->remove(*m_source);
 }
 
-void SourceDetailView::resizeEvent(QResizeEvent* event)
+void SourceDetailView::applyScale(qreal scale)
 {
-    QWidget::resizeEvent(event);
-    followScale();
-}
-
-void SourceDetailView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    followScale();
-}
-
-void SourceDetailView::followScale()
-{
-    const qreal scale = designScale(this);
-    if (qFuzzyCompare(scale, m_scale))
-        return;
     m_scale = scale;
     rebuild();
 }

@@ -52,10 +52,6 @@ public:
     // The passages, in the ready state.
     LazyColumn* passages() const { return m_passages; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     class Header;
 
@@ -63,7 +59,7 @@ private:
     void rebuild();
     void fillPassages();
     void remove();
-    void followScale();
+    void applyScale(qreal scale);
 
     ViewEnvironment m_environment;
     std::shared_ptr<NotebookSession> m_session;

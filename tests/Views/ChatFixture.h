@@ -24,20 +24,10 @@ namespace ChatFixture {
 
 using namespace ViewFixture;
 
-// The design space at full size and at the smallest window.
-inline constexpr qreal smallestScale = 1120.0 / 1536;
-
-inline void addScaleRows()
-{
-    QTest::addColumn<qreal>("scale");
-    QTest::newRow("1.00") << 1.0;
-    QTest::newRow("0.73") << smallestScale;
-}
-
-inline QString scaleName(qreal scale)
-{
-    return QString::number(scale, 'f', 2);
-}
+using PaneTesting::addScaleRows;
+using PaneTesting::scaleName;
+using PaneTesting::smallestScale;
+using PaneTesting::type;
 
 inline Message said(const QString& id, const QString& conversationID, MessageRole role, const QString& text,
     QList<Citation> citations = {})
@@ -55,22 +45,6 @@ inline PassageView passageOn(const QString& id, const QString& title, qint64 pag
     view.locator.page = page;
     view.text = text;
     return view;
-}
-
-// Types `text` key by key, as a keyboard does (QTest::keyClicks takes only
-// ASCII).
-inline void type(QWidget* widget, const QString& text)
-{
-    for (const QChar character : text) {
-        if (character == u'\n') {
-            QTest::keyClick(widget, Qt::Key_Return);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 // The chat view filling a sheet of paper placed on a recorder canvas.

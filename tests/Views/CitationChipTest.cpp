@@ -232,20 +232,9 @@ bool arrowPointsAt(const QImage& image, const PassagePopover* popover, const QRe
     return true;
 }
 
-// The design space at full size and at the smallest window.
-constexpr qreal smallestScale = 1120.0 / 1536;
-
-void addScaleRows()
-{
-    QTest::addColumn<qreal>("scale");
-    QTest::newRow("1.00") << 1.0;
-    QTest::newRow("0.73") << smallestScale;
-}
-
-QString scaleName(qreal scale)
-{
-    return QString::number(scale, 'f', 2);
-}
+using PaneTesting::addScaleRows;
+using PaneTesting::scaleName;
+using PaneTesting::smallestScale;
 
 // Opens the chip's popover once its passage is loaded.
 PassagePopover* openLoaded(CitationChip* chip)

@@ -21,31 +21,10 @@ namespace NotebookPaneFixture {
 
 using namespace ViewFixture;
 
-// The design space at full size and at the smallest window.
-inline constexpr qreal smallestScale = 1120.0 / 1536;
-
-inline void addScaleRows()
-{
-    QTest::addColumn<qreal>("scale");
-    QTest::newRow("1.00") << 1.0;
-    QTest::newRow("0.73") << smallestScale;
-}
-
-inline QString scaleName(qreal scale)
-{
-    return QString::number(scale, 'f', 2);
-}
-
-// Types `text` key by key, as a keyboard does.
-inline void type(QWidget* widget, const QString& text)
-{
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using PaneTesting::addScaleRows;
+using PaneTesting::scaleName;
+using PaneTesting::smallestScale;
+using PaneTesting::type;
 
 // The visible button of `parent`'s tree that reads `text`.
 template <class Button = QAbstractButton> Button* buttonNamed(QWidget* parent, const QString& text)

@@ -9,6 +9,7 @@
 #include "Support/Theme.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,38 @@ inline void click(QWidget* target, QPoint position)
 inline void click(QWidget* target)
 {
     click(target, target->rect().center());
+}
+
+// The design space at full size and at the smallest window.
+inline constexpr qreal smallestScale = 1120.0 / 1536;
+
+// Data rows "1.00" and "0.73" of a column "scale".
+inline void addScaleRows()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1.00") << 1.0;
+    QTest::newRow("0.73") << smallestScale;
+}
+
+inline QString scaleName(qreal scale)
+{
+    return QString::number(scale, 'f', 2);
+}
+
+// Types `text` key by key, as a keyboard does (QTest::keyClicks takes only
+// ASCII); a line feed is the Return key.
+inline void type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        if (character == u'\n') {
+            QTest::keyClick(widget, Qt::Key_Return);
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(widget, &press);
+        QCoreApplication::sendEvent(widget, &release);
+    }
 }
 
 } // namespace PaneTesting
