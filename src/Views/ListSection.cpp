@@ -98,8 +98,12 @@ void ListSection::setPresent(bool present)
 bool ListSection::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ParentChange && parentWidget())
-        setVisible(m_present);
+    // Only an absent section needs a word when placed: a present one is
+    // shown the way any child is (by the layout that takes it, or by the
+    // placing code), and showing it here, before the layout holds it, would
+    // leave it out of the layout's next pass.
+    if (event->type() == QEvent::ParentChange && parentWidget() && !m_present)
+        setVisible(false);
     return handled;
 }
 

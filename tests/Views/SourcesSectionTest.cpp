@@ -3,6 +3,7 @@
 #include "ListTesting.h"
 #include "Support/BundledFonts.h"
 #include "Views/AddLinkSheet.h"
+#include "Views/ConversationsSection.h"
 #include "Views/SectionHeader.h"
 #include "Views/SectionLabel.h"
 #include "Views/Spinner.h"
@@ -410,7 +411,7 @@ private Q_SLOTS:
         f.service.route("GET", "/v1/jobs/j-2/events", FakeResponse::stall());
         f.service.route("POST", linkPath, refusal(422, "Não foi possível ler esta página."));
         f.service.route("GET", "/v1/sources/s-1/passages", answer(QList<Passage>()));
-        connectedWith(f, three, {});
+        connectedWith(f, three, { conversation(u"c-1"_s), conversation(u"c-2"_s) });
         Shown shown(f, window);
         click(shown.section->rows().at(0));
 
@@ -436,6 +437,17 @@ private Q_SLOTS:
         // The spinner stands at the right end of the row being read.
         const SourceRow* reading = shown.section->rows()[1];
         QCOMPARE(reading->spinner()->geometry().right() + 1, reading->width() - qRound(8 * s));
+
+        // The FONTES page's column as the page stacks it: the conversations
+        // 32 units under the sources, the rows of both lined up.
+        auto* conversations = shown.page.place(new ConversationsSection(f.environment()));
+        settle();
+        QVERIFY(conversations->isVisible());
+        QCOMPARE(conversations->y() - shown.section->geometry().bottom() - 1, qRound(32 * s));
+        QCOMPARE(conversations->x(), shown.section->x());
+        QCOMPARE(conversations->width(), shown.section->width());
+        conversations->searchField()->clearFocus();
+        shown.page.grab(u"sources-and-conversations-"_s + sizeName(window));
     }
 };
 
