@@ -3,6 +3,7 @@
 #include "Models/AppModel.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/FormatSymbol.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPressStyle.h"
@@ -150,7 +151,9 @@ PageTools::PageTools(const ViewEnvironment& environment, QWidget* parent)
     connect(&model, &AppModel::sessionChanged, this, &PageTools::sync);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &PageTools::sync);
     connect(&model, &AppModel::notebooksChanged, this, &PageTools::sync);
-    applyScale();
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &PageTools::applyScale);
+    applyScale(watch->scale());
     sync();
 }
 
@@ -174,18 +177,8 @@ void PageTools::sync()
     m_export->setEnabled(model.selectedNotebook().has_value());
 }
 
-void PageTools::resizeEvent(QResizeEvent* event)
+void PageTools::applyScale(qreal s)
 {
-    QWidget::resizeEvent(event);
-    applyScale();
-}
-
-void PageTools::applyScale()
-{
-    const qreal s = designScale(this);
-    if (qFuzzyCompare(s, m_scale))
-        return;
-    m_scale = s;
     layout()->setSpacing(qRound(spacing * s));
     const QSize cell(qRound(ReporterIconStyle::width * s), qRound(ReporterIconStyle::height * s));
     for (QWidget* button : std::initializer_list<QWidget*> { m_back, m_newProduction, m_export })

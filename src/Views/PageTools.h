@@ -89,16 +89,13 @@ Q_SIGNALS:
     // An export failed with this description.
     void exportFailed(const QString& message);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     class ExportButton;
 
     void sync();
     void openExportMenu();
     void exportProduction(ProductionExport::Kind kind, const ProductionDetail& detail);
-    void applyScale();
+    void applyScale(qreal scale);
 
     ViewEnvironment m_environment;
     ToolIconButton* m_back;
@@ -107,7 +104,6 @@ private:
     QPointer<QMenu> m_menu;
     ReporterTab m_tab = ReporterTab::script;
     bool m_sourceDetail = false;
-    qreal m_scale = 0;
 };
 
 } // namespace Zozodadi

@@ -6,6 +6,7 @@
 #include "Views/AppWindows.h"
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/FormatSymbol.h"
 #include "Views/MissionLogWindow.h"
 #include "Views/NotebookView.h"
@@ -91,7 +92,9 @@ PaperPages::PaperPages(const ViewEnvironment& environment, QWidget* parent)
     connect(&model, &AppModel::sessionChanged, this, &PaperPages::followSession);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &PaperPages::syncTexts);
     connect(&model, &AppModel::notebooksChanged, this, &PaperPages::syncTexts);
-    followScale();
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &PaperPages::applyScale);
+    applyScale(watch->scale());
     followSession();
 }
 
@@ -238,24 +241,8 @@ void PaperPages::syncTexts()
     m_missionPanel->setRun(session ? session->mission() : std::nullopt);
 }
 
-void PaperPages::resizeEvent(QResizeEvent* event)
+void PaperPages::applyScale(qreal s)
 {
-    QWidget::resizeEvent(event);
-    followScale();
-}
-
-void PaperPages::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    followScale();
-}
-
-void PaperPages::followScale()
-{
-    const qreal s = designScale(this);
-    if (qFuzzyCompare(s, m_scale))
-        return;
-    m_scale = s;
     const auto px = [s](qreal units) { return qRound(units * s); };
     for (QVBoxLayout* column : { m_listsColumn, m_productionsColumn }) {
         column->setContentsMargins(px(columnPaddingX), px(columnPaddingY), px(columnPaddingX), px(columnPaddingY));

@@ -76,10 +76,6 @@ Q_SIGNALS:
     // A production was opened from the list of productions.
     void productionOpened();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QScrollArea* scrolled(QWidget* content);
     void buildLists();
@@ -88,7 +84,7 @@ private:
     void followSession();
     void sync();
     void syncTexts();
-    void followScale();
+    void applyScale(qreal scale);
 
     ViewEnvironment m_environment;
     QStackedLayout* m_stack;
@@ -117,7 +113,6 @@ private:
 
     // Parent of the connections to the current session: replaced with it.
     QObject* m_sessionLink = nullptr;
-    qreal m_scale = 0;
 };
 
 // The line under the paper: the running mission (a key that opens the
