@@ -3,8 +3,8 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/InspectorView.h"
-#include "Views/ProductionForm.h"
 #include "Views/PaneLook.h"
+#include "Views/ProductionForm.h"
 #include "Views/ReporterButtonStyle.h"
 
 #include <QFrame>

@@ -119,9 +119,9 @@ void NotebookPicker::openMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFont(Theme::text(menuTextSize));
-    const QList<Entry> shown = entries(model.notebooks(), model.selectedNotebookID(),
-        model.selectedNotebook().has_value(), model.selectedNotebookURL().has_value(),
-        model.connection().isConnected());
+    const QList<Entry> shown
+        = entries(model.notebooks(), model.selectedNotebookID(), model.selectedNotebook().has_value(),
+            model.selectedNotebookURL().has_value(), model.connection().isConnected());
     for (const Entry& entry : shown) {
         if (entry.kind == Entry::Kind::separator) {
             menu->addSeparator();
@@ -130,9 +130,9 @@ void NotebookPicker::openMenu()
         QAction* action = menu->addAction(entry.text);
         action->setEnabled(entry.enabled);
         if (entry.kind == Entry::Kind::notebook) {
-            action->setIcon(entry.checked ? m_environment.icons.icon(QStringLiteral("checkmark"), 16, Theme::ink,
-                                                devicePixelRatioF())
-                                          : QIcon());
+            action->setIcon(entry.checked
+                    ? m_environment.icons.icon(QStringLiteral("checkmark"), 16, Theme::ink, devicePixelRatioF())
+                    : QIcon());
             action->setIconVisibleInMenu(entry.checked);
         }
         connect(action, &QAction::triggered, this, [this, entry] { choose(entry); });

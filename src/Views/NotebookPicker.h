@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <optional>
 
-
 namespace Zozodadi {
 
 // The title plate of the recorder face: "CADERNO ·" and the selected

@@ -128,8 +128,10 @@ QList<PageTools::ExportItem> PageTools::exportItems(
 PageTools::PageTools(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
-    , m_back(new ToolIconButton(environment.icons, QStringLiteral("chevron.left"), QStringLiteral("Voltar às fontes"), this))
-    , m_newProduction(new ToolIconButton(environment.icons, QStringLiteral("doc.badge.plus"), QStringLiteral("Nova produção"), this))
+    , m_back(new ToolIconButton(
+          environment.icons, QStringLiteral("chevron.left"), QStringLiteral("Voltar às fontes"), this))
+    , m_newProduction(new ToolIconButton(
+          environment.icons, QStringLiteral("doc.badge.plus"), QStringLiteral("Nova produção"), this))
     , m_export(new ExportButton(environment.icons, this))
 {
     auto* row = new QHBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "Models/AppModel.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/AddLinkSheet.h"
 #include "Views/AppWindows.h"
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
@@ -16,7 +17,6 @@
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPressStyle.h"
 #include "Views/ScrollBarLook.h"
-#include "Views/AddLinkSheet.h"
 #include "Views/SourcesSection.h"
 #include "Views/TextBlock.h"
 
@@ -51,8 +51,8 @@ const QString PaperPages::welcomeText = QStringLiteral(
     "Reúna suas fontes, converse sobre as ideias e crie uma produção. Seu roteiro aparece aqui, acompanhado pelo "
     "gravador.");
 const QString PaperPages::productionsHeading = QStringLiteral("Produções");
-const QString PaperPages::productionsEmpty = QStringLiteral(
-    "Suas produções ficam reunidas aqui. Use o ícone de nova produção no alto do caderno.");
+const QString PaperPages::productionsEmpty
+    = QStringLiteral("Suas produções ficam reunidas aqui. Use o ícone de nova produção no alto do caderno.");
 
 PaperPages::Shown PaperPages::choose(ReporterTab tab, bool sourceDetail, bool sessionOpen, bool productionFocus)
 {
@@ -120,8 +120,10 @@ void PaperPages::buildLists()
     auto* content = new QWidget;
     m_listsColumn = new QVBoxLayout(content);
     m_listsHeading = plainLabel(listsHeading, Theme::ink, std::nullopt, false, content);
-    m_sources = new SourcesSection(m_environment, [this] { Q_EMIT itemOpened(); }, content);
-    m_conversations = new ConversationsSection(m_environment, [this] { Q_EMIT itemOpened(); }, content);
+    m_sources = new SourcesSection(
+        m_environment, [this] { Q_EMIT itemOpened(); }, content);
+    m_conversations = new ConversationsSection(
+        m_environment, [this] { Q_EMIT itemOpened(); }, content);
     m_listsColumn->addWidget(m_listsHeading);
     m_listsColumn->addWidget(m_sources);
     m_listsColumn->addWidget(m_conversations);
@@ -151,7 +153,8 @@ void PaperPages::buildProductions()
     m_productionsColumn = new QVBoxLayout(content);
     m_productionsHeading = plainLabel(productionsHeading, Theme::ink, std::nullopt, false, content);
     m_productionsEmpty = plainLabel(productionsEmpty, Theme::inkDim, std::nullopt, true, content);
-    m_productions = new ProductionsSection(m_environment, [this] { Q_EMIT productionOpened(); }, content);
+    m_productions = new ProductionsSection(
+        m_environment, [this] { Q_EMIT productionOpened(); }, content);
     m_missionPanel = new CompactMissionPanel(m_environment, content);
     m_productionsColumn->addWidget(m_productionsHeading);
     m_productionsColumn->addWidget(m_productionsEmpty);
@@ -314,8 +317,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal side = symbolSide(s);
-        m_icons.paint(painter, QRectF(0, (height() - side) / 2, side, side), QStringLiteral("waveform"),
-            Theme::inkDim);
+        m_icons.paint(painter, QRectF(0, (height() - side) / 2, side, side), QStringLiteral("waveform"), Theme::inkDim);
         const QFont font = statusFont(s);
         const qreal left = side + gap(s);
         painter.setFont(font);
@@ -377,8 +379,8 @@ PaperStatus::PaperStatus(const ViewEnvironment& environment, QWidget* parent)
     , m_fileMessage(plainLabel(QString(), Theme::inkDim, std::nullopt, false, this))
     , m_dot(new Dot(this))
 {
-    connect(m_mission, &QAbstractButton::clicked, this,
-        [this] { m_environment.windows.open(MissionLogWindow::windowID); });
+    connect(
+        m_mission, &QAbstractButton::clicked, this, [this] { m_environment.windows.open(MissionLogWindow::windowID); });
     AppModel& model = m_environment.model;
     connect(&model, &AppModel::sessionChanged, this, &PaperStatus::followSession);
     connect(&model, &AppModel::fileMessageChanged, this, &PaperStatus::sync);

@@ -31,8 +31,8 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const QSizeF face = ReporterLayout::size * scale();
     const QSize device = (face * ratio).toSize();
     if (m_chassis.size() != device) {
-        m_chassis = QPixmap::fromImage(
-            m_assets.chassis().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_chassis
+            = QPixmap::fromImage(m_assets.chassis().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_chassis.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
@@ -168,8 +168,8 @@ void PageKey::paintEvent(QPaintEvent*)
         const QSizeF device = PaintEffects::deviceScale(painter);
         const int margin = int(std::ceil(glowRadius * 2 * device.height()));
         const QSize pixels = QSizeF(box.width() * device.width(), box.height() * device.height()).toSize();
-        const QString key = QStringLiteral("zozodadi-page-glow:%1:%2x%3").arg(text()).arg(pixels.width()).arg(
-            pixels.height());
+        const QString key
+            = QStringLiteral("zozodadi-page-glow:%1:%2x%3").arg(text()).arg(pixels.width()).arg(pixels.height());
         const QPixmap glow = PaintEffects::cached(key, [&] {
             QImage letters(pixels, QImage::Format_ARGB32_Premultiplied);
             letters.fill(Qt::transparent);

@@ -8,9 +8,9 @@
 #include "Views/NoNotebookState.h"
 #include "Views/NotebookPicker.h"
 #include "Views/PageTools.h"
+#include "Views/PaneLook.h"
 #include "Views/PaperPages.h"
 #include "Views/RecorderFace.h"
-#include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterPlayerBar.h"
 #include "Views/ReporterTransport.h"
@@ -48,8 +48,8 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     for (qsizetype i = 0; i < qsizetype(ReporterTabs::all.size()); ++i) {
         const ReporterTab page = ReporterTabs::all[std::size_t(i)];
         auto* key = new PageKey(page, m_face);
-        reporterFrame(key, pageKeyLeft + pageKeyPitch * qreal(i), pageKeyFrame.y(), pageKeyFrame.width(),
-            pageKeyFrame.height());
+        reporterFrame(
+            key, pageKeyLeft + pageKeyPitch * qreal(i), pageKeyFrame.y(), pageKeyFrame.width(), pageKeyFrame.height());
         connect(key, &QAbstractButton::clicked, this, [this, page] { select(page); });
         m_pageKeys.append(key);
     }
@@ -125,8 +125,7 @@ void RootView::buildDeck()
     m_transport = new ReporterTransport(*player, m_environment.motion, m_assets, m_environment.icons, m_face);
     reporterFrame(m_transport, 0, 0, ReporterLayout::size.width(), ReporterLayout::size.height());
     m_playerBar = new ReporterPlayerBar(*player, m_assets, m_environment.icons, m_face);
-    reporterFrame(m_playerBar, playerBarFrame.x(), playerBarFrame.y(), playerBarFrame.width(),
-        playerBarFrame.height());
+    reporterFrame(m_playerBar, playerBarFrame.x(), playerBarFrame.y(), playerBarFrame.width(), playerBarFrame.height());
     if (above)
         m_transport->stackUnder(above);
     m_transport->show();

@@ -10,7 +10,6 @@
 #include <QRectF>
 #include <QWidget>
 
-
 namespace Zozodadi {
 
 class FaceWordmark;

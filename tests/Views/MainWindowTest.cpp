@@ -86,8 +86,8 @@ private Q_SLOTS:
                 400));
         w.service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList<Conversation>()));
         const Conversation talk = conversation(u"c-1"_s);
-        w.service.route("POST", "/v1/notebooks/nb-1/conversations",
-            answer(exchange(talk, u"m-1"_s, std::optional(u"m-2"_s))));
+        w.service.route(
+            "POST", "/v1/notebooks/nb-1/conversations", answer(exchange(talk, u"m-1"_s, std::optional(u"m-2"_s))));
         w.service.route("GET", "/v1/conversations/c-1/messages", answer(QList<Message>()));
 
         // One voice, for a monologue.
@@ -138,8 +138,8 @@ private Q_SLOTS:
         w.service.route("POST", "/v1/notebooks/nb-1/missions", answer(job(u"job-m"_s)));
         JobEvent writing = jobEvent(1, JobEventType::actionStarted, u"job-m"_s);
         writing.summary = u"Escrevendo o roteiro"_s;
-        w.service.route("GET", "/v1/jobs/job-m/events",
-            feed({ writing, jobEvent(2, JobEventType::completed, u"job-m"_s) }, 600));
+        w.service.route(
+            "GET", "/v1/jobs/job-m/events", feed({ writing, jobEvent(2, JobEventType::completed, u"job-m"_s) }, 600));
         const Production made = titled(u"p-1"_s, u"O rio e as cheias"_s, u"monologo"_s);
         ProductionDetail madeDetail = detailOf(made);
         madeDetail.duration = 12;
@@ -237,10 +237,10 @@ private Q_SLOTS:
         Production listed = titled(u"p-1"_s, u"O rio e as cheias"_s);
         ProductionDetail full = detailOf(listed);
         full.duration = 12;
-        full.voices = { ProductionVoice { .role = u"host"_s, .roleLabel = u"Apresentação"_s, .name = u"Ana"_s,
-                            .voiceId = u"v-1"_s },
-            ProductionVoice { .role = u"guest"_s, .roleLabel = u"Convidado"_s, .name = u"Bruno"_s,
-                .voiceId = u"v-2"_s } };
+        full.voices = { ProductionVoice {
+                            .role = u"host"_s, .roleLabel = u"Apresentação"_s, .name = u"Ana"_s, .voiceId = u"v-1"_s },
+            ProductionVoice {
+                .role = u"guest"_s, .roleLabel = u"Convidado"_s, .name = u"Bruno"_s, .voiceId = u"v-2"_s } };
         full.chapters = { ProductionChapter { .unitId = u"u-1"_s,
             .title = u"Abertura"_s,
             .start = 0,
@@ -276,8 +276,8 @@ private Q_SLOTS:
             w.click(w.centreOf(ReporterTransport::playKeyFrame));
             QTRY_VERIFY_WITH_TIMEOUT(player->time() > 2, 5000);
             // Needle up, play key lit.
-            const QAbstractButton* key = qobject_cast<QAbstractButton*>(
-                root.childAt(w.centreOf(ReporterTransport::playKeyFrame)));
+            const QAbstractButton* key
+                = qobject_cast<QAbstractButton*>(root.childAt(w.centreOf(ReporterTransport::playKeyFrame)));
             QVERIFY(key && ReporterCapStyle::isLit(key));
         }
         settle(300);

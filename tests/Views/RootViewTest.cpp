@@ -1,15 +1,15 @@
 #include "MainWindowFixture.h"
-#include "ProductionTesting.h"
 #include "Models/NotebookFiles.h"
+#include "ProductionTesting.h"
 #include "Views/AddLinkSheet.h"
-#include "Views/InspectorView.h"
-#include "Views/ProductionForm.h"
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
+#include "Views/InspectorView.h"
 #include "Views/NotebookPicker.h"
 #include "Views/NotebookView.h"
 #include "Views/PageTools.h"
 #include "Views/PaperPages.h"
+#include "Views/ProductionForm.h"
 #include "Views/ProductionsSection.h"
 #include "Views/RecorderFace.h"
 #include "Views/ReporterPlayerBar.h"
@@ -157,7 +157,8 @@ private Q_SLOTS:
                 root.pageKeys()[0], root.pageKeys()[1], root.pageKeys()[2], root.tools(), root.paper(), root.status(),
                 root.playerBar() };
             for (qsizetype i = 0; i < frames.size(); ++i) {
-                const QRectF expected(frames[i].second.topLeft() * root.scale(), frames[i].second.size() * root.scale());
+                const QRectF expected(
+                    frames[i].second.topLeft() * root.scale(), frames[i].second.size() * root.scale());
                 const QRect placed(elements[i]->mapTo(&root, QPoint(0, 0)), elements[i]->size());
                 const auto near = [](qreal a, int b) { return std::abs(a - b) <= 1; };
                 QVERIFY2(near(expected.left(), placed.left()) && near(expected.top(), placed.top())
@@ -199,7 +200,8 @@ private Q_SLOTS:
         const QImage image = ReviewGrab::inUnits(root.grab().toImage(), reviewSize);
         for (ReporterTab tab : ReporterTabs::all) {
             QVERIFY(root.pageKeys()[int(tab)]->isChecked() == (tab == ReporterTab::productions));
-            const QColor letters = PaneTesting::strongest(image, w.at(keyFrame(tab).center()).isNull()
+            const QColor letters = PaneTesting::strongest(image,
+                w.at(keyFrame(tab).center()).isNull()
                     ? QRect()
                     : QRectF(keyFrame(tab).topLeft() * root.scale(), keyFrame(tab).size() * root.scale())
                           .toAlignedRect()
@@ -331,12 +333,12 @@ private Q_SLOTS:
             << u"key ROTEIRO fresh"_s << ReporterTab::script << false << p1 << Shown::production;
         QTest::newRow("key-roteiro-deleted-shown")
             << u"key ROTEIRO deleted"_s << ReporterTab::script << false << p1 << Shown::production;
-        QTest::newRow("focus-production") << u"focus production"_s << ReporterTab::script << false << p2
-                                          << Shown::production;
+        QTest::newRow("focus-production")
+            << u"focus production"_s << ReporterTab::script << false << p2 << Shown::production;
         QTest::newRow("focus-conversation")
             << u"focus conversation"_s << ReporterTab::sources << true << c1 << Shown::notebook;
-        QTest::newRow("focus-new-conversation") << u"focus new"_s << ReporterTab::sources << true
-                                                << NotebookFocus::newConversation() << Shown::notebook;
+        QTest::newRow("focus-new-conversation")
+            << u"focus new"_s << ReporterTab::sources << true << NotebookFocus::newConversation() << Shown::notebook;
         QTest::newRow("open-source-from-list")
             << u"open source"_s << ReporterTab::sources << true << NotebookFocus::source(u"s-1"_s) << Shown::notebook;
         QTest::newRow("back-key") << u"back"_s << ReporterTab::sources << false << c1 << Shown::lists;
@@ -529,14 +531,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("no-production")
-            << QString() << QStringList { u"-"_s, u"Salvar caderno…"_s };
-        QTest::newRow("no-audio-file")
-            << u"p-1"_s
-            << QStringList { u"Áudio (.m4a)… (off)"_s, u"Roteiro com fontes (.md)…"_s, u"-"_s, u"Salvar caderno…"_s };
-        QTest::newRow("audio-file")
-            << u"p-1 audio"_s
-            << QStringList { u"Áudio (.m4a)…"_s, u"Roteiro com fontes (.md)…"_s, u"-"_s, u"Salvar caderno…"_s };
+        QTest::newRow("no-production") << QString() << QStringList { u"-"_s, u"Salvar caderno…"_s };
+        QTest::newRow("no-audio-file") << u"p-1"_s
+                                       << QStringList { u"Áudio (.m4a)… (off)"_s, u"Roteiro com fontes (.md)…"_s,
+                                              u"-"_s, u"Salvar caderno…"_s };
+        QTest::newRow("audio-file") << u"p-1 audio"_s
+                                    << QStringList { u"Áudio (.m4a)…"_s, u"Roteiro com fontes (.md)…"_s, u"-"_s,
+                                           u"Salvar caderno…"_s };
         QTest::newRow("deck") << u"p-deck"_s
                               << QStringList { u"Apresentação Radedavu (.md)…"_s, u"-"_s, u"Salvar caderno…"_s };
     }
@@ -548,7 +549,8 @@ private Q_SLOTS:
         w.conversations = { conversation(u"c-1"_s) };
         if (!shown.isEmpty()) {
             const QString id = shown.section(u' ', 0, 0);
-            ProductionDetail made = detailOf(titled(id, u"Aula: 1/2"_s, id == u"p-deck"_s ? u"radedavu"_s : u"podcast"_s));
+            ProductionDetail made
+                = detailOf(titled(id, u"Aula: 1/2"_s, id == u"p-deck"_s ? u"radedavu"_s : u"podcast"_s));
             if (id == u"p-deck"_s)
                 made.deck = ProductionDeck { .markdown = u"# Slides\n"_s };
             w.addProduction(titled(id, u"Aula: 1/2"_s, made.format), made);
@@ -581,9 +583,10 @@ private Q_SLOTS:
         }
         // The proposed file: the title with "/" and ":" made "-".
         const bool deck = shown == u"p-deck"_s;
-        QVERIFY(choose(menu, entries.first().remove(u" (off)"_s) == u"Áudio (.m4a)…"_s && !shown.endsWith(u"audio"_s)
-                    ? u"Roteiro com fontes (.md)…"_s
-                    : entries.first()));
+        QVERIFY(choose(menu,
+            entries.first().remove(u" (off)"_s) == u"Áudio (.m4a)…"_s && !shown.endsWith(u"audio"_s)
+                ? u"Roteiro com fontes (.md)…"_s
+                : entries.first()));
         settle();
         QCOMPARE(w.panels.savesShown.size(), 1);
         const SavePanelOptions& asked = w.panels.savesShown.first();
@@ -600,8 +603,8 @@ private Q_SLOTS:
     {
         Window w;
         ProductionDetail made = detailOf(titled(u"p-1"_s, u"Rio: margens"_s));
-        made.voices = { ProductionVoice { .role = u"host"_s, .roleLabel = u"Apresentação"_s, .name = u"Ana"_s,
-            .voiceId = u"v-1"_s } };
+        made.voices = { ProductionVoice {
+            .role = u"host"_s, .roleLabel = u"Apresentação"_s, .name = u"Ana"_s, .voiceId = u"v-1"_s } };
         made.chapters = { ProductionChapter { .unitId = u"u-1"_s,
             .title = u"Abertura"_s,
             .start = 0,
@@ -667,10 +670,9 @@ private Q_SLOTS:
         QTest::newRow("mission-step") << std::optional(runWith({ T::started, T::actionStarted })) << saved
                                       << Leading { K::mission, u"Passo 2"_s };
         QTest::newRow("mission-completed")
-            << std::optional(runWith({ T::started, T::completed })) << saved
-            << Leading { K::fileMessage, *saved };
-        QTest::newRow("mission-failed") << std::optional(runWith({ T::started, T::failed }))
-                                        << std::optional<QString>() << Leading {};
+            << std::optional(runWith({ T::started, T::completed })) << saved << Leading { K::fileMessage, *saved };
+        QTest::newRow("mission-failed") << std::optional(runWith({ T::started, T::failed })) << std::optional<QString>()
+                                        << Leading {};
         QTest::newRow("stream-error") << std::optional(runWith({ T::started }, u"caiu"_s)) << saved
                                       << Leading { K::fileMessage, *saved };
     }
@@ -716,7 +718,8 @@ private Q_SLOTS:
         // A file message: open without a client says so; then a long one.
         w.service.route("POST", "/v1/notebooks/import", refusal(422, QByteArray(200, 'x')));
         QTemporaryDir folder;
-        const QString package = folder.filePath(u"Um caderno de nome muito comprido sobre as margens do rio e as suas cheias.zozodadi"_s);
+        const QString package
+            = folder.filePath(u"Um caderno de nome muito comprido sobre as margens do rio e as suas cheias.zozodadi"_s);
         QDir().mkpath(package);
         Zozodadi::Testing::runTask(w.model->open({ package }));
         QVERIFY(w.model->fileMessage());
@@ -739,19 +742,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         const QStringList listed { u"Caderno de campo (✓)"_s, u"Outro caderno"_s, u"-"_s };
         QTest::newRow("connected") << true << false << false
-                                   << listed + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s,
-                                          u"Salvar caderno…"_s, u"Apagar caderno…"_s }
+                                   << listed
+                + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s, u"Salvar caderno…"_s, u"Apagar caderno…"_s }
                                    << u"Caderno de campo"_s;
-        QTest::newRow("connected-remembered")
-            << true << true << false
-            << listed + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s, u"Salvar caderno…"_s,
-                   u"Mostrar no Finder"_s, u"Apagar caderno…"_s }
-            << u"Caderno de campo"_s;
-        QTest::newRow("disconnected-remembered")
-            << false << true << false
-            << listed + QStringList { u"Novo caderno… (off)"_s, u"Abrir caderno… (off)"_s,
-                   u"Salvar caderno… (off)"_s, u"Mostrar no Finder"_s, u"Apagar caderno… (off)"_s }
-            << u"Caderno de campo"_s;
+        QTest::newRow("connected-remembered") << true << true << false
+                                              << listed
+                + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s, u"Salvar caderno…"_s, u"Mostrar no Finder"_s,
+                      u"Apagar caderno…"_s } << u"Caderno de campo"_s;
+        QTest::newRow("disconnected-remembered") << false << true << false
+                                                 << listed
+                + QStringList { u"Novo caderno… (off)"_s, u"Abrir caderno… (off)"_s, u"Salvar caderno… (off)"_s,
+                      u"Mostrar no Finder"_s, u"Apagar caderno… (off)"_s }
+                                                 << u"Caderno de campo"_s;
         QTest::newRow("empty-list") << true << false << true
                                     << QStringList { u"-"_s, u"Novo caderno…"_s, u"Abrir caderno…"_s,
                                            u"Salvar caderno… (off)"_s }
