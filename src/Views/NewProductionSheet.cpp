@@ -1,0 +1,65 @@
+#include "Views/NewProductionSheet.h"
+
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/InspectorView.h"
+#include "Views/PaneLook.h"
+#include "Views/ProductionForm.h"
+#include "Views/ReporterButtonStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Zozodadi {
+
+namespace {
+
+constexpr qreal closeSymbol = 13;
+
+} // namespace
+
+const QString NewProductionSheet::title = QStringLiteral("Nova produção");
+
+NewProductionSheet::NewProductionSheet(const ViewEnvironment& environment, QWidget* parent)
+    : QDialog(parent)
+    , m_heading(plainLabel(title, Theme::ink, Theme::title(titleSize)))
+    , m_close(new QPushButton)
+    , m_inspector(new InspectorView(environment))
+{
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetSize);
+    setPaperLook(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(padding, padding, padding, padding);
+    header->addWidget(m_heading, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_close->setAccessibleName(QStringLiteral("Fechar"));
+    m_close->setToolTip(QStringLiteral("Fechar"));
+    const int side = qRound(closeSymbol * 4 / 3);
+    m_close->setIcon(environment.icons.icon(QStringLiteral("xmark"), side, Theme::ink, devicePixelRatioF()));
+    m_close->setIconSize(QSize(side, side));
+    ReporterButtonStyle::apply(m_close);
+    m_close->setAutoDefault(false);
+    header->addWidget(m_close, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    auto* rule = new QFrame(this);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette colours = rule->palette();
+    colours.setColor(QPalette::Window, Theme::line);
+    rule->setPalette(colours);
+    column->addWidget(rule);
+    column->addWidget(m_inspector, 1);
+    // QDialog closes on Escape by itself (reject()).
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,212 @@
+#include "Views/NotebookPicker.h"
+
+#include "Models/AppModel.h"
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/FormatSymbol.h"
+#include "Views/NewNotebookSheet.h"
+#include "Views/PaneLook.h"
+#include "Views/ReporterButtonStyle.h"
+#include "Views/ReporterCanvas.h"
+#include "Views/ReporterPressStyle.h"
+
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+namespace Zozodadi {
+
+namespace {
+
+// Menus and dialogs are the system's, at their own size whatever the face's
+// scale.
+constexpr qreal menuTextSize = 13;
+
+QFont captionFont()
+{
+    QFont font = Theme::text(NotebookPicker::caption, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, NotebookPicker::captionTracking);
+    return font;
+}
+
+} // namespace
+
+const QString NotebookPicker::captionText = QStringLiteral("CADERNO ·");
+const QString NotebookPicker::placeholder = QStringLiteral("Escolher caderno");
+const QString NotebookPicker::confirmationMessage
+    = QStringLiteral("As fontes, conversas e produções dele saem do serviço. Não dá para desfazer.");
+const QString NotebookPicker::confirmAction = QStringLiteral("Apagar caderno");
+
+QList<NotebookPicker::Entry> NotebookPicker::entries(const QList<Notebook>& notebooks,
+    const std::optional<QString>& selectedID, bool notebookSelected, bool packageExists, bool connected)
+{
+    using Kind = Entry::Kind;
+    QList<Entry> menu;
+    for (const Notebook& notebook : notebooks)
+        menu.append({ Kind::notebook, notebook.title, true, selectedID == notebook.id, notebook.id });
+    menu.append({ Kind::separator, {} });
+    menu.append({ Kind::create, QStringLiteral("Novo caderno…"), connected });
+    menu.append({ Kind::open, QStringLiteral("Abrir caderno…"), connected });
+    menu.append({ Kind::save, QStringLiteral("Salvar caderno…"), connected && notebookSelected });
+    if (packageExists)
+        menu.append({ Kind::reveal, QStringLiteral("Mostrar no Finder") });
+    if (notebookSelected)
+        menu.append({ Kind::remove, QStringLiteral("Apagar caderno…"), connected });
+    return menu;
+}
+
+QString NotebookPicker::confirmationTitle(const QString& title)
+{
+    return QStringLiteral("Apagar o caderno “") + title + QStringLiteral("”?");
+}
+
+NotebookPicker::NotebookPicker(const ViewEnvironment& environment, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_environment(environment)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    ReporterPressStyle::apply(this);
+    AppModel& model = m_environment.model;
+    const auto redraw = [this] { update(); };
+    connect(&model, &AppModel::notebooksChanged, this, redraw);
+    connect(&model, &AppModel::selectedNotebookIDChanged, this, redraw);
+    connect(this, &QAbstractButton::clicked, this, &NotebookPicker::openMenu);
+}
+
+QString NotebookPicker::titleText() const
+{
+    const std::optional<Notebook> selected = m_environment.model.selectedNotebook();
+    return selected ? selected->title : placeholder;
+}
+
+void NotebookPicker::paintEvent(QPaintEvent*)
+{
+    const qreal s = designScale(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(s, s);
+    const QRectF row = QRectF(QPointF(0, 0), QSizeF(size()) / s).adjusted(insetX, insetY, -insetX, -insetY);
+
+    const QFont captionFace = captionFont();
+    const QFont titleFace = Theme::text(titleSize, QFont::Medium);
+    const qreal chevron = FormatSymbol::side(chevronSize);
+    // The tracking follows every letter, the last one too.
+    const qreal captionWidth = QFontMetricsF(captionFace).horizontalAdvance(captionText);
+    const qreal titleLeft = row.left() + captionWidth + spacing;
+    const qreal titleWidth = std::max<qreal>(0, row.right() - chevron - spacing - titleLeft);
+
+    painter.setPen(Theme::ink);
+    painter.setFont(captionFace);
+    painter.drawText(QRectF(row.left(), row.top(), captionWidth, row.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captionText);
+    painter.setFont(titleFace);
+    const QString title = QFontMetricsF(titleFace).elidedText(titleText(), Qt::ElideRight, titleWidth);
+    painter.drawText(QRectF(titleLeft, row.top(), titleWidth, row.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    const QRectF square(row.right() - chevron, row.center().y() - chevron / 2, chevron, chevron);
+    m_environment.icons.paint(painter, square, QStringLiteral("chevron.up.chevron.down"), Theme::inkDim);
+}
+
+void NotebookPicker::openMenu()
+{
+    if (m_menu)
+        m_menu->close();
+    const AppModel& model = m_environment.model;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(Theme::text(menuTextSize));
+    const QList<Entry> shown
+        = entries(model.notebooks(), model.selectedNotebookID(), model.selectedNotebook().has_value(),
+            model.selectedNotebookURL().has_value(), model.connection().isConnected());
+    for (const Entry& entry : shown) {
+        if (entry.kind == Entry::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        if (entry.kind == Entry::Kind::notebook) {
+            action->setIcon(entry.checked
+                    ? m_environment.icons.icon(QStringLiteral("checkmark"), 16, Theme::ink, devicePixelRatioF())
+                    : QIcon());
+            action->setIconVisibleInMenu(entry.checked);
+        }
+        connect(action, &QAction::triggered, this, [this, entry] { choose(entry); });
+    }
+    m_menu = menu;
+    menu->popup(mapToGlobal(rect().bottomLeft()));
+}
+
+void NotebookPicker::choose(const Entry& entry)
+{
+    AppModel& model = m_environment.model;
+    switch (entry.kind) {
+    case Entry::Kind::notebook:
+        model.setSelectedNotebookID(entry.notebookID);
+        break;
+    case Entry::Kind::separator:
+        break;
+    case Entry::Kind::create: {
+        auto* sheet = new NewNotebookSheet(m_environment, window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_sheet = sheet;
+        sheet->open();
+        break;
+    }
+    case Entry::Kind::open:
+        model.openPanel(m_environment.panels);
+        break;
+    case Entry::Kind::save:
+        model.saveNotebook(!model.selectedNotebookURL().has_value(), m_environment.panels);
+        break;
+    case Entry::Kind::reveal:
+        model.revealNotebook();
+        break;
+    case Entry::Kind::remove:
+        confirmDelete();
+        break;
+    }
+}
+
+void NotebookPicker::confirmDelete()
+{
+    const std::optional<Notebook> named = m_environment.model.selectedNotebook();
+    if (!named || m_confirmation)
+        return;
+    auto* dialog = new QMessageBox(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setIcon(QMessageBox::Warning);
+    setPaperLook(dialog);
+    dialog->setWindowTitle(confirmationTitle(named->title));
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setText(confirmationTitle(named->title));
+    dialog->setInformativeText(confirmationMessage);
+    QPushButton* remove = dialog->addButton(confirmAction, QMessageBox::DestructiveRole);
+    QPushButton* cancel = dialog->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    for (QPushButton* key : { remove, cancel })
+        ReporterButtonStyle::apply(key);
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    // The notebook named when the dialog opened is the one deleted, and only
+    // while it is still listed: a list that changed meanwhile (another
+    // device deleted it, a refresh replaced it) must not turn the answer
+    // into the deletion of whatever is selected now.
+    connect(remove, &QPushButton::clicked, this, [this, id = named->id] {
+        AppModel& model = m_environment.model;
+        for (const Notebook& listed : model.notebooks()) {
+            if (listed.id == id) {
+                model.deleteNotebook(listed);
+                return;
+            }
+        }
+    });
+    m_confirmation = dialog;
+    dialog->open();
+}
+
+} // namespace Zozodadi

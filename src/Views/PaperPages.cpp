@@ -1,0 +1,450 @@
+#include "Views/PaperPages.h"
+
+#include "Models/AppModel.h"
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/AddLinkSheet.h"
+#include "Views/AppWindows.h"
+#include "Views/CompactMissionPanel.h"
+#include "Views/ConversationsSection.h"
+#include "Views/DesignScaleWatch.h"
+#include "Views/FormatSymbol.h"
+#include "Views/MissionLogWindow.h"
+#include "Views/NotebookView.h"
+#include "Views/PaneLook.h"
+#include "Views/ProductionView.h"
+#include "Views/ProductionsSection.h"
+#include "Views/ReporterCanvas.h"
+#include "Views/ReporterPressStyle.h"
+#include "Views/ScrollBarLook.h"
+#include "Views/SourcesSection.h"
+#include "Views/TextBlock.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace Zozodadi {
+
+namespace {
+
+// Lists column and productions column: padding above and below, then at
+// the sides.
+constexpr qreal columnPaddingY = 16, columnPaddingX = 8;
+constexpr qreal listsSpacing = 32, productionsSpacing = 26, welcomeSpacing = 24;
+constexpr qreal welcomePaddingTop = 20;
+constexpr qreal listsHeadingSize = 36, productionsHeadingSize = 40;
+constexpr qreal welcomeTitleSize = 42, welcomeSubtitleSize = 28;
+constexpr qreal welcomeTextSize = 19, welcomeLineSpacing = 7;
+constexpr qreal productionsEmptySize = 18;
+
+} // namespace
+
+const QString PaperPages::listsHeading = QStringLiteral("Fontes e conversas");
+const QString PaperPages::welcomeTitle = QStringLiteral("Seu caderno");
+const QString PaperPages::welcomeSubtitle = QStringLiteral("Da pesquisa à voz");
+const QString PaperPages::welcomeText = QStringLiteral(
+    "Reúna suas fontes, converse sobre as ideias e crie uma produção. Seu roteiro aparece aqui, acompanhado pelo "
+    "gravador.");
+const QString PaperPages::productionsHeading = QStringLiteral("Produções");
+const QString PaperPages::productionsEmpty
+    = QStringLiteral("Suas produções ficam reunidas aqui. Use o ícone de nova produção no alto do caderno.");
+
+PaperPages::Shown PaperPages::choose(ReporterTab tab, bool sourceDetail, bool sessionOpen, bool productionFocus)
+{
+    if (!sessionOpen)
+        return Shown::notebook;
+    switch (tab) {
+    case ReporterTab::sources:
+        return sourceDetail ? Shown::notebook : Shown::lists;
+    case ReporterTab::script:
+        return productionFocus ? Shown::production : Shown::welcome;
+    case ReporterTab::productions:
+        return Shown::productions;
+    }
+    return Shown::notebook;
+}
+
+PaperPages::PaperPages(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_stack(new QStackedLayout(this))
+    , m_notebook(new NotebookView(environment))
+{
+    setPalette([this] {
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, Theme::ink);
+        colours.setColor(QPalette::Text, Theme::ink);
+        colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
+        return colours;
+    }());
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_notebook);
+    buildLists();
+    buildWelcome();
+    buildProductions();
+
+    AppModel& model = m_environment.model;
+    connect(&model, &AppModel::sessionChanged, this, &PaperPages::followSession);
+    connect(&model, &AppModel::selectedNotebookIDChanged, this, &PaperPages::syncTexts);
+    connect(&model, &AppModel::notebooksChanged, this, &PaperPages::syncTexts);
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &PaperPages::applyScale);
+    applyScale(watch->scale());
+    followSession();
+}
+
+PaperPages::~PaperPages() = default;
+
+QScrollArea* PaperPages::scrolled(QWidget* content)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The paper is the chassis's: nothing here paints a background.
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    // Set after setWidget(), which turns the filling on.
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+void PaperPages::buildLists()
+{
+    auto* content = new QWidget;
+    m_listsColumn = new QVBoxLayout(content);
+    m_listsHeading = plainLabel(listsHeading, Theme::ink, std::nullopt, false, content);
+    m_sources = new SourcesSection(
+        m_environment, [this] { Q_EMIT itemOpened(); }, content);
+    m_conversations = new ConversationsSection(
+        m_environment, [this] { Q_EMIT itemOpened(); }, content);
+    m_listsColumn->addWidget(m_listsHeading);
+    m_listsColumn->addWidget(m_sources);
+    m_listsColumn->addWidget(m_conversations);
+    m_listsColumn->addStretch(1);
+    m_listsArea = scrolled(content);
+    m_stack->addWidget(m_listsArea);
+}
+
+void PaperPages::buildWelcome()
+{
+    m_welcome = new QWidget;
+    m_welcomeColumn = new QVBoxLayout(m_welcome);
+    m_welcomeHeading = plainLabel(welcomeTitle, Theme::ink, std::nullopt, true, m_welcome);
+    m_welcomeSubtitle = plainLabel(welcomeSubtitle, Theme::ink, std::nullopt, true, m_welcome);
+    m_welcomeText = new TextBlock(TextBlock::Kind::plain, m_welcome);
+    m_welcomeText->setText(welcomeText);
+    m_welcomeColumn->addWidget(m_welcomeHeading);
+    m_welcomeColumn->addWidget(m_welcomeSubtitle);
+    m_welcomeColumn->addWidget(m_welcomeText);
+    m_welcomeColumn->addStretch(1);
+    m_stack->addWidget(m_welcome);
+}
+
+void PaperPages::buildProductions()
+{
+    auto* content = new QWidget;
+    m_productionsColumn = new QVBoxLayout(content);
+    m_productionsHeading = plainLabel(productionsHeading, Theme::ink, std::nullopt, false, content);
+    m_productionsEmpty = plainLabel(productionsEmpty, Theme::inkDim, std::nullopt, true, content);
+    m_productions = new ProductionsSection(
+        m_environment, [this] { Q_EMIT productionOpened(); }, content);
+    m_missionPanel = new CompactMissionPanel(m_environment, content);
+    m_productionsColumn->addWidget(m_productionsHeading);
+    m_productionsColumn->addWidget(m_productionsEmpty);
+    m_productionsColumn->addWidget(m_productions);
+    m_productionsColumn->addWidget(m_missionPanel);
+    m_productionsColumn->addStretch(1);
+    m_productionsArea = scrolled(content);
+    m_stack->addWidget(m_productionsArea);
+}
+
+void PaperPages::setPage(ReporterTab tab, bool sourceDetail)
+{
+    if (m_tab == tab && m_sourceDetail == sourceDetail)
+        return;
+    m_tab = tab;
+    m_sourceDetail = sourceDetail;
+    sync();
+}
+
+ProductionView* PaperPages::productionView() const
+{
+    return m_production;
+}
+
+QWidget* PaperPages::shownView() const
+{
+    return m_stack->currentWidget();
+}
+
+void PaperPages::followSession()
+{
+    // The production page holds its session: it goes with it.
+    if (m_production) {
+        m_stack->removeWidget(m_production);
+        m_production->hide();
+        m_production->deleteLater();
+        m_production = nullptr;
+    }
+    delete m_sessionLink;
+    m_sessionLink = new QObject(this);
+    if (const std::shared_ptr<NotebookSession> session = m_environment.model.session()) {
+        connect(session.get(), &NotebookSession::focusChanged, m_sessionLink, [this] { sync(); });
+        connect(session.get(), &NotebookSession::productionsChanged, m_sessionLink, [this] { syncTexts(); });
+        connect(session.get(), &NotebookSession::missionChanged, m_sessionLink, [this] { syncTexts(); });
+    }
+    syncTexts();
+    sync();
+}
+
+void PaperPages::sync()
+{
+    const std::shared_ptr<NotebookSession> session = m_environment.model.session();
+    const bool productionFocus = session && session->focus().kind() == NotebookFocus::Kind::production;
+    m_shown = choose(m_tab, m_sourceDetail, session != nullptr, productionFocus);
+    QWidget* view = m_notebook;
+    switch (m_shown) {
+    case Shown::notebook:
+        view = m_notebook;
+        break;
+    case Shown::lists:
+        view = m_listsArea;
+        break;
+    case Shown::production:
+        if (!m_production) {
+            m_production = new ProductionView(m_environment, session);
+            m_stack->addWidget(m_production);
+        }
+        view = m_production;
+        break;
+    case Shown::welcome:
+        view = m_welcome;
+        break;
+    case Shown::productions:
+        view = m_productionsArea;
+        break;
+    }
+    m_stack->setCurrentWidget(view);
+}
+
+void PaperPages::syncTexts()
+{
+    const AppModel& model = m_environment.model;
+    const std::optional<Notebook> notebook = model.selectedNotebook();
+    m_welcomeHeading->setText(notebook ? notebook->title : welcomeTitle);
+    const std::shared_ptr<NotebookSession> session = model.session();
+    m_productionsEmpty->setVisible(!session || session->productions().isEmpty());
+    m_missionPanel->setRun(session ? session->mission() : std::nullopt);
+}
+
+void PaperPages::applyScale(qreal s)
+{
+    const auto px = [s](qreal units) { return qRound(units * s); };
+    for (QVBoxLayout* column : { m_listsColumn, m_productionsColumn }) {
+        column->setContentsMargins(px(columnPaddingX), px(columnPaddingY), px(columnPaddingX), px(columnPaddingY));
+    }
+    m_listsColumn->setSpacing(px(listsSpacing));
+    m_productionsColumn->setSpacing(px(productionsSpacing));
+    m_welcomeColumn->setContentsMargins(0, px(welcomePaddingTop), 0, 0);
+    m_welcomeColumn->setSpacing(px(welcomeSpacing));
+
+    m_listsHeading->setFont(Theme::title(listsHeadingSize * s));
+    m_productionsHeading->setFont(Theme::title(productionsHeadingSize * s));
+    m_productionsEmpty->setFont(Theme::text(productionsEmptySize * s));
+    m_welcomeHeading->setFont(Theme::title(welcomeTitleSize * s));
+    m_welcomeSubtitle->setFont(Theme::title(welcomeSubtitleSize * s));
+    m_welcomeText->setLook({ .font = Theme::text(welcomeTextSize * s),
+        .colour = Theme::ink,
+        .extraLineSpacing = welcomeLineSpacing * s,
+        .scale = s });
+    setFont(Theme::text(17 * s));
+
+    m_sources->setScale(s);
+    m_conversations->setScale(s);
+    m_productions->setScale(s);
+    m_missionPanel->setScale(s);
+    for (QScrollArea* area : { m_listsArea, m_productionsArea })
+        applyScrollBarLook(area->verticalScrollBar(), s);
+}
+
+// ---- the status line --------------------------------------------------------
+
+const QString PaperStatus::missionWaiting = QStringLiteral("Produção em andamento");
+const QString PaperStatus::missionHelp = QStringLiteral("Acompanhar a missão");
+const QString PaperStatus::connectedHelp = QStringLiteral("Serviço conectado");
+const QString PaperStatus::disconnectedHelp = QStringLiteral("Modo local · serviço desconectado");
+
+namespace {
+
+QFont statusFont(qreal scale)
+{
+    return Theme::text(PaperStatus::textSize * scale);
+}
+
+} // namespace
+
+// The running mission: the waveform symbol and the mission's latest step on
+// one line, cut when too long.
+class PaperStatus::MissionButton : public QAbstractButton {
+public:
+    MissionButton(SymbolIcons& icons, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_icons(icons)
+    {
+        setToolTip(missionHelp);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        ReporterPressStyle::apply(this);
+    }
+
+    // The width the symbol and the whole text take.
+    qreal naturalWidth(qreal scale) const
+    {
+        return symbolSide(scale) + gap(scale) + QFontMetricsF(statusFont(scale)).horizontalAdvance(text());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal s = designScale(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal side = symbolSide(s);
+        m_icons.paint(painter, QRectF(0, (height() - side) / 2, side, side), QStringLiteral("waveform"), Theme::inkDim);
+        const QFont font = statusFont(s);
+        const qreal left = side + gap(s);
+        painter.setFont(font);
+        painter.setPen(Theme::inkDim);
+        painter.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(font).elidedText(text(), Qt::ElideRight, width() - left));
+    }
+
+private:
+    static qreal symbolSide(qreal scale) { return FormatSymbol::side(textSize) * scale; }
+    static qreal gap(qreal scale) { return 4 * scale; }
+
+    SymbolIcons& m_icons;
+};
+
+// The connection: a 6-unit circle, green while connected.
+class PaperStatus::Dot : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setConnected(bool connected)
+    {
+        setToolTip(connected ? connectedHelp : disconnectedHelp);
+        setAccessibleName(toolTip());
+        if (m_connected == connected)
+            return;
+        m_connected = connected;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_connected ? Theme::success : Theme::inkDim);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool m_connected = false;
+};
+
+PaperStatus::Leading PaperStatus::leading(
+    const std::optional<MissionRun>& mission, const std::optional<QString>& fileMessage)
+{
+    if (mission && !mission->finished())
+        return { Leading::Kind::mission, mission->events.isEmpty() ? missionWaiting : mission->events.last().summary };
+    if (fileMessage)
+        return { Leading::Kind::fileMessage, *fileMessage };
+    return {};
+}
+
+PaperStatus::PaperStatus(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_mission(new MissionButton(environment.icons, this))
+    , m_fileMessage(plainLabel(QString(), Theme::inkDim, std::nullopt, false, this))
+    , m_dot(new Dot(this))
+{
+    connect(
+        m_mission, &QAbstractButton::clicked, this, [this] { m_environment.windows.open(MissionLogWindow::windowID); });
+    AppModel& model = m_environment.model;
+    connect(&model, &AppModel::sessionChanged, this, &PaperStatus::followSession);
+    connect(&model, &AppModel::fileMessageChanged, this, &PaperStatus::sync);
+    connect(&model, &AppModel::connectionChanged, this, &PaperStatus::sync);
+    followSession();
+}
+
+PaperStatus::~PaperStatus() = default;
+
+QAbstractButton* PaperStatus::missionButton() const
+{
+    return m_mission;
+}
+
+QWidget* PaperStatus::dot() const
+{
+    return m_dot;
+}
+
+void PaperStatus::followSession()
+{
+    delete m_sessionLink;
+    m_sessionLink = new QObject(this);
+    if (const std::shared_ptr<NotebookSession> session = m_environment.model.session())
+        connect(session.get(), &NotebookSession::missionChanged, m_sessionLink, [this] { sync(); });
+    sync();
+}
+
+void PaperStatus::sync()
+{
+    const AppModel& model = m_environment.model;
+    const std::shared_ptr<NotebookSession> session = model.session();
+    m_leading = leading(session ? session->mission() : std::nullopt, model.fileMessage());
+    m_mission->setVisible(m_leading.kind == Leading::Kind::mission);
+    m_mission->setText(m_leading.kind == Leading::Kind::mission ? m_leading.text : QString());
+    m_mission->setAccessibleName(m_mission->text());
+    m_fileMessage->setVisible(m_leading.kind == Leading::Kind::fileMessage);
+    m_fileMessage->setToolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString());
+    m_dot->setConnected(model.connection().isConnected());
+    place();
+}
+
+void PaperStatus::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void PaperStatus::place()
+{
+    const qreal s = designScale(this);
+    const int dot = qRound(dotSide * s);
+    m_dot->setGeometry(width() - dot, (height() - dot) / 2, dot, dot);
+    // The leading element takes what the dot and the gap before it leave.
+    const int room = std::max(0, width() - dot - qRound(minimumGap * s));
+    const QFont font = statusFont(s);
+    if (m_leading.kind == Leading::Kind::mission) {
+        m_mission->setGeometry(0, 0, std::min(room, int(std::ceil(m_mission->naturalWidth(s)))), height());
+    } else if (m_leading.kind == Leading::Kind::fileMessage) {
+        m_fileMessage->setFont(font);
+        m_fileMessage->setText(QFontMetricsF(font).elidedText(m_leading.text, Qt::ElideRight, room));
+        m_fileMessage->setGeometry(0, 0, room, height());
+    }
+    m_mission->update();
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Models/MissionRun.h"
+#include "Views/ReporterTab.h"
+#include "Views/ViewEnvironment.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace Zozodadi {
+
+class CompactMissionPanel;
+class ConversationsSection;
+class NotebookSession;
+class NotebookView;
+class ProductionView;
+class ProductionsSection;
+class SourcesSection;
+class TextBlock;
+
+// The paper of the recorder face: what each page key shows for the open
+// notebook. Without an open notebook the notebook pane (its first-run view)
+// on every page; on FONTES the lists of sources and conversations, or the
+// notebook pane once an item of theirs was opened; on ROTEIRO the focused
+// production's page, or a welcome headed by the notebook's title when the
+// focus is no production; on PRODUÇÕES the productions with the open
+// notebook's mission. Everything is drawn at the face's scale.
+//
+// The views of each page are made once and kept while another page shows,
+// but the production page, which is made for one session and dropped with
+// it.
+class PaperPages : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shown { notebook, lists, production, welcome, productions };
+    // What the paper shows for a page, whether FONTES shows the notebook
+    // pane, whether a notebook is open and whether its focus is a
+    // production.
+    static Shown choose(ReporterTab tab, bool sourceDetail, bool sessionOpen, bool productionFocus);
+
+    static const QString listsHeading;
+    static const QString welcomeTitle;
+    static const QString welcomeSubtitle;
+    static const QString welcomeText;
+    static const QString productionsHeading;
+    static const QString productionsEmpty;
+
+    explicit PaperPages(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    ~PaperPages() override;
+
+    void setPage(ReporterTab tab, bool sourceDetail);
+    Shown shown() const { return m_shown; }
+    // The view shown now.
+    QWidget* shownView() const;
+
+    NotebookView* notebookView() const { return m_notebook; }
+    SourcesSection* sourcesSection() const { return m_sources; }
+    ConversationsSection* conversationsSection() const { return m_conversations; }
+    ProductionsSection* productionsSection() const { return m_productions; }
+    CompactMissionPanel* missionPanel() const { return m_missionPanel; }
+    ProductionView* productionView() const;
+    QLabel* welcomeHeading() const { return m_welcomeHeading; }
+    QLabel* productionsEmptyLabel() const { return m_productionsEmpty; }
+
+Q_SIGNALS:
+    // A source or a conversation was opened from the lists.
+    void itemOpened();
+    // A production was opened from the list of productions.
+    void productionOpened();
+
+private:
+    QScrollArea* scrolled(QWidget* content);
+    void buildLists();
+    void buildWelcome();
+    void buildProductions();
+    void followSession();
+    void sync();
+    void syncTexts();
+    void applyScale(qreal scale);
+
+    ViewEnvironment m_environment;
+    QStackedLayout* m_stack;
+    ReporterTab m_tab = ReporterTab::script;
+    bool m_sourceDetail = false;
+    Shown m_shown = Shown::notebook;
+
+    NotebookView* m_notebook;
+    QScrollArea* m_listsArea = nullptr;
+    QVBoxLayout* m_listsColumn = nullptr;
+    QLabel* m_listsHeading = nullptr;
+    SourcesSection* m_sources = nullptr;
+    ConversationsSection* m_conversations = nullptr;
+    QWidget* m_welcome = nullptr;
+    QVBoxLayout* m_welcomeColumn = nullptr;
+    QLabel* m_welcomeHeading = nullptr;
+    QLabel* m_welcomeSubtitle = nullptr;
+    TextBlock* m_welcomeText = nullptr;
+    QScrollArea* m_productionsArea = nullptr;
+    QVBoxLayout* m_productionsColumn = nullptr;
+    QLabel* m_productionsHeading = nullptr;
+    QLabel* m_productionsEmpty = nullptr;
+    ProductionsSection* m_productions = nullptr;
+    CompactMissionPanel* m_missionPanel = nullptr;
+    QPointer<ProductionView> m_production;
+
+    // Parent of the connections to the current session: replaced with it.
+    QObject* m_sessionLink = nullptr;
+};
+
+// The line under the paper: the running mission (a key that opens the
+// mission window) or else the latest notebook-file message, and at the right
+// end the connection's dot.
+class PaperStatus : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal textSize = 12;
+    static constexpr qreal dotSide = 6;
+    static constexpr qreal minimumGap = 4;
+    static constexpr qreal spacing = 8;
+    static const QString missionWaiting;
+    static const QString missionHelp;
+    static const QString connectedHelp;
+    static const QString disconnectedHelp;
+
+    // What leads the line.
+    struct Leading {
+        enum class Kind { nothing, mission, fileMessage };
+        Kind kind = Kind::nothing;
+        QString text {};
+        bool operator==(const Leading&) const = default;
+    };
+    // The mission while one runs (its last step, "Produção em andamento"
+    // before the first), else the file message, else nothing.
+    static Leading leading(const std::optional<MissionRun>& mission, const std::optional<QString>& fileMessage);
+
+    explicit PaperStatus(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    ~PaperStatus() override;
+
+    const Leading& shownLeading() const { return m_leading; }
+    QAbstractButton* missionButton() const;
+    QLabel* fileMessageLabel() const { return m_fileMessage; }
+    QWidget* dot() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class MissionButton;
+    class Dot;
+
+    void followSession();
+    void sync();
+    void place();
+
+    ViewEnvironment m_environment;
+    MissionButton* m_mission;
+    QLabel* m_fileMessage;
+    Dot* m_dot;
+    Leading m_leading;
+    QObject* m_sessionLink = nullptr;
+};
+
+} // namespace Zozodadi

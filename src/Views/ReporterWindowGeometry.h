@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QSizeF>
+#include <QTimer>
+#include <optional>
+
+class QWidget;
+
+namespace Zozodadi {
+
+// Keeps the main window's content at the recorder face's 3:2 so the face
+// shows whole, without a strip, and never narrower than the smallest window.
+//
+// Qt has no content aspect ratio and no signal for the end of a user's
+// drag, so the window is fitted once its size has settled (no resize for
+// `settleMs`) and when it becomes the active window; never while it is
+// maximized, full screen or minimized. A fit asks the window manager for a
+// size; whatever size it answers is taken as it is and not fitted again, so
+// a window manager that will not give 3:2 (size increments, a screen too
+// small) never starts a loop. A later size of the user's own is fitted as
+// usual.
+class ReporterWindowGeometry : public QObject {
+    Q_OBJECT
+public:
+    // The content is 3:2 when its width lies within this of 1.5 x height.
+    static constexpr qreal tolerance = 1;
+    static constexpr int settleMs = 250;
+    // The window background behind the face: red 0.15, green 0.15, blue 0.14.
+    static QColor background();
+
+    // The size a content of `content` is fitted to: the width kept unless it
+    // is too wide for the height, never below the smallest window's width,
+    // and the height of 3:2; none when the content already is 3:2.
+    static std::optional<QSize> fitted(QSizeF content);
+
+    // Follows `window` (a top-level widget) from now on and gives it the
+    // dark background; owned by the window.
+    static ReporterWindowGeometry* attach(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ReporterWindowGeometry(QWidget* window);
+    bool mayFit() const;
+    void fit();
+
+    QPointer<QWidget> m_window;
+    QTimer m_settle;
+    // The size asked for by the last fit, until the window manager answers.
+    std::optional<QSize> m_asked;
+    // The answer to the last fit, left as it is.
+    std::optional<QSize> m_answer;
+};
+
+} // namespace Zozodadi
