@@ -1,0 +1,336 @@
+#include "App/ReviewSnapshots.h"
+#include "Models/AudioDecoder.h"
+#include "Models/Contracts/ContractCoding.h"
+#include "Services/LocalArchive.h"
+#include "Support/ReporterReview.h"
+#include "Testing/FakeService.h"
+#include "Views/ReviewGrab.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using namespace Zozodadi;
+using namespace Zozodadi::Testing;
+
+namespace {
+
+// Set to false once the recorder face fills the main window: until then its
+// content is a plain placeholder, the same while playing as while paused.
+constexpr bool mainContentIsPlaceholder = true;
+
+const QString program = QStringLiteral(ZOZODADI_APP_DIR "/bin/zozodadi");
+const QString storeToken = QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/StoreToken");
+
+struct Snapshot {
+    const char* file;
+    QSize size;
+};
+// The review's pictures, one pixel per unit.
+const QList<Snapshot> expectedSnapshots {
+    { "roteiro-0.png", { 1296, 864 } },
+    { "roteiro-1.png", { 1120, 747 } },
+    { "tocando.png", { 1296, 864 } },
+    { "sources.png", { 1296, 864 } },
+    { "productions.png", { 1296, 864 } },
+    { "nova-producao.png", { 540, 750 } },
+    { "estados-controles.png", { 640, 140 } },
+    { "knob-luz-fixa.png", { 684, 189 } },
+};
+
+const QStringList archiveFiles { u"notebooks.json"_qs, u"Cadernos/reporter-review-producoes.json"_qs,
+    u"Produções/reporter-review-audio.json"_qs, u"Produções/reporter-review-audio.m4a"_qs };
+
+template <class T> FakeResponse answer(const T& value)
+{
+    return FakeResponse::json(200, ContractCoding::encoder().encode(value));
+}
+
+// A user of its own: a private home and runtime folder, the working
+// directory `work`, no display; audio goes to the test run's null sink.
+struct User {
+    QTemporaryDir root;
+    QString home = root.filePath(u"home"_qs);
+    QString runtime = root.filePath(u"run"_qs);
+    QString work = root.filePath(u"trabalho"_qs);
+
+    User()
+    {
+        QDir().mkpath(home);
+        QDir().mkpath(work);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Without a display unless the run is interactive (the preview), which
+    // gets the offscreen one.
+    QProcessEnvironment environment(bool display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString runtimeOfRun = environment.value(u"XDG_RUNTIME_DIR"_qs);
+        if (!runtimeOfRun.isEmpty() && !environment.contains(u"PULSE_SERVER"_qs))
+            environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + runtimeOfRun + u"/pulse/native"_qs);
+        environment.insert(u"HOME"_qs, home);
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY",
+                 "QT_QPA_PLATFORM" })
+            environment.remove(QString::fromLatin1(name));
+        if (display)
+            environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        return environment;
+    }
+
+    void start(QProcess& process, const QStringList& arguments) const
+    {
+        process.setProcessEnvironment(environment(arguments.contains(u"--preview-reporter"_qs)));
+        process.setWorkingDirectory(work);
+        process.start(program, arguments);
+    }
+
+    struct Run {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Run run(const QStringList& arguments, int timeoutMs = 60000) const
+    {
+        QProcess process;
+        start(process, arguments);
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError() };
+    }
+
+    QString path(const QString& relative) const { return QDir(work).filePath(relative); }
+};
+
+// The owner's, the group's and the others' bits (the user's repeat the
+// owner's).
+constexpr QFileDevice::Permissions permissionBits = QFileDevice::Permissions::fromInt(0x7077);
+
+// Every folder under `root` is the user's alone, and every file too.
+void checkPrivate(const QString& root)
+{
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFileInfo(root).permissions() & permissionBits, owner | QFileDevice::ExeOwner);
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        const auto expected = entry.isDir() ? owner | QFileDevice::ExeOwner : owner;
+        QVERIFY2((entry.permissions() & permissionBits) == expected, qPrintable(entry.filePath()));
+    }
+}
+
+// The peak of the decoded samples in [from, to) seconds, per window of
+// `window` seconds.
+QList<double> peaks(const QList<float>& samples, int rate, double from, double to, double window)
+{
+    QList<double> result;
+    for (double start = from; start + window <= to + 1e-9; start += window) {
+        double peak = 0;
+        for (auto i = qint64(start * rate); i < qint64((start + window) * rate) && i < samples.size(); ++i)
+            peak = std::max(peak, double(std::abs(samples[i])));
+        result.append(peak);
+    }
+    return result;
+}
+
+} // namespace
+
+// The application program itself, run offscreen in a home of its own: its
+// command-line modes, and a normal start against the fake service.
+class AppProgramTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void iconsAreRendered()
+    {
+        User user;
+        const User::Run run = user.run({ u"--render-icons"_qs, u"icones"_qs });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QDir(user.path(u"icones"_qs)).entryList(QDir::Files, QDir::Name),
+            (QStringList { u"Caderno.icns"_qs, u"Zozodadi.icns"_qs }));
+        for (const QString& name : { u"Caderno.icns"_qs, u"Zozodadi.icns"_qs }) {
+            QFile file(user.path(u"icones/"_qs + name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.read(4), QByteArray("icns"));
+        }
+    }
+
+    // Together with a review flag only the icons are made.
+    void iconsComeBeforeTheReview()
+    {
+        User user;
+        const User::Run run
+            = user.run({ u"--review-reporter"_qs, u"revisao"_qs, u"--render-icons"_qs, u"icones"_qs });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(QFile::exists(user.path(u"icones/Zozodadi.icns"_qs)));
+        QVERIFY(!QFile::exists(user.path(u"revisao"_qs)));
+    }
+
+    // A folder that cannot be made: a file stands where its parent should be.
+    void failuresOfTheModesBeforeAnyWindow_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("icons") << u"--render-icons"_qs << QByteArray("Falha ao gerar ícones: ");
+        QTest::newRow("review") << u"--review-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ");
+        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ");
+    }
+    void failuresOfTheModesBeforeAnyWindow()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QByteArray, message);
+        User user;
+        QFile blocker(user.path(u"arquivo"_qs));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const User::Run run = user.run({ flag, u"arquivo/pasta"_qs });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        const QList<QByteArray> lines = run.err.split('\n');
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) { return l.startsWith(message); });
+        QVERIFY2(line != lines.cend(), run.err.constData());
+        QVERIFY(line->size() > message.size());
+        QVERIFY(run.err.contains(*line + '\n'));
+    }
+
+    // The review: one line on standard output, the sample archive, the eight
+    // pictures and the tone; a second run replaces every file.
+    void review()
+    {
+        User user;
+        const QString folder = user.path(u"revisao"_qs);
+        User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, (u"Revisão Rovudoru: "_qs + folder + u'\n').toUtf8());
+        checkReview(folder);
+
+        // Spoil every file; the second run writes each anew.
+        for (const Snapshot& snapshot : expectedSnapshots)
+            spoil(QDir(folder).filePath(QString::fromLatin1(snapshot.file)));
+        for (const QString& file : archiveFiles)
+            spoil(folder + u"/dados/"_qs + file);
+        run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 0);
+        checkReview(folder);
+    }
+
+    // A picture that cannot be written stops the run there: the line says
+    // why, the status is 1, and what came before stays.
+    void aSnapshotThatFails()
+    {
+        User user;
+        QVERIFY(QDir().mkpath(user.path(u"revisao/sources.png"_qs)));
+        const User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.startsWith("Falha na revisão: "), run.out.constData());
+        QVERIFY(run.out.endsWith('\n') && run.out.count('\n') == 1);
+        for (const char* written : { "roteiro-0.png", "roteiro-1.png", "tocando.png" })
+            QVERIFY(QFile::exists(user.path(u"revisao/"_qs + QLatin1String(written))));
+        for (const char* never : { "productions.png", "nova-producao.png", "knob-luz-fixa.png" })
+            QVERIFY(!QFile::exists(user.path(u"revisao/"_qs + QLatin1String(never))));
+    }
+
+    // The preview writes the archive, takes no picture and keeps running.
+    void previewKeepsRunning()
+    {
+        User user;
+        QProcess process;
+        user.start(process, { u"--preview-reporter"_qs, u"previa"_qs });
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(user.path(u"previa/dados/Produções/reporter-review-audio.m4a"_qs)), 20000);
+        QVERIFY(!process.waitForFinished(3000));
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(QDir(user.path(u"previa"_qs)).entryList({ u"*.png"_qs }, QDir::Files), QStringList());
+        process.kill();
+        process.waitForFinished();
+    }
+
+private:
+    static void spoil(const QString& path)
+    {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+        file.write("x");
+    }
+
+    static void checkReview(const QString& folder)
+    {
+        // The pictures, at their sizes.
+        QStringList names;
+        for (const Snapshot& snapshot : expectedSnapshots) {
+            const QString name = QString::fromLatin1(snapshot.file);
+            names << name;
+            const QImage image(QDir(folder).filePath(name));
+            QVERIFY2(!image.isNull(), snapshot.file);
+            QCOMPARE(image.size(), snapshot.size);
+            QFile::copy(QDir(folder).filePath(name), ReviewGrab::folder() + u"/revisao-"_qs + name);
+        }
+        names.sort();
+        QStringList pictures = QDir(folder).entryList({ u"*.png"_qs }, QDir::Files, QDir::Name);
+        QCOMPARE(pictures, names);
+
+        // The archive, read back as the sample.
+        const QString archiveFolder = QDir(folder).filePath(u"dados"_qs);
+        checkPrivate(archiveFolder);
+        const LocalArchive archive(archiveFolder);
+        const QList<Notebook> notebooks = archive.loadNotebooks();
+        QCOMPARE(notebooks.size(), 1);
+        QCOMPARE(notebooks.first().id, u"reporter-review"_qs);
+        QCOMPARE(notebooks.first().title, u"O espaço das ideias"_qs);
+        QVERIFY(!notebooks.first().externalProcessing);
+        std::optional<ProductionDetail> detail = archive.loadProduction(u"reporter-review-audio"_qs);
+        QVERIFY(detail);
+        ProductionDetail sample = ReporterReview::sample();
+        sample.createdAt = detail->createdAt;
+        QCOMPARE(*detail, sample);
+        const QList<Production> listed = archive.loadProductions(u"reporter-review"_qs);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().id, sample.id);
+        QCOMPARE(listed.first().title, sample.title);
+        QCOMPARE(listed.first().duration, 24.0);
+
+        checkTone(archive.productionsDirectory() + u"/reporter-review-audio.m4a"_qs);
+
+        // The player ran in the sink: playing shows otherwise than paused.
+        if (mainContentIsPlaceholder)
+            return;
+        QVERIFY(QImage(QDir(folder).filePath(u"tocando.png"_qs)) != QImage(QDir(folder).filePath(u"roteiro-0.png"_qs)));
+    }
+
+    static void checkTone(const QString& path)
+    {
+        AudioDecoder decoder(path);
+        QCOMPARE(decoder.sampleRate(), 22050);
+        QCOMPARE(decoder.channelCount(), 1);
+        QList<float> samples;
+        while (decoder.next())
+            samples.append(QList<float>(decoder.channel(0), decoder.channel(0) + decoder.frameCount()));
+        const double seconds = double(samples.size()) / 22050;
+        QVERIFY2(std::abs(seconds - 24) < 0.1, qPrintable(QString::number(seconds)));
+        for (int second = 0; second < 24; ++second) {
+            // Clear of the edges, where the encoder blurs the steps.
+            const QList<double> found = peaks(samples, 22050, second + 0.1, second + 0.9, 0.05);
+            for (const double peak : found) {
+                if (second % 4 == 3)
+                    QVERIFY2(peak < 0.01, qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
+                else
+                    QVERIFY2(peak > 0.1 && peak < 0.34,
+                        qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(AppProgramTest)
+#include "AppProgramTest.moc"
