@@ -1,6 +1,7 @@
 #include "App/ReviewSnapshots.h"
 #include "Models/AudioDecoder.h"
 #include "Models/Contracts/ContractCoding.h"
+#include "Models/PackageTesting.h"
 #include "Services/LocalArchive.h"
 #include "Support/ReporterReview.h"
 #include "Testing/FakeService.h"
@@ -10,12 +11,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 using namespace Zozodadi;
 using namespace Zozodadi::Testing;
+using namespace PackageTesting;
 
 namespace {
 
@@ -86,7 +90,10 @@ struct User {
 
     void start(QProcess& process, const QStringList& arguments) const
     {
-        process.setProcessEnvironment(environment(arguments.contains(u"--preview-reporter"_qs)));
+        // The modes without a window are run where no display exists.
+        const bool windowless
+            = arguments.contains(u"--render-icons"_qs) || arguments.contains(u"--review-reporter"_qs);
+        process.setProcessEnvironment(environment(!windowless));
         process.setWorkingDirectory(work);
         process.start(program, arguments);
     }
@@ -256,7 +263,83 @@ private Q_SLOTS:
         process.waitForFinished();
     }
 
+    // A normal start with a notebook package, against the fake service
+    // whose address is in the user's settings and whose code is in a keyring
+    // of the user's own. The package is imported only once the stalled
+    // access check has answered; a second start hands its package to the
+    // first and ends at once.
+    void aNormalStartOpensItsPackagesAfterTheCheck()
+    {
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
+            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+        User user;
+        FakeService service;
+        service.route("GET", "/v1/access",
+            FakeResponse::held(answer(ServiceInfo {
+                .status = u"ok"_qs, .service = u"zozodadi"_qs, .version = u"1.0"_qs, .schemaVersion = 1 })));
+        service.route("GET", "/v1/notebooks", answer(QList<Notebook> {}));
+        service.route("GET", "/v1/models", answer(QList<RoleModel> {}));
+        service.route("GET", "/v1/voices", answer(QList<Voice> {}));
+        service.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
+        QStringList imported;
+        service.route("POST", "/v1/bundles", [&](const RecordedRequest& request) {
+            imported << QString::fromUtf8(zipEntries(uploadedFile(request.body)).value(u"manifesto.json"_qs));
+            const Notebook notebook { .id = u"nb-"_qs + QString::number(imported.size()),
+                .title = imported.last(),
+                .externalProcessing = false,
+                .createdAt = QDateTime::currentDateTimeUtc(),
+                .updatedAt = QDateTime::currentDateTimeUtc() };
+            return answer(BundleImport { notebook, true });
+        });
+        writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
+            "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
+        const QString first = makePackage(user, u"primeiro"_qs);
+        const QString second = makePackage(user, u"segundo"_qs);
+
+        QProcess application;
+        application.setProcessEnvironment(user.environment(true));
+        application.setWorkingDirectory(user.work);
+        const QString pidFile = user.root.filePath(u"pid"_qs);
+        // The keyring of the user's own session holds the code; then the
+        // program takes the place of the shell.
+        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "\"$1\" codigo || exit 9; echo $$ > \"$2\"; exec \"$3\" \"$4\""_qs;
+        application.start(u"dbus-run-session"_qs,
+            { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken, pidFile, program, u"primeiro.zozodadi"_qs });
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            QFile pid(pidFile);
+            if (pid.open(QIODevice::ReadOnly))
+                QProcess::execute(u"kill"_qs, { QString::fromLatin1(pid.readAll().trimmed()) });
+            application.waitForFinished(10000);
+        });
+
+        QTRY_COMPARE_WITH_TIMEOUT(service.heldCount(), 1, 30000);
+        QCOMPARE(service.lastRequest().header("authorization"), QByteArray("Bearer codigo"));
+        // Several polls long: nothing is imported while the check runs.
+        QTest::qWait(1000);
+        QVERIFY(imported.isEmpty());
+        service.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(imported, QStringList { u"primeiro"_qs }, 10000);
+
+        const User::Run handed = user.run({ u"segundo.zozodadi"_qs, u"outro.txt"_qs }, 20000);
+        QCOMPARE(handed.status, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(imported, (QStringList { u"primeiro"_qs, u"segundo"_qs }), 10000);
+        QCOMPARE(application.state(), QProcess::Running);
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+    }
+
 private:
+    // A package in the working folder whose manifest names it.
+    static QString makePackage(const User& user, const QString& name)
+    {
+        const QString path = user.path(name + u".zozodadi"_qs);
+        writeFile(path + u"/manifesto.json"_qs, name.toUtf8());
+        return path;
+    }
+
     static void spoil(const QString& path)
     {
         QFile file(path);
