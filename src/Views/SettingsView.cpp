@@ -123,10 +123,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
 {
     setWindowTitle(QStringLiteral("Ajustes"));
     setPaperLook(this);
-    setFixedWidth(columnWidth);
 
     auto* outer = stack(0, this);
     auto* column = new QWidget;
+    column->setFixedWidth(columnWidth);
     column->setFont(Theme::text());
     auto* main = stack(18, column);
     main->setContentsMargins(padding, padding, padding, padding);
@@ -178,9 +178,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     outer->addWidget(column);
 
     auto* foot = new QWidget;
+    foot->setFixedWidth(columnWidth);
     m_footLayout = stack(0, foot);
     outer->addWidget(foot);
-    outer->addStretch();
+    // The window is as tall as what it holds, the foot included.
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     ReporterButtonStyle::applyWhereUnstyled(this);
