@@ -1,6 +1,7 @@
 #include "Support/ReporterReview.h"
 
 #include "Models/AppModel.h"
+#include "Models/FFmpegHandles.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenStore.h"
 
@@ -66,15 +67,6 @@ struct OutputCloser {
             avio_closep(&context->pb);
         avformat_free_context(context);
     }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
 // Writes whatever packets the encoder has ready.
@@ -209,7 +201,7 @@ void writeAudio(const QString& path, double seconds)
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!encoder)
         fail(QStringLiteral("sem codificador AAC"));
-    const std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(encoder));
+    const FFmpegHandles::Codec codec(avcodec_alloc_context3(encoder));
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
     if (!codec || !stream)
         fail(QStringLiteral("sem memória"));
@@ -228,8 +220,8 @@ void writeAudio(const QString& path, double seconds)
     check(avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE), "abertura");
     check(avformat_write_header(output.get(), nullptr), "cabeçalho");
 
-    const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    const std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    const FFmpegHandles::Packet packet(av_packet_alloc());
+    const FFmpegHandles::Frame frame(av_frame_alloc());
     if (!packet || !frame)
         fail(QStringLiteral("sem memória"));
     const int block = codec->frame_size > 0 ? codec->frame_size : 1024;
