@@ -7,8 +7,8 @@
 
 #include "App/MainWindow.h"
 #include "App/ZozodadiApp.h"
-#include "Services/LocalArchive.h"
 #include "Models/AppModel.h"
+#include "Services/LocalArchive.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -42,8 +42,7 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
     m_open = command(file, QStringLiteral("Abrir caderno…"), QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
     m_save = command(file, QStringLiteral("Salvar caderno"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_saveAs
-        = command(file, QStringLiteral("Salvar caderno como…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_saveAs = command(file, QStringLiteral("Salvar caderno como…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_reveal = command(file, QStringLiteral("Mostrar caderno no Finder"));
 
     AppModel& model = environment.model;
@@ -54,10 +53,10 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
         QCoreApplication::quit();
     });
     connect(m_open, &QAction::triggered, this, [this] { m_environment.model.openPanel(m_environment.panels); });
-    connect(m_save, &QAction::triggered, this,
-        [this] { m_environment.model.saveNotebook(false, m_environment.panels); });
-    connect(m_saveAs, &QAction::triggered, this,
-        [this] { m_environment.model.saveNotebook(true, m_environment.panels); });
+    connect(
+        m_save, &QAction::triggered, this, [this] { m_environment.model.saveNotebook(false, m_environment.panels); });
+    connect(
+        m_saveAs, &QAction::triggered, this, [this] { m_environment.model.saveNotebook(true, m_environment.panels); });
     connect(m_reveal, &QAction::triggered, this, [this] { m_environment.model.revealNotebook(); });
 
     for (auto changed : { &AppModel::selectedNotebookIDChanged, &AppModel::notebooksChanged,

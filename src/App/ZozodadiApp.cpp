@@ -129,8 +129,8 @@ int run(int argc, char** argv)
         channel = std::make_unique<InstanceChannel>(InstanceChannel::defaultPath());
         channel->listen();
         tokens = std::make_shared<TokenKeychain>();
-        model = std::make_unique<AppModel>(LocalArchive::standard(), true, nullptr, tokens, telemetry,
-            std::make_shared<QNetworkAccessManager>());
+        model = std::make_unique<AppModel>(
+            LocalArchive::standard(), true, nullptr, tokens, telemetry, std::make_shared<QNetworkAccessManager>());
         telemetry.start();
         dialogs = std::make_unique<UpdateDialogs>();
         updater.setEngineOptions({ .userDriver = dialogs.get(),
@@ -148,8 +148,8 @@ int run(int argc, char** argv)
     const ViewEnvironment environment { *model, SymbolIcons::shared(), motion, windows, panels };
     windows.registerWindow(MainWindow::windowID, [&] {
         auto* window = new MainWindow(environment, updater);
-        QObject::connect(window, &MainWindow::contentShown, window,
-            [&] { startUp(model.get(), &delegate, environment); });
+        QObject::connect(
+            window, &MainWindow::contentShown, window, [&] { startUp(model.get(), &delegate, environment); });
         return window;
     });
     MissionLogWindow::declare(environment);

@@ -183,8 +183,7 @@ float toneSample(qint64 index)
 
 void writeAudio(const QString& path, double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0
-        || toneRate * seconds > double(std::numeric_limits<quint32>::max()))
+    if (!std::isfinite(seconds) || seconds < 0 || toneRate * seconds > double(std::numeric_limits<quint32>::max()))
         fail(QStringLiteral("duração inválida"));
     const quint32 frames = quint32(toneRate * seconds);
     std::vector<float> samples(frames);

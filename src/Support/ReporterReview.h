@@ -56,8 +56,7 @@ QString folderPath(const QString& argument, const QString& workingDirectory);
 // The folder after the first of the two flags, whichever comes first, even
 // when that argument is itself a flag; none when neither flag is given or
 // the first one is the last argument. `arguments` starts with the program.
-std::optional<QString> destination(
-    const QStringList& arguments, const QString& workingDirectory = QDir::currentPath());
+std::optional<QString> destination(const QStringList& arguments, const QString& workingDirectory = QDir::currentPath());
 // The review flag stands anywhere among the arguments: snapshots are taken.
 bool captures(const QStringList& arguments);
 

@@ -58,8 +58,7 @@ QString keyStatus(const std::optional<ProviderStatus>& status)
     if (source == QStringLiteral("app"))
         return QStringLiteral("Configurada pelo app.");
     if (source == QStringLiteral("ambiente"))
-        return QStringLiteral(
-            "Configurada no ambiente do serviço. Uma chave salva aqui passa a valer no lugar dela.");
+        return QStringLiteral("Configurada no ambiente do serviço. Uma chave salva aqui passa a valer no lugar dela.");
     return QStringLiteral("Não configurada: sem ela não há gravação de voz.");
 }
 

@@ -89,10 +89,7 @@ public:
     QStringList shownLines() const { return lines(width()); }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return int(lines(width).size()) * fontMetrics().lineSpacing();
-    }
+    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
     QSize sizeHint() const override { return { 120, heightForWidth(200) }; }
 
 protected:
@@ -174,7 +171,8 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     main->addWidget(divider());
     main->addWidget(new UpdateSettingsSection(&updater));
     main->addWidget(divider());
-    main->addWidget(new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent()));
+    main->addWidget(
+        new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent()));
     outer->addWidget(column);
 
     auto* foot = new QWidget;
@@ -210,11 +208,12 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
 
 SettingsView::~SettingsView() = default;
 
-void SettingsView::declare(const ViewEnvironment& environment, TokenStore& tokens,
-    DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater)
+void SettingsView::declare(
+    const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater)
 {
-    environment.windows.registerWindow(windowID,
-        [environment, &tokens, &telemetry, &updater] { return new SettingsView(environment, tokens, telemetry, updater); });
+    environment.windows.registerWindow(windowID, [environment, &tokens, &telemetry, &updater] {
+        return new SettingsView(environment, tokens, telemetry, updater);
+    });
 }
 
 QWidget* SettingsView::connectedStatus() const

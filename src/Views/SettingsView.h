@@ -44,8 +44,8 @@ public:
     ~SettingsView() override;
 
     // Declares the window with the environment's registry.
-    static void declare(const ViewEnvironment& environment, TokenStore& tokens,
-        DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater);
+    static void declare(const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry,
+        AppUpdater& updater);
 
     QLineEdit* addressField() const { return m_url; }
     QLineEdit* codeField() const { return m_token; }

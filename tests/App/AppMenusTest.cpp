@@ -1,6 +1,6 @@
 #include "App/AppMenus.h"
-#include "App/MainWindow.h"
 
+#include "App/MainWindow.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "Views/ViewFixture.h"
 
@@ -33,7 +33,8 @@ private Q_SLOTS:
             QStringList texts;
             for (QAction* item : menu->menu()->actions()) {
                 if (!item->isSeparator())
-                    texts << item->text() + (item->shortcut().isEmpty() ? QString() : u" "_s + item->shortcut().toString());
+                    texts << item->text()
+                            + (item->shortcut().isEmpty() ? QString() : u" "_s + item->shortcut().toString());
             }
             items << texts;
         }

@@ -80,8 +80,8 @@ struct User {
             environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + runtimeOfRun + u"/pulse/native"_qs);
         environment.insert(u"HOME"_qs, home);
         environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY",
-                 "QT_QPA_PLATFORM" })
+        for (const char* name :
+            { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
             environment.remove(QString::fromLatin1(name));
         if (display)
             environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
@@ -91,8 +91,7 @@ struct User {
     void start(QProcess& process, const QStringList& arguments) const
     {
         // The modes without a window are run where no display exists.
-        const bool windowless
-            = arguments.contains(u"--render-icons"_qs) || arguments.contains(u"--review-reporter"_qs);
+        const bool windowless = arguments.contains(u"--render-icons"_qs) || arguments.contains(u"--review-reporter"_qs);
         process.setProcessEnvironment(environment(!windowless));
         process.setWorkingDirectory(work);
         process.start(program, arguments);
@@ -112,8 +111,8 @@ struct User {
             process.waitForFinished();
             return {};
         }
-        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError() };
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError() };
     }
 
     QString path(const QString& relative) const { return QDir(work).filePath(relative); }
@@ -176,8 +175,7 @@ private Q_SLOTS:
     void iconsComeBeforeTheReview()
     {
         User user;
-        const User::Run run
-            = user.run({ u"--review-reporter"_qs, u"revisao"_qs, u"--render-icons"_qs, u"icones"_qs });
+        const User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs, u"--render-icons"_qs, u"icones"_qs });
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QByteArray());
         QVERIFY(QFile::exists(user.path(u"icones/Zozodadi.icns"_qs)));
@@ -205,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QByteArray());
         const QList<QByteArray> lines = run.err.split('\n');
-        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) { return l.startsWith(message); });
+        const auto line
+            = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) { return l.startsWith(message); });
         QVERIFY2(line != lines.cend(), run.err.constData());
         QVERIFY(line->size() > message.size());
         QVERIFY(run.err.contains(*line + '\n'));
@@ -255,7 +254,8 @@ private Q_SLOTS:
         QProcess process;
         user.start(process, { u"--preview-reporter"_qs, u"previa"_qs });
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(user.path(u"previa/dados/Produções/reporter-review-audio.m4a"_qs)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(user.path(u"previa/dados/Produções/reporter-review-audio.m4a"_qs)), 20000);
         QVERIFY(!process.waitForFinished(3000));
         QCOMPARE(process.state(), QProcess::Running);
         QCOMPARE(QDir(user.path(u"previa"_qs)).entryList({ u"*.png"_qs }, QDir::Files), QStringList());
@@ -408,8 +408,8 @@ private:
                 if (second % 4 == 3)
                     QVERIFY2(peak < 0.01, qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
                 else
-                    QVERIFY2(peak > 0.1 && peak < 0.34,
-                        qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
+                    QVERIFY2(
+                        peak > 0.1 && peak < 0.34, qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
             }
         }
     }

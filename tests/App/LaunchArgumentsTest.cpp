@@ -24,8 +24,8 @@ private Q_SLOTS:
                                << u"/trabalho/icones"_qs << none;
         QTest::newRow("icons, absolute folder")
             << QStringList { u"--render-icons"_qs, u"/tmp/i"_qs } << Mode::icons << u"/tmp/i"_qs << none;
-        QTest::newRow("icons last: ignored") << QStringList { u"x.zozodadi"_qs, u"--render-icons"_qs }
-                                             << Mode::normal << QString() << QStringList { u"/trabalho/x.zozodadi"_qs };
+        QTest::newRow("icons last: ignored") << QStringList { u"x.zozodadi"_qs, u"--render-icons"_qs } << Mode::normal
+                                             << QString() << QStringList { u"/trabalho/x.zozodadi"_qs };
         QTest::newRow("icons last, review given")
             << QStringList { u"--review-reporter"_qs, u"r"_qs, u"--render-icons"_qs } << Mode::review
             << u"/trabalho/r"_qs << none;
@@ -35,8 +35,8 @@ private Q_SLOTS:
         QTest::newRow("icons before any review flag")
             << QStringList { u"--review-reporter"_qs, u"r"_qs, u"--render-icons"_qs, u"i"_qs } << Mode::icons
             << u"/trabalho/i"_qs << none;
-        QTest::newRow("review") << QStringList { u"--review-reporter"_qs, u"r"_qs } << Mode::review
-                                << u"/trabalho/r"_qs << none;
+        QTest::newRow("review") << QStringList { u"--review-reporter"_qs, u"r"_qs } << Mode::review << u"/trabalho/r"_qs
+                                << none;
         QTest::newRow("preview") << QStringList { u"--preview-reporter"_qs, u"../p"_qs } << Mode::preview << u"/p"_qs
                                  << none;
         QTest::newRow("review last: a normal start")
@@ -47,9 +47,8 @@ private Q_SLOTS:
         QTest::newRow("review's folder first")
             << QStringList { u"--review-reporter"_qs, u"a"_qs, u"--preview-reporter"_qs, u"b"_qs } << Mode::review
             << u"/trabalho/a"_qs << none;
-        QTest::newRow("a flag as the folder")
-            << QStringList { u"--review-reporter"_qs, u"--preview-reporter"_qs } << Mode::review
-            << u"/trabalho/--preview-reporter"_qs << none;
+        QTest::newRow("a flag as the folder") << QStringList { u"--review-reporter"_qs, u"--preview-reporter"_qs }
+                                              << Mode::review << u"/trabalho/--preview-reporter"_qs << none;
         QTest::newRow("preview then a bare review flag")
             << QStringList { u"--preview-reporter"_qs, u"a"_qs, u"--review-reporter"_qs } << Mode::review
             << u"/trabalho/a"_qs << none;
@@ -58,9 +57,8 @@ private Q_SLOTS:
         QTest::newRow("notebook files, in order")
             << QStringList { u"b.zozodadi"_qs, u"notas.txt"_qs, u"/c/d.zozodadi/"_qs, u"e.ZOZODADI"_qs } << Mode::normal
             << QString() << QStringList { u"/trabalho/b.zozodadi"_qs, u"/c/d.zozodadi"_qs };
-        QTest::newRow("no files in a review")
-            << QStringList { u"--review-reporter"_qs, u"r"_qs, u"x.zozodadi"_qs } << Mode::review << u"/trabalho/r"_qs
-            << none;
+        QTest::newRow("no files in a review") << QStringList { u"--review-reporter"_qs, u"r"_qs, u"x.zozodadi"_qs }
+                                              << Mode::review << u"/trabalho/r"_qs << none;
     }
     void read()
     {

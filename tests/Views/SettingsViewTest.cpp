@@ -133,8 +133,8 @@ private Q_SLOTS:
             << u"Cole uma chave nova para trocar"_s << false;
         QTest::newRow("another source") << std::optional(keyFrom(u"env"_s)) << none << true
                                         << u"Cole uma chave nova para trocar"_s << false;
-        QTest::newRow("app, not configured")
-            << std::optional(keyFrom(u"app"_s, false)) << u"Configurada pelo app."_s << false << u"Cole a chave"_s << true;
+        QTest::newRow("app, not configured") << std::optional(keyFrom(u"app"_s, false)) << u"Configurada pelo app."_s
+                                             << false << u"Cole a chave"_s << true;
         QTest::newRow("no source") << std::optional(keyFrom(std::nullopt, false)) << none << false << u"Cole a chave"_s
                                    << false;
         QTest::newRow("no status") << std::optional<ProviderStatus>() << none << false << u"Cole a chave"_s << false;
