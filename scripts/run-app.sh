@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and starts the application.
+# Builds everything and starts the application; arguments go to the program
+# (for example "--preview-reporter <pasta>" for the interface on sample data),
+# relative folders taken from where the script is called.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build"
-app="$build/Zozodadi.app/bin/zozodadi"
-if [ -x "$app" ]; then
-  exec "$app" "$@"
-else
-  echo "run-app: everything is built; the application entry does not exist yet, so there is nothing to start."
-fi
+exec "$build/Zozodadi.app/bin/zozodadi" "$@"

@@ -305,18 +305,26 @@ void AppModel::apply(QList<Notebook> notebooks)
 
 // ---- connection -----------------------------------------------------------------
 
-QCoro::Task<void> AppModel::saveConnection(QString url, QString token)
+QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> token)
 {
     url = url.trimmed();
-    token = token.trimmed();
-    if (!m_tokens->write(token)) {
-        setConnection(ConnectionState::failed(tokenNotSaved));
-        co_return;
+    if (token) {
+        token = token->trimmed();
+        if (!m_tokens->write(*token)) {
+            setConnection(ConnectionState::failed(tokenNotSaved));
+            co_return;
+        }
+    } else {
+        const TokenLookup stored = m_tokens->lookup();
+        if (stored.outcome != TokenLookup::Outcome::unreadable)
+            token = stored.token;
     }
     setServiceURL(url);
-    LocalArchive next = m_baseArchive.scoped(url, token);
-    if (next.directory() != m_archive.directory())
-        moveTo(std::move(next));
+    if (token) {
+        LocalArchive next = m_baseArchive.scoped(url, *token);
+        if (next.directory() != m_archive.directory())
+            moveTo(std::move(next));
+    }
     co_await refresh();
 }
 
@@ -524,13 +532,12 @@ QCoro::Task<void> AppModel::clearElevenLabsKey()
     const std::optional<ServiceClient> client = accountClient();
     if (!client)
         co_return;
-    QPointer<AppModel> self(this);
-    const quint64 account = m_accountMoves;
-    // A failure is not worth a message: the status becomes none until the
-    // next connection check reads it again.
-    Outcome<ProviderStatus> status = co_await outcome(client->clearElevenLabsKey());
-    if (self && account == m_accountMoves)
-        setElevenLabs(std::move(status.value));
+    setActionError(std::nullopt);
+    // A refusal keeps the status: the key may well still be on the service,
+    // and the section must not tell the user it is gone.
+    std::optional<ProviderStatus> status = co_await attempt(client->clearElevenLabsKey());
+    if (status)
+        setElevenLabs(std::move(status));
 }
 
 // ---- notebook package files -----------------------------------------------------

@@ -148,8 +148,11 @@ public:
     // Trims both texts and stores the code; when the token store refuses it,
     // `connection` fails with tokenNotSaved and nothing else happens. Else
     // stores the address, moves to the account folder of the pair when it is
-    // another one, and checks the connection.
-    QCoro::Task<void> saveConnection(QString url, QString token);
+    // another one, and checks the connection. Without a code (none, not the
+    // empty text, which removes the stored one) the stored code is left
+    // alone and the address saved with it; when the store cannot be read
+    // the account folder stays the current one.
+    QCoro::Task<void> saveConnection(QString url, std::optional<QString> token);
     // The connection check: the access check and the notebook list, then,
     // once connected, the role models, the voices, the ElevenLabs status and
     // the session's lists. Records "service_connected" or
@@ -158,9 +161,8 @@ public:
 
     // ---- notebooks, voices, provider -------------------------------------
     // Without a client none of these sends anything or changes anything.
-    // All but deleteVoice and clearElevenLabsKey clear `actionError` first;
-    // a failure sets it, but for clearElevenLabsKey, whose failure only
-    // empties `elevenLabs`.
+    // All but deleteVoice clear `actionError` first; a failure sets it and
+    // changes nothing else (a refused key removal keeps the status shown).
 
     // The new notebook goes first in the list and is selected. True when the
     // service created it.

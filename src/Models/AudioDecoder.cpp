@@ -1,6 +1,7 @@
 #include "Models/AudioDecoder.h"
 
 #include "Models/AudioFileError.h"
+#include "Models/FFmpegHandles.h"
 
 #include <QFile>
 #include <vector>
@@ -27,18 +28,11 @@ namespace {
 struct FormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 struct ResamplerFreer {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
+
+using namespace FFmpegHandles;
 
 } // namespace
 

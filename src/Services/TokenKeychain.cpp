@@ -46,28 +46,33 @@ TokenKeychain::TokenKeychain(QString service, QString account, std::chrono::mill
 
 std::optional<QString> TokenKeychain::read()
 {
+    const TokenLookup found = lookup();
+    return found.outcome == TokenLookup::Outcome::found ? std::optional(found.token) : std::nullopt;
+}
+
+TokenLookup TokenKeychain::lookup()
+{
+    const auto known = [](const std::optional<QString>& token) {
+        return token ? TokenLookup::found(*token) : TokenLookup::absent();
+    };
     if (m_known)
-        return *m_known;
+        return known(*m_known);
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(m_account);
     const std::optional<Outcome> outcome = run(job, m_timeout);
     if (!outcome)
-        return std::nullopt;
+        return TokenLookup::unreadable();
     if (outcome->error == QKeychain::EntryNotFound) {
         m_known.emplace(std::nullopt);
-        return std::nullopt;
+        return TokenLookup::absent();
     }
     if (outcome->error != QKeychain::NoError)
-        return std::nullopt;
+        return TokenLookup::unreadable();
     // Bytes that are not UTF-8 are no token.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString token = decoder.decode(outcome->data);
-    if (decoder.hasError()) {
-        m_known.emplace(std::nullopt);
-        return std::nullopt;
-    }
-    m_known.emplace(token);
-    return token;
+    m_known.emplace(decoder.hasError() ? std::nullopt : std::optional(token));
+    return known(*m_known);
 }
 
 bool TokenKeychain::write(const QString& token)

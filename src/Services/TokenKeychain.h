@@ -8,8 +8,9 @@
 
 // The token as one item of the user's keyring (the Secret Service), through
 // QtKeychain with its plain-text fallback off. Each call waits for the
-// keyring at most `timeout`; a failed or timed-out call reads none or
-// reports false. The application is the item's only writer, so the last
+// keyring at most `timeout`; a failed or timed-out call reads none (looks up
+// as unreadable) or reports false. An item whose bytes are no UTF-8 text
+// holds no token. The application is the item's only writer, so the last
 // value read or written is kept and later reads are answered from memory.
 class TokenKeychain : public TokenStore {
 public:
@@ -19,6 +20,7 @@ public:
         QString account = QStringLiteral("service-token"), std::chrono::milliseconds timeout = defaultTimeout);
 
     std::optional<QString> read() override;
+    TokenLookup lookup() override;
     bool write(const QString& token) override;
 
 private:

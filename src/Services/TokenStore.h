@@ -3,6 +3,23 @@
 #include <QString>
 #include <optional>
 
+// What a look into the token store found: the stored token, no token at
+// all, or nothing known because the store could not be read (a keyring that
+// is locked, missing or does not answer). Whoever would replace the token
+// with what it read must tell the last two apart: writing back "no token"
+// after a failed read deletes a token that is still there.
+struct TokenLookup {
+    enum class Outcome { found, absent, unreadable };
+
+    Outcome outcome = Outcome::absent;
+    QString token;
+
+    static TokenLookup found(QString token) { return { Outcome::found, std::move(token) }; }
+    static TokenLookup absent() { return {}; }
+    static TokenLookup unreadable() { return { Outcome::unreadable, {} }; }
+    bool operator==(const TokenLookup&) const = default;
+};
+
 // Where the service's bearer token is kept. Synchronous, because the client
 // is built anew at every service step; never throws.
 class TokenStore {
@@ -11,6 +28,13 @@ public:
 
     // The stored token, or none when there is none or it cannot be read.
     virtual std::optional<QString> read() = 0;
+    // The same look, telling a missing token from a store that could not be
+    // read. A store that cannot tell them apart reports what read() found.
+    virtual TokenLookup lookup()
+    {
+        std::optional<QString> token = read();
+        return token ? TokenLookup::found(std::move(*token)) : TokenLookup::absent();
+    }
     // Stores `token` in place of the stored one in one step, so a failed
     // write keeps the old token. The empty text removes the item; a missing
     // item counts as removed. False when the store refused.
@@ -18,7 +42,7 @@ public:
 };
 
 // A token held in memory only, for the review modes and the models' tests;
-// it can be told to refuse writes.
+// it can be told to refuse writes, and reads.
 class MemoryTokenStore : public TokenStore {
 public:
     explicit MemoryTokenStore(std::optional<QString> token = std::nullopt)
@@ -26,7 +50,8 @@ public:
     {
     }
 
-    std::optional<QString> read() override { return m_token; }
+    std::optional<QString> read() override { return m_refusesReads ? std::nullopt : m_token; }
+    TokenLookup lookup() override { return m_refusesReads ? TokenLookup::unreadable() : TokenStore::lookup(); }
     bool write(const QString& token) override
     {
         if (m_refusesWrites)
@@ -36,8 +61,10 @@ public:
     }
 
     void setRefusesWrites(bool refuses) { m_refusesWrites = refuses; }
+    void setRefusesReads(bool refuses) { m_refusesReads = refuses; }
 
 private:
     std::optional<QString> m_token;
     bool m_refusesWrites = false;
+    bool m_refusesReads = false;
 };

@@ -3,6 +3,7 @@
 #include "Support/Theme.h"
 #include "Views/ReporterCanvas.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
@@ -50,6 +51,14 @@ ReporterButtonStyle* ReporterButtonStyle::shared()
 {
     static auto* style = new ReporterButtonStyle;
     return style;
+}
+
+void ReporterButtonStyle::applyWhereUnstyled(QWidget* root)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->style() == QApplication::style())
+            apply(button);
+    }
 }
 
 void ReporterButtonStyle::apply(QPushButton* button)

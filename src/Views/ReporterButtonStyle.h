@@ -18,6 +18,9 @@ public:
 
     static ReporterButtonStyle* shared();
     static void apply(QPushButton* button);
+    // Gives the look to every push button under `root` that has no style of
+    // its own: a window's default button style.
+    static void applyWhereUnstyled(QWidget* root);
 
     // The label face at a design scale.
     static QFont labelFont(qreal scale);

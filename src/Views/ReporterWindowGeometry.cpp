@@ -30,14 +30,15 @@ std::optional<QSize> ReporterWindowGeometry::fitted(QSizeF content)
     return QSize(qRound(width), qRound(width / ratio));
 }
 
-ReporterWindowGeometry* ReporterWindowGeometry::attach(QWidget* window)
+ReporterWindowGeometry* ReporterWindowGeometry::attach(QWidget* window, QWidget* content)
 {
-    return new ReporterWindowGeometry(window);
+    return new ReporterWindowGeometry(window, content);
 }
 
-ReporterWindowGeometry::ReporterWindowGeometry(QWidget* window)
+ReporterWindowGeometry::ReporterWindowGeometry(QWidget* window, QWidget* content)
     : QObject(window)
     , m_window(window)
+    , m_content(content)
 {
     QPalette colours = window->palette();
     colours.setColor(QPalette::Window, background());
@@ -89,11 +90,16 @@ void ReporterWindowGeometry::fit()
     if (m_answer && size == *m_answer)
         return;
     m_answer.reset();
-    const std::optional<QSize> target = fitted(QSizeF(size));
-    if (!target || *target == size)
+    // What the window holds besides the face (a menu bar) keeps its size.
+    const QSize content = m_content ? m_content->size() : size;
+    const std::optional<QSize> fit = fitted(QSizeF(content));
+    if (!fit)
         return;
-    m_asked = *target;
-    m_window->resize(*target);
+    const QSize target = *fit + (size - content);
+    if (target == size)
+        return;
+    m_asked = target;
+    m_window->resize(target);
     // A window manager may keep the size as it was: then no resize follows,
     // and the size as it stands is its answer.
     m_settle.start();

@@ -37,18 +37,21 @@ public:
     static std::optional<QSize> fitted(QSizeF content);
 
     // Follows `window` (a top-level widget) from now on and gives it the
-    // dark background; owned by the window.
-    static ReporterWindowGeometry* attach(QWidget* window);
+    // dark background; owned by the window. The fit is of `content` (the
+    // whole window when none), so a menu bar above the face is left out of
+    // the ratio.
+    static ReporterWindowGeometry* attach(QWidget* window, QWidget* content = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit ReporterWindowGeometry(QWidget* window);
+    ReporterWindowGeometry(QWidget* window, QWidget* content);
     bool mayFit() const;
     void fit();
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_content;
     QTimer m_settle;
     // The size asked for by the last fit, until the window manager answers.
     std::optional<QSize> m_asked;

@@ -321,6 +321,40 @@ private Q_SLOTS:
         QCOMPARE(model.player()->directory(), f.account(f.address(), QString()).productionsDirectory());
     }
 
+    // Without a code the stored one stays: the address is saved with it,
+    // also when the store cannot be read, which must never end in the
+    // removal an empty code asks for.
+    void withoutACodeTheStoredOneStays_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("stored code read") << true;
+        QTest::newRow("store unreadable") << false;
+    }
+    void withoutACodeTheStoredOneStays()
+    {
+        QFETCH(bool, readable);
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        AudioPlayer* const player = model.player();
+        const QString address = f.address() + u"/api"_s;
+        f.tokens->setRefusesReads(!readable);
+
+        runTask(model.saveConnection(u" "_s + address, std::nullopt));
+        QCOMPARE(model.serviceURL(), address);
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), address);
+        f.tokens->setRefusesReads(false);
+        QCOMPARE(f.tokens->read(), std::optional(token));
+        if (readable) {
+            // The account of the new address with the kept code, checked.
+            QCOMPARE(model.player()->directory(), f.account(address, token).productionsDirectory());
+            QCOMPARE(f.service.lastRequest().header("authorization"), "Bearer " + token.toUtf8());
+        } else {
+            // No code known: no client, and the current folder kept.
+            QCOMPARE(model.player(), player);
+            QCOMPARE(model.connection(), ConnectionState::notConfigured());
+        }
+    }
+
     void theSamePairKeepsEverything()
     {
         ModelFixture f;

@@ -257,11 +257,11 @@ private Q_SLOTS:
                                      << configured << refused << no;
         QTest::newRow("clear the key") << u"clearElevenLabsKey"_s << QString() << answer(withoutKey)
                                        << u"DELETE /v1/settings/providers/elevenlabs"_s << QByteArray()
-                                       << QList { v1, v2 } << std::optional(withoutKey) << kept << none;
-        // Told by the status alone.
+                                       << QList { v1, v2 } << std::optional(withoutKey) << cleared << none;
+        // The key may still be there: the status stays and the error says why.
         QTest::newRow("clear refused") << u"clearElevenLabsKey"_s << QString() << refusal()
                                        << u"DELETE /v1/settings/providers/elevenlabs"_s << QByteArray()
-                                       << QList { v1, v2 } << std::optional<ProviderStatus>() << kept << none;
+                                       << QList { v1, v2 } << configured << refused << none;
     }
     void voiceAndKeyOperations()
     {

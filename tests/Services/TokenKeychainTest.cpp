@@ -61,9 +61,11 @@ private Q_SLOTS:
 
         QVERIFY(fresh().write(QStringLiteral("código-2")));
         QCOMPARE(fresh().read(), QStringLiteral("código-2"));
+        QCOMPARE(fresh().lookup(), TokenLookup::found(QStringLiteral("código-2")));
 
         QVERIFY(fresh().write(QString()));
         QCOMPARE(fresh().read(), std::nullopt);
+        QCOMPARE(fresh().lookup(), TokenLookup::absent());
         // Nothing left to remove is no failure.
         QVERIFY(fresh().write(QString()));
         QCOMPARE(fresh().read(), std::nullopt);
@@ -105,6 +107,8 @@ private Q_SLOTS:
         clock.start();
         QVERIFY(!fresh().write(QStringLiteral("código")));
         QCOMPARE(fresh().read(), std::nullopt);
+        // Not "no token": the keyring could not be asked.
+        QCOMPARE(fresh().lookup(), TokenLookup::unreadable());
         QVERIFY(!fresh().write(QString()));
         QVERIFY(clock.elapsed() < 2000);
     }
@@ -129,9 +133,10 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(keychain.read(), std::nullopt);
+        QCOMPARE(keychain.lookup(), TokenLookup::unreadable());
         QVERIFY(!keychain.write(QStringLiteral("código")));
         QVERIFY(!keychain.write(QString()));
-        QVERIFY2(clock.elapsed() >= 800 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 1100 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -1,0 +1,86 @@
+#include "App/AppMenus.h"
+
+#include "DazizivUpdater/CheckForUpdatesButton.h"
+#include "Models/AppModel.h"
+#include "Views/AppWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+namespace Zozodadi {
+
+namespace {
+
+QAction* command(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setShortcut(shortcut);
+    // Taken from the settings and mission windows too.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    return action;
+}
+
+} // namespace
+
+AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMenuBar* bar)
+    : QObject(bar)
+    , m_environment(environment)
+{
+    QMenu* app = bar->addMenu(QStringLiteral("Zozodadi"));
+    m_about = command(app, QStringLiteral("Sobre o Zozodadi"));
+    m_checkForUpdates = new CheckForUpdatesButton(&updater, app);
+    app->addAction(m_checkForUpdates);
+    app->addSeparator();
+    m_settings = command(app, QStringLiteral("Ajustes…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    app->addSeparator();
+    m_quit = command(app, QStringLiteral("Encerrar Zozodadi"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* file = bar->addMenu(QStringLiteral("Arquivo"));
+    m_open = command(file, QStringLiteral("Abrir caderno…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    m_save = command(file, QStringLiteral("Salvar caderno"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAs = command(file, QStringLiteral("Salvar caderno como…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_reveal = command(file, QStringLiteral("Mostrar caderno no Finder"));
+
+    AppModel& model = environment.model;
+    connect(m_about, &QAction::triggered, this, &AppMenus::showAbout);
+    connect(m_settings, &QAction::triggered, this, [this] { m_environment.windows.open(QStringLiteral("ajustes")); });
+    connect(m_quit, &QAction::triggered, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+    connect(m_open, &QAction::triggered, this, [this] { m_environment.model.openPanel(m_environment.panels); });
+    connect(
+        m_save, &QAction::triggered, this, [this] { m_environment.model.saveNotebook(false, m_environment.panels); });
+    connect(
+        m_saveAs, &QAction::triggered, this, [this] { m_environment.model.saveNotebook(true, m_environment.panels); });
+    connect(m_reveal, &QAction::triggered, this, [this] { m_environment.model.revealNotebook(); });
+
+    for (auto changed : { &AppModel::selectedNotebookIDChanged, &AppModel::notebooksChanged,
+             &AppModel::connectionChanged, &AppModel::fileMessageChanged })
+        connect(&model, changed, this, &AppMenus::sync);
+    // The remembered package may be removed behind the model's back: looked
+    // at again whenever the menu opens.
+    connect(file, &QMenu::aboutToShow, this, &AppMenus::sync);
+    sync();
+}
+
+void AppMenus::sync()
+{
+    const AppModel& model = m_environment.model;
+    const bool canSave = model.selectedNotebook() && model.connection().isConnected();
+    m_save->setEnabled(canSave);
+    m_saveAs->setEnabled(canSave);
+    m_reveal->setEnabled(model.selectedNotebookURL().has_value());
+}
+
+void AppMenus::showAbout()
+{
+    QMessageBox::about(QApplication::activeWindow(), QStringLiteral("Sobre o Zozodadi"),
+        QStringLiteral("Zozodadi\nVersão %1").arg(QCoreApplication::applicationVersion()));
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Views/ViewEnvironment.h"
+
+#include <QObject>
+
+class AppUpdater;
+class QAction;
+class QMenuBar;
+
+namespace Zozodadi {
+
+// The application's menu commands, on the main window's menu bar and taken
+// from whichever window is in front: "Zozodadi" with the about box, the
+// update check, the settings and quitting; "Arquivo" with opening, saving
+// and showing a notebook package. Each command acts on the one model; the
+// save commands need a selected notebook and a connection, showing the
+// package needs one remembered on disk. There is no command for a second
+// main window.
+class AppMenus : public QObject {
+    Q_OBJECT
+public:
+    AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMenuBar* bar);
+
+    QAction* about() const { return m_about; }
+    QAction* checkForUpdates() const { return m_checkForUpdates; }
+    QAction* settings() const { return m_settings; }
+    QAction* quit() const { return m_quit; }
+    QAction* openNotebook() const { return m_open; }
+    QAction* saveNotebook() const { return m_save; }
+    QAction* saveNotebookAs() const { return m_saveAs; }
+    QAction* revealNotebook() const { return m_reveal; }
+
+private:
+    void sync();
+    void showAbout();
+
+    const ViewEnvironment m_environment;
+    QAction* m_about;
+    QAction* m_checkForUpdates;
+    QAction* m_settings;
+    QAction* m_quit;
+    QAction* m_open;
+    QAction* m_save;
+    QAction* m_saveAs;
+    QAction* m_reveal;
+};
+
+} // namespace Zozodadi

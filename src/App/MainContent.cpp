@@ -1,0 +1,31 @@
+#include "App/MainContent.h"
+
+#include "Support/ReporterAssets.h"
+#include "Views/RootView.h"
+#include "Views/ViewEnvironment.h"
+
+namespace Zozodadi::MainContent {
+
+namespace {
+
+ReporterTab tab(Page page)
+{
+    switch (page) {
+    case Page::sources:
+        return ReporterTab::sources;
+    case Page::productions:
+        return ReporterTab::productions;
+    case Page::script:
+        break;
+    }
+    return ReporterTab::script;
+}
+
+} // namespace
+
+QWidget* make(const ViewEnvironment& environment, Page page)
+{
+    return new RootView(environment, ReporterAssets::shared(), tab(page));
+}
+
+} // namespace Zozodadi::MainContent

@@ -1,0 +1,214 @@
+#include "App/ReviewSnapshots.h"
+
+#include "Models/AppModel.h"
+#include "Support/ReporterLayout.h"
+#include "Support/ReporterReview.h"
+#include "Support/Theme.h"
+#include "Views/InspectorView.h"
+#include "Views/PaneLook.h"
+#include "Views/ProductionForm.h"
+#include "Views/ReporterButtonStyle.h"
+#include "Views/ReporterControlFace.h"
+#include "Views/ReporterKnobFace.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QSaveFile>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+namespace Zozodadi::ReviewSnapshots {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QSize faceSize { 1296, 864 };
+const QSize smallestFace = ReporterLayout::minimum.toSize();
+constexpr QSize inspectorSize { 540, 750 };
+constexpr QSize controlsSize { 640, 140 };
+constexpr QSize knobsSize { 684, 189 };
+constexpr auto settle = 250ms;
+constexpr auto playing = 400ms;
+constexpr double reviewPosition = 6;
+
+// A sheet over the window background: its picture is painted by `draw`.
+class Sheet : public QWidget {
+public:
+    using Drawing = void (*)(QPainter&, const QRect&);
+
+    explicit Sheet(Drawing drawing)
+        : m_drawing(drawing)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), Theme::background);
+        m_drawing(painter, rect());
+    }
+
+private:
+    Drawing m_drawing;
+};
+
+QFont systemFont(int pixels)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    return font;
+}
+
+struct KeySample {
+    const char* label;
+    bool on;
+    bool pressed;
+};
+
+constexpr std::array<KeySample, 4> keySamples { {
+    { "Desligado", false, false },
+    { "Ligado", true, false },
+    { "Pressionado", false, true },
+    { "Ligado + pressão", true, true },
+} };
+
+// The four key samples side by side, centred in `area`.
+void drawControlStates(QPainter& painter, const QRect& area)
+{
+    constexpr int keyWidth = 95, keyHeight = 60, gap = 20, inset = 24, spacing = 6;
+    const QFont symbol = systemFont(20), caption = systemFont(11);
+    const int captionHeight = QFontMetrics(caption).height();
+    const int width = int(keySamples.size()) * keyWidth + (int(keySamples.size()) - 1) * gap + 2 * inset;
+    const int height = keyHeight + spacing + captionHeight + 2 * inset;
+    const QPoint origin(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2);
+    int x = origin.x() + inset;
+    for (const KeySample& sample : keySamples) {
+        const QRectF key(x, origin.y() + inset, keyWidth, keyHeight);
+        painter.save();
+        if (sample.pressed)
+            painter.translate(0, 1.5);
+        ReporterControlFace::paint(painter, key, sample.on, sample.pressed);
+        painter.setFont(symbol);
+        painter.setPen(Theme::ink);
+        painter.drawText(key, Qt::AlignCenter, QStringLiteral("▶"));
+        painter.restore();
+        painter.setFont(caption);
+        painter.setPen(Theme::ink);
+        const QRectF text(x - gap / 2, key.bottom() + spacing, keyWidth + gap, captionHeight);
+        painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(sample.label));
+        x += keyWidth + gap;
+    }
+}
+
+void drawKnobs(QPainter& painter, const QRect& area)
+{
+    constexpr int side = 141, gap = 24, inset = 24;
+    constexpr std::array<qreal, 4> angles { -135, -45, 45, 135 };
+    int x = area.left() + inset;
+    for (const qreal angle : angles) {
+        ReporterKnobFace::paint(painter, QRectF(x, area.top() + inset, side, side), angle);
+        x += side + gap;
+    }
+}
+
+QString fileIn(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+QWidget* inspector(const ViewEnvironment& environment)
+{
+    auto* view = new InspectorView(environment);
+    setPaperLook(view);
+    ReporterButtonStyle::applyWhereUnstyled(view);
+    return view;
+}
+
+} // namespace
+
+SnapshotError::SnapshotError(QString description)
+    : m_description(std::move(description))
+    , m_utf8(m_description.toUtf8())
+{
+}
+
+QList<Snapshot> snapshots()
+{
+    return {
+        { QStringLiteral("roteiro-0.png"), faceSize },
+        { QStringLiteral("roteiro-1.png"), smallestFace },
+        { QStringLiteral("tocando.png"), faceSize },
+        { QStringLiteral("sources.png"), faceSize },
+        { QStringLiteral("productions.png"), faceSize },
+        { QStringLiteral("nova-producao.png"), inspectorSize },
+        { QStringLiteral("estados-controles.png"), controlsSize },
+        { QStringLiteral("knob-luz-fixa.png"), knobsSize },
+    };
+}
+
+QWidget* controlStateSheet()
+{
+    return new Sheet(drawControlStates);
+}
+
+QWidget* knobSheet()
+{
+    return new Sheet(drawKnobs);
+}
+
+QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
+{
+    const std::unique_ptr<QWidget> window(view);
+    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->resize(size);
+    window->show();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    co_await QCoro::sleepFor(settle);
+
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    image.fill(Qt::transparent);
+    window->render(&image);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        throw SnapshotError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+    window->close();
+}
+
+QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment)
+{
+    if (!QDir().mkpath(folder))
+        throw SnapshotError(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
+    const QList<Snapshot> files = snapshots();
+    const auto face = [&](MainContent::Page page) { return MainContent::make(environment, page); };
+
+    AudioPlayer* player = model.player();
+    co_await player->load(ReporterReview::sample());
+    player->seek(reviewPosition);
+    co_await captureView(face(MainContent::Page::script), files[0].size, fileIn(folder, files[0].file));
+    co_await captureView(face(MainContent::Page::script), files[1].size, fileIn(folder, files[1].file));
+
+    player->setVolume(0);
+    player->play();
+    co_await QCoro::sleepFor(playing);
+    co_await captureView(face(MainContent::Page::script), files[2].size, fileIn(folder, files[2].file));
+    player->pause();
+
+    co_await captureView(face(MainContent::Page::sources), files[3].size, fileIn(folder, files[3].file));
+    co_await captureView(face(MainContent::Page::productions), files[4].size, fileIn(folder, files[4].file));
+    co_await captureView(inspector(environment), files[5].size, fileIn(folder, files[5].file));
+    co_await captureView(controlStateSheet(), files[6].size, fileIn(folder, files[6].file));
+    co_await captureView(knobSheet(), files[7].size, fileIn(folder, files[7].file));
+}
+
+} // namespace Zozodadi::ReviewSnapshots

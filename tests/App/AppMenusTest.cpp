@@ -1,0 +1,101 @@
+#include "App/AppMenus.h"
+
+#include "App/MainWindow.h"
+#include "DazizivUpdater/AppUpdater.h"
+#include "Views/ViewFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace ViewFixture;
+
+// The menu commands of the main window, and the window itself.
+class AppMenusTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theCommands()
+    {
+        ViewsFixture f;
+        f.make();
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        QCOMPARE(window.windowTitle(), u"Zozodadi"_s);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.content()->size(), MainWindow::defaultSize);
+
+        QStringList menus;
+        QList<QStringList> items;
+        for (QAction* menu : window.menuBar()->actions()) {
+            menus << menu->text();
+            QStringList texts;
+            for (QAction* item : menu->menu()->actions()) {
+                if (!item->isSeparator())
+                    texts << item->text()
+                            + (item->shortcut().isEmpty() ? QString() : u" "_s + item->shortcut().toString());
+            }
+            items << texts;
+        }
+        QCOMPARE(menus, (QStringList { u"Zozodadi"_s, u"Arquivo"_s }));
+        QCOMPARE(items.at(0),
+            (QStringList { u"Sobre o Zozodadi"_s, u"Buscar atualizações…"_s, u"Ajustes… Ctrl+,"_s,
+                u"Encerrar Zozodadi Ctrl+Q"_s }));
+        QCOMPARE(items.at(1),
+            (QStringList { u"Abrir caderno… Ctrl+O"_s, u"Salvar caderno Ctrl+S"_s,
+                u"Salvar caderno como… Ctrl+Shift+S"_s, u"Mostrar caderno no Finder"_s }));
+        // No command for a new window.
+        for (QAction* menu : window.menuBar()->actions()) {
+            for (QAction* item : menu->menu()->actions())
+                QVERIFY(item->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_N));
+        }
+        // The updater is not available outside a bundle that allows it.
+        QVERIFY(!window.menus()->checkForUpdates()->isEnabled());
+    }
+
+    // Saving needs a selected notebook and a connection; showing the
+    // package needs one remembered; opening is always there.
+    void theCommandsFollowTheModel()
+    {
+        ViewsFixture f;
+        f.account().saveNotebooks({ notebook(u"a"_s) });
+        AppModel& model = f.make();
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        AppMenus* menus = window.menus();
+        QVERIFY(model.selectedNotebook());
+        QVERIFY(menus->openNotebook()->isEnabled());
+        QVERIFY(!menus->saveNotebook()->isEnabled());
+        QVERIFY(!menus->saveNotebookAs()->isEnabled());
+        QVERIFY(!menus->revealNotebook()->isEnabled());
+
+        f.routeCheck({ notebook(u"a"_s) });
+        runTask(model.refresh());
+        QVERIFY(menus->saveNotebook()->isEnabled());
+        QVERIFY(menus->saveNotebookAs()->isEnabled());
+        QVERIFY(!menus->revealNotebook()->isEnabled());
+        QVERIFY(menus->openNotebook()->isEnabled());
+
+        model.setSelectedNotebookID(std::nullopt);
+        QVERIFY(!menus->saveNotebook()->isEnabled());
+        QVERIFY(!menus->saveNotebookAs()->isEnabled());
+
+        // Opening asks the panels of the environment for packages.
+        menus->openNotebook()->trigger();
+        QCOMPARE(f.panels.opensShown.size(), 1);
+        QVERIFY(f.panels.opensShown.first().packagesAsFiles);
+        // The settings open by their id.
+        bool asked = false;
+        f.windows.registerWindow(u"ajustes"_s, [&] {
+            asked = true;
+            return new QWidget;
+        });
+        menus->settings()->trigger();
+        QVERIFY(asked);
+        delete f.windows.window(u"ajustes"_s);
+    }
+};
+
+QTEST_MAIN(AppMenusTest)
+#include "AppMenusTest.moc"

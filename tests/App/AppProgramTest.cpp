@@ -1,0 +1,423 @@
+#include "App/ReviewSnapshots.h"
+#include "Models/AudioDecoder.h"
+#include "Models/Contracts/ContractCoding.h"
+#include "Models/PackageTesting.h"
+#include "Services/LocalArchive.h"
+#include "Support/ReporterReview.h"
+#include "Testing/FakeService.h"
+#include "Views/ReporterTransport.h"
+#include "Views/ReviewGrab.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using namespace Zozodadi;
+using namespace Zozodadi::Testing;
+using namespace PackageTesting;
+
+namespace {
+
+const QString program = QStringLiteral(ZOZODADI_APP_DIR "/bin/zozodadi");
+const QString storeToken = QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/StoreToken");
+
+struct Snapshot {
+    const char* file;
+    QSize size;
+};
+// The review's pictures, one pixel per unit.
+const QList<Snapshot> expectedSnapshots {
+    { "roteiro-0.png", { 1296, 864 } },
+    { "roteiro-1.png", { 1120, 747 } },
+    { "tocando.png", { 1296, 864 } },
+    { "sources.png", { 1296, 864 } },
+    { "productions.png", { 1296, 864 } },
+    { "nova-producao.png", { 540, 750 } },
+    { "estados-controles.png", { 640, 140 } },
+    { "knob-luz-fixa.png", { 684, 189 } },
+};
+
+const QStringList archiveFiles { u"notebooks.json"_qs, u"Cadernos/reporter-review-producoes.json"_qs,
+    u"Produções/reporter-review-audio.json"_qs, u"Produções/reporter-review-audio.m4a"_qs };
+
+template <class T> FakeResponse answer(const T& value)
+{
+    return FakeResponse::json(200, ContractCoding::encoder().encode(value));
+}
+
+// A user of its own: a private home and runtime folder, the working
+// directory `work`, no display; audio goes to the test run's null sink.
+struct User {
+    QTemporaryDir root;
+    QString home = root.filePath(u"home"_qs);
+    QString runtime = root.filePath(u"run"_qs);
+    QString work = root.filePath(u"trabalho"_qs);
+
+    User()
+    {
+        QDir().mkpath(home);
+        QDir().mkpath(work);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Without a display unless the run is interactive (the preview), which
+    // gets the offscreen one.
+    QProcessEnvironment environment(bool display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString runtimeOfRun = environment.value(u"XDG_RUNTIME_DIR"_qs);
+        if (!runtimeOfRun.isEmpty() && !environment.contains(u"PULSE_SERVER"_qs))
+            environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + runtimeOfRun + u"/pulse/native"_qs);
+        environment.insert(u"HOME"_qs, home);
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
+        for (const char* name :
+            { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            environment.remove(QString::fromLatin1(name));
+        if (display)
+            environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        return environment;
+    }
+
+    void start(QProcess& process, const QStringList& arguments) const
+    {
+        // The modes without a window are run where no display exists.
+        const bool windowless = arguments.contains(u"--render-icons"_qs) || arguments.contains(u"--review-reporter"_qs);
+        process.setProcessEnvironment(environment(!windowless));
+        process.setWorkingDirectory(work);
+        process.start(program, arguments);
+    }
+
+    struct Run {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Run run(const QStringList& arguments, int timeoutMs = 60000) const
+    {
+        QProcess process;
+        start(process, arguments);
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError() };
+    }
+
+    QString path(const QString& relative) const { return QDir(work).filePath(relative); }
+};
+
+// The owner's, the group's and the others' bits (the user's repeat the
+// owner's).
+constexpr QFileDevice::Permissions permissionBits = QFileDevice::Permissions::fromInt(0x7077);
+
+// Every folder under `root` is the user's alone, and every file too.
+void checkPrivate(const QString& root)
+{
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFileInfo(root).permissions() & permissionBits, owner | QFileDevice::ExeOwner);
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        const auto expected = entry.isDir() ? owner | QFileDevice::ExeOwner : owner;
+        QVERIFY2((entry.permissions() & permissionBits) == expected, qPrintable(entry.filePath()));
+    }
+}
+
+// The peak of the decoded samples in [from, to) seconds, per window of
+// `window` seconds.
+QList<double> peaks(const QList<float>& samples, int rate, double from, double to, double window)
+{
+    QList<double> result;
+    for (double start = from; start + window <= to + 1e-9; start += window) {
+        double peak = 0;
+        for (auto i = qint64(start * rate); i < qint64((start + window) * rate) && i < samples.size(); ++i)
+            peak = std::max(peak, double(std::abs(samples[i])));
+        result.append(peak);
+    }
+    return result;
+}
+
+} // namespace
+
+// The application program itself, run offscreen in a home of its own: its
+// command-line modes, and a normal start against the fake service.
+class AppProgramTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void iconsAreRendered()
+    {
+        User user;
+        const User::Run run = user.run({ u"--render-icons"_qs, u"icones"_qs });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QDir(user.path(u"icones"_qs)).entryList(QDir::Files, QDir::Name),
+            (QStringList { u"Caderno.icns"_qs, u"Zozodadi.icns"_qs }));
+        for (const QString& name : { u"Caderno.icns"_qs, u"Zozodadi.icns"_qs }) {
+            QFile file(user.path(u"icones/"_qs + name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.read(4), QByteArray("icns"));
+        }
+    }
+
+    // Together with a review flag only the icons are made.
+    void iconsComeBeforeTheReview()
+    {
+        User user;
+        const User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs, u"--render-icons"_qs, u"icones"_qs });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(QFile::exists(user.path(u"icones/Zozodadi.icns"_qs)));
+        QVERIFY(!QFile::exists(user.path(u"revisao"_qs)));
+    }
+
+    // A folder that cannot be made: a file stands where its parent should be.
+    void failuresOfTheModesBeforeAnyWindow_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("icons") << u"--render-icons"_qs << QByteArray("Falha ao gerar ícones: ");
+        QTest::newRow("review") << u"--review-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ");
+        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ");
+    }
+    void failuresOfTheModesBeforeAnyWindow()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QByteArray, message);
+        User user;
+        QFile blocker(user.path(u"arquivo"_qs));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const User::Run run = user.run({ flag, u"arquivo/pasta"_qs });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        const QList<QByteArray> lines = run.err.split('\n');
+        const auto line
+            = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) { return l.startsWith(message); });
+        QVERIFY2(line != lines.cend(), run.err.constData());
+        QVERIFY(line->size() > message.size());
+        QVERIFY(run.err.contains(*line + '\n'));
+    }
+
+    // The review: one line on standard output, the sample archive, the eight
+    // pictures and the tone; a second run replaces every file.
+    void review()
+    {
+        User user;
+        const QString folder = user.path(u"revisao"_qs);
+        User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, (u"Revisão Rovudoru: "_qs + folder + u'\n').toUtf8());
+        checkReview(folder);
+
+        // Spoil every file; the second run writes each anew.
+        for (const Snapshot& snapshot : expectedSnapshots)
+            spoil(QDir(folder).filePath(QString::fromLatin1(snapshot.file)));
+        for (const QString& file : archiveFiles)
+            spoil(folder + u"/dados/"_qs + file);
+        run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 0);
+        checkReview(folder);
+    }
+
+    // A picture that cannot be written stops the run there: the line says
+    // why, the status is 1, and what came before stays.
+    void aSnapshotThatFails()
+    {
+        User user;
+        QVERIFY(QDir().mkpath(user.path(u"revisao/sources.png"_qs)));
+        const User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.startsWith("Falha na revisão: "), run.out.constData());
+        QVERIFY(run.out.endsWith('\n') && run.out.count('\n') == 1);
+        for (const char* written : { "roteiro-0.png", "roteiro-1.png", "tocando.png" })
+            QVERIFY(QFile::exists(user.path(u"revisao/"_qs + QLatin1String(written))));
+        for (const char* never : { "productions.png", "nova-producao.png", "knob-luz-fixa.png" })
+            QVERIFY(!QFile::exists(user.path(u"revisao/"_qs + QLatin1String(never))));
+    }
+
+    // The preview writes the archive, takes no picture and keeps running.
+    void previewKeepsRunning()
+    {
+        User user;
+        QProcess process;
+        user.start(process, { u"--preview-reporter"_qs, u"previa"_qs });
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(user.path(u"previa/dados/Produções/reporter-review-audio.m4a"_qs)), 20000);
+        QVERIFY(!process.waitForFinished(3000));
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(QDir(user.path(u"previa"_qs)).entryList({ u"*.png"_qs }, QDir::Files), QStringList());
+        process.kill();
+        process.waitForFinished();
+    }
+
+    // A normal start with a notebook package, against the fake service
+    // whose address is in the user's settings and whose code is in a keyring
+    // of the user's own. The package is imported only once the stalled
+    // access check has answered; a second start hands its package to the
+    // first and ends at once.
+    void aNormalStartOpensItsPackagesAfterTheCheck()
+    {
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
+            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+        User user;
+        FakeService service;
+        service.route("GET", "/v1/access",
+            FakeResponse::held(answer(ServiceInfo {
+                .status = u"ok"_qs, .service = u"zozodadi"_qs, .version = u"1.0"_qs, .schemaVersion = 1 })));
+        service.route("GET", "/v1/notebooks", answer(QList<Notebook> {}));
+        service.route("GET", "/v1/models", answer(QList<RoleModel> {}));
+        service.route("GET", "/v1/voices", answer(QList<Voice> {}));
+        service.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
+        QStringList imported;
+        service.route("POST", "/v1/bundles", [&](const RecordedRequest& request) {
+            imported << QString::fromUtf8(zipEntries(uploadedFile(request.body)).value(u"manifesto.json"_qs));
+            const Notebook notebook { .id = u"nb-"_qs + QString::number(imported.size()),
+                .title = imported.last(),
+                .externalProcessing = false,
+                .createdAt = QDateTime::currentDateTimeUtc(),
+                .updatedAt = QDateTime::currentDateTimeUtc() };
+            return answer(BundleImport { notebook, true });
+        });
+        writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
+            "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
+        const QString first = makePackage(user, u"primeiro"_qs);
+        const QString second = makePackage(user, u"segundo"_qs);
+
+        QProcess application;
+        application.setProcessEnvironment(user.environment(true));
+        application.setWorkingDirectory(user.work);
+        const QString pidFile = user.root.filePath(u"pid"_qs);
+        // The keyring of the user's own session holds the code; then the
+        // program takes the place of the shell.
+        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "\"$1\" codigo || exit 9; echo $$ > \"$2\"; exec \"$3\" \"$4\""_qs;
+        application.start(u"dbus-run-session"_qs,
+            { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken, pidFile, program, u"primeiro.zozodadi"_qs });
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            QFile pid(pidFile);
+            if (pid.open(QIODevice::ReadOnly))
+                QProcess::execute(u"kill"_qs, { QString::fromLatin1(pid.readAll().trimmed()) });
+            application.waitForFinished(10000);
+        });
+
+        QTRY_COMPARE_WITH_TIMEOUT(service.heldCount(), 1, 30000);
+        QCOMPARE(service.lastRequest().header("authorization"), QByteArray("Bearer codigo"));
+        // Several polls long: nothing is imported while the check runs.
+        QTest::qWait(1000);
+        QVERIFY(imported.isEmpty());
+        service.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(imported, QStringList { u"primeiro"_qs }, 10000);
+
+        const User::Run handed = user.run({ u"segundo.zozodadi"_qs, u"outro.txt"_qs }, 20000);
+        QCOMPARE(handed.status, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(imported, (QStringList { u"primeiro"_qs, u"segundo"_qs }), 10000);
+        QCOMPARE(application.state(), QProcess::Running);
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+    }
+
+private:
+    // A package in the working folder whose manifest names it.
+    static QString makePackage(const User& user, const QString& name)
+    {
+        const QString path = user.path(name + u".zozodadi"_qs);
+        writeFile(path + u"/manifesto.json"_qs, name.toUtf8());
+        return path;
+    }
+
+    static void spoil(const QString& path)
+    {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+        file.write("x");
+    }
+
+    static void checkReview(const QString& folder)
+    {
+        // The pictures, at their sizes.
+        QStringList names;
+        for (const Snapshot& snapshot : expectedSnapshots) {
+            const QString name = QString::fromLatin1(snapshot.file);
+            names << name;
+            const QImage image(QDir(folder).filePath(name));
+            QVERIFY2(!image.isNull(), snapshot.file);
+            QCOMPARE(image.size(), snapshot.size);
+            QFile::copy(QDir(folder).filePath(name), ReviewGrab::folder() + u"/revisao-"_qs + name);
+        }
+        names.sort();
+        QStringList pictures = QDir(folder).entryList({ u"*.png"_qs }, QDir::Files, QDir::Name);
+        QCOMPARE(pictures, names);
+
+        // The archive, read back as the sample.
+        const QString archiveFolder = QDir(folder).filePath(u"dados"_qs);
+        checkPrivate(archiveFolder);
+        const LocalArchive archive(archiveFolder);
+        const QList<Notebook> notebooks = archive.loadNotebooks();
+        QCOMPARE(notebooks.size(), 1);
+        QCOMPARE(notebooks.first().id, u"reporter-review"_qs);
+        QCOMPARE(notebooks.first().title, u"O espaço das ideias"_qs);
+        QVERIFY(!notebooks.first().externalProcessing);
+        std::optional<ProductionDetail> detail = archive.loadProduction(u"reporter-review-audio"_qs);
+        QVERIFY(detail);
+        ProductionDetail sample = ReporterReview::sample();
+        sample.createdAt = detail->createdAt;
+        QCOMPARE(*detail, sample);
+        const QList<Production> listed = archive.loadProductions(u"reporter-review"_qs);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().id, sample.id);
+        QCOMPARE(listed.first().title, sample.title);
+        QCOMPARE(listed.first().duration, 24.0);
+
+        checkTone(archive.productionsDirectory() + u"/reporter-review-audio.m4a"_qs);
+
+        // The player ran in the sink: the reels turned and the needle rose.
+        const QImage playing(QDir(folder).filePath(u"tocando.png"_qs));
+        const QImage paused(QDir(folder).filePath(u"roteiro-0.png"_qs));
+        QCOMPARE(playing.size(), paused.size());
+        const qreal scale = playing.width() / 1536.0;
+        for (const QRectF& frame : { ReporterTransport::supplyReelFrame, ReporterTransport::needleFrame }) {
+            const QRect area = QRectF(frame.topLeft() * scale, frame.size() * scale).toAlignedRect();
+            QVERIFY2(playing.copy(area) != paused.copy(area), qPrintable(QStringLiteral("unchanged at %1,%2")
+                                                                               .arg(area.x())
+                                                                               .arg(area.y())));
+        }
+    }
+
+    static void checkTone(const QString& path)
+    {
+        AudioDecoder decoder(path);
+        QCOMPARE(decoder.sampleRate(), 22050);
+        QCOMPARE(decoder.channelCount(), 1);
+        QList<float> samples;
+        while (decoder.next())
+            samples.append(QList<float>(decoder.channel(0), decoder.channel(0) + decoder.frameCount()));
+        const double seconds = double(samples.size()) / 22050;
+        QVERIFY2(std::abs(seconds - 24) < 0.1, qPrintable(QString::number(seconds)));
+        for (int second = 0; second < 24; ++second) {
+            // Clear of the edges, where the encoder blurs the steps.
+            const QList<double> found = peaks(samples, 22050, second + 0.1, second + 0.9, 0.05);
+            for (const double peak : found) {
+                if (second % 4 == 3)
+                    QVERIFY2(peak < 0.01, qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
+                else
+                    QVERIFY2(
+                        peak > 0.1 && peak < 0.34, qPrintable(QStringLiteral("second %1: %2").arg(second).arg(peak)));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(AppProgramTest)
+#include "AppProgramTest.moc"
