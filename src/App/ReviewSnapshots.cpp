@@ -175,10 +175,13 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
         layout->activate();
     co_await QCoro::sleepFor(settle);
 
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // Grabbed as the window draws itself: rendering into an image of our own
+    // places children that paint through cached layers twice their offset.
+    // One pixel per point, whatever the screen's density.
+    QImage image = window->grab().toImage();
+    if (image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(1);
-    image.fill(Qt::transparent);
-    window->render(&image);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         throw SnapshotError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
