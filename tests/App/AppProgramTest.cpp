@@ -354,7 +354,9 @@ private:
             const QImage image(QDir(folder).filePath(name));
             QVERIFY2(!image.isNull(), snapshot.file);
             QCOMPARE(image.size(), snapshot.size);
-            QFile::copy(QDir(folder).filePath(name), ReviewGrab::folder() + u"/revisao-"_qs + name);
+            const QString kept = ReviewGrab::folder() + u"/revisao-"_qs + name;
+            QFile::remove(kept);
+            QFile::copy(QDir(folder).filePath(name), kept);
         }
         names.sort();
         QStringList pictures = QDir(folder).entryList({ u"*.png"_qs }, QDir::Files, QDir::Name);
