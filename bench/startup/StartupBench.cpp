@@ -39,8 +39,9 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             auto* widget = qobject_cast<QWidget*>(watched);
-            const bool face = widget && qobject_cast<Zozodadi::MainWindow*>(widget->window())
-                && widget == static_cast<Zozodadi::MainWindow*>(widget->window())->content();
+            const auto* window = widget ? qobject_cast<Zozodadi::MainWindow*>(widget->window()) : nullptr;
+            const bool face
+                = window && (widget == window->content() || window->content()->isAncestorOf(widget));
             if (!m_application || face) {
                 std::fflush(stdout);
                 _exit(0);

@@ -47,6 +47,7 @@ void EmptyState::setScale(qreal scale)
     if (scale <= 0 || qFuzzyCompare(scale, m_scale))
         return;
     m_scale = scale;
+    m_lines.clear();
     updateGeometry();
     update();
 }
@@ -57,10 +58,19 @@ EmptyState::Layout EmptyState::layout(qreal width) const
     Layout l;
     l.titleFont = Theme::title(titleSize * s);
     l.messageFont = font();
-    l.title = WrappedText::balancedLines(m_title, l.titleFont, width);
-    // An empty message takes no line, but the spacing above it stays.
-    if (!m_message.isEmpty())
-        l.message = WrappedText::balancedLines(m_message, l.messageFont, std::min(width, messageWidth * s));
+    auto found = m_lines.constFind(width);
+    if (found == m_lines.constEnd()) {
+        if (m_lines.size() >= 16)
+            m_lines.clear();
+        std::pair<QStringList, QStringList> lines;
+        lines.first = WrappedText::balancedLines(m_title, l.titleFont, width);
+        // An empty message takes no line, but the spacing above it stays.
+        if (!m_message.isEmpty())
+            lines.second = WrappedText::balancedLines(m_message, l.messageFont, std::min(width, messageWidth * s));
+        found = m_lines.insert(width, std::move(lines));
+    }
+    l.title = found->first;
+    l.message = found->second;
     l.titleTop = (symbolSize + spacing) * s;
     l.messageTop = l.titleTop + l.title.size() * QFontMetricsF(l.titleFont).height() + spacing * s;
     l.height = l.messageTop + l.message.size() * QFontMetricsF(l.messageFont).height();
@@ -90,8 +100,10 @@ QSize EmptyState::minimumSizeHint() const
 void EmptyState::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_lines.clear();
         updateGeometry();
+    }
 }
 
 void EmptyState::paintEvent(QPaintEvent*)

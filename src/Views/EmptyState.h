@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMap>
+#include <QStringList>
 #include <QWidget>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -43,6 +46,10 @@ private:
     SymbolIcons& m_icons;
     QString m_symbol, m_title, m_message;
     qreal m_scale = 1;
+    // The balanced lines of title and message for each width asked lately:
+    // layouts ask the height for a width several times in one pass, and
+    // balancing tries many widths.
+    mutable QMap<qreal, std::pair<QStringList, QStringList>> m_lines;
 };
 
 } // namespace Zozodadi

@@ -73,7 +73,6 @@ PaperPages::PaperPages(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_stack(new QStackedLayout(this))
-    , m_notebook(new NotebookView(environment))
 {
     setPalette([this] {
         QPalette colours = palette();
@@ -83,10 +82,6 @@ PaperPages::PaperPages(const ViewEnvironment& environment, QWidget* parent)
         return colours;
     }());
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_notebook);
-    buildLists();
-    buildWelcome();
-    buildProductions();
 
     AppModel& model = m_environment.model;
     connect(&model, &AppModel::sessionChanged, this, &PaperPages::followSession);
@@ -115,8 +110,54 @@ QScrollArea* PaperPages::scrolled(QWidget* content)
     return area;
 }
 
+NotebookView* PaperPages::notebookView()
+{
+    buildNotebook();
+    return m_notebook;
+}
+
+SourcesSection* PaperPages::sourcesSection()
+{
+    buildLists();
+    return m_sources;
+}
+
+ConversationsSection* PaperPages::conversationsSection()
+{
+    buildLists();
+    return m_conversations;
+}
+
+ProductionsSection* PaperPages::productionsSection()
+{
+    buildProductions();
+    return m_productions;
+}
+
+CompactMissionPanel* PaperPages::missionPanel()
+{
+    buildProductions();
+    return m_missionPanel;
+}
+
+QLabel* PaperPages::productionsEmptyLabel()
+{
+    buildProductions();
+    return m_productionsEmpty;
+}
+
+void PaperPages::buildNotebook()
+{
+    if (m_notebook)
+        return;
+    m_notebook = new NotebookView(m_environment);
+    m_stack->addWidget(m_notebook);
+}
+
 void PaperPages::buildLists()
 {
+    if (m_listsArea)
+        return;
     auto* content = new QWidget;
     m_listsColumn = new QVBoxLayout(content);
     m_listsHeading = plainLabel(listsHeading, Theme::ink, std::nullopt, false, content);
@@ -130,10 +171,19 @@ void PaperPages::buildLists()
     m_listsColumn->addStretch(1);
     m_listsArea = scrolled(content);
     m_stack->addWidget(m_listsArea);
+    scaleLists();
+}
+
+QLabel* PaperPages::welcomeHeading()
+{
+    buildWelcome();
+    return m_welcomeHeading;
 }
 
 void PaperPages::buildWelcome()
 {
+    if (m_welcome)
+        return;
     m_welcome = new QWidget;
     m_welcomeColumn = new QVBoxLayout(m_welcome);
     m_welcomeHeading = plainLabel(welcomeTitle, Theme::ink, std::nullopt, true, m_welcome);
@@ -145,10 +195,14 @@ void PaperPages::buildWelcome()
     m_welcomeColumn->addWidget(m_welcomeText);
     m_welcomeColumn->addStretch(1);
     m_stack->addWidget(m_welcome);
+    scaleWelcome();
+    syncTexts();
 }
 
 void PaperPages::buildProductions()
 {
+    if (m_productionsArea)
+        return;
     auto* content = new QWidget;
     m_productionsColumn = new QVBoxLayout(content);
     m_productionsHeading = plainLabel(productionsHeading, Theme::ink, std::nullopt, false, content);
@@ -163,6 +217,8 @@ void PaperPages::buildProductions()
     m_productionsColumn->addStretch(1);
     m_productionsArea = scrolled(content);
     m_stack->addWidget(m_productionsArea);
+    scaleProductions();
+    syncTexts();
 }
 
 void PaperPages::setPage(ReporterTab tab, bool sourceDetail)
@@ -209,12 +265,13 @@ void PaperPages::sync()
     const std::shared_ptr<NotebookSession> session = m_environment.model.session();
     const bool productionFocus = session && session->focus().kind() == NotebookFocus::Kind::production;
     m_shown = choose(m_tab, m_sourceDetail, session != nullptr, productionFocus);
-    QWidget* view = m_notebook;
+    QWidget* view = nullptr;
     switch (m_shown) {
     case Shown::notebook:
-        view = m_notebook;
+        view = notebookView();
         break;
     case Shown::lists:
+        buildLists();
         view = m_listsArea;
         break;
     case Shown::production:
@@ -225,9 +282,11 @@ void PaperPages::sync()
         view = m_production;
         break;
     case Shown::welcome:
+        buildWelcome();
         view = m_welcome;
         break;
     case Shown::productions:
+        buildProductions();
         view = m_productionsArea;
         break;
     }
@@ -238,7 +297,10 @@ void PaperPages::syncTexts()
 {
     const AppModel& model = m_environment.model;
     const std::optional<Notebook> notebook = model.selectedNotebook();
-    m_welcomeHeading->setText(notebook ? notebook->title : welcomeTitle);
+    if (m_welcomeHeading)
+        m_welcomeHeading->setText(notebook ? notebook->title : welcomeTitle);
+    if (!m_productionsArea)
+        return;
     const std::shared_ptr<NotebookSession> session = model.session();
     m_productionsEmpty->setVisible(!session || session->productions().isEmpty());
     m_missionPanel->setRun(session ? session->mission() : std::nullopt);
@@ -246,32 +308,64 @@ void PaperPages::syncTexts()
 
 void PaperPages::applyScale(qreal s)
 {
-    const auto px = [s](qreal units) { return qRound(units * s); };
-    for (QVBoxLayout* column : { m_listsColumn, m_productionsColumn }) {
-        column->setContentsMargins(px(columnPaddingX), px(columnPaddingY), px(columnPaddingX), px(columnPaddingY));
-    }
-    m_listsColumn->setSpacing(px(listsSpacing));
-    m_productionsColumn->setSpacing(px(productionsSpacing));
-    m_welcomeColumn->setContentsMargins(0, px(welcomePaddingTop), 0, 0);
-    m_welcomeColumn->setSpacing(px(welcomeSpacing));
+    m_scale = s;
+    setFont(Theme::text(17 * s));
+    scaleWelcome();
+    scaleLists();
+    scaleProductions();
+}
 
-    m_listsHeading->setFont(Theme::title(listsHeadingSize * s));
-    m_productionsHeading->setFont(Theme::title(productionsHeadingSize * s));
-    m_productionsEmpty->setFont(Theme::text(productionsEmptySize * s));
+namespace {
+
+void setColumnPadding(QVBoxLayout* column, qreal s)
+{
+    const int x = qRound(columnPaddingX * s);
+    const int y = qRound(columnPaddingY * s);
+    column->setContentsMargins(x, y, x, y);
+}
+
+} // namespace
+
+void PaperPages::scaleWelcome()
+{
+    if (!m_welcome)
+        return;
+    const qreal s = m_scale;
+    m_welcomeColumn->setContentsMargins(0, qRound(welcomePaddingTop * s), 0, 0);
+    m_welcomeColumn->setSpacing(qRound(welcomeSpacing * s));
     m_welcomeHeading->setFont(Theme::title(welcomeTitleSize * s));
     m_welcomeSubtitle->setFont(Theme::title(welcomeSubtitleSize * s));
     m_welcomeText->setLook({ .font = Theme::text(welcomeTextSize * s),
         .colour = Theme::ink,
         .extraLineSpacing = welcomeLineSpacing * s,
         .scale = s });
-    setFont(Theme::text(17 * s));
+}
 
+void PaperPages::scaleLists()
+{
+    if (!m_listsArea)
+        return;
+    const qreal s = m_scale;
+    setColumnPadding(m_listsColumn, s);
+    m_listsColumn->setSpacing(qRound(listsSpacing * s));
+    m_listsHeading->setFont(Theme::title(listsHeadingSize * s));
     m_sources->setScale(s);
     m_conversations->setScale(s);
+    applyScrollBarLook(m_listsArea->verticalScrollBar(), s);
+}
+
+void PaperPages::scaleProductions()
+{
+    if (!m_productionsArea)
+        return;
+    const qreal s = m_scale;
+    setColumnPadding(m_productionsColumn, s);
+    m_productionsColumn->setSpacing(qRound(productionsSpacing * s));
+    m_productionsHeading->setFont(Theme::title(productionsHeadingSize * s));
+    m_productionsEmpty->setFont(Theme::text(productionsEmptySize * s));
     m_productions->setScale(s);
     m_missionPanel->setScale(s);
-    for (QScrollArea* area : { m_listsArea, m_productionsArea })
-        applyScrollBarLook(area->verticalScrollBar(), s);
+    applyScrollBarLook(m_productionsArea->verticalScrollBar(), s);
 }
 
 // ---- the status line --------------------------------------------------------

@@ -34,9 +34,9 @@ class TextBlock;
 // focus is no production; on PRODUÇÕES the productions with the open
 // notebook's mission. Everything is drawn at the face's scale.
 //
-// The views of each page are made once and kept while another page shows,
-// but the production page, which is made for one session and dropped with
-// it.
+// The views of each page are made when the page first shows (a start opens
+// one page only) and kept while another page shows, but the production
+// page, which is made for one session and dropped with it.
 class PaperPages : public QWidget {
     Q_OBJECT
 public:
@@ -61,14 +61,15 @@ public:
     // The view shown now.
     QWidget* shownView() const;
 
-    NotebookView* notebookView() const { return m_notebook; }
-    SourcesSection* sourcesSection() const { return m_sources; }
-    ConversationsSection* conversationsSection() const { return m_conversations; }
-    ProductionsSection* productionsSection() const { return m_productions; }
-    CompactMissionPanel* missionPanel() const { return m_missionPanel; }
+    // The pages' views, made when first asked for.
+    NotebookView* notebookView();
+    SourcesSection* sourcesSection();
+    ConversationsSection* conversationsSection();
+    ProductionsSection* productionsSection();
+    CompactMissionPanel* missionPanel();
     ProductionView* productionView() const;
-    QLabel* welcomeHeading() const { return m_welcomeHeading; }
-    QLabel* productionsEmptyLabel() const { return m_productionsEmpty; }
+    QLabel* welcomeHeading();
+    QLabel* productionsEmptyLabel();
 
 Q_SIGNALS:
     // A source or a conversation was opened from the lists.
@@ -78,9 +79,13 @@ Q_SIGNALS:
 
 private:
     QScrollArea* scrolled(QWidget* content);
+    void buildNotebook();
     void buildLists();
     void buildWelcome();
     void buildProductions();
+    void scaleLists();
+    void scaleWelcome();
+    void scaleProductions();
     void followSession();
     void sync();
     void syncTexts();
@@ -92,7 +97,8 @@ private:
     bool m_sourceDetail = false;
     Shown m_shown = Shown::notebook;
 
-    NotebookView* m_notebook;
+    NotebookView* m_notebook = nullptr;
+    qreal m_scale = 1;
     QScrollArea* m_listsArea = nullptr;
     QVBoxLayout* m_listsColumn = nullptr;
     QLabel* m_listsHeading = nullptr;
