@@ -2,7 +2,9 @@
 
 #include "Support/Clock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -37,22 +39,48 @@ QString speaker(const ProductionDetail& detail, const QString& role)
     return role;
 }
 
+// Why a file could not be read or written, in the user's words: the
+// system's own text is English.
+QString reason(ExportError::Kind kind, const QFileDevice& file, const QString& path)
+{
+    const QFileInfo info(path);
+    if (kind == ExportError::Kind::Write && !info.absoluteDir().exists())
+        return QStringLiteral("a pasta não existe");
+    if (kind == ExportError::Kind::Read && !info.exists())
+        return QStringLiteral("o arquivo não existe");
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return kind == ExportError::Kind::Read ? QStringLiteral("sem permissão para ler o arquivo")
+                                               : QStringLiteral("sem permissão para gravar nesta pasta");
+    case QFileDevice::ReadError:
+        return QStringLiteral("a leitura falhou");
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return QStringLiteral("a gravação falhou; o disco pode estar cheio");
+    default:
+        return QStringLiteral("o sistema recusou a operação");
+    }
+}
+
 QByteArray readWhole(const QString& path)
 {
+    constexpr ExportError::Kind kind = ExportError::Kind::Read;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ExportError(ExportError::Kind::Read, path, file.errorString());
+        throw ExportError(kind, path, reason(kind, file, path));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ExportError(ExportError::Kind::Read, path, file.errorString());
+        throw ExportError(kind, path, reason(kind, file, path));
     return bytes;
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
+    constexpr ExportError::Kind kind = ExportError::Kind::Write;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(ExportError::Kind::Write, path, file.errorString());
+        throw ExportError(kind, path, reason(kind, file, path));
 }
 
 } // namespace

@@ -146,15 +146,18 @@ private Q_SLOTS:
         QTest::addColumn<ProductionExport::Kind>("kind");
         QTest::addColumn<bool>("intoMissingFolder");
         QTest::addColumn<ExportError::Kind>("error");
-        QTest::newRow("audio never downloaded") << ProductionExport::Kind::audio << false << ExportError::Kind::Read;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("audio never downloaded")
+            << ProductionExport::Kind::audio << false << ExportError::Kind::Read << u"o arquivo não existe"_s;
         QTest::newRow("script into a missing folder")
-            << ProductionExport::Kind::script << true << ExportError::Kind::Write;
+            << ProductionExport::Kind::script << true << ExportError::Kind::Write << u"a pasta não existe"_s;
     }
     void failuresThrowAndLeaveTheDestination()
     {
         QFETCH(ProductionExport::Kind, kind);
         QFETCH(bool, intoMissingFolder);
         QFETCH(ExportError::Kind, error);
+        QFETCH(QString, reason);
         QTemporaryDir folder;
         const QString chosen
             = intoMissingFolder ? folder.filePath(u"falta/roteiro.md"_s) : folder.filePath(u"existente.m4a"_s);
@@ -168,6 +171,8 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const ExportError& thrown) {
             QCOMPARE(thrown.kind(), error);
+            // In the user's words, never the system's English.
+            QVERIFY2(thrown.description().endsWith(u": "_s + reason), qPrintable(thrown.description()));
             QVERIFY(thrown.description().contains(
                 QFileInfo(kind == ProductionExport::Kind::audio ? u"nunca-baixado.m4a"_s : chosen).fileName()));
         }
