@@ -180,12 +180,11 @@ void NotebookPicker::confirmDelete()
     auto* dialog = new QMessageBox(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setIcon(QMessageBox::Warning);
-    setPaperLook(dialog);
     dialog->setWindowTitle(confirmationTitle(named->title));
     dialog->setTextFormat(Qt::PlainText);
     dialog->setText(confirmationTitle(named->title));
     dialog->setInformativeText(confirmationMessage);
+    setAlertLook(dialog, m_environment.icons);
     QPushButton* remove = dialog->addButton(confirmAction, QMessageBox::DestructiveRole);
     QPushButton* cancel = dialog->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     for (QPushButton* key : { remove, cancel })

@@ -1,8 +1,12 @@
 #include "Views/PaneLook.h"
 
+#include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 
 namespace Zozodadi {
 
@@ -41,6 +45,32 @@ void setPaperLook(QWidget* widget)
     colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
     widget->setPalette(colours);
     widget->setFont(Theme::text(13));
+}
+
+void setAlertLook(QMessageBox* alert, SymbolIcons& icons)
+{
+    constexpr int symbolSide = 40;
+    constexpr int textWidth = 300;
+    setPaperLook(alert);
+    const qreal ratio = alert->devicePixelRatioF();
+    QPixmap symbol(QSize(symbolSide, symbolSide) * ratio);
+    symbol.setDevicePixelRatio(ratio);
+    symbol.fill(Qt::transparent);
+    {
+        QPainter painter(&symbol);
+        painter.setRenderHint(QPainter::Antialiasing);
+        icons.paint(painter, QRectF(0, 0, symbolSide, symbolSide), QStringLiteral("exclamationmark.triangle"),
+            Theme::accent);
+    }
+    alert->setIconPixmap(symbol);
+    for (const char* name : { "qt_msgbox_label", "qt_msgbox_informativelabel" }) {
+        if (auto* label = alert->findChild<QLabel*>(QLatin1String(name)))
+            label->setMinimumWidth(textWidth);
+    }
+    // The question or the failure leads; the explanation follows in the
+    // plain face.
+    if (auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        title->setFont(Theme::text(13, QFont::DemiBold));
 }
 
 } // namespace Zozodadi

@@ -6,9 +6,12 @@
 #include <optional>
 
 class QLabel;
+class QMessageBox;
 class QWidget;
 
 namespace Zozodadi {
+
+class SymbolIcons;
 
 // A label that shows its text verbatim, never as markup, in `colour` and, when
 // given, `font` (else the surrounding face). One that `wraps` breaks at the
@@ -24,5 +27,10 @@ void setTextColour(QWidget* widget, const QColor& colour);
 // background filled in, the ink for its texts and placeholders dimmed, and
 // the text face at 13 for everything that sets no face of its own.
 void setPaperLook(QWidget* widget);
+
+// An alert on paper: our warning symbol in the accent instead of the
+// style's stock one, and texts given room to run on a few long lines
+// rather than many short ones.
+void setAlertLook(QMessageBox* alert, SymbolIcons& icons);
 
 } // namespace Zozodadi

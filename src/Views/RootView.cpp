@@ -213,12 +213,11 @@ void RootView::showExportError(const QString& message)
     auto* alert = new QMessageBox(window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    setPaperLook(alert);
     alert->setWindowTitle(exportAlertTitle);
     alert->setTextFormat(Qt::PlainText);
     alert->setText(exportAlertTitle);
     alert->setInformativeText(message);
+    setAlertLook(alert, m_environment.icons);
     QPushButton* ok = alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     ReporterButtonStyle::apply(ok);
     alert->setDefaultButton(ok);
