@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 using namespace ViewFixture;
 
@@ -94,6 +95,30 @@ private Q_SLOTS:
         menus->settings()->trigger();
         QVERIFY(asked);
         delete f.windows.window(u"ajustes"_s);
+    }
+
+    void closingTheWindowQuits()
+    {
+        ViewsFixture f;
+        f.make();
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The event loop ends only because the window asked it to; the
+        // guard ends a loop that would otherwise run on.
+        bool timedOut = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(5000);
+        QTimer::singleShot(0, &window, &QWidget::close);
+        QCoreApplication::exec();
+        QVERIFY(!timedOut);
+        QVERIFY(!window.isVisible());
     }
 };
 
