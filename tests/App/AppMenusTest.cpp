@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace ViewFixture;
@@ -105,8 +106,13 @@ private Q_SLOTS:
         MainWindow window(f.environment(), updater);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // The event loop ends only because the window asked it to; the
-        // guard ends a loop that would otherwise run on.
+        // Another window stays open (the settings, say), and Qt's own quit
+        // on the last window is off: the loop ends only because the main
+        // window asked it to. The guard ends a loop that would run on.
+        QWidget settings;
+        settings.show();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto restore = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
         bool timedOut = false;
         QTimer guard;
         guard.setSingleShot(true);
