@@ -151,6 +151,9 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
     QuietButtonStyle::apply(m_reveal);
     m_reveal->setAutoDefault(false);
     header->addWidget(m_reveal);
+    // The close key takes the key cap that every plain button of the main
+    // window and its sheets wears.
+    ReporterButtonStyle::apply(m_close);
     m_close->setAutoDefault(false);
     header->addWidget(m_close);
     column->addLayout(header);

@@ -2,6 +2,7 @@
 
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
+#include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterTextFieldStyle.h"
 
@@ -70,6 +71,9 @@ NewNotebookSheet::NewNotebookSheet(const ViewEnvironment& environment, QWidget* 
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     colour(m_error, Theme::failure);
+    // Sheets of the main window take its key caps for their plain buttons.
+    ReporterButtonStyle::apply(m_cancel);
+    ReporterButtonStyle::apply(m_create);
     m_cancel->setAutoDefault(false);
     m_create->setAutoDefault(false);
     m_create->setDefault(true);

@@ -3,6 +3,7 @@
 #include "Views/ActionsButton.h"
 #include "Views/FlowSheet.h"
 #include "Views/ProductionView.h"
+#include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCapStyle.h"
 #include "Views/Spinner.h"
 
@@ -112,6 +113,7 @@ private Q_SLOTS:
         QVERIFY(!ReporterCapStyle::isLit(sheet->key(Kind::decisions)));
         QCOMPARE(sheet->explanationText()->text(), FlowSheet::explanation(Kind::path) + kept);
         QVERIFY(!sheet->revealButton()->isVisible());
+        QVERIFY(qobject_cast<ReporterButtonStyle*>(sheet->closeButton()->style()));
         // Larger than the area: it scrolls both ways, at its natural size.
         QCOMPARE(sheet->area()->widget()->size(), QSvgRenderer(diagram(5, 1400, 900)).defaultSize());
         QVERIFY(sheet->area()->horizontalScrollBar()->maximum() > 0);

@@ -3,6 +3,7 @@
 #include "Views/EmptyState.h"
 #include "Views/NewNotebookSheet.h"
 #include "Views/NoNotebookState.h"
+#include "Views/ReporterButtonStyle.h"
 #include "Views/ProductionView.h"
 #include "Views/SourceDetailView.h"
 
@@ -126,6 +127,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->nameField()->placeholderText(), u"Nome do caderno"_s);
         QVERIFY(!sheet->errorLine()->isVisible());
         QVERIFY(!sheet->createButton()->isEnabled());
+        // Its keys wear the main window's key caps, not the platform's look.
+        for (QPushButton* key : { sheet->cancelButton(), sheet->createButton() })
+            QVERIFY(qobject_cast<ReporterButtonStyle*>(key->style()));
 
         type(sheet->nameField(), u" \t "_s);
         QVERIFY(!sheet->createButton()->isEnabled());
