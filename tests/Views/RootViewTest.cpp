@@ -341,8 +341,8 @@ private Q_SLOTS:
             << u"focus new"_s << ReporterTab::sources << true << NotebookFocus::newConversation() << Shown::notebook;
         QTest::newRow("open-source-from-list")
             << u"open source"_s << ReporterTab::sources << true << NotebookFocus::source(u"s-1"_s) << Shown::notebook;
-        QTest::newRow("reopen-focused-source") << u"reopen source"_s << ReporterTab::sources << true
-                                               << NotebookFocus::source(u"s-1"_s) << Shown::notebook;
+        QTest::newRow("reopen-focused-source")
+            << u"reopen source"_s << ReporterTab::sources << true << NotebookFocus::source(u"s-1"_s) << Shown::notebook;
         QTest::newRow("back-key") << u"back"_s << ReporterTab::sources << false << c1 << Shown::lists;
         QTest::newRow("open-production-from-list")
             << u"open production"_s << ReporterTab::script << false << p2 << Shown::production;
@@ -557,8 +557,8 @@ private Q_SLOTS:
             double strongest = 0, weight = 0, rows = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
-                    const double ink = std::max(
-                        0.0, ReviewGrab::luminance(paper.rgb()) - ReviewGrab::luminance(image.pixel(x, y)));
+                    const double ink
+                        = std::max(0.0, ReviewGrab::luminance(paper.rgb()) - ReviewGrab::luminance(image.pixel(x, y)));
                     strongest = std::max(strongest, ink);
                     if (ink > 40) {
                         weight += ink;
