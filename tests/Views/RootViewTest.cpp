@@ -341,6 +341,8 @@ private Q_SLOTS:
             << u"focus new"_s << ReporterTab::sources << true << NotebookFocus::newConversation() << Shown::notebook;
         QTest::newRow("open-source-from-list")
             << u"open source"_s << ReporterTab::sources << true << NotebookFocus::source(u"s-1"_s) << Shown::notebook;
+        QTest::newRow("reopen-focused-source")
+            << u"reopen source"_s << ReporterTab::sources << true << NotebookFocus::source(u"s-1"_s) << Shown::notebook;
         QTest::newRow("back-key") << u"back"_s << ReporterTab::sources << false << c1 << Shown::lists;
         QTest::newRow("open-production-from-list")
             << u"open production"_s << ReporterTab::script << false << p2 << Shown::production;
@@ -402,6 +404,15 @@ private Q_SLOTS:
             session.setFocus(NotebookFocus::conversation(u"c-1"_s));
             session.setFocus(NotebookFocus::newConversation());
         } else if (event == u"open source") {
+            SourcesSection* list = root.paper()->sourcesSection();
+            QTRY_COMPARE(list->rows().size(), 1);
+            w.click(list->rows()[0]);
+        } else if (event == u"reopen source") {
+            // The focus stays the same: the list's open action alone shows it.
+            session.setFocus(NotebookFocus::source(u"s-1"_s));
+            settle();
+            key(ReporterTab::sources);
+            QCOMPARE(root.paper()->shown(), Shown::lists);
             SourcesSection* list = root.paper()->sourcesSection();
             QTRY_COMPARE(list->rows().size(), 1);
             w.click(list->rows()[0]);
@@ -523,6 +534,64 @@ private Q_SLOTS:
         QTest::keyClick(&root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         settle();
         QVERIFY(!root.newProductionSheet());
+    }
+
+    // The tool row's icon look, seen in the window at scale 1: the glyph at
+    // three quarters of the ink; pressed, a faint ink backdrop and the glyph
+    // one unit lower; disabled, the glyph at less than half the contrast.
+    void toolIconLook()
+    {
+        Window w;
+        w.open();
+        RootView& root = w.show(QSize(1536, 1024));
+        QAbstractButton* button = root.tools()->newProductionButton();
+        QVERIFY(button->isEnabled());
+        const QRect cell(button->mapTo(&root, QPoint(0, 0)), button->size());
+        QCOMPARE(cell.size(), QSize(34, 32));
+        const auto grabCell = [&] {
+            settle();
+            return ReviewGrab::inUnits(root.grab().toImage(), root.size()).copy(cell);
+        };
+        // How far each pixel departs from the paper behind the glyph.
+        const auto glyph = [](const QImage& image, const QColor& paper) {
+            double strongest = 0, weight = 0, rows = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const double ink
+                        = std::max(0.0, ReviewGrab::luminance(paper.rgb()) - ReviewGrab::luminance(image.pixel(x, y)));
+                    strongest = std::max(strongest, ink);
+                    if (ink > 40) {
+                        weight += ink;
+                        rows += ink * y;
+                    }
+                }
+            return std::pair { strongest, weight > 0 ? rows / weight : 0.0 };
+        };
+        const QImage rest = grabCell();
+        // A corner of the cell, clear of the glyph.
+        const QPoint corner(3, 28);
+        const QColor paper = rest.pixelColor(corner);
+        const auto [restInk, restCentre] = glyph(rest, paper);
+        QVERIFY2(restInk > 60, qPrintable(QString::number(restInk)));
+
+        QTest::mousePress(root.windowHandle(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(button->isDown());
+        const QImage pressed = grabCell();
+        const QColor backdrop = ReviewGrab::blend(Theme::ink, paper, ReporterIconStyle::pressedBackdrop);
+        QVERIFY2(ReviewGrab::distance(pressed.pixelColor(corner), backdrop) <= 4,
+            qPrintable(ReviewGrab::describe(pressed.pixelColor(corner))));
+        const double lowered = glyph(pressed, backdrop).second - restCentre;
+        QVERIFY2(lowered > 0.6 && lowered < 1.4, qPrintable(QString::number(lowered)));
+        // Released away from the key: no click, the cell as before.
+        QTest::mouseRelease(root.windowHandle(), Qt::LeftButton, {}, cell.center() + QPoint(0, 200));
+        QVERIFY(!button->isDown());
+        QVERIFY(!root.newProductionSheet());
+        QCOMPARE(grabCell().pixelColor(corner), paper);
+
+        w.model->setSelectedNotebookID(std::nullopt);
+        QVERIFY(!button->isEnabled());
+        const double ratio = glyph(grabCell(), paper).first / restInk;
+        QVERIFY2(ratio > 0.3 && ratio < 0.5, qPrintable(QString::number(ratio)));
     }
 
     // ---- the export menu ----------------------------------------------------------
