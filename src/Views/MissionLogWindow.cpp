@@ -8,6 +8,7 @@
 #include "Views/EqualDigits.h"
 #include "Views/EqualDigitsLine.h"
 #include "Views/MissionLogList.h"
+#include "Views/PaneLook.h"
 #include "Views/Spinner.h"
 #include "Views/ViewEnvironment.h"
 
@@ -33,24 +34,6 @@ constexpr qreal countsSize = 12.5;
 // Between the parts of the header's first line, and on both sides of the
 // space that pushes the notebook's title to the trailing edge.
 constexpr qreal itemSpacing = 8;
-
-// The light colours the window keeps whatever the desktop uses.
-QPalette lightPalette()
-{
-    QPalette colours(Theme::background, Theme::background);
-    colours.setColor(QPalette::WindowText, Theme::ink);
-    colours.setColor(QPalette::Text, Theme::ink);
-    colours.setColor(QPalette::ButtonText, Theme::ink);
-    colours.setColor(QPalette::Base, Theme::onAccent);
-    colours.setColor(QPalette::AlternateBase, Theme::card);
-    colours.setColor(QPalette::ToolTipBase, Theme::onAccent);
-    colours.setColor(QPalette::ToolTipText, Theme::ink);
-    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
-    colours.setColor(QPalette::Highlight, Theme::accent);
-    colours.setColor(QPalette::HighlightedText, Theme::onAccent);
-    colours.setColor(QPalette::Link, Theme::accent);
-    return colours;
-}
 
 } // namespace
 

@@ -35,6 +35,23 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(colours);
 }
 
+QPalette lightPalette()
+{
+    QPalette colours(Theme::background, Theme::background);
+    colours.setColor(QPalette::WindowText, Theme::ink);
+    colours.setColor(QPalette::Text, Theme::ink);
+    colours.setColor(QPalette::ButtonText, Theme::ink);
+    colours.setColor(QPalette::Base, Theme::onAccent);
+    colours.setColor(QPalette::AlternateBase, Theme::card);
+    colours.setColor(QPalette::ToolTipBase, Theme::onAccent);
+    colours.setColor(QPalette::ToolTipText, Theme::ink);
+    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
+    colours.setColor(QPalette::Highlight, Theme::accent);
+    colours.setColor(QPalette::HighlightedText, Theme::onAccent);
+    colours.setColor(QPalette::Link, Theme::accent);
+    return colours;
+}
+
 void setPaperLook(QWidget* widget)
 {
     widget->setAutoFillBackground(true);
@@ -59,8 +76,8 @@ void setAlertLook(QMessageBox* alert, SymbolIcons& icons)
     {
         QPainter painter(&symbol);
         painter.setRenderHint(QPainter::Antialiasing);
-        icons.paint(painter, QRectF(0, 0, symbolSide, symbolSide), QStringLiteral("exclamationmark.triangle"),
-            Theme::accent);
+        icons.paint(
+            painter, QRectF(0, 0, symbolSide, symbolSide), QStringLiteral("exclamationmark.triangle"), Theme::accent);
     }
     alert->setIconPixmap(symbol);
     for (const char* name : { "qt_msgbox_label", "qt_msgbox_informativelabel" }) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,10 @@ void setTextColour(QWidget* widget, const QColor& colour);
 // background filled in, the ink for its texts and placeholders dimmed, and
 // the text face at 13 for everything that sets no face of its own.
 void setPaperLook(QWidget* widget);
+
+// Every colour of a window that keeps the light look whatever the desktop
+// uses: paper behind, ink on it, light fields and the accent for selections.
+QPalette lightPalette();
 
 // An alert on paper: our warning symbol in the accent instead of the
 // style's stock one, and texts given room to run on a few long lines

@@ -120,9 +120,13 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
 {
     setWindowTitle(QStringLiteral("Ajustes"));
     setPaperLook(this);
+    // Light whatever the desktop uses, the sections' checkboxes included.
+    setPalette(lightPalette());
 
     auto* outer = stack(0, this);
-    auto* column = new QWidget;
+    // Parented at once: the sections take their caption colours from the
+    // window's palette while they are built.
+    auto* column = new QWidget(this);
     column->setFixedWidth(columnWidth);
     column->setFont(Theme::text());
     auto* main = stack(18, column);
@@ -169,10 +173,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     main->addLayout(actions);
 
     main->addWidget(divider());
-    main->addWidget(new UpdateSettingsSection(&updater));
+    main->addWidget(new UpdateSettingsSection(&updater, column));
     main->addWidget(divider());
     main->addWidget(
-        new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent()));
+        new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column));
     outer->addWidget(column);
 
     auto* foot = new QWidget;

@@ -6,9 +6,11 @@
 #include "Views/PressButton.h"
 #include "Views/Spinner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace ViewFixture;
 using namespace Zozodadi::SettingsRules;
@@ -186,6 +188,34 @@ private Q_SLOTS:
         s.view->hide();
         s.view->show();
         QCOMPARE(s.view->addressField()->text(), f.address());
+    }
+
+    // A dark desktop leaves the window as it is: every part of it, the
+    // checkboxes of the sections included, is drawn in the window's own
+    // light colours.
+    void theWindowStaysLightOnADarkDesktop()
+    {
+        ViewsFixture f;
+        f.make();
+        const auto picture = [&] {
+            Settings s(f);
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+            return s.view->grab().toImage();
+        };
+        const QImage desktopLight = picture();
+        const QPalette desktop = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+        QPalette dark(QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30));
+        for (const QPalette::ColorRole role : { QPalette::Base, QPalette::AlternateBase, QPalette::ToolTipBase })
+            dark.setColor(role, QColor(0x18, 0x18, 0x18));
+        for (const QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        const QImage desktopDark = picture();
+        QCOMPARE(desktopDark.size(), desktopLight.size());
+        QVERIFY(desktopDark == desktopLight);
     }
 
     // The button's rules as the user meets them, the prompt of the code.
