@@ -75,6 +75,11 @@ QStyle* noFocusRingStyle()
 
 } // namespace
 
+QStyle* ReporterPressStyle::withoutFocusRing()
+{
+    return noFocusRingStyle();
+}
+
 void ReporterPressStyle::apply(QAbstractButton* button)
 {
     button->setGraphicsEffect(new ReporterPressStyle(button));

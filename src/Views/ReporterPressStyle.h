@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QAbstractButton;
+class QStyle;
 
 namespace Zozodadi {
 
@@ -18,6 +19,10 @@ public:
     // Gives `button` this feedback (the button owns it) and, unless the
     // button has a style of its own, a base look without a focus ring.
     static void apply(QAbstractButton* button);
+
+    // The base look without a keyboard-focus ring, for controls of a window
+    // that shows none (check boxes of the settings, say).
+    static QStyle* withoutFocusRing();
 
     explicit ReporterPressStyle(QAbstractButton* button);
 

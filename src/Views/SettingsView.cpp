@@ -1,5 +1,6 @@
 #include "Views/SettingsView.h"
 
+
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivUpdater/UpdateSettingsSection.h"
 #include "Models/AppModel.h"
@@ -12,12 +13,15 @@
 #include "Views/PressButton.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
+#include "Views/ReporterPressStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
 #include "Views/SectionLabel.h"
 #include "Views/Spinner.h"
 #include "Views/Wordmark.h"
 #include "Views/WrappedText.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +191,11 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     ReporterButtonStyle::applyWhereUnstyled(this);
+    // The window shows no focus ring: its check boxes neither.
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (box->style() == QApplication::style())
+            box->setStyle(ReporterPressStyle::withoutFocusRing());
+    }
 
     connect(m_url, &QLineEdit::textChanged, this, &SettingsView::syncButton);
     connect(m_token, &QLineEdit::textChanged, this, &SettingsView::syncButton);

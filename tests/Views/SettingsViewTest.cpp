@@ -6,6 +6,9 @@
 #include "Views/PressButton.h"
 #include "Views/Spinner.h"
 
+#include <QStyleOptionButton>
+#include <QPainter>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +219,35 @@ private Q_SLOTS:
         const QImage desktopDark = picture();
         QCOMPARE(desktopDark.size(), desktopLight.size());
         QVERIFY(desktopDark == desktopLight);
+    }
+
+    // No focus ring in the window: each check box draws the same whether
+    // the keyboard is on it or not.
+    void checkBoxesShowNoFocusRing()
+    {
+        ViewsFixture f;
+        f.make();
+        Settings s(f);
+        const QList<QCheckBox*> boxes = s.view->findChildren<QCheckBox*>();
+        QVERIFY(!boxes.isEmpty());
+        for (QCheckBox* box : boxes) {
+            const auto drawn = [box](bool focused) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.text = box->text();
+                option.state |= QStyle::State_Off;
+                if (focused)
+                    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+                else
+                    option.state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+                QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                box->style()->drawControl(QStyle::CE_CheckBox, &option, &painter, box);
+                return image;
+            };
+            QVERIFY2(drawn(true) == drawn(false), qPrintable(box->text()));
+        }
     }
 
     // The button's rules as the user meets them, the prompt of the code.
