@@ -4,7 +4,7 @@
 #include "Support/ReporterLayout.h"
 #include "Support/ReporterReview.h"
 #include "Support/Theme.h"
-#include "Views/InspectorView.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionForm.h"
 #include "Views/ReporterButtonStyle.h"

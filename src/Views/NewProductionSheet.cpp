@@ -2,7 +2,7 @@
 
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
-#include "Views/InspectorView.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionForm.h"
 #include "Views/ReporterButtonStyle.h"

@@ -5,7 +5,7 @@
 #include "Views/Composer.h"
 #include "Views/ConversationView.h"
 #include "Views/FormatTile.h"
-#include "Views/InspectorView.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/NotebookPicker.h"
 #include "Views/PageTools.h"
 #include "Views/PaperPages.h"

@@ -8,7 +8,7 @@
 #include "ReviewGrab.h"
 #include "Support/BundledFonts.h"
 #include "ViewFixture.h"
-#include "Views/InspectorView.h"
+#include "Views/ProductionSetupView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "Views/AddLinkSheet.h"
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
-#include "Views/InspectorView.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/NotebookPicker.h"
 #include "Views/NotebookView.h"
 #include "Views/PageTools.h"

@@ -68,7 +68,7 @@ Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 // The production inspector in a window on the fake service: its format
 // grid, the production form it hosts and the road of one production through
 // it, the notebook's permission switch and the service test.
-class InspectorViewTest : public QObject {
+class ProductionSetupViewTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -574,5 +574,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(InspectorViewTest)
-#include "InspectorViewTest.moc"
+QTEST_MAIN(ProductionSetupViewTest)
+#include "ProductionSetupViewTest.moc"

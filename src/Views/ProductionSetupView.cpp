@@ -1,4 +1,4 @@
-#include "Views/InspectorView.h"
+#include "Views/ProductionSetupView.h"
 
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
