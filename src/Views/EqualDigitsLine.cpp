@@ -31,6 +31,14 @@ void EqualDigitsLine::setText(const QString& text)
     update();
 }
 
+void EqualDigitsLine::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
 QString EqualDigitsLine::fitted(const QString& text, const QFont& font, qreal width)
 {
     if (EqualDigits::width(font, text) <= width)
@@ -76,7 +84,9 @@ void EqualDigitsLine::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetricsF metrics(font());
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    EqualDigits::draw(painter, font(), QPointF(0, baseline), fitted(m_text, font(), width()));
+    const QString shown = fitted(m_text, font(), width());
+    const qreal x = (m_alignment & Qt::AlignRight) ? width() - EqualDigits::width(font(), shown) : 0;
+    EqualDigits::draw(painter, font(), QPointF(x, baseline), shown);
 }
 
 } // namespace Zozodadi

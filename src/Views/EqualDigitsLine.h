@@ -8,9 +8,10 @@ namespace Zozodadi {
 
 // One line of text whose digits all take the same width (EqualDigits), so a
 // count that grows does not make the line jitter. It is drawn in the
-// widget's font and WindowText colour and cut at its end with an ellipsis
-// when the width it is given is too small. The text is shown verbatim,
-// never read as markup.
+// widget's font and WindowText colour, against its leading edge or, when
+// aligned right, its trailing one, and cut at its end with an ellipsis when
+// the width it is given is too small. The text is shown verbatim, never
+// read as markup.
 class EqualDigitsLine : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,8 @@ public:
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
+
+    void setAlignment(Qt::Alignment alignment);
 
     // `text` as it fits in `width` pixels set in `font`: whole, or its longest
     // beginning followed by "…".
@@ -32,6 +35,7 @@ protected:
 
 private:
     QString m_text;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace Zozodadi

@@ -1,11 +1,7 @@
 #include "Views/PaneLabels.h"
 
-#include "Views/EqualDigits.h"
-
 #include <QEvent>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <cmath>
+#include <QFontMetrics>
 
 namespace Zozodadi {
 
@@ -77,48 +73,6 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_text, m_mode, width());
     if (shown != text())
         setText(shown);
-}
-
-DigitsLabel::DigitsLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_alignment(alignment)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(text);
-}
-
-void DigitsLabel::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QSize DigitsLabel::sizeHint() const
-{
-    const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(EqualDigits::width(font(), m_text))), int(std::ceil(metrics.height())));
-}
-
-void DigitsLabel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-}
-
-void DigitsLabel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const qreal textWidth = EqualDigits::width(font(), m_text);
-    const qreal x = (m_alignment & Qt::AlignRight) ? width() - textWidth : 0;
-    EqualDigits::draw(painter, font(), QPointF(x, QFontMetricsF(font()).ascent()), m_text);
 }
 
 } // namespace Zozodadi

@@ -46,26 +46,4 @@ private:
     QString m_text;
 };
 
-// A number or time whose digits all take the same width, set against the
-// leading or the trailing edge of its frame.
-class DigitsLabel : public QWidget {
-    Q_OBJECT
-public:
-    DigitsLabel(const QString& text, Qt::Alignment alignment, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    QString m_text;
-    Qt::Alignment m_alignment;
-};
-
 } // namespace Zozodadi

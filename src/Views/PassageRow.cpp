@@ -1,6 +1,7 @@
 #include "Views/PassageRow.h"
 
 #include "Support/Theme.h"
+#include "Views/EqualDigitsLine.h"
 #include "Views/PaneLabels.h"
 #include "Views/PassageLabel.h"
 
@@ -30,7 +31,9 @@ PassageRow::PassageRow(const Passage& passage, qreal scale, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(rowSpacing * s));
 
-    auto* ordinal = new DigitsLabel(QString::number(passage.ordinal), Qt::AlignRight);
+    auto* ordinal = new EqualDigitsLine;
+    ordinal->setText(QString::number(passage.ordinal));
+    ordinal->setAlignment(Qt::AlignRight);
     ordinal->setFont(Theme::text(11 * s));
     setInk(ordinal, Theme::inkDim);
     ordinal->setFixedWidth(qRound(ordinalWidth * s));

@@ -1,6 +1,7 @@
 #include "NotebookPaneFixture.h"
 #include "Views/ConversationView.h"
 #include "Views/EmptyState.h"
+#include "Views/EqualDigitsLine.h"
 #include "Views/LazyColumn.h"
 #include "Views/PaneLabels.h"
 #include "Views/PassageRow.h"
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(first->textView()->width() <= qRound(680 * scale));
         // Ordinals of different widths end on the same edge.
         const auto ordinalEnd = [](PassageRow* row) {
-            auto* ordinal = row->findChild<DigitsLabel*>();
+            auto* ordinal = row->findChild<EqualDigitsLine*>();
             return ordinal->mapTo(row, ordinal->rect().topRight()).x();
         };
         QCOMPARE(ordinalEnd(first), ordinalEnd(last));
