@@ -358,6 +358,9 @@ private Q_SLOTS:
         f.service.releaseHeld();
         QTRY_COMPARE(titlesOf(shown.rows()), QStringList { u"Artigo"_s });
         QCOMPARE(f.model->session()->focus(), NotebookFocus::source(u"s-5"_s));
+        // The focus on the new source fetches its passages; let that land
+        // before counting what the token-less add sends.
+        QTRY_COMPARE(f.count(u"GET /v1/sources/s-5/passages?limit=500&offset=0"_s), 1);
 
         f.tokens->write(QString());
         f.service.clearRequests();
