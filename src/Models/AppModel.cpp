@@ -2,6 +2,7 @@
 
 #include "DazizivTelemetry/Telemetry.h"
 #include "Models/FailureText.h"
+#include "Models/OperationSteps.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
 #include "Support/FileManager.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 
 namespace Zozodadi {
+
+using namespace OperationSteps;
 
 namespace {
 
@@ -36,26 +39,6 @@ template <class T> QCoro::Task<Outcome<T>> outcome(QCoro::Task<T> step)
         result.error = failureText();
     }
     co_return result;
-}
-
-// True once the task is done.
-QCoro::Task<bool> done(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-template <class T> QList<T> without(QList<T> list, const QString& id)
-{
-    list.removeIf([&](const T& item) { return item.id == id; });
-    return list;
-}
-
-template <class T> QList<T> replacing(QList<T> list, const QString& id, const T& replacement)
-{
-    std::replace_if(
-        list.begin(), list.end(), [&](const T& item) { return item.id == id; }, replacement);
-    return list;
 }
 
 std::optional<QString> firstID(const QList<Notebook>& notebooks)
