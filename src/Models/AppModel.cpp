@@ -14,7 +14,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUuid>
-#include <algorithm>
 
 namespace Zozodadi {
 
@@ -273,10 +272,7 @@ ProductionCreatedHook AppModel::productionCreatedHook(const std::shared_ptr<Note
 void AppModel::apply(QList<Notebook> notebooks)
 {
     setNotebooks(std::move(notebooks));
-    const bool listed = m_selectedNotebookID
-        && std::any_of(m_notebooks.cbegin(), m_notebooks.cend(),
-            [&](const Notebook& notebook) { return notebook.id == *m_selectedNotebookID; });
-    if (!listed)
+    if (!selectedNotebook())
         setSelectedNotebookID(firstID(m_notebooks));
     try {
         m_archive.saveNotebooks(m_notebooks);
