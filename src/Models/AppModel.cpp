@@ -2,6 +2,7 @@
 
 #include "DazizivTelemetry/Telemetry.h"
 #include "Models/FailureText.h"
+#include "Models/OperationSteps.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
 #include "Support/FileManager.h"
@@ -13,9 +14,10 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUuid>
-#include <algorithm>
 
 namespace Zozodadi {
+
+using namespace OperationSteps;
 
 namespace {
 
@@ -36,26 +38,6 @@ template <class T> QCoro::Task<Outcome<T>> outcome(QCoro::Task<T> step)
         result.error = failureText();
     }
     co_return result;
-}
-
-// True once the task is done.
-QCoro::Task<bool> done(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-template <class T> QList<T> without(QList<T> list, const QString& id)
-{
-    list.removeIf([&](const T& item) { return item.id == id; });
-    return list;
-}
-
-template <class T> QList<T> replacing(QList<T> list, const QString& id, const T& replacement)
-{
-    std::replace_if(
-        list.begin(), list.end(), [&](const T& item) { return item.id == id; }, replacement);
-    return list;
 }
 
 std::optional<QString> firstID(const QList<Notebook>& notebooks)
@@ -290,10 +272,7 @@ ProductionCreatedHook AppModel::productionCreatedHook(const std::shared_ptr<Note
 void AppModel::apply(QList<Notebook> notebooks)
 {
     setNotebooks(std::move(notebooks));
-    const bool listed = m_selectedNotebookID
-        && std::any_of(m_notebooks.cbegin(), m_notebooks.cend(),
-            [&](const Notebook& notebook) { return notebook.id == *m_selectedNotebookID; });
-    if (!listed)
+    if (!selectedNotebook())
         setSelectedNotebookID(firstID(m_notebooks));
     try {
         m_archive.saveNotebooks(m_notebooks);

@@ -55,12 +55,6 @@ std::optional<QString> launch(const QString& entry, const QString& file)
 
 } // namespace
 
-HandOffError::HandOffError(QString description)
-    : m_description(std::move(description))
-    , m_utf8(m_description.toUtf8())
-{
-}
-
 std::optional<QUrl> applicationURL()
 {
     const QString path
@@ -91,8 +85,7 @@ QCoro::Task<void> open(ProductionDetail detail, QString root)
         LocalArchive::writeAtomically(path, detail.deck->markdown.toUtf8());
 
     // The start runs off the main thread: the desktop may take a moment.
-    const std::optional<QString> failure
-        = co_await QtConcurrent::run(launch, application->toLocalFile(), path);
+    const std::optional<QString> failure = co_await QtConcurrent::run(launch, application->toLocalFile(), path);
     if (failure)
         throw HandOffError(*failure);
 }

@@ -2,12 +2,12 @@
 
 #include "Models/Contracts/Production.h"
 #include "Services/LocalArchive.h"
+#include "Support/DescribedError.h"
 
 #include <QCoroTask>
 #include <QLatin1String>
 #include <QString>
 #include <QUrl>
-#include <exception>
 #include <optional>
 
 // The hand-off of a slide deck to the presentation application Radedavu:
@@ -26,16 +26,9 @@ namespace Zozodadi::DeckFiles {
 inline constexpr QLatin1String desktopEntry { "studio.daziziv.radedavu.desktop" };
 
 // The hand-off's own failures; folder and file failures are ArchiveError.
-class HandOffError : public std::exception {
+class HandOffError : public DescribedError {
 public:
-    explicit HandOffError(QString description);
-
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
+    using DescribedError::DescribedError;
 };
 
 // The installed application's desktop entry, looked up anew on every call:

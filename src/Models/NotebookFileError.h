@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "Support/DescribedError.h"
+
 #include <QString>
-#include <exception>
 
 namespace Zozodadi {
 
@@ -10,7 +10,7 @@ namespace Zozodadi {
 // failure of the archiver, whose own text follows one fixed lead for saving
 // and opening alike; `fileFailed` a folder of the working area or the
 // package's place on disk that could not be made or changed, worded whole.
-class NotebookFileError : public std::exception {
+class NotebookFileError : public DescribedError {
 public:
     enum class Kind { toolFailed, fileFailed };
 
@@ -19,15 +19,11 @@ public:
     static NotebookFileError fileFailed(QString description);
 
     Kind kind() const { return m_kind; }
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
     NotebookFileError(Kind kind, QString description);
 
     Kind m_kind;
-    QString m_description;
-    QByteArray m_utf8;
 };
 
 } // namespace Zozodadi

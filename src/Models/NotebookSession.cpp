@@ -2,6 +2,7 @@
 
 #include "DazizivTelemetry/Telemetry.h"
 #include "Models/FailureText.h"
+#include "Models/OperationSteps.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
 #include "Support/SafeFileName.h"
@@ -16,6 +17,7 @@
 namespace Zozodadi {
 
 using namespace std::chrono_literals;
+using namespace OperationSteps;
 
 const QString NotebookSession::missionEndedWithoutAnswer
     = QStringLiteral("A missão terminou sem resposta final do serviço.");
@@ -28,19 +30,6 @@ const QString placeholderID = QStringLiteral("pendente");
 // processing is watched again only after this pause, doubled each time.
 constexpr std::chrono::milliseconds firstRewatchPause = 1s;
 constexpr std::chrono::milliseconds longestRewatchPause = 60s;
-
-// True once the task is done.
-QCoro::Task<bool> done(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-template <class T, class Id> QList<T> without(QList<T> list, const Id& id)
-{
-    list.removeIf([&](const T& item) { return item.id == id; });
-    return list;
-}
 
 } // namespace
 

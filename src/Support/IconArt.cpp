@@ -343,12 +343,6 @@ void Image::draw(QPainter& painter, const QRectF& target) const
         m_drawing(painter, target);
 }
 
-FileError::FileError(QString description)
-    : m_description(std::move(description))
-    , m_utf8(m_description.toUtf8())
-{
-}
-
 Image appIcon(qreal size)
 {
     return Image(size, drawApp);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/Color.h"
+#include "Support/DescribedError.h"
 #include "Support/Formats.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QRectF>
 #include <QString>
 #include <array>
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -45,16 +45,9 @@ private:
 };
 
 // Why icon files could not be written; the text is shown to the user as is.
-class FileError : public std::exception {
+class FileError : public DescribedError {
 public:
-    explicit FileError(QString description);
-
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
+    using DescribedError::DescribedError;
 };
 
 // The application icon: the resource bundle's "Reporter/app-icon.png",

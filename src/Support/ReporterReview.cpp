@@ -85,12 +85,6 @@ void drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stream, AVP
 
 } // namespace
 
-ToneError::ToneError(QString description)
-    : m_description(std::move(description))
-    , m_utf8(m_description.toUtf8())
-{
-}
-
 QString folderPath(const QString& argument, const QString& workingDirectory)
 {
     return QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument));

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Models/Contracts/Contracts.h"
+#include "Support/DescribedError.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -37,16 +36,9 @@ inline constexpr char previewFlag[] = "--preview-reporter";
 inline constexpr char archiveFolder[] = "dados";
 
 // Why the sample audio could not be written; the text is shown as is.
-class ToneError : public std::exception {
+class ToneError : public DescribedError {
 public:
-    explicit ToneError(QString description);
-
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
+    using DescribedError::DescribedError;
 };
 
 // `argument` as a folder path: a relative one resolved against

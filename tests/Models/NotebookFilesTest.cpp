@@ -20,7 +20,6 @@ using namespace PackageTesting;
 
 namespace {
 
-const QString lead = u"Não foi possível gravar o caderno no disco: "_s;
 const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0), Qt::UTC);
 
 Notebook notebook(const QString& id)
@@ -123,11 +122,11 @@ private Q_SLOTS:
         QTest::newRow("export cut") << FakeResponse::cutHalfway(200, makeZip(secondBundle)) << int(Failure::other)
                                     << QString();
         QTest::newRow("not a zip") << FakeResponse::text(200, "isto não é um zip", "application/zip")
-                                   << int(Failure::tool) << lead;
+                                   << int(Failure::tool) << toolLead;
         QTest::newRow("hostile zip") << FakeResponse::text(200,
             makeZip({ Item::makeFile("manifesto.json", "{}"), Item::makeFile("../../fora.txt", "x") }),
             "application/zip") << int(Failure::tool)
-                                     << lead + u"o arquivo traz um item fora da pasta do caderno: ../../fora.txt"_s;
+                                     << toolLead + u"o arquivo traz um item fora da pasta do caderno: ../../fora.txt"_s;
     }
     void failedWriteKeepsTheOldPackage()
     {
@@ -176,9 +175,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("description");
-        QTest::newRow("empty") << QString() << lead;
-        QTest::newRow("blank") << u" \n\t"_s << lead;
-        QTest::newRow("trimmed") << u"\n  Truncated ZIP file data\n"_s << lead + u"Truncated ZIP file data"_s;
+        QTest::newRow("empty") << QString() << toolLead;
+        QTest::newRow("blank") << u" \n\t"_s << toolLead;
+        QTest::newRow("trimmed") << u"\n  Truncated ZIP file data\n"_s << toolLead + u"Truncated ZIP file data"_s;
     }
     void toolFailureWording()
     {

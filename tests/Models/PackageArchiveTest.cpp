@@ -13,8 +13,6 @@ using namespace PackageTesting;
 
 namespace {
 
-const QString lead = u"Não foi possível gravar o caderno no disco: "_s;
-
 // The archiver's failure text of `step`; a null text when it did not fail
 // that way.
 template <class Step> QString toolFailure(Step step)
@@ -106,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, named);
         Ground ground;
         const QString failure = toolFailure([&] { ground.unpack(items); });
-        QVERIFY2(failure.startsWith(lead), qPrintable(failure));
+        QVERIFY2(failure.startsWith(toolLead), qPrintable(failure));
         QVERIFY2(failure.endsWith(named), qPrintable(failure));
         QVERIFY(ground.untouchedOutside());
         QVERIFY(!QFileInfo::exists(u"/tmp/zozodadi-evil"_s));
@@ -117,7 +115,7 @@ private Q_SLOTS:
         Ground ground;
         writeFile(ground.zip, "isto não é um zip");
         const QString failure = toolFailure([&] { PackageArchive::unpack(ground.zip, ground.destination); });
-        QVERIFY2(failure.size() > lead.size() && failure.startsWith(lead), qPrintable(failure));
+        QVERIFY2(failure.size() > toolLead.size() && failure.startsWith(toolLead), qPrintable(failure));
         QVERIFY(!QFileInfo::exists(ground.destination));
     }
 
@@ -161,7 +159,7 @@ private Q_SLOTS:
         for (const QString& name : { u"arquivo.zozodadi"_s, u"sumiu.zozodadi"_s }) {
             const QString failure = toolFailure(
                 [&] { PackageArchive::pack(temporary.filePath(name), temporary.filePath(u"caderno.zip"_s)); });
-            QVERIFY2(failure.startsWith(lead) && failure.contains(name), qPrintable(failure));
+            QVERIFY2(failure.startsWith(toolLead) && failure.contains(name), qPrintable(failure));
         }
     }
 };

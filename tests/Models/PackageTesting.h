@@ -162,6 +162,9 @@ inline QByteArray uploadedFile(const QByteArray& body)
     return start < 0 || end < start ? QByteArray() : body.mid(start + 4, end - start - 4);
 }
 
+// The one lead of every archiver failure, saving and opening alike.
+inline const QString toolLead = QStringLiteral("Não foi possível gravar o caderno no disco: ");
+
 // How a step failed: the text it threw and of which kind it was.
 struct Failure {
     enum Kind { none, service, tool, file, other };
