@@ -28,6 +28,9 @@ constexpr qreal trailingInset = 8;
 constexpr qreal verticalInset = 3;
 constexpr qreal gap = 5;
 
+// The words of a chip whose passage has not arrived.
+const QString unloadedLabel = QStringLiteral("trecho");
+
 } // namespace
 
 struct CitationChip::Metrics {
@@ -66,7 +69,7 @@ CitationChip::~CitationChip()
 
 QString CitationChip::labelText() const
 {
-    return m_passage ? PassageLabel::chip(*m_passage) : QStringLiteral("trecho");
+    return m_passage ? PassageLabel::chip(*m_passage) : unloadedLabel;
 }
 
 CitationChip::Metrics CitationChip::metrics() const
@@ -74,9 +77,9 @@ CitationChip::Metrics CitationChip::metrics() const
     return measure(m_citation.n, labelText(), designScale(this));
 }
 
-QSize CitationChip::sizeFor(qint64 number, const QString& label, qreal scale)
+QSize CitationChip::unloadedSize(qint64 number, qreal scale)
 {
-    return measure(number, label, scale).size;
+    return measure(number, unloadedLabel, scale).size;
 }
 
 CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words, qreal scale)
@@ -165,7 +168,7 @@ void CitationChip::setPassage(std::optional<PassageView> passage)
     const QString brief = m_passage ? PassageLabel::shortLabel(*m_passage) : QString();
     setToolTip(brief);
     setAccessibleName(QStringLiteral("Citação ") + QString::number(m_citation.n) + QStringLiteral(": ")
-        + (m_passage ? brief : QStringLiteral("trecho")));
+        + (m_passage ? brief : unloadedLabel));
     if (!changed)
         return;
     updateGeometry();

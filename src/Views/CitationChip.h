@@ -45,10 +45,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    // The size of a chip numbered `number` whose words are `label`, at
+    // The size of a chip numbered `number` before its passage arrives, at
     // `scale` pixels per design unit: what a list needs to size a chip it
     // has not made yet.
-    static QSize sizeFor(qint64 number, const QString& label, qreal scale);
+    static QSize unloadedSize(qint64 number, qreal scale);
 
 Q_SIGNALS:
     void passageChanged();

@@ -4,10 +4,10 @@
 #include "Support/Theme.h"
 #include "Views/ChatRules.h"
 #include "Views/Composer.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/MessageList.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
-#include "Views/ReporterCanvas.h"
 #include "Views/ScrollBarLook.h"
 #include "Views/SessionViews.h"
 
@@ -213,8 +213,9 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     connect(&m_model, &AppModel::sessionChanged, this, &ConversationView::followSession);
     connect(&m_model, &AppModel::notebooksChanged, this, &ConversationView::scheduleSync);
     connect(&m_model, &AppModel::selectedNotebookIDChanged, this, &ConversationView::scheduleSync);
-    followScale();
-    applyLook();
+    auto* watch = new DesignScaleWatch(this);
+    connect(watch, &DesignScaleWatch::scaleChanged, this, &ConversationView::applyLook);
+    applyLook(watch->scale());
     followSession();
 }
 
@@ -298,30 +299,8 @@ void ConversationView::sendToSources()
         session->sendToSources();
 }
 
-void ConversationView::resizeEvent(QResizeEvent* event)
+void ConversationView::applyLook(qreal s)
 {
-    QWidget::resizeEvent(event);
-    followScale();
-}
-
-void ConversationView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    followScale();
-}
-
-void ConversationView::followScale()
-{
-    const qreal scale = designScale(this);
-    if (qFuzzyCompare(scale, m_scale))
-        return;
-    m_scale = scale;
-    applyLook();
-}
-
-void ConversationView::applyLook()
-{
-    const qreal s = m_scale;
     setFont(Theme::text(defaultTextSize * s));
     m_header->setScale(s);
     m_list->setScale(s);

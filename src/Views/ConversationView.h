@@ -37,10 +37,6 @@ public:
     MessageList* messageList() const { return m_list; }
     Composer* composer() const { return m_composer; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     class Header;
 
@@ -50,13 +46,11 @@ private:
     // Scrolls, animated, until the bottom of `row` (list coordinates) meets
     // the bottom of the visible part.
     void scrollTo(const QRect& row);
-    void followScale();
-    void applyLook();
+    void applyLook(qreal scale);
     void retry(const Message& message);
     void sendToSources();
 
     AppModel& m_model;
-    qreal m_scale = 1;
     Header* m_header;
     QScrollArea* m_scroll;
     MessageList* m_list;

@@ -177,9 +177,8 @@ int MessageRow::heightFor(const Message& message, int width, qreal scale)
         failure.emplace(TextBlock::Kind::plain, *line, failureLook(scale));
     QList<QSizeF> chips;
     if (message.role == MessageRole::assistant) {
-        // A chip says "trecho" until it is made and its passage arrives.
         for (const Citation& citation : ChatRules::chipOrder(message.citations))
-            chips.append(QSizeF(CitationChip::sizeFor(citation.n, QStringLiteral("trecho"), scale)));
+            chips.append(QSizeF(CitationChip::unloadedSize(citation.n, scale)));
     }
     const Parts parts { text, failure ? &*failure : nullptr, failure ? retrySize(scale) : QSize(), chips };
     return layoutOf(message, parts, scale, width).height;

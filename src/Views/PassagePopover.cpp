@@ -103,7 +103,9 @@ public:
         auto* header = new QHBoxLayout;
         header->setSpacing(qRound(headerSpacing * scale));
         const int badge = qRound(SourceIcon::side * scale);
-        m_badgeSlot = new QSpacerItem(badge, badge, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // A box layout puts no spacing beside a spacer: the slot keeps the
+        // gap to the names itself.
+        m_badgeSlot = new QSpacerItem(badge + header->spacing(), badge, QSizePolicy::Fixed, QSizePolicy::Fixed);
         header->addSpacerItem(m_badgeSlot);
         auto* names = new QVBoxLayout;
         names->setSpacing(qRound(lineGap * scale));

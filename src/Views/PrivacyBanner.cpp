@@ -79,9 +79,12 @@ void PrivacyBanner::applyLook()
     m_row->setContentsMargins(margin, margin, margin, margin);
     m_row->setSpacing(qRound(spacing * s));
     m_texts->setSpacing(qRound(textSpacing * s));
+    // A box layout puts no spacing beside a spacer: the lock's slot and
+    // the gap keep the row's spacing themselves.
     const int lock = qRound(lockSide * s);
-    m_lockSlot->changeSize(lock, lock + qRound(lockDrop * s), QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_gap->changeSize(qRound(leastGap * s), 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_lockSlot->changeSize(
+        lock + m_row->spacing(), lock + qRound(lockDrop * s), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_gap->changeSize(qRound(leastGap * s) + m_row->spacing(), 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_line->setLook({ Theme::text(lineSize * s), Theme::ink, 0, s });
     m_note->setLook({ Theme::text(noteSize * s), Theme::inkDim, 0, s });
     m_allow->updateGeometry();

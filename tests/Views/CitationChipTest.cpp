@@ -682,6 +682,9 @@ private Q_SLOTS:
                 title = label;
         }
         QVERIFY(title);
+        // The title stands 8 units right of the 26-unit badge, inside the
+        // 16-unit inset.
+        QCOMPARE(title->mapTo(popover, QPoint(0, 0)).x(), 16 + 26 + 8);
         // The strip left of the title, where the badge stands.
         const QPoint titleTopLeft = title->mapToGlobal(QPoint(0, 0));
         const QRect strip(QPoint(popover->mapToGlobal(QPoint(0, 0)).x(), titleTopLeft.y() - 10),

@@ -282,6 +282,13 @@ private Q_SLOTS:
                 u"Sem essa permissão, nada das fontes sai do serviço."_s }));
         // Above the error line and the field.
         QVERIFY(banner->geometry().bottom() < f.field()->mapTo(composer, QPoint(0, 0)).y());
+        // The texts stand 12 units right of the 22-unit lock inside the
+        // 12-unit inset; "Permitir" keeps at least 8 units and the row's
+        // spacing on both sides of that gap from them.
+        const qreal s = banner->scale();
+        const TextBlock* line = banner->findChildren<TextBlock*>().constFirst();
+        QCOMPARE(line->x(), qRound(12 * s) + qRound(22 * s) + qRound(12 * s));
+        QVERIFY(allowButton(composer)->x() - (line->geometry().right() + 1) >= qRound(8 * s) + 2 * qRound(12 * s));
         ReviewGrab::grab(f.page->paper, u"chat-banner-"_s + scaleName(scale));
 
         // A refused permission leaves the banner.

@@ -186,6 +186,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service.heldCount(), 3);
         QCOMPARE(f.service.releaseHeld(), 3);
         QTRY_COMPARE(chipLabels(row), (QStringList { u"página 4"_s, u"página 7"_s, u"página 12"_s }));
+        // The grab waits for the chips to take the width of their new words.
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->size() == chip->sizeHint(); }));
         ReviewGrab::grab(f.page->paper, u"chat-answer-"_s + scaleName(scale));
 
         CitationChip* second = row->chips().at(1);
