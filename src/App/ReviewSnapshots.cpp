@@ -4,14 +4,15 @@
 #include "Support/ReporterLayout.h"
 #include "Support/ReporterReview.h"
 #include "Support/Theme.h"
-#include "Views/ProductionSetupView.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionForm.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterControlFace.h"
 #include "Views/ReporterKnobFace.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QImage>
@@ -197,6 +198,11 @@ QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment envir
 
     AudioPlayer* player = model.player();
     co_await player->load(ReporterReview::sample());
+    // The main window's script page may have started loading the same
+    // production first; load() then returns at once, and a seek before the
+    // audio is open would be lost when it opens.
+    while (player->loading())
+        co_await qCoro(player, &AudioPlayer::loadingChanged);
     player->seek(reviewPosition);
     co_await captureView(face(MainContent::Page::script), files[0].size, fileIn(folder, files[0].file));
     co_await captureView(face(MainContent::Page::script), files[1].size, fileIn(folder, files[1].file));

@@ -2,9 +2,10 @@
 
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
-#include "Views/ProductionSetupView.h"
+#include "Views/FormatSymbol.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionForm.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/ReporterButtonStyle.h"
 
 #include <QFrame>
@@ -43,7 +44,7 @@ NewProductionSheet::NewProductionSheet(const ViewEnvironment& environment, QWidg
     header->addStretch(1);
     m_close->setAccessibleName(QStringLiteral("Fechar"));
     m_close->setToolTip(QStringLiteral("Fechar"));
-    const int side = qRound(closeSymbol * 4 / 3);
+    const int side = qRound(FormatSymbol::side(closeSymbol));
     m_close->setIcon(environment.icons.icon(QStringLiteral("xmark"), side, Theme::ink, devicePixelRatioF()));
     m_close->setIconSize(QSize(side, side));
     ReporterButtonStyle::apply(m_close);

@@ -46,7 +46,9 @@ void ReporterCounter::setTime(double time)
     if (m_time == time || (std::isnan(m_time) && std::isnan(time)))
         return;
     m_time = time;
-    const bool animate = !m_motion.reduceMotion();
+    // A counter not on screen has nothing to show rolling: the first reading
+    // of a new deck stands at once instead of rolling up from zero.
+    const bool animate = !m_motion.reduceMotion() && isVisible();
     bool moved = false;
     for (int place = 0; place < CounterReading::places; ++place) {
         WheelSpring& wheel = m_wheels[std::size_t(place)];

@@ -17,9 +17,10 @@ class MotionPreference;
 // mechanical counter when its count grows and back when it falls, through
 // every count in between, on a critically damped spring of 0.34 s; only the
 // wheels whose count changed move, and each repaints only itself. Under
-// reduced motion the digits change at once. Digits fade toward the top and
-// bottom of their windows. It takes no clicks; to a screen reader it is one
-// element (named by its owner) whose value is the position ("1:15").
+// reduced motion, or while the counter is not shown, the digits change at
+// once. Digits fade toward the top and bottom of their windows. It takes no
+// clicks; to a screen reader it is one element (named by its owner) whose
+// value is the position ("1:15").
 class ReporterCounter : public QWidget, public SpokenReading {
     Q_OBJECT
     Q_PROPERTY(double time READ time WRITE setTime NOTIFY timeChanged)

@@ -637,6 +637,15 @@ private Q_SLOTS:
         QVERIFY(!counter->isRolling());
         QCOMPARE(counter->wheelPosition(3), 0.0);
         QCOMPARE(accessibleOf(counter)->text(QAccessible::Value), QStringLiteral("0:00"));
+
+        // A deck made while the player stands elsewhere shows that count at
+        // once: nothing changed, so nothing rolls up from zero.
+        m_motion->preference().setReduceMotion(false);
+        m_player->seek(754.3);
+        auto* fresh = face(minimumSize).transport->findChild<ReporterCounter*>();
+        QVERIFY(!fresh->isRolling());
+        for (int place = 0; place < 4; ++place)
+            QCOMPARE(fresh->wheelPosition(place), CounterReading::position(754.3, place));
     }
 
     // The artwork alone, for review at the screen's density: the chassis at
