@@ -152,8 +152,7 @@ int run(int argc, char** argv)
     const ViewEnvironment environment { *model, SymbolIcons::shared(), motion, windows, panels };
     windows.registerWindow(MainWindow::windowID, [&] {
         auto* window = new MainWindow(environment, updater);
-        QObject::connect(
-            window, &MainWindow::contentShown, window, [&] { startUp(launch, &delegate, environment); });
+        QObject::connect(window, &MainWindow::contentShown, window, [&] { startUp(launch, &delegate, environment); });
         return window;
     });
     MissionLogWindow::declare(environment);

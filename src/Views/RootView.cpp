@@ -41,8 +41,7 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     reporterFrame(m_wordmark, wordmarkFrame.x(), wordmarkFrame.y(), wordmarkFrame.width(), wordmarkFrame.height());
     reporterFrame(m_gear, gearFrame.x(), gearFrame.y(), gearFrame.width(), gearFrame.height());
     reporterFrame(m_picker, pickerFrame.x(), pickerFrame.y(), pickerFrame.width(), pickerFrame.height());
-    connect(m_gear, &QAbstractButton::clicked, this,
-        [this] { m_environment.windows.open(SettingsView::windowID); });
+    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_environment.windows.open(SettingsView::windowID); });
 
     // The layers above the transport are made after it, so they lie over it.
     buildDeck();
