@@ -31,11 +31,6 @@ AppDelegate::AppDelegate(QObject* parent)
 {
 }
 
-AppModel* AppDelegate::model() const
-{
-    return m_model;
-}
-
 void AppDelegate::setModel(AppModel* model)
 {
     m_model = model;

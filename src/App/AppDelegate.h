@@ -24,15 +24,12 @@ public:
 
     explicit AppDelegate(QObject* parent = nullptr);
 
-    AppModel* model() const;
     // Every assignment, also of the same model, hands over what is pending.
     void setModel(AppModel* model);
 
     // Appends `paths` in their order to the pending files and hands them
     // over when a model is there.
     void open(const QStringList& paths);
-
-    const QStringList& pending() const { return m_pending; }
 
 private:
     void flush();

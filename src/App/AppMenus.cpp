@@ -3,6 +3,7 @@
 #include "DazizivUpdater/CheckForUpdatesButton.h"
 #include "Models/AppModel.h"
 #include "Views/AppWindows.h"
+#include "Views/SettingsView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
 
     AppModel& model = environment.model;
     connect(m_about, &QAction::triggered, this, &AppMenus::showAbout);
-    connect(m_settings, &QAction::triggered, this, [this] { m_environment.windows.open(QStringLiteral("ajustes")); });
+    connect(m_settings, &QAction::triggered, this, [this] { m_environment.windows.open(SettingsView::windowID); });
     connect(m_quit, &QAction::triggered, qApp, [] {
         QApplication::closeAllWindows();
         QCoreApplication::quit();

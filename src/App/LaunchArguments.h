@@ -29,7 +29,6 @@ struct LaunchArguments {
     // `arguments` starts with the program.
     static LaunchArguments read(const QStringList& arguments, const QString& workingDirectory);
 
-    bool opensWindows() const { return mode != Mode::icons; }
     // The icon and review modes also run where no display exists.
     bool runsWithoutDisplay() const { return mode == Mode::icons || mode == Mode::review; }
 

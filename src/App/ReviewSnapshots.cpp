@@ -1,5 +1,6 @@
 #include "App/ReviewSnapshots.h"
 
+#include "App/MainContent.h"
 #include "Models/AppModel.h"
 #include "Support/ReporterLayout.h"
 #include "Support/ReporterReview.h"
@@ -120,39 +121,12 @@ void drawKnobs(QPainter& painter, const QRect& area)
     }
 }
 
-QString fileIn(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name);
-}
-
 QWidget* inspector(const ViewEnvironment& environment)
 {
     auto* view = new InspectorView(environment);
     setPaperLook(view);
     ReporterButtonStyle::applyWhereUnstyled(view);
     return view;
-}
-
-} // namespace
-
-SnapshotError::SnapshotError(QString description)
-    : m_description(std::move(description))
-    , m_utf8(m_description.toUtf8())
-{
-}
-
-QList<Snapshot> snapshots()
-{
-    return {
-        { QStringLiteral("roteiro-0.png"), faceSize },
-        { QStringLiteral("roteiro-1.png"), smallestFace },
-        { QStringLiteral("tocando.png"), faceSize },
-        { QStringLiteral("sources.png"), faceSize },
-        { QStringLiteral("productions.png"), faceSize },
-        { QStringLiteral("nova-producao.png"), inspectorSize },
-        { QStringLiteral("estados-controles.png"), controlsSize },
-        { QStringLiteral("knob-luz-fixa.png"), knobsSize },
-    };
 }
 
 QWidget* controlStateSheet()
@@ -189,12 +163,22 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
     window->close();
 }
 
+} // namespace
+
+SnapshotError::SnapshotError(QString description)
+    : m_description(std::move(description))
+    , m_utf8(m_description.toUtf8())
+{
+}
+
 QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment)
 {
     if (!QDir().mkpath(folder))
         throw SnapshotError(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-    const QList<Snapshot> files = snapshots();
     const auto face = [&](MainContent::Page page) { return MainContent::make(environment, page); };
+    const auto shoot = [&](QWidget* view, QSize size, const QString& file) {
+        return captureView(view, size, QDir(folder).filePath(file));
+    };
 
     AudioPlayer* player = model.player();
     co_await player->load(ReporterReview::sample());
@@ -204,20 +188,20 @@ QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment envir
     while (player->loading())
         co_await qCoro(player, &AudioPlayer::loadingChanged);
     player->seek(reviewPosition);
-    co_await captureView(face(MainContent::Page::script), files[0].size, fileIn(folder, files[0].file));
-    co_await captureView(face(MainContent::Page::script), files[1].size, fileIn(folder, files[1].file));
+    co_await shoot(face(MainContent::Page::script), faceSize, QStringLiteral("roteiro-0.png"));
+    co_await shoot(face(MainContent::Page::script), smallestFace, QStringLiteral("roteiro-1.png"));
 
     player->setVolume(0);
     player->play();
     co_await QCoro::sleepFor(playing);
-    co_await captureView(face(MainContent::Page::script), files[2].size, fileIn(folder, files[2].file));
+    co_await shoot(face(MainContent::Page::script), faceSize, QStringLiteral("tocando.png"));
     player->pause();
 
-    co_await captureView(face(MainContent::Page::sources), files[3].size, fileIn(folder, files[3].file));
-    co_await captureView(face(MainContent::Page::productions), files[4].size, fileIn(folder, files[4].file));
-    co_await captureView(inspector(environment), files[5].size, fileIn(folder, files[5].file));
-    co_await captureView(controlStateSheet(), files[6].size, fileIn(folder, files[6].file));
-    co_await captureView(knobSheet(), files[7].size, fileIn(folder, files[7].file));
+    co_await shoot(face(MainContent::Page::sources), faceSize, QStringLiteral("sources.png"));
+    co_await shoot(face(MainContent::Page::productions), faceSize, QStringLiteral("productions.png"));
+    co_await shoot(inspector(environment), inspectorSize, QStringLiteral("nova-producao.png"));
+    co_await shoot(controlStateSheet(), controlsSize, QStringLiteral("estados-controles.png"));
+    co_await shoot(knobSheet(), knobsSize, QStringLiteral("knob-luz-fixa.png"));
 }
 
 } // namespace Zozodadi::ReviewSnapshots

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "App/MainContent.h"
 #include "Views/ViewEnvironment.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QList>
-#include <QSize>
 #include <QString>
 #include <exception>
-
-class QWidget;
 
 namespace Zozodadi {
 
@@ -36,28 +31,13 @@ private:
     QByteArray m_utf8;
 };
 
-struct Snapshot {
-    QString file;
-    QSize size;
-};
-
-// The files in the order they are taken, with their sizes.
-QList<Snapshot> snapshots();
-
 // Creates the folder, loads the sample production into the model's player at
 // 6 s, and writes the snapshots one after the other; the player plays,
-// silent, for the one while playing. Throws SnapshotError at the first
-// failure; the files written before stay.
+// silent, for the one while playing. Each view is shown alone in a
+// frameless window of its snapshot's size, left to settle and written as it
+// draws itself, replacing a file there whole or not at all. Throws
+// SnapshotError at the first failure; the files written before stay.
 QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment);
-
-// Shows `view` (which it takes) alone in a frameless window of `size`, lets
-// it settle and writes what it draws into `path`, replacing a file there
-// whole or not at all.
-QCoro::Task<void> captureView(QWidget* view, QSize size, QString path);
-
-// The two sheets, for their snapshots.
-QWidget* controlStateSheet();
-QWidget* knobSheet();
 
 } // namespace ReviewSnapshots
 

@@ -47,29 +47,33 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The start-up task of the main window's content.
-QCoro::Task<void> startUp(AppModel* model, AppDelegate* delegate, ViewEnvironment environment)
+// The start-up task of the main window's content. It follows the mode read
+// at launch: the application object has taken its own options out of the
+// arguments since, so reading them again could find another mode.
+QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnvironment environment)
 {
-    const QStringList arguments = QCoreApplication::arguments();
-    const std::optional<QString> folder = ReporterReview::destination(arguments);
-    if (!folder) {
+    AppModel& model = environment.model;
+    switch (launch.mode) {
+    case LaunchArguments::Mode::icons:
+    case LaunchArguments::Mode::normal:
         // The delegate first: its files wait for the check that starts now.
-        delegate->setModel(model);
-        co_await model->refresh();
+        delegate->setModel(&model);
+        co_await model.refresh();
         co_return;
-    }
-    if (!ReporterReview::captures(arguments)) {
-        co_await model->player()->load(ReporterReview::sample());
+    case LaunchArguments::Mode::preview:
+        co_await model.player()->load(ReporterReview::sample());
         co_return;
+    case LaunchArguments::Mode::review:
+        break;
     }
     try {
-        co_await ReviewSnapshots::capture(*model, *folder, environment);
+        co_await ReviewSnapshots::capture(model, launch.folder, environment);
     } catch (...) {
         say(stdout, QStringLiteral("Falha na revisão: ") + failureText());
         QCoreApplication::exit(1);
         co_return;
     }
-    say(stdout, QStringLiteral("Revisão Rovudoru: ") + *folder);
+    say(stdout, QStringLiteral("Revisão Rovudoru: ") + launch.folder);
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
@@ -148,8 +152,7 @@ int run(int argc, char** argv)
     const ViewEnvironment environment { *model, SymbolIcons::shared(), motion, windows, panels };
     windows.registerWindow(MainWindow::windowID, [&] {
         auto* window = new MainWindow(environment, updater);
-        QObject::connect(
-            window, &MainWindow::contentShown, window, [&] { startUp(model.get(), &delegate, environment); });
+        QObject::connect(window, &MainWindow::contentShown, window, [&] { startUp(launch, &delegate, environment); });
         return window;
     });
     MissionLogWindow::declare(environment);

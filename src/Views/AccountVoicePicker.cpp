@@ -3,6 +3,7 @@
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Models/MediaPlatformPlayer.h"
+#include "Support/Blanks.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
@@ -51,18 +52,6 @@ constexpr qreal lineGap = 1;
 // takes longer, is not sending a preview.
 constexpr qint64 largestPreview = 16 * 1024 * 1024;
 constexpr int previewTimeoutMs = 30000;
-
-// White space at either end, as the search sees it: spaces and tabs only.
-QString trimmedQuery(const QString& query)
-{
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype begin = 0, end = query.size();
-    while (begin < end && blank(query.at(begin)))
-        ++begin;
-    while (end > begin && blank(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin);
-}
 
 QString searchForm(const QString& text)
 {
@@ -334,7 +323,7 @@ AccountVoicePicker::~AccountVoicePicker()
 
 QList<AccountVoice> AccountVoicePicker::filtered(const QList<AccountVoice>& voices, const QString& query)
 {
-    const QString wanted = searchForm(trimmedQuery(query));
+    const QString wanted = searchForm(Blanks::trimmed(query));
     if (wanted.isEmpty())
         return voices;
     QList<AccountVoice> shown;

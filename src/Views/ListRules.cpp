@@ -1,6 +1,7 @@
 #include "Views/ListRules.h"
 
 #include "Models/Contracts/MissionCreate.h"
+#include "Support/Blanks.h"
 #include "Support/Clock.h"
 #include "Support/Formats.h"
 
@@ -38,16 +39,7 @@ QString statusLine(const Source& source)
 
 QString trimmedLink(const QString& link)
 {
-    // Blanks are the tab and every space character (the no-break space
-    // among them); a line break is no blank.
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = link.size();
-    while (begin < end && blank(link.at(begin)))
-        ++begin;
-    while (end > begin && blank(link.at(end - 1)))
-        --end;
-    return link.mid(begin, end - begin);
+    return Blanks::trimmed(link);
 }
 
 bool isValidLink(const QString& link)

@@ -1,6 +1,7 @@
 #include "Views/NewNotebookSheet.h"
 
 #include "Models/AppModel.h"
+#include "Support/Blanks.h"
 #include "Support/Theme.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
@@ -91,14 +92,7 @@ NewNotebookSheet::NewNotebookSheet(const ViewEnvironment& environment, QWidget* 
 
 QString NewNotebookSheet::trimmedName(const QString& name)
 {
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype first = 0;
-    qsizetype last = name.size();
-    while (first < last && blank(name.at(first)))
-        ++first;
-    while (last > first && blank(name.at(last - 1)))
-        --last;
-    return name.mid(first, last - first);
+    return Blanks::trimmed(name);
 }
 
 void NewNotebookSheet::create()

@@ -29,7 +29,7 @@ class NewNotebookSheet : public QDialog {
 public:
     NewNotebookSheet(const ViewEnvironment& environment, QWidget* parent = nullptr);
 
-    // `name` without the spaces and tabs around it; line breaks stay.
+    // `name` without the blanks around it (spaces and tabs); line breaks stay.
     static QString trimmedName(const QString& name);
 
     QLineEdit* nameField() const { return m_name; }

@@ -6,6 +6,7 @@
 #include "Views/EmptyState.h"
 #include "Views/NewNotebookSheet.h"
 #include "Views/DesignScaleWatch.h"
+#include "Views/SettingsView.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,8 +19,6 @@ namespace {
 constexpr qreal spacing = 18;
 
 } // namespace
-
-const QString NoNotebookState::settingsWindow = QStringLiteral("ajustes");
 
 NoNotebookState::NoNotebookState(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
@@ -61,7 +60,7 @@ void NoNotebookState::sync()
 void NoNotebookState::act()
 {
     if (!m_environment.model.connection().isConnected()) {
-        m_environment.windows.open(settingsWindow);
+        m_environment.windows.open(SettingsView::windowID);
         return;
     }
     if (m_sheet)

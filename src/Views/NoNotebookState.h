@@ -20,9 +20,6 @@ class EmptyState;
 class NoNotebookState : public QWidget {
     Q_OBJECT
 public:
-    // The id of the settings window among the application's windows.
-    static const QString settingsWindow;
-
     NoNotebookState(const ViewEnvironment& environment, QWidget* parent = nullptr);
 
     EmptyState* emptyState() const { return m_empty; }

@@ -11,7 +11,7 @@ namespace Zozodadi {
 
 namespace {
 
-constexpr qreal ratio = 1536.0 / 1024.0;
+constexpr qreal ratio = ReporterLayout::size.width() / ReporterLayout::size.height();
 
 } // namespace
 

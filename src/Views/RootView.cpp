@@ -14,6 +14,7 @@
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterPlayerBar.h"
 #include "Views/ReporterTransport.h"
+#include "Views/SettingsView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,8 +41,7 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     reporterFrame(m_wordmark, wordmarkFrame.x(), wordmarkFrame.y(), wordmarkFrame.width(), wordmarkFrame.height());
     reporterFrame(m_gear, gearFrame.x(), gearFrame.y(), gearFrame.width(), gearFrame.height());
     reporterFrame(m_picker, pickerFrame.x(), pickerFrame.y(), pickerFrame.width(), pickerFrame.height());
-    connect(m_gear, &QAbstractButton::clicked, this,
-        [this] { m_environment.windows.open(NoNotebookState::settingsWindow); });
+    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_environment.windows.open(SettingsView::windowID); });
 
     // The layers above the transport are made after it, so they lie over it.
     buildDeck();

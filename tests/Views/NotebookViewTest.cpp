@@ -4,6 +4,7 @@
 #include "Views/NewNotebookSheet.h"
 #include "Views/NoNotebookState.h"
 #include "Views/ReporterButtonStyle.h"
+#include "Views/SettingsView.h"
 #include "Views/ProductionView.h"
 #include "Views/SourceDetailView.h"
 
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QFETCH(qreal, scale);
         Pane f;
         int settingsOpened = 0;
-        f.windows.registerWindow(NoNotebookState::settingsWindow, [&] {
+        f.windows.registerWindow(SettingsView::windowID, [&] {
             ++settingsOpened;
             return new QWidget;
         });
