@@ -165,12 +165,6 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
 
 } // namespace
 
-SnapshotError::SnapshotError(QString description)
-    : m_description(std::move(description))
-    , m_utf8(m_description.toUtf8())
-{
-}
-
 QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment)
 {
     if (!QDir().mkpath(folder))

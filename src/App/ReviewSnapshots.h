@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Support/DescribedError.h"
 #include "Views/ViewEnvironment.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
-#include <exception>
 
 namespace Zozodadi {
 
@@ -19,16 +18,9 @@ class AppModel;
 namespace ReviewSnapshots {
 
 // Why a snapshot could not be taken or written; the text is shown as is.
-class SnapshotError : public std::exception {
+class SnapshotError : public DescribedError {
 public:
-    explicit SnapshotError(QString description);
-
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
+    using DescribedError::DescribedError;
 };
 
 // Creates the folder, loads the sample production into the model's player at
