@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, buttonStyle);
         Stage stage(QSize(96, 64), 1);
-        auto* key = stage.add(0, new QPushButton(QStringLiteral("Play")));
+        auto* key = stage.add(0, new QPushButton(QStringLiteral("Ligar")));
         if (buttonStyle)
             ReporterButtonStyle::apply(key);
         else
