@@ -39,17 +39,6 @@ namespace {
 
 constexpr int padding = 24;
 
-QFrame* divider()
-{
-    auto* rule = new QFrame;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette colours = rule->palette();
-    colours.setColor(QPalette::Window, Theme::line);
-    rule->setPalette(colours);
-    return rule;
-}
-
 QLineEdit* field(const QString& prompt, bool secure)
 {
     auto* edit = new QLineEdit;
@@ -176,9 +165,9 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     actions->addStretch();
     main->addLayout(actions);
 
-    main->addWidget(divider());
+    main->addWidget(lineRule());
     main->addWidget(new UpdateSettingsSection(&updater, column));
-    main->addWidget(divider());
+    main->addWidget(lineRule());
     main->addWidget(
         new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column));
     outer->addWidget(column);
@@ -332,7 +321,7 @@ ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
     , m_model(model)
 {
     auto* layout = stack(8, this);
-    layout->addWidget(divider());
+    layout->addWidget(lineRule());
     layout->addSpacing(8);
     layout->addWidget(new SectionLabel(QStringLiteral("Chave da ElevenLabs")));
     m_status = plainLabel(QString(), Theme::inkDim, Theme::text(12), true);
