@@ -151,8 +151,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     connectedRow->setContentsMargins(0, 0, 0, 0);
     connectedRow->setSpacing(5);
     auto* check = new QLabel;
-    check->setPixmap(QPixmap::fromImage(
-        environment.icons.image(QStringLiteral("checkmark.circle.fill"), QSize(14, 14), Theme::success)));
+    // Drawn for the screen's pixels, so that the mark stays sharp on a dense one.
+    const qreal ratio = devicePixelRatioF();
+    check->setPixmap(environment.icons.icon(QStringLiteral("checkmark.circle.fill"), 14, Theme::success, ratio)
+                         .pixmap(QSize(14, 14), ratio));
     connectedRow->addWidget(check);
     m_connectedText = plainLabel(QString(), Theme::success);
     connectedRow->addWidget(m_connectedText);
