@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "Views/Easing.h"
+#include "Views/PaneLook.h"
 #include "Views/TimelineRow.h"
 
 #include <QLabel>
@@ -54,9 +55,7 @@ MissionLogList::MissionLogList(MotionPreference& motion, QWidget* parent)
 
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    QPalette colours = m_error->palette();
-    colours.setColor(QPalette::WindowText, Theme::failure);
-    m_error->setPalette(colours);
+    setTextColour(m_error, Theme::failure);
     m_error->hide();
 
     m_glide.setStartValue(0.0);

@@ -156,18 +156,11 @@ MissionLogWindow::MissionLogWindow(const ViewEnvironment& environment, QWidget* 
     emptyLayout->addWidget(empty);
     emptyLayout->addStretch(1);
 
-    auto* rule = new QWidget(m_runPage);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette ruleColour = rule->palette();
-    ruleColour.setColor(QPalette::Window, Theme::line);
-    rule->setPalette(ruleColour);
-
     auto* runLayout = new QVBoxLayout(m_runPage);
     runLayout->setContentsMargins(0, 0, 0, 0);
     runLayout->setSpacing(0);
     runLayout->addWidget(m_header);
-    runLayout->addWidget(rule);
+    runLayout->addWidget(lineRule(m_runPage));
     runLayout->addWidget(m_list, 1);
 
     auto* layout = new QVBoxLayout(this);

@@ -8,7 +8,6 @@
 #include "Views/ProductionSetupView.h"
 #include "Views/ReporterButtonStyle.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,13 +50,7 @@ NewProductionSheet::NewProductionSheet(const ViewEnvironment& environment, QWidg
     m_close->setAutoDefault(false);
     header->addWidget(m_close, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    auto* rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette colours = rule->palette();
-    colours.setColor(QPalette::Window, Theme::line);
-    rule->setPalette(colours);
-    column->addWidget(rule);
+    column->addWidget(lineRule(this));
     column->addWidget(m_inspector, 1);
     // QDialog closes on Escape by itself (reject()).
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);

@@ -90,4 +90,15 @@ void setAlertLook(QMessageBox* alert, SymbolIcons& icons)
         title->setFont(Theme::text(13, QFont::DemiBold));
 }
 
+QWidget* lineRule(QWidget* parent)
+{
+    auto* rule = new QWidget(parent);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette colours = rule->palette();
+    colours.setColor(QPalette::Window, Theme::line);
+    rule->setPalette(colours);
+    return rule;
+}
+
 } // namespace Zozodadi

@@ -38,4 +38,7 @@ QPalette lightPalette();
 // rather than many short ones.
 void setAlertLook(QMessageBox* alert, SymbolIcons& icons);
 
+// A rule across the width it is given: 1 pixel high, in the line colour.
+QWidget* lineRule(QWidget* parent = nullptr);
+
 } // namespace Zozodadi

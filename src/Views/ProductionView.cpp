@@ -14,6 +14,7 @@
 #include "Views/SessionViews.h"
 #include "Views/Spinner.h"
 #include "Views/PaneLabels.h"
+#include "Views/PaneLook.h"
 #include "Views/TurnRow.h"
 
 #include <QHBoxLayout>
@@ -242,13 +243,7 @@ QWidget* ProductionView::makeHeader()
     titleRow->addWidget(m_actions, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
-    auto* rule = new QWidget;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette ruled = rule->palette();
-    ruled.setColor(QPalette::Window, Theme::line);
-    rule->setPalette(ruled);
-    column->addWidget(rule);
+    column->addWidget(lineRule());
 
     if (!m_detail->warnings.isEmpty()) {
         auto* lines = new QWidget;

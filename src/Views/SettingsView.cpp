@@ -39,17 +39,6 @@ namespace {
 
 constexpr int padding = 24;
 
-QFrame* divider()
-{
-    auto* rule = new QFrame;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette colours = rule->palette();
-    colours.setColor(QPalette::Window, Theme::line);
-    rule->setPalette(colours);
-    return rule;
-}
-
 QLineEdit* field(const QString& prompt, bool secure)
 {
     auto* edit = new QLineEdit;
@@ -162,8 +151,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     connectedRow->setContentsMargins(0, 0, 0, 0);
     connectedRow->setSpacing(5);
     auto* check = new QLabel;
-    check->setPixmap(QPixmap::fromImage(
-        environment.icons.image(QStringLiteral("checkmark.circle.fill"), QSize(14, 14), Theme::success)));
+    // Drawn for the screen's pixels, so that the mark stays sharp on a dense one.
+    const qreal ratio = devicePixelRatioF();
+    check->setPixmap(environment.icons.icon(QStringLiteral("checkmark.circle.fill"), 14, Theme::success, ratio)
+                         .pixmap(QSize(14, 14), ratio));
     connectedRow->addWidget(check);
     m_connectedText = plainLabel(QString(), Theme::success);
     connectedRow->addWidget(m_connectedText);
@@ -176,9 +167,9 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     actions->addStretch();
     main->addLayout(actions);
 
-    main->addWidget(divider());
+    main->addWidget(lineRule());
     main->addWidget(new UpdateSettingsSection(&updater, column));
-    main->addWidget(divider());
+    main->addWidget(lineRule());
     main->addWidget(
         new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column));
     outer->addWidget(column);
@@ -332,7 +323,7 @@ ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
     , m_model(model)
 {
     auto* layout = stack(8, this);
-    layout->addWidget(divider());
+    layout->addWidget(lineRule());
     layout->addSpacing(8);
     layout->addWidget(new SectionLabel(QStringLiteral("Chave da ElevenLabs")));
     m_status = plainLabel(QString(), Theme::inkDim, Theme::text(12), true);

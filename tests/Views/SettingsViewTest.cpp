@@ -56,6 +56,13 @@ struct Settings {
     }
     void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
     ElevenLabsSettings* keys() const { return view->keySection(); }
+    // A grab for review once the window has laid out what the last change
+    // asked for (a button's new title, a foot that went).
+    void grab(const QString& name)
+    {
+        QTest::qWait(50);
+        ReviewGrab::grab(view.get(), name);
+    }
 };
 
 // A model connected to a service that holds the ElevenLabs key `key`.
@@ -348,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(s.view->failureStatus());
         QCOMPARE(s.view->failureStatus()->accessibleName(), u"Não foi possível guardar o código no Keychain."_s);
         QCOMPARE(s.view->footShown(), Foot::nothing);
-        ReviewGrab::grab(s.view.get(), u"settings-failed"_s);
+        s.grab(u"settings-failed"_s);
     }
 
     // A long failure is cut to three lines.
@@ -363,7 +370,7 @@ private Q_SLOTS:
         QWidget* failure = s.view->failureStatus();
         const int line = failure->fontMetrics().lineSpacing();
         QCOMPARE(failure->height(), 3 * line);
-        ReviewGrab::grab(s.view.get(), u"settings-failed-long"_s);
+        s.grab(u"settings-failed-long"_s);
     }
 
     // The foot follows the connection and the hosted flag.
@@ -386,7 +393,7 @@ private Q_SLOTS:
         Settings s(f);
         QCOMPARE(s.view->footShown(), Foot::nothing);
         QVERIFY(!s.keys() && !s.view->hostedNote());
-        ReviewGrab::grab(s.view.get(), u"settings-not-connected"_s);
+        s.grab(u"settings-not-connected"_s);
 
         f.routeCheck({ notebook(u"a"_s) }, {}, { keyFrom(u"app"_s) });
         f.service.route("GET", "/v1/access", answer(serviceInfo(hosted)));
@@ -396,10 +403,8 @@ private Q_SLOTS:
         QCOMPARE(s.view->hostedNote() != nullptr, foot == Foot::hostedNote);
         if (s.view->hostedNote())
             QCOMPARE(s.view->hostedNote()->text(), SettingsRules::hostedNote());
-        if (!grab.isEmpty()) {
-            QTest::qWait(50);
-            ReviewGrab::grab(s.view.get(), grab);
-        }
+        if (!grab.isEmpty())
+            s.grab(grab);
 
         // A failed check takes the foot away again.
         f.service.route("GET", "/v1/access", FakeResponse::empty(401));
@@ -440,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(keys->error()->text(), refusalText(422, u"chave inválida"_s));
         QCOMPARE(keys->status()->text(), u"Não configurada: sem ela não há gravação de voz."_s);
         QTest::qWait(50);
-        ReviewGrab::grab(s.view.get(), u"settings-key-refused"_s);
+        s.grab(u"settings-key-refused"_s);
 
         f.service.route("PUT", keyPath, answer(keyFrom(u"app"_s)));
         s.press(keys->saveButton());
@@ -473,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(keys->status()->text(), u"Configurada pelo app."_s);
         QVERIFY(keys->removeButton()->isVisible());
         QTest::qWait(50);
-        ReviewGrab::grab(s.view.get(), u"settings-key-removal-refused"_s);
+        s.grab(u"settings-key-removal-refused"_s);
 
         f.service.clearRequests();
         f.service.route("DELETE", keyPath, answer(keyFrom(std::nullopt, false)));
