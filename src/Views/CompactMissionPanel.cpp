@@ -6,6 +6,7 @@
 #include "Views/Easing.h"
 #include "Views/EqualDigitsLine.h"
 #include "Views/MissionLogWindow.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterPressStyle.h"
 #include "Views/SectionLabel.h"
 #include "Views/Spinner.h"
@@ -34,13 +35,6 @@ constexpr qreal cardOpacity = 0.6;
 constexpr int transitionMs = 250;
 
 const QString viewAllHelp = QStringLiteral("Abre o log completo da missão numa janela à parte");
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    widget->setPalette(colours);
-}
 
 } // namespace
 
