@@ -11,6 +11,7 @@
 #include "Views/FormatSymbol.h"
 #include "Views/LazyColumn.h"
 #include "Views/PaneLabels.h"
+#include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/SessionViews.h"
@@ -101,7 +102,7 @@ QWidget* DeckProductionView::makeTop(qreal s)
     const QFont titleFont = Theme::serif(titleSize * s, QFont::Bold);
     const qreal ascent = QFontMetricsF(titleFont).ascent();
     auto* symbol = new FormatSymbol(FormatKind::radedavu, m_environment.icons, symbolSize * s);
-    setInk(symbol, Theme::accent);
+    setTextColour(symbol, Theme::accent);
     const qreal symbolSide = FormatSymbol::side(symbolSize * s);
     auto* symbolHolder = new QVBoxLayout;
     // The drawing keeps an eighth of its square free below it.

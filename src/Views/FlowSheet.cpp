@@ -6,6 +6,7 @@
 #include "Support/SafeSvg.h"
 #include "Support/Theme.h"
 #include "Views/PaneLabels.h"
+#include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
@@ -160,7 +161,7 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
 
     m_explanation->setTextFormat(Qt::PlainText);
     m_explanation->setWordWrap(true);
-    setInk(m_explanation, Theme::inkDim);
+    setTextColour(m_explanation, Theme::inkDim);
     column->addWidget(m_explanation);
 
     auto* areaFrame = new QWidget(this);
@@ -175,7 +176,7 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
-    setInk(m_errorText, Theme::failure);
+    setTextColour(m_errorText, Theme::failure);
     auto* waiting = new QWidget;
     auto* centred = new QVBoxLayout(waiting);
     centred->addWidget(m_spinner, 0, Qt::AlignCenter);

@@ -5,24 +5,6 @@
 
 namespace Zozodadi {
 
-void setInk(QWidget* widget, const QColor& ink)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    colours.setColor(QPalette::Text, ink);
-    widget->setPalette(colours);
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& ink, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    setInk(label, ink);
-    return label;
-}
-
 TextBlock* textBlock(const QString& text, const TextBlock::Look& look, bool selectable, TextBlock::Kind kind)
 {
     auto* block = new TextBlock(kind);

@@ -12,12 +12,6 @@ namespace Zozodadi {
 // Small texts of the notebook pane's pages, shown as written (never read as
 // markup).
 
-// Gives `widget`'s text the colour `ink`.
-void setInk(QWidget* widget, const QColor& ink);
-
-// A one-line label in `font` and `ink`.
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& ink, QWidget* parent = nullptr);
-
 // A block of text with `look`, made selectable when asked.
 TextBlock* textBlock(const QString& text, const TextBlock::Look& look, bool selectable = false,
     TextBlock::Kind kind = TextBlock::Kind::plain);

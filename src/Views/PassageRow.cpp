@@ -3,6 +3,7 @@
 #include "Support/Theme.h"
 #include "Views/EqualDigitsLine.h"
 #include "Views/PaneLabels.h"
+#include "Views/PaneLook.h"
 #include "Views/PassageLabel.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ PassageRow::PassageRow(const Passage& passage, qreal scale, QWidget* parent)
     ordinal->setText(QString::number(passage.ordinal));
     ordinal->setAlignment(Qt::AlignRight);
     ordinal->setFont(Theme::text(11 * s));
-    setInk(ordinal, Theme::inkDim);
+    setTextColour(ordinal, Theme::inkDim);
     ordinal->setFixedWidth(qRound(ordinalWidth * s));
     row->addWidget(ordinal, 0, Qt::AlignTop);
 
@@ -43,11 +44,11 @@ PassageRow::PassageRow(const Passage& passage, qreal scale, QWidget* parent)
     column->setSpacing(qRound(lineSpacing * s));
     auto* labels = new QHBoxLayout;
     labels->setSpacing(qRound(labelSpacing * s));
-    labels->addWidget(plainLabel(PassageLabel::location(passage.locator), Theme::text(11.5 * s, QFont::Medium),
-        Theme::accent));
+    labels->addWidget(
+        plainLabel(PassageLabel::location(passage.locator), Theme::accent, Theme::text(11.5 * s, QFont::Medium)));
     if (passage.derived)
         labels->addWidget(plainLabel(
-            QStringLiteral("síntese da IA, sem fonte original"), Theme::text(11 * s, QFont::Medium), Theme::returned));
+            QStringLiteral("síntese da IA, sem fonte original"), Theme::returned, Theme::text(11 * s, QFont::Medium)));
     labels->addStretch(1);
     column->addLayout(labels);
 

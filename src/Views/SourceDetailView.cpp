@@ -5,6 +5,7 @@
 #include "Views/EmptyState.h"
 #include "Views/LazyColumn.h"
 #include "Views/PaneLabels.h"
+#include "Views/PaneLook.h"
 #include "Views/PassageRow.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
@@ -88,7 +89,7 @@ public:
     {
         QuietButtonStyle::apply(remove);
         meta->setFullText(SourceDetailView::meta(source));
-        setInk(meta, Theme::inkDim);
+        setTextColour(meta, Theme::inkDim);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -256,7 +257,7 @@ void SourceDetailView::rebuild()
         auto* spinner = new Spinner(m_environment.icons, Spinner::Size::small, m_content);
         spinner->setScale(s);
         row->addWidget(spinner);
-        row->addWidget(plainLabel(QStringLiteral("Lendo a fonte e dividindo em trechos…"), font(), Theme::inkDim));
+        row->addWidget(plainLabel(QStringLiteral("Lendo a fonte e dividindo em trechos…"), Theme::inkDim, font()));
         row->addStretch(1);
         column->addStretch(1);
         column->addWidget(m_content);
