@@ -2,6 +2,7 @@
 
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterTextFieldStyle.h"
@@ -24,13 +25,6 @@ constexpr qreal spacing = 16;
 constexpr qreal headingSize = 26;
 constexpr qreal errorSize = 12;
 constexpr qreal defaultTextSize = 17;
-
-void colour(QWidget* widget, const QColor& ink)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    widget->setPalette(colours);
-}
 
 } // namespace
 
@@ -70,7 +64,7 @@ NewNotebookSheet::NewNotebookSheet(const ViewEnvironment& environment, QWidget* 
     ReporterTextFieldStyle::apply(m_name);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    colour(m_error, Theme::failure);
+    setTextColour(m_error, Theme::failure);
     // Sheets of the main window take its key caps for their plain buttons.
     ReporterButtonStyle::apply(m_cancel);
     ReporterButtonStyle::apply(m_create);
