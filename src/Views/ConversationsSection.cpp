@@ -4,6 +4,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
+#include "Views/PaneLook.h"
 #include "Views/RelativeDate.h"
 #include "Views/Row.h"
 #include "Views/SectionHeader.h"
@@ -103,7 +104,7 @@ ConversationsSection::ConversationsSection(const ViewEnvironment& environment, O
     , m_search(new SearchField(environment.icons, this))
     , m_rowsBox(new QWidget(this))
     , m_newRow(new Row(environment.icons, m_rowsBox))
-    , m_nothing(new QLabel(nothingFound, m_rowsBox))
+    , m_nothing(plainLabel(nothingFound, Theme::inkDim, std::nullopt, false, m_rowsBox))
 {
     column()->addWidget(m_header);
     column()->addWidget(m_search);
@@ -115,10 +116,6 @@ ConversationsSection::ConversationsSection(const ViewEnvironment& environment, O
     rows->addWidget(m_nothing);
     m_newRow->setContent(
         { .title = newConversation, .detail = std::nullopt, .selected = true, .symbol = std::nullopt });
-    m_nothing->setTextFormat(Qt::PlainText);
-    QPalette dimmed = m_nothing->palette();
-    dimmed.setColor(QPalette::WindowText, Theme::inkDim);
-    m_nothing->setPalette(dimmed);
 
     connect(m_newButton, &QAbstractButton::clicked, this, [this] {
         if (const std::shared_ptr<NotebookSession> current = session())

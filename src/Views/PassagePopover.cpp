@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "Views/LoadingIndicator.h"
+#include "Views/PaneLook.h"
 #include "Views/PassageLabel.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ScrollBarLook.h"
@@ -35,18 +36,6 @@ constexpr qreal arrowHeight = 9;
 constexpr qreal headerSpacing = 8;
 constexpr qreal lineGap = 1;
 constexpr qreal extraLineSpacing = 3;
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
-    return label;
-}
 
 // The passage text: selectable, plain, with extra room between lines, as
 // tall as the text up to the limit, past which it scrolls.
@@ -112,17 +101,17 @@ public:
         const QFont titleFont = Theme::text(13 * scale, QFont::DemiBold);
         const qreal titleWidth = contentWidth - badge - header->spacing();
         const QString title = QFontMetricsF(titleFont).elidedText(passage.sourceTitle, Qt::ElideRight, titleWidth);
-        names->addWidget(plainLabel(title, titleFont, Theme::ink, this));
-        auto* where
-            = plainLabel(PassageLabel::location(passage.locator), Theme::text(11.5 * scale), Theme::inkDim, this);
+        names->addWidget(plainLabel(title, Theme::ink, titleFont, false, this));
+        auto* where = plainLabel(
+            PassageLabel::location(passage.locator), Theme::inkDim, Theme::text(11.5 * scale), false, this);
         where->setWordWrap(true);
         names->addWidget(where);
         header->addLayout(names, 1);
         column->addLayout(header);
 
         if (passage.derived) {
-            column->addWidget(plainLabel(QStringLiteral("Síntese de conversa, sem fonte original"),
-                Theme::text(11 * scale, QFont::Medium), Theme::returned, this));
+            column->addWidget(plainLabel(QStringLiteral("Síntese de conversa, sem fonte original"), Theme::returned,
+                Theme::text(11 * scale, QFont::Medium), false, this));
         }
         column->addWidget(passageText(passage.text, contentWidth, scale, this));
     }

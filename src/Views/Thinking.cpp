@@ -1,6 +1,7 @@
 #include "Views/Thinking.h"
 
 #include "Support/Theme.h"
+#include "Views/PaneLook.h"
 #include "Views/Spinner.h"
 
 #include <QHBoxLayout>
@@ -21,13 +22,8 @@ const QString Thinking::text = QStringLiteral("Consultando as fontes…");
 Thinking::Thinking(SymbolIcons& icons, QWidget* parent)
     : QWidget(parent)
     , m_spinner(new Spinner(icons, Spinner::Size::small, this))
-    , m_label(new QLabel(this))
+    , m_label(plainLabel(text, Theme::inkDim, std::nullopt, false, this))
 {
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setText(text);
-    QPalette colours = m_label->palette();
-    colours.setColor(QPalette::WindowText, Theme::inkDim);
-    m_label->setPalette(colours);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
