@@ -46,6 +46,11 @@ function(zozodadi_add_test name)
     ZOZODADI_BUILD_DIR="${PROJECT_BINARY_DIR}"
     ZOZODADI_APP_DIR="${ZOZODADI_APP_DIR}")
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Tests read the fonts, artwork and icons the build renders into the
+  # application folder, so those come first.
+  if(TARGET zozodadi_resources)
+    add_dependencies(${name} zozodadi_resources)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
