@@ -7,6 +7,7 @@
 #include "Views/ListSection.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
+#include "Views/SessionFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,10 +85,12 @@ AddLinkSheet::AddLinkSheet(AppModel& model, QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &AddLinkSheet::add);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_field, &QLineEdit::textChanged, this, &AddLinkSheet::syncButton);
-    connect(&m_model, &AppModel::sessionChanged, this, &AddLinkSheet::followSession);
+    auto* follow = new SessionFollow(m_model, this);
+    follow->on({ &NotebookSession::actionErrorChanged }, [this] { syncError(); });
+    connect(follow, &SessionFollow::replaced, this, &AddLinkSheet::syncError);
 
     applyScale();
-    followSession();
+    syncError();
     syncButton();
     m_field->setFocus();
 }
@@ -127,15 +130,6 @@ void AddLinkSheet::setAdding(bool adding)
 void AddLinkSheet::syncButton()
 {
     m_add->setEnabled(isValid() && !m_adding);
-}
-
-void AddLinkSheet::followSession()
-{
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> session = m_model.session())
-        connect(session.get(), &NotebookSession::actionErrorChanged, m_sessionLink, [this] { syncError(); });
-    syncError();
 }
 
 void AddLinkSheet::syncError()

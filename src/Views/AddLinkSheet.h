@@ -60,7 +60,6 @@ public:
 
 private:
     QCoro::Task<void> send(std::shared_ptr<NotebookSession> session, QString link);
-    void followSession();
     void syncError();
     void setAdding(bool adding);
     void syncButton();
@@ -75,7 +74,6 @@ private:
     QLabel* m_error;
     QPushButton* m_cancel;
     QPushButton* m_add;
-    QObject* m_sessionLink = nullptr;
     bool m_adding = false;
     qreal m_scale = 1;
 };

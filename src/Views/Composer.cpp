@@ -6,6 +6,7 @@
 #include "Views/ChatRules.h"
 #include "Views/PrivacyBanner.h"
 #include "Views/ReporterPressStyle.h"
+#include "Views/SessionFollow.h"
 #include "Views/TextBlock.h"
 
 #include <QAbstractButton>
@@ -220,12 +221,15 @@ Composer::Composer(AppModel& model, SymbolIcons& icons, QWidget* parent)
         if (const std::shared_ptr<NotebookSession> session = m_model.session())
             session->setDraft(m_input->field->toPlainText());
     });
-    connect(&m_model, &AppModel::sessionChanged, this, &Composer::followSession);
+    auto* follow = new SessionFollow(m_model, this);
+    follow->on({ &NotebookSession::draftChanged, &NotebookSession::sendingChanged, &NotebookSession::sendErrorChanged },
+        [this] { sync(); });
+    connect(follow, &SessionFollow::replaced, this, &Composer::sync);
     connect(&m_model, &AppModel::connectionChanged, this, &Composer::sync);
     connect(&m_model, &AppModel::notebooksChanged, this, &Composer::sync);
     connect(&m_model, &AppModel::selectedNotebookIDChanged, this, &Composer::sync);
     applyLook();
-    followSession();
+    sync();
 }
 
 Composer::~Composer() = default;
@@ -255,19 +259,6 @@ void Composer::applyLook()
     m_banner->setScale(s);
     m_error->setLook({ Theme::text(errorSize * s), Theme::failure, 0, s });
     m_input->setScale(s);
-}
-
-void Composer::followSession()
-{
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> session = m_model.session()) {
-        NotebookSession* current = session.get();
-        connect(current, &NotebookSession::draftChanged, m_sessionLink, [this] { sync(); });
-        connect(current, &NotebookSession::sendingChanged, m_sessionLink, [this] { sync(); });
-        connect(current, &NotebookSession::sendErrorChanged, m_sessionLink, [this] { sync(); });
-    }
-    sync();
 }
 
 bool Composer::canSend() const

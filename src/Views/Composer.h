@@ -54,7 +54,6 @@ private:
     class SendButton;
     class InputRow;
 
-    void followSession();
     void sync();
     void send();
     void applyLook();
@@ -65,8 +64,6 @@ private:
     PrivacyBanner* m_banner;
     TextBlock* m_error;
     InputRow* m_input;
-    // Parent of the connections to the current session: replaced with it.
-    QObject* m_sessionLink = nullptr;
 };
 
 } // namespace Zozodadi

@@ -9,6 +9,7 @@
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ScrollBarLook.h"
+#include "Views/SessionFollow.h"
 #include "Views/SessionViews.h"
 
 #include <QEasingCurve>
@@ -210,7 +211,11 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
 
     connect(m_header->action, &QPushButton::clicked, this, &ConversationView::sendToSources);
     connect(m_list, &MessageList::retryRequested, this, &ConversationView::retry);
-    connect(&m_model, &AppModel::sessionChanged, this, &ConversationView::followSession);
+    auto* follow = new SessionFollow(m_model, this);
+    follow->on({ &NotebookSession::messagesChanged, &NotebookSession::sendingChanged, &NotebookSession::sourcesChanged,
+                   &NotebookSession::focusChanged, &NotebookSession::conversationsChanged },
+        [this] { scheduleSync(); });
+    connect(follow, &SessionFollow::replaced, this, &ConversationView::followSession);
     connect(&m_model, &AppModel::notebooksChanged, this, &ConversationView::scheduleSync);
     connect(&m_model, &AppModel::selectedNotebookIDChanged, this, &ConversationView::scheduleSync);
     auto* watch = new DesignScaleWatch(this);
@@ -223,15 +228,6 @@ ConversationView::~ConversationView() = default;
 
 void ConversationView::followSession()
 {
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> session = m_model.session()) {
-        NotebookSession* current = session.get();
-        for (auto changed :
-            { &NotebookSession::messagesChanged, &NotebookSession::sendingChanged, &NotebookSession::sourcesChanged,
-                &NotebookSession::focusChanged, &NotebookSession::conversationsChanged })
-            connect(current, changed, m_sessionLink, [this] { scheduleSync(); });
-    }
     // The rows of the old session hold chips that ask the old session.
     m_list->setMessages({}, {});
     scheduleSync();

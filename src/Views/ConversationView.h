@@ -56,8 +56,6 @@ private:
     MessageList* m_list;
     Composer* m_composer;
     QPropertyAnimation* m_scrolling;
-    // Parent of the connections to the current session: replaced with it.
-    QObject* m_sessionLink = nullptr;
     bool m_syncScheduled = false;
     // The number of messages last shown; none before the first showing.
     std::optional<qsizetype> m_shownCount;

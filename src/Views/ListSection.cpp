@@ -3,6 +3,7 @@
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
 #include "Views/Row.h"
+#include "Views/SessionFollow.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -34,13 +35,14 @@ ListSection::ListSection(const ViewEnvironment& environment, OpenAction onOpen, 
     , m_environment(environment)
     , m_onOpen(onOpen ? std::move(onOpen) : OpenAction([] {}))
     , m_column(new QVBoxLayout(this))
+    , m_follow(new SessionFollow(environment.model, this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(pixels(spacing));
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, Theme::ink);
     setPalette(colours);
-    connect(&m_environment.model, &AppModel::sessionChanged, this, &ListSection::followSession);
+    connect(m_follow, &SessionFollow::replaced, this, [this] { sync(); });
 }
 
 void ListSection::setScale(qreal scale)
@@ -60,12 +62,7 @@ std::shared_ptr<NotebookSession> ListSection::session() const
 
 void ListSection::followSession()
 {
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> current = session()) {
-        for (const Change changed : changes())
-            connect(current.get(), changed, m_sessionLink, [this] { sync(); });
-    }
+    m_follow->on(changes(), [this] { sync(); });
     sync();
 }
 

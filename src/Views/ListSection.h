@@ -18,6 +18,7 @@ namespace Zozodadi {
 
 class NotebookSession;
 class Row;
+class SessionFollow;
 
 // A label of plain text in `colour` that wraps at word boundaries, as the
 // lists and the add-link sheet set their notes and errors.
@@ -125,8 +126,7 @@ private:
     const ViewEnvironment m_environment;
     const OpenAction m_onOpen;
     QVBoxLayout* m_column;
-    // Parent of the connections to the current session; replaced with it.
-    QObject* m_sessionLink = nullptr;
+    SessionFollow* m_follow;
     qreal m_scale = 1;
     bool m_present = true;
 };

@@ -9,6 +9,7 @@
 #include "Views/EqualDigitsLine.h"
 #include "Views/MissionLogList.h"
 #include "Views/PaneLook.h"
+#include "Views/SessionFollow.h"
 #include "Views/Spinner.h"
 #include "Views/ViewEnvironment.h"
 
@@ -170,13 +171,11 @@ MissionLogWindow::MissionLogWindow(const ViewEnvironment& environment, QWidget* 
     layout->addWidget(m_runPage);
     m_runPage->hide();
 
-    connect(&m_model, &AppModel::sessionChanged, this, [this] {
-        followSession();
-        scheduleRefresh();
-    });
+    auto* follow = new SessionFollow(m_model, this);
+    follow->on({ &NotebookSession::missionChanged }, [this] { scheduleRefresh(); });
+    connect(follow, &SessionFollow::replaced, this, &MissionLogWindow::scheduleRefresh);
     connect(&m_model, &AppModel::notebooksChanged, this, &MissionLogWindow::scheduleRefresh);
     connect(&m_model, &AppModel::selectedNotebookIDChanged, this, &MissionLogWindow::scheduleRefresh);
-    followSession();
     refresh();
 }
 
@@ -185,14 +184,6 @@ MissionLogWindow::~MissionLogWindow() = default;
 void MissionLogWindow::declare(const ViewEnvironment& environment)
 {
     environment.windows.registerWindow(windowID, [environment] { return new MissionLogWindow(environment); });
-}
-
-void MissionLogWindow::followSession()
-{
-    disconnect(m_missionWatch);
-    if (const std::shared_ptr<NotebookSession>& session = m_model.session())
-        m_missionWatch
-            = connect(session.get(), &NotebookSession::missionChanged, this, &MissionLogWindow::scheduleRefresh);
 }
 
 void MissionLogWindow::scheduleRefresh()

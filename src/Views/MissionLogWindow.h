@@ -53,7 +53,6 @@ protected:
 private:
     class Header;
 
-    void followSession();
     void scheduleRefresh();
     void refresh();
 
@@ -62,7 +61,6 @@ private:
     QWidget* m_runPage;
     Header* m_header;
     MissionLogList* m_list;
-    QMetaObject::Connection m_missionWatch;
     bool m_refreshScheduled = false;
     bool m_showingRun = false;
     qsizetype m_stepCount = 0;

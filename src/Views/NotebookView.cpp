@@ -3,9 +3,10 @@
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
 #include "Views/ConversationView.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/NoNotebookState.h"
 #include "Views/ProductionView.h"
-#include "Views/DesignScaleWatch.h"
+#include "Views/SessionFollow.h"
 #include "Views/SourceDetailView.h"
 
 #include <QVBoxLayout>
@@ -49,23 +50,16 @@ NotebookView::NotebookView(const ViewEnvironment& environment, QWidget* parent)
     AppModel& model = m_environment.model;
     connect(&model, &AppModel::notebooksChanged, this, &NotebookView::sync);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &NotebookView::sync);
-    connect(&model, &AppModel::sessionChanged, this, &NotebookView::followSession);
+    auto* follow = new SessionFollow(model, this);
+    follow->on({ &NotebookSession::focusChanged }, [this] { sync(); });
+    connect(follow, &SessionFollow::replaced, this, &NotebookView::sync);
     auto* watch = new DesignScaleWatch(this);
     connect(watch, &DesignScaleWatch::scaleChanged, this, &NotebookView::applyScale);
     applyScale(watch->scale());
-    followSession();
+    sync();
 }
 
 NotebookView::~NotebookView() = default;
-
-void NotebookView::followSession()
-{
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession>& session = m_environment.model.session())
-        connect(session.get(), &NotebookSession::focusChanged, m_sessionLink, [this] { sync(); });
-    sync();
-}
 
 void NotebookView::sync()
 {

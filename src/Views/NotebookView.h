@@ -37,7 +37,6 @@ public:
     QWidget* pageView() const { return m_view; }
 
 private:
-    void followSession();
     void sync();
     QWidget* makePage(Page page, const std::shared_ptr<NotebookSession>& session);
     void applyScale(qreal scale);
@@ -47,8 +46,6 @@ private:
     QPointer<QWidget> m_view;
     // The session the shown page was built for; compared, never used.
     const NotebookSession* m_pageSession = nullptr;
-    // Parent of the connections to the current session: replaced with it.
-    QObject* m_sessionLink = nullptr;
 };
 
 } // namespace Zozodadi

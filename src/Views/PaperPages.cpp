@@ -17,6 +17,7 @@
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPressStyle.h"
 #include "Views/ScrollBarLook.h"
+#include "Views/SessionFollow.h"
 #include "Views/SourcesSection.h"
 #include "Views/TextBlock.h"
 
@@ -84,7 +85,10 @@ PaperPages::PaperPages(const ViewEnvironment& environment, QWidget* parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
 
     AppModel& model = m_environment.model;
-    connect(&model, &AppModel::sessionChanged, this, &PaperPages::followSession);
+    auto* follow = new SessionFollow(model, this);
+    follow->on({ &NotebookSession::focusChanged }, [this] { sync(); });
+    follow->on({ &NotebookSession::productionsChanged, &NotebookSession::missionChanged }, [this] { syncTexts(); });
+    connect(follow, &SessionFollow::replaced, this, &PaperPages::followSession);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &PaperPages::syncTexts);
     connect(&model, &AppModel::notebooksChanged, this, &PaperPages::syncTexts);
     auto* watch = new DesignScaleWatch(this);
@@ -248,13 +252,6 @@ void PaperPages::followSession()
         m_production->hide();
         m_production->deleteLater();
         m_production = nullptr;
-    }
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> session = m_environment.model.session()) {
-        connect(session.get(), &NotebookSession::focusChanged, m_sessionLink, [this] { sync(); });
-        connect(session.get(), &NotebookSession::productionsChanged, m_sessionLink, [this] { syncTexts(); });
-        connect(session.get(), &NotebookSession::missionChanged, m_sessionLink, [this] { syncTexts(); });
     }
     syncTexts();
     sync();
@@ -476,10 +473,12 @@ PaperStatus::PaperStatus(const ViewEnvironment& environment, QWidget* parent)
     connect(
         m_mission, &QAbstractButton::clicked, this, [this] { m_environment.windows.open(MissionLogWindow::windowID); });
     AppModel& model = m_environment.model;
-    connect(&model, &AppModel::sessionChanged, this, &PaperStatus::followSession);
+    auto* follow = new SessionFollow(model, this);
+    follow->on({ &NotebookSession::missionChanged }, [this] { sync(); });
+    connect(follow, &SessionFollow::replaced, this, &PaperStatus::sync);
     connect(&model, &AppModel::fileMessageChanged, this, &PaperStatus::sync);
     connect(&model, &AppModel::connectionChanged, this, &PaperStatus::sync);
-    followSession();
+    sync();
 }
 
 PaperStatus::~PaperStatus() = default;
@@ -492,15 +491,6 @@ QAbstractButton* PaperStatus::missionButton() const
 QWidget* PaperStatus::dot() const
 {
     return m_dot;
-}
-
-void PaperStatus::followSession()
-{
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    if (const std::shared_ptr<NotebookSession> session = m_environment.model.session())
-        connect(session.get(), &NotebookSession::missionChanged, m_sessionLink, [this] { sync(); });
-    sync();
 }
 
 void PaperStatus::sync()

@@ -116,9 +116,6 @@ private:
     ProductionsSection* m_productions = nullptr;
     CompactMissionPanel* m_missionPanel = nullptr;
     QPointer<ProductionView> m_production;
-
-    // Parent of the connections to the current session: replaced with it.
-    QObject* m_sessionLink = nullptr;
 };
 
 // The line under the paper: the running mission (a key that opens the
@@ -162,7 +159,6 @@ private:
     class MissionButton;
     class Dot;
 
-    void followSession();
     void sync();
     void place();
 
@@ -171,7 +167,6 @@ private:
     QLabel* m_fileMessage;
     Dot* m_dot;
     Leading m_leading;
-    QObject* m_sessionLink = nullptr;
 };
 
 } // namespace Zozodadi

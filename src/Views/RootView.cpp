@@ -14,6 +14,7 @@
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterPlayerBar.h"
 #include "Views/ReporterTransport.h"
+#include "Views/SessionFollow.h"
 #include "Views/SettingsView.h"
 
 #include <QMessageBox>
@@ -71,9 +72,10 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
 
     AppModel& model = m_environment.model;
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &RootView::notebookChanged);
-    connect(&model, &AppModel::sessionChanged, this, &RootView::followSession);
+    // A new session is no change of focus: the notebook handler has the say.
+    auto* follow = new SessionFollow(model, this);
+    follow->on({ &NotebookSession::focusChanged }, [this] { focusChanged(); });
     connect(&model, &AppModel::playerChanged, this, &RootView::buildDeck);
-    followSession();
     setPage(m_tab, m_sourceDetail);
     applyLook();
 }
@@ -165,15 +167,6 @@ void RootView::select(ReporterTab tab)
         id = listed.first().id;
     if (id)
         session->setFocus(NotebookFocus::production(*id));
-}
-
-void RootView::followSession()
-{
-    delete m_sessionLink;
-    m_sessionLink = new QObject(this);
-    // A new session is no change of focus: the notebook handler has the say.
-    if (const std::shared_ptr<NotebookSession> session = m_environment.model.session())
-        connect(session.get(), &NotebookSession::focusChanged, m_sessionLink, [this] { focusChanged(); });
 }
 
 void RootView::focusChanged()

@@ -85,7 +85,6 @@ protected:
 private:
     void select(ReporterTab tab);
     void setPage(ReporterTab tab, bool sourceDetail);
-    void followSession();
     void focusChanged();
     void notebookChanged();
     void buildDeck();
@@ -111,8 +110,6 @@ private:
     QPointer<NewProductionSheet> m_newProduction;
     QPointer<QMessageBox> m_exportAlert;
 
-    // Parent of the connections to the current session: replaced with it.
-    QObject* m_sessionLink = nullptr;
     // Set from a change of notebook until the event loop turns: a focus
     // change meanwhile is the old or new notebook's, not the user's.
     bool m_notebookChanging = false;
