@@ -21,6 +21,10 @@ class SymbolIcons;
 QLabel* plainLabel(const QString& text, const QColor& colour, std::optional<QFont> font = std::nullopt,
     bool wraps = false, QWidget* parent = nullptr);
 
+// Design units: the face of every text in the window's views that names none
+// of its own.
+inline constexpr qreal bodyTextSize = 17;
+
 // Sets the text colour of a widget's palette.
 void setTextColour(QWidget* widget, const QColor& colour);
 

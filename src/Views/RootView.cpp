@@ -107,7 +107,7 @@ void RootView::applyLook()
     colours.setColor(QPalette::Base, Theme::background);
     colours.setColor(QPalette::Window, Theme::background);
     setPalette(colours);
-    setFont(Theme::text(textSize * s));
+    setFont(Theme::text(bodyTextSize * s));
 }
 
 void RootView::buildDeck()
