@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QWidget;
 
@@ -41,6 +42,10 @@ QPalette lightPalette();
 // style's stock one, and texts given room to run on a few long lines
 // rather than many short ones.
 void setAlertLook(QMessageBox* alert, SymbolIcons& icons);
+
+// An empty menu of `parent` that goes when it closes. Menus are the
+// system's, at its own text size whatever the face's scale.
+QMenu* passingMenu(QWidget* parent);
 
 // A rule across the width it is given: 1 pixel high, in the line colour.
 QWidget* lineRule(QWidget* parent = nullptr);
