@@ -2,6 +2,8 @@
 
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/FormatSymbol.h"
+#include "Views/PaneLook.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -42,7 +44,7 @@ void ActionsButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The symbol at the size of a glyph of the body text, centred.
-    const qreal symbol = std::min<qreal>(width(), 17 * m_scale * 4 / 3);
+    const qreal symbol = std::min<qreal>(width(), FormatSymbol::side(bodyTextSize * m_scale));
     const QRectF area((width() - symbol) / 2, (height() - symbol) / 2, symbol, symbol);
     if (isDown())
         painter.setOpacity(0.6);

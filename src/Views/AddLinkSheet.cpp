@@ -5,6 +5,7 @@
 #include "Support/Theme.h"
 #include "Views/ListRules.h"
 #include "Views/ListSection.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
 #include "Views/SessionFollow.h"
@@ -29,7 +30,6 @@ namespace {
 
 // Design units.
 constexpr qreal titleSize = 26;
-constexpr qreal textSize = 17;
 constexpr qreal errorSize = 12;
 constexpr qreal buttonSpacing = 8;
 
@@ -156,7 +156,7 @@ void AddLinkSheet::applyScale()
     m_layout->setContentsMargins(inset, inset, inset, inset);
     m_layout->setSpacing(qRound(spacing * s));
     m_layout->itemAt(m_layout->count() - 1)->layout()->setSpacing(qRound(buttonSpacing * s));
-    setFont(Theme::text(textSize * s));
+    setFont(Theme::text(bodyTextSize * s));
     m_title->setFont(Theme::title(titleSize * s));
     m_error->setFont(Theme::text(errorSize * s));
     for (QPushButton* key : { m_cancel, m_add })

@@ -6,6 +6,7 @@
 #include "Views/Composer.h"
 #include "Views/DesignScaleWatch.h"
 #include "Views/MessageList.h"
+#include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ScrollBarLook.h"
@@ -28,7 +29,6 @@ namespace Zozodadi {
 namespace {
 
 // Design units.
-constexpr qreal defaultTextSize = 17;
 constexpr qreal headerInsetX = 8;
 constexpr qreal headerInsetY = 12;
 constexpr qreal headerSpacing = 16;
@@ -156,7 +156,7 @@ private:
     {
         title->setFont(metrics().titleFont);
         title->setAccessibleName(m_title);
-        newConversation->setFont(Theme::text(defaultTextSize * m_scale));
+        newConversation->setFont(Theme::text(bodyTextSize * m_scale));
         action->updateGeometry();
         updateGeometry();
         place();
@@ -297,7 +297,7 @@ void ConversationView::sendToSources()
 
 void ConversationView::applyLook(qreal s)
 {
-    setFont(Theme::text(defaultTextSize * s));
+    setFont(Theme::text(bodyTextSize * s));
     m_header->setScale(s);
     m_list->setScale(s);
     applyScrollBarLook(m_scroll->verticalScrollBar(), s);

@@ -35,7 +35,6 @@ constexpr qreal spacing = 12;
 constexpr qreal titleSize = 26;
 constexpr qreal keysWidth = 220;
 constexpr qreal keySpacing = 5;
-constexpr qreal defaultTextSize = 17;
 
 const QString kept = QStringLiteral(" Fica também no caderno salvo, em missoes/ e producoes/.");
 
@@ -293,7 +292,7 @@ void FlowSheet::sync()
 void FlowSheet::applyLook()
 {
     const qreal s = designScale(parentWidget());
-    setFont(Theme::text(defaultTextSize * s));
+    setFont(Theme::text(bodyTextSize * s));
     setFixedSize(qRound(sheetWidth * s), qRound(sheetHeight * s));
     const int pad = qRound(padding * s);
     layout()->setContentsMargins(pad, pad, pad, pad);

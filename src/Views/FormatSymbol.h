@@ -20,7 +20,7 @@ class FormatSymbol : public QWidget {
 public:
     static constexpr qreal defaultSize = 13;
     // The side of the drawn square for a size.
-    static qreal side(qreal size) { return size * 4 / 3; }
+    static constexpr qreal side(qreal size) { return size * 4 / 3; }
 
     FormatSymbol(FormatKind format, SymbolIcons& icons, qreal size = defaultSize, QWidget* parent = nullptr);
 

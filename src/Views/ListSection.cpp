@@ -2,6 +2,7 @@
 
 #include "Models/AppModel.h"
 #include "Support/Theme.h"
+#include "Views/PaneLook.h"
 #include "Views/Row.h"
 #include "Views/SessionFollow.h"
 
@@ -11,13 +12,6 @@
 #include <QVBoxLayout>
 
 namespace Zozodadi {
-
-namespace {
-
-// Menus are the system's, at its own size whatever the face's scale.
-constexpr qreal menuTextSize = 13;
-
-} // namespace
 
 QLabel* wrappingLabel(const QString& text, const QColor& colour, QWidget* parent)
 {
@@ -109,18 +103,10 @@ void ListSection::open() const
     m_onOpen();
 }
 
-QMenu* ListSection::makeMenu()
-{
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(Theme::text(menuTextSize));
-    return menu;
-}
-
 QMenu* ListSection::popUpMenu(
     QWidget* widget, QPoint position, const QString& item, std::function<void(NotebookSession&)> action)
 {
-    QMenu* menu = makeMenu();
+    QMenu* menu = passingMenu(this);
     const std::weak_ptr<NotebookSession> openedOver = session();
     connect(menu->addAction(item), &QAction::triggered, this, [this, openedOver, action = std::move(action)] {
         const std::shared_ptr<NotebookSession> current = session();

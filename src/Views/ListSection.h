@@ -85,8 +85,6 @@ protected:
     void setPresent(bool present);
 
     bool event(QEvent* event) override;
-    // An empty menu in the list's look that goes when it closes.
-    QMenu* makeMenu();
     // A menu of one item at `position` of `widget` (its coordinates) that
     // runs `action` on the current session when chosen, provided that
     // session is still the one the menu was opened over; it goes when it

@@ -3,6 +3,7 @@
 #include "Support/Theme.h"
 #include "Views/ChatRules.h"
 #include "Views/FlowLayout.h"
+#include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/TextBlock.h"
@@ -20,7 +21,6 @@ namespace Zozodadi {
 namespace {
 
 // Design units.
-constexpr qreal defaultTextSize = 17;
 constexpr qreal leadingRoom = 80;
 constexpr qreal bubblePaddingX = 14;
 constexpr qreal bubblePaddingY = 10;
@@ -62,7 +62,7 @@ TextBlock::Look textLook(const Message& message, qreal s)
 {
     if (message.role == MessageRole::assistant)
         return { Theme::text(answerTextSize * s), Theme::ink, answerLineSpacing * s, s };
-    return { Theme::text(defaultTextSize * s), Theme::ink, 0, s };
+    return { Theme::text(bodyTextSize * s), Theme::ink, 0, s };
 }
 
 TextBlock::Look failureLook(qreal s)

@@ -25,7 +25,6 @@ constexpr qreal padding = 24;
 constexpr qreal spacing = 16;
 constexpr qreal headingSize = 26;
 constexpr qreal errorSize = 12;
-constexpr qreal defaultTextSize = 17;
 
 } // namespace
 
@@ -137,7 +136,7 @@ void NewNotebookSheet::applyLook()
 {
     const qreal s = designScale(parentWidget());
     m_scale = s;
-    setFont(Theme::text(defaultTextSize * s));
+    setFont(Theme::text(bodyTextSize * s));
     const int pad = qRound(padding * s);
     layout()->setContentsMargins(pad, pad, pad, pad);
     layout()->setSpacing(qRound(spacing * s));

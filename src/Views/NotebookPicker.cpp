@@ -20,10 +20,6 @@ namespace Zozodadi {
 
 namespace {
 
-// Menus and dialogs are the system's, at their own size whatever the face's
-// scale.
-constexpr qreal menuTextSize = 13;
-
 QFont captionFont()
 {
     QFont font = Theme::text(NotebookPicker::caption, QFont::Medium);
@@ -116,9 +112,7 @@ void NotebookPicker::openMenu()
     if (m_menu)
         m_menu->close();
     const AppModel& model = m_environment.model;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(Theme::text(menuTextSize));
+    QMenu* menu = passingMenu(this);
     const QList<Entry> shown
         = entries(model.notebooks(), model.selectedNotebookID(), model.selectedNotebook().has_value(),
             model.selectedNotebookURL().has_value(), model.connection().isConnected());

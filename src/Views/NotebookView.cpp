@@ -5,6 +5,7 @@
 #include "Views/ConversationView.h"
 #include "Views/DesignScaleWatch.h"
 #include "Views/NoNotebookState.h"
+#include "Views/PaneLook.h"
 #include "Views/ProductionView.h"
 #include "Views/SessionFollow.h"
 #include "Views/SourceDetailView.h"
@@ -12,13 +13,6 @@
 #include <QVBoxLayout>
 
 namespace Zozodadi {
-
-namespace {
-
-// Design units: the face of every text that names none of its own.
-constexpr qreal defaultTextSize = 17;
-
-} // namespace
 
 NotebookView::Page NotebookView::page(bool notebookSelected, bool sessionOpen, NotebookFocus::Kind focus)
 {
@@ -99,7 +93,7 @@ QWidget* NotebookView::makePage(Page shown, const std::shared_ptr<NotebookSessio
 
 void NotebookView::applyScale(qreal scale)
 {
-    setFont(Theme::text(defaultTextSize * scale));
+    setFont(Theme::text(bodyTextSize * scale));
 }
 
 } // namespace Zozodadi

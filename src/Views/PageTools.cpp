@@ -5,6 +5,7 @@
 #include "Support/Theme.h"
 #include "Views/DesignScaleWatch.h"
 #include "Views/FormatSymbol.h"
+#include "Views/PaneLook.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPressStyle.h"
 
@@ -18,8 +19,6 @@ namespace Zozodadi {
 
 namespace {
 
-// Menus are the system's, at their own size whatever the face's scale.
-constexpr qreal menuTextSize = 13;
 // The export menu's symbol stands as a glyph of the surrounding text.
 constexpr qreal exportSymbolSize = 17;
 
@@ -197,9 +196,7 @@ void PageTools::openExportMenu()
     const bool audioExists = detail && QFileInfo::exists(model.audioURL(detail->id).toLocalFile());
     const bool canSave = model.connection().isConnected() && model.selectedNotebook().has_value();
 
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(Theme::text(menuTextSize));
+    QMenu* menu = passingMenu(this);
     for (const ExportItem& item : exportItems(detail, audioExists, canSave)) {
         if (item.kind == ExportItem::Kind::separator) {
             menu->addSeparator();

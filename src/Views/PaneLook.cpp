@@ -4,6 +4,7 @@
 #include "Support/Theme.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -99,6 +100,16 @@ QWidget* lineRule(QWidget* parent)
     colours.setColor(QPalette::Window, Theme::line);
     rule->setPalette(colours);
     return rule;
+}
+
+QMenu* passingMenu(QWidget* parent)
+{
+    // Unscaled: the system's menu size.
+    constexpr qreal menuTextSize = 13;
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(Theme::text(menuTextSize));
+    return menu;
 }
 
 } // namespace Zozodadi

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QWidget;
 
@@ -20,6 +21,10 @@ class SymbolIcons;
 // not stays on its line.
 QLabel* plainLabel(const QString& text, const QColor& colour, std::optional<QFont> font = std::nullopt,
     bool wraps = false, QWidget* parent = nullptr);
+
+// Design units: the face of every text in the window's views that names none
+// of its own.
+inline constexpr qreal bodyTextSize = 17;
 
 // Sets the text colour of a widget's palette.
 void setTextColour(QWidget* widget, const QColor& colour);
@@ -37,6 +42,10 @@ QPalette lightPalette();
 // style's stock one, and texts given room to run on a few long lines
 // rather than many short ones.
 void setAlertLook(QMessageBox* alert, SymbolIcons& icons);
+
+// An empty menu of `parent` that goes when it closes. Menus are the
+// system's, at its own text size whatever the face's scale.
+QMenu* passingMenu(QWidget* parent);
 
 // A rule across the width it is given: 1 pixel high, in the line colour.
 QWidget* lineRule(QWidget* parent = nullptr);

@@ -306,7 +306,7 @@ void PaperPages::syncTexts()
 void PaperPages::applyScale(qreal s)
 {
     m_scale = s;
-    setFont(Theme::text(17 * s));
+    setFont(Theme::text(bodyTextSize * s));
     scaleWelcome();
     scaleLists();
     scaleProductions();

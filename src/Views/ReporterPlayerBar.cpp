@@ -5,6 +5,7 @@
 #include "Support/Color.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/FormatSymbol.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterSlider.h"
 #include "Views/ReporterVolumeKnob.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr qreal timeSize = 17;
 constexpr QColor timeColour = Color(0xABD2EA);
+// The speaker symbol stands as tall as a 13-unit glyph.
+constexpr qreal glyphSide = FormatSymbol::side(13);
 constexpr QColor glyphColour = Color(0xC5C1B7);
 constexpr qreal errorSize = 12;
 constexpr QColor errorColour = Color(0xF0B7A5);

@@ -26,7 +26,6 @@ public:
     static constexpr qreal spacing = 24;
     static constexpr qreal timeWidth = 160;
     static constexpr qreal knobFrameWidth = 76, knobFrameHeight = 56;
-    static constexpr qreal glyphSide = 13 * 4.0 / 3;
     static constexpr qreal errorGap = 4;
 
     ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "Support/ReporterLayout.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/FormatSymbol.h"
 #include "Views/PaintEffects.h"
 #include "Views/ReporterCapStyle.h"
 #include "Views/ReporterCounter.h"
@@ -29,10 +30,8 @@ const QString backLabel = QStringLiteral("Voltar 15 segundos");
 const QString forwardLabel = QStringLiteral("Avançar 15 segundos");
 constexpr double skipSeconds = 15;
 
-// The key symbols stand as tall as a 23-unit glyph; the bundle's symbols
-// keep a margin of an eighth of their grid, so their square is a third
-// larger.
-constexpr qreal keySymbolSide = 23 * 4.0 / 3;
+// The key symbols stand as tall as a 23-unit glyph.
+constexpr qreal keySymbolSide = FormatSymbol::side(23);
 // Room past a key for the shadow its cap casts, design units.
 constexpr qreal keyShadowRoom = 8;
 

@@ -109,7 +109,7 @@ void RootView::applyLook()
     colours.setColor(QPalette::Base, Theme::background);
     colours.setColor(QPalette::Window, Theme::background);
     setPalette(colours);
-    setFont(Theme::text(textSize * s));
+    setFont(Theme::text(bodyTextSize * s));
 }
 
 void RootView::buildDeck()

@@ -51,7 +51,6 @@ public:
     static constexpr QRectF toolsFrame { 981, 135, 485, 36 };
     static constexpr QRectF statusFrame { 991, 846, 480, 30 };
     static constexpr QRectF playerBarFrame { 55, 924, 1428, 52 };
-    static constexpr qreal textSize = 17;
     static const QString exportAlertTitle;
 
     RootView(const ViewEnvironment& environment, ReporterAssets& assets, ReporterTab initialTab = ReporterTab::script,

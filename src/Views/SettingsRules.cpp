@@ -1,6 +1,6 @@
 #include "Views/SettingsRules.h"
 
-#include <QTextBoundaryFinder>
+#include "Support/Graphemes.h"
 
 namespace Zozodadi::SettingsRules {
 
@@ -79,7 +79,7 @@ QString saveKeyTitle(bool saving)
 
 bool canSaveKey(const QString& key, bool saving)
 {
-    return !saving && visibleLength(key) >= keyLength;
+    return !saving && Graphemes::count(key) >= keyLength;
 }
 
 bool canRemoveKey(const std::optional<ProviderStatus>& status)
@@ -92,15 +92,6 @@ QString keyFootnote()
     return QStringLiteral("A chave vai direto ao serviço, que a confere na ElevenLabs e a guarda só lá. Depois "
                           "disso, ")
         + QStringLiteral("as vozes da sua conta aparecem em Vozes, com prévia.");
-}
-
-int visibleLength(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 } // namespace Zozodadi::SettingsRules

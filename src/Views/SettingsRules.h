@@ -45,7 +45,4 @@ bool canSaveKey(const QString& key, bool saving);
 bool canRemoveKey(const std::optional<ProviderStatus>& status);
 QString keyFootnote();
 
-// The characters of `text` as the user sees them (grapheme clusters).
-int visibleLength(const QString& text);
-
 } // namespace Zozodadi::SettingsRules

@@ -6,6 +6,7 @@
 #include "Support/Theme.h"
 #include "Views/AddLinkSheet.h"
 #include "Views/ListRules.h"
+#include "Views/PaneLook.h"
 #include "Views/SectionHeader.h"
 #include "Views/SourceIcon.h"
 #include "Views/Spinner.h"
@@ -152,7 +153,7 @@ void SourcesSection::sync()
 
 void SourcesSection::showAddMenu()
 {
-    QMenu* menu = makeMenu();
+    QMenu* menu = passingMenu(this);
     menu->setAccessibleName(addHelp);
     connect(menu->addAction(fileItem), &QAction::triggered, this, &SourcesSection::importFiles);
     connect(menu->addAction(linkItem), &QAction::triggered, this, &SourcesSection::openLinkSheet);

@@ -1,6 +1,7 @@
 #include "Views/VoicesSheet.h"
 
 #include "Models/AppModel.h"
+#include "Support/Graphemes.h"
 #include "Support/Theme.h"
 #include "Views/AccentButtonStyle.h"
 #include "Views/AccountVoicePicker.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace Zozodadi {
@@ -85,18 +85,9 @@ AccountVoicePicker* VoicesSheet::picker() const
     return m_picker;
 }
 
-int VoicesSheet::perceivedLength(const QString& text)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (graphemes.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool VoicesSheet::canSave(const VoiceCreate& draft, bool saving)
 {
-    return !saving && !draft.name.isEmpty() && perceivedLength(draft.voiceId) >= 4;
+    return !saving && !draft.name.isEmpty() && Graphemes::count(draft.voiceId) >= 4;
 }
 
 QWidget* VoicesSheet::makeSide()

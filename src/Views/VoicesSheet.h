@@ -40,8 +40,6 @@ public:
     // count), and a voice id of at least four characters as the user sees
     // them (a letter with its combining marks is one).
     static bool canSave(const VoiceCreate& draft, bool saving);
-    // Characters as the user sees them.
-    static int perceivedLength(const QString& text);
 
     const std::optional<QString>& selection() const { return m_selection; }
     bool isCreating() const { return m_creating; }
