@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test, inside a private D-Bus session with
-# an unlocked keyring and a private PulseAudio with a null sink.
+# an unlocked keyring and a private PulseAudio with a null sink. Arguments are
+# handed to ctest, so `run-tests.sh -R Audio` runs a subset in the same setting.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -26,5 +27,6 @@ pulseaudio -D -n --exit-idle-time=-1 --system=false \
 # Keychain: a real Secret Service in a private session bus.
 dbus-run-session -- bash -c '
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  ctest --test-dir "$0" --output-on-failure -j "$(nproc)" --timeout 300
-' "$build"
+  build=$1; shift
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+' bash "$build" "$@"
