@@ -1,5 +1,6 @@
 #include "App/AppUpdates.h"
 
+#include "App/ApplicationThread.h"
 #include "DazizivUpdater/AppUpdater.h"
 
 namespace Zozodadi::AppUpdates {
@@ -7,7 +8,13 @@ namespace Zozodadi::AppUpdates {
 AppUpdater& shared()
 {
     // Never deleted, for the reason AppTelemetry::shared() gives.
-    static AppUpdater* const instance = new AppUpdater(QStringLiteral("zozodadi"));
+    static AppUpdater* const instance = [] {
+        auto* updater = new AppUpdater(QStringLiteral("zozodadi"));
+        // Its engine, made at the start, and the engine's downloads live
+        // where the updater lives.
+        toApplicationThread({ updater });
+        return updater;
+    }();
     return *instance;
 }
 

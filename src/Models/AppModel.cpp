@@ -244,12 +244,15 @@ void AppModel::openSession()
         setSession(nullptr);
         return;
     }
-    // The session asks for the client at every step, so it always uses the
-    // current address and token, and none once the model is gone.
-    QPointer<AppModel> model(this);
+    // The session works with the address and token of the account it was
+    // opened in, beside that account's folder; leaving the account (or the
+    // model going) calls off whatever it still does, so that nothing it asked
+    // reaches another account, or lands in this account's folder afterwards.
+    const std::optional<ServiceClient> client = this->client();
     auto session = std::make_shared<NotebookSession>(
-        *m_selectedNotebookID, m_archive,
-        [model]() -> std::optional<ServiceClient> { return model ? model->client() : std::nullopt; }, m_telemetry);
+        *m_selectedNotebookID, m_archive, [client] { return client; }, m_telemetry);
+    connect(m_accountRequests->token().get(), &ServiceCancellation::Token::cancelled, session.get(),
+        &NotebookSession::callOff);
     session->setOnProductionCreated(productionCreatedHook(session));
     // The previous session is dropped without being told: what it started
     // for the user finishes on its own.

@@ -52,7 +52,9 @@ class FilePanels;
 // started, or after the address or the token changed, is dropped whole. An
 // answer of a notebook, voice or provider operation that arrives after the
 // model moved to another account folder changes nothing; the requests made
-// for the old account are called off at the move. A new service test, or the
+// for the old account are called off at the move. A session works with the
+// address and token of the account it was opened in, and the move (or the
+// model's end) calls off every session of the account left. A new service test, or the
 // move, stops following the earlier test's job.
 //
 // Main thread only.

@@ -56,6 +56,11 @@ NotebookSession::~NotebookSession() = default;
 
 // ---- plumbing ---------------------------------------------------------------
 
+bool NotebookSession::live(const QPointer<NotebookSession>& session)
+{
+    return session && !session->m_calledOff;
+}
+
 std::shared_ptr<NotebookSession> NotebookSession::hold()
 {
     return weak_from_this().lock();
@@ -63,15 +68,31 @@ std::shared_ptr<NotebookSession> NotebookSession::hold()
 
 std::optional<ServiceClient> NotebookSession::client() const
 {
-    return m_client ? m_client() : std::nullopt;
+    if (m_calledOff || !m_client)
+        return std::nullopt;
+    const std::optional<ServiceClient> given = m_client();
+    if (!given)
+        return std::nullopt;
+    return given->cancellable(m_work);
 }
 
 std::optional<ServiceClient> NotebookSession::backgroundClient() const
 {
-    std::optional<ServiceClient> plain = client();
-    if (!plain)
+    if (m_calledOff || !m_client)
         return std::nullopt;
-    return plain->cancellable(m_background);
+    const std::optional<ServiceClient> given = m_client();
+    if (!given)
+        return std::nullopt;
+    return given->cancellable(m_background);
+}
+
+void NotebookSession::callOff()
+{
+    if (m_calledOff)
+        return;
+    m_calledOff = true;
+    m_work.cancel();
+    m_background.cancel();
 }
 
 template <class T> QCoro::Task<std::optional<T>> NotebookSession::attempt(QCoro::Task<T> step, Failure failure)
@@ -82,10 +103,10 @@ template <class T> QCoro::Task<std::optional<T>> NotebookSession::attempt(QCoro:
         value = co_await std::move(step);
     } catch (...) {
         const QString text = failureText();
-        if (self && failure == Failure::shown)
+        if (live(self) && failure == Failure::shown)
             setActionError(text);
     }
-    co_return self ? std::move(value) : std::nullopt;
+    co_return live(self) ? std::move(value) : std::nullopt;
 }
 
 QCoro::Task<bool> NotebookSession::succeeds(QCoro::Task<void> step)
@@ -241,7 +262,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
         } catch (...) {
         }
         // An answer for a production no longer shown is neither shown nor kept.
-        if (!self || !fresh || m_focus != focus)
+        if (!live(self) || !fresh || m_focus != focus)
             co_return;
         setProductionDetail(fresh);
         try {
@@ -265,7 +286,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
         }
         // Messages of a conversation the user has left would replace the
         // ones on screen.
-        if (self && m_focus == focus)
+        if (live(self) && m_focus == focus)
             setMessages(std::move(messages));
         break;
     }
@@ -279,7 +300,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
             passages = co_await client->passages(focus.id(), 500, 0);
         } catch (...) {
         }
-        if (self && m_focus == focus)
+        if (live(self) && m_focus == focus)
             setPassages(std::move(passages));
         break;
     }
@@ -297,13 +318,13 @@ QCoro::Task<void> NotebookSession::load()
     const auto keep = hold();
     QPointer<NotebookSession> self(this);
     co_await reloadSources();
-    if (!self)
+    if (!live(self))
         co_return;
     co_await reloadConversations();
-    if (!self)
+    if (!live(self))
         co_return;
     co_await reloadProductions();
-    if (!self || !m_focus.isNewConversation())
+    if (!live(self) || !m_focus.isNewConversation())
         co_return;
     if (!m_productions.isEmpty())
         setFocus(NotebookFocus::production(m_productions.constFirst().id));
@@ -349,6 +370,8 @@ QCoro::Task<void> NotebookSession::listConversations(std::optional<ServiceClient
         co_return;
     QPointer<NotebookSession> self(this);
     const QString query = m_conversationQuery;
+    const quint64 firstLaterEdit = m_conversationEditCount;
+    ++m_listingsOnTheirWay;
     std::optional<QList<Conversation>> conversations;
     std::optional<QString> error;
     try {
@@ -356,14 +379,53 @@ QCoro::Task<void> NotebookSession::listConversations(std::optional<ServiceClient
     } catch (...) {
         error = failureText();
     }
+    if (!self)
+        co_return;
+    QList<ConversationEdit> edits;
+    if (--m_listingsOnTheirWay == 0)
+        edits = std::exchange(m_conversationEdits, {});
+    else
+        edits = m_conversationEdits;
     // The answer to a search the user has since changed is dropped, failure
     // included: the listing of the current text follows.
-    if (!self || m_conversationQuery != query)
+    if (!live(self) || m_conversationQuery != query)
         co_return;
-    if (conversations)
-        setConversations(std::move(*conversations));
-    else
+    if (!conversations) {
         setActionError(error);
+        co_return;
+    }
+    // The service answered as things stood when it was asked: a conversation
+    // a chat answer brought since, or one deleted since, would otherwise come
+    // and go with this answer.
+    for (const ConversationEdit& edit : std::as_const(edits)) {
+        if (edit.number >= firstLaterEdit)
+            replay(*conversations, edit);
+    }
+    setConversations(std::move(*conversations));
+}
+
+void NotebookSession::replay(QList<Conversation>& conversations, const ConversationEdit& edit)
+{
+    if (!edit.merged) {
+        conversations.removeIf([&](const Conversation& conversation) { return conversation.id == edit.removedID; });
+        return;
+    }
+    const auto listed = std::find_if(conversations.begin(), conversations.end(),
+        [&](const Conversation& conversation) { return conversation.id == edit.merged->id; });
+    if (listed != conversations.end())
+        *listed = *edit.merged;
+    else
+        conversations.prepend(*edit.merged);
+}
+
+void NotebookSession::editConversations(ConversationEdit edit)
+{
+    edit.number = m_conversationEditCount++;
+    QList<Conversation> conversations = m_conversations;
+    replay(conversations, edit);
+    setConversations(std::move(conversations));
+    if (m_listingsOnTheirWay > 0)
+        m_conversationEdits.append(std::move(edit));
 }
 
 QCoro::Task<void> NotebookSession::reloadProductions()
@@ -405,7 +467,7 @@ QCoro::Task<void> NotebookSession::follow(ServiceClient client, Source source, s
     QPointer<NotebookSession> self(this);
     if (pause > 0ms) {
         co_await QCoro::sleepFor(pause);
-        if (!self)
+        if (!live(self))
             co_return;
     }
     {
@@ -417,7 +479,7 @@ QCoro::Task<void> NotebookSession::follow(ServiceClient client, Source source, s
         } catch (...) {
         }
     }
-    if (!self)
+    if (!live(self))
         co_return;
 
     // Removed before the reload, so that a source still processing is watched
@@ -426,7 +488,7 @@ QCoro::Task<void> NotebookSession::follow(ServiceClient client, Source source, s
     if (!m_rewatchPauses.contains(source.id))
         m_rewatchPauses.insert(source.id, firstRewatchPause);
     co_await reloadSources();
-    if (self && m_focus == NotebookFocus::source(source.id))
+    if (live(self) && m_focus == NotebookFocus::source(source.id))
         co_await loadFocus();
 }
 
@@ -456,7 +518,7 @@ QCoro::Task<bool> NotebookSession::takeIn(QCoro::Task<Source> request, ZozodadiS
 {
     QPointer<NotebookSession> self(this);
     const std::optional<Source> added = co_await attempt(std::move(request), Failure::shown);
-    if (!self)
+    if (!live(self))
         co_return added.has_value();
     if (!added) {
         m_telemetry.record(ZozodadiEvent::sourceAddFailed, kind);
@@ -482,7 +544,7 @@ QCoro::Task<void> NotebookSession::sendToSources()
     if (!co_await attempt(client->sendToSources(conversation->id), Failure::shown))
         co_return;
     co_await reloadSources();
-    if (self)
+    if (live(self))
         co_await reloadConversations();
 }
 
@@ -522,7 +584,7 @@ QCoro::Task<void> NotebookSession::send()
         }
     } catch (...) {
         const QString error = failureText();
-        if (!self)
+        if (!live(self))
             co_return;
         setMessages(without(m_messages, placeholderID));
         setDraft(text);
@@ -531,7 +593,7 @@ QCoro::Task<void> NotebookSession::send()
         setSending(false);
         co_return;
     }
-    if (!self)
+    if (!live(self))
         co_return;
     apply(*exchange, focusMoves);
     m_telemetry.record(ZozodadiEvent::questionAsked);
@@ -555,7 +617,7 @@ QCoro::Task<void> NotebookSession::retry(Message message)
     } catch (...) {
         error = failureText();
     }
-    if (!self)
+    if (!live(self))
         co_return;
     if (exchange)
         apply(*exchange, focusMoves);
@@ -567,14 +629,7 @@ QCoro::Task<void> NotebookSession::retry(Message message)
 void NotebookSession::apply(const Exchange& exchange, quint64 focusMoves)
 {
     const QString id = exchange.conversation.id;
-    QList<Conversation> conversations = m_conversations;
-    const auto listed = std::find_if(conversations.begin(), conversations.end(),
-        [&](const Conversation& conversation) { return conversation.id == id; });
-    if (listed != conversations.end())
-        *listed = exchange.conversation;
-    else
-        conversations.prepend(exchange.conversation);
-    setConversations(std::move(conversations));
+    editConversations({ .merged = exchange.conversation });
 
     const NotebookFocus answered = NotebookFocus::conversation(id);
     if (focusMoves != m_focusMoves) {
@@ -618,7 +673,7 @@ QCoro::Task<std::optional<PassageView>> NotebookSession::passage(QString id)
     } catch (...) {
         co_return std::nullopt;
     }
-    if (self) {
+    if (live(self)) {
         PassageCache cache = m_passageCache;
         cache.insert(id, *view);
         store(m_passageCache, std::move(cache), &NotebookSession::passageCacheChanged);
@@ -644,14 +699,14 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
         job = co_await client->createMission(m_notebookID, request);
     } catch (...) {
         const QString text = failureText();
-        if (!self)
+        if (!live(self))
             co_return;
         setMissionError(text);
         setStartingMission(false);
         m_telemetry.recordFailure(ZozodadiEvent::productionFailed, format);
         co_return;
     }
-    if (!self)
+    if (!live(self))
         co_return;
 
     // The run this call follows; `mission` shows it as long as no later
@@ -671,7 +726,7 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
         const std::unique_ptr<JobEventStream> stream = client->events(job->id, 0);
         try {
             while (const std::optional<JobEvent> event = co_await stream->next()) {
-                if (!self)
+                if (!live(self))
                     co_return;
                 run.events.append(*event);
                 publish();
@@ -680,7 +735,7 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
             run.error = failureText();
         }
     }
-    if (!self)
+    if (!live(self))
         co_return;
     // A stream that stops before the job completed or failed gave no answer:
     // the run failed, and it does not block the next production.
@@ -689,7 +744,7 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
     publish();
 
     co_await reloadProductions();
-    if (!self)
+    if (!live(self))
         co_return;
     if (!run.failed() && !m_productions.isEmpty()) {
         m_telemetry.record(ZozodadiEvent::productionCompleted, format);
@@ -725,7 +780,7 @@ QCoro::Task<void> NotebookSession::remove(Conversation conversation)
         co_return;
     if (!co_await succeeds(client->deleteConversation(conversation.id)))
         co_return;
-    setConversations(without(m_conversations, conversation.id));
+    editConversations({ .removedID = conversation.id });
     if (m_focus == NotebookFocus::conversation(conversation.id))
         setFocus(NotebookFocus::newConversation());
 }

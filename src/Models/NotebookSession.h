@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -28,7 +29,8 @@ namespace Zozodadi {
 using PassageCache = QHash<QString, PassageView>;
 using ProductionCreatedHook = std::function<void()>;
 // Asked anew at the start of every service step; none when no service is
-// configured or the owner is gone.
+// configured or the owner is gone. The application's owner answers the client
+// of the account the session was opened in, always the same.
 using ClientProvider = std::function<std::optional<ServiceClient>()>;
 
 // The one open notebook: its sources and the following of their reading, its
@@ -53,6 +55,10 @@ using ClientProvider = std::function<std::optional<ServiceClient>()>;
 // text (their results would only reach a session nobody shows). A session
 // owned otherwise (by a QObject parent) keeps nothing alive: its operations
 // stop quietly when it is deleted.
+//
+// An owner that leaves the account the session was opened in calls it off
+// (callOff): whatever it still does with the service ends there, and no
+// answer of that account reaches the session afterwards.
 //
 // Main thread only.
 class NotebookSession : public QObject, public std::enable_shared_from_this<NotebookSession> {
@@ -122,6 +128,12 @@ public:
     // Called, without arguments, after a mission that did not fail once the
     // reloaded production list has a first production.
     void setOnProductionCreated(ProductionCreatedHook hook);
+
+    // For an owner that left the account the session belongs to: every
+    // exchange still running is called off, and its answer or failure
+    // changes nothing, shows nothing and records nothing; from then on the
+    // session acts as without a client. For good.
+    void callOff();
 
     // The focused conversation or source as listed; none when the focus is of
     // another kind or its id is not listed. They change with `focus` and the
@@ -197,6 +209,21 @@ Q_SIGNALS:
     void onProductionCreatedChanged();
 
 private:
+    // A change the session made to the conversation list itself: a
+    // conversation merged from a chat answer, or one deleted.
+    struct ConversationEdit {
+        std::optional<Conversation> merged;
+        QString removedID;
+        // In the order the session made them.
+        quint64 number = 0;
+    };
+    // `edit` made to `conversations`: a merged conversation replaces its
+    // listed copy in place or goes first; a deleted one leaves.
+    static void replay(QList<Conversation>& conversations, const ConversationEdit& edit);
+
+    // The session still exists and nobody called it off: an answer awaited
+    // may still change it.
+    static bool live(const QPointer<NotebookSession>& session);
     // What an operation holds across its awaits: the session itself when it
     // is shared (null otherwise: then only the guard tells).
     std::shared_ptr<NotebookSession> hold();
@@ -223,6 +250,9 @@ private:
     void startFocusLoad();
     QCoro::Task<void> loadFocus();
     QCoro::Task<void> listConversations(std::optional<ServiceClient> client);
+    // Makes `edit` to the conversation list, and keeps it for the listings
+    // still on their way.
+    void editConversations(ConversationEdit edit);
 
     enum class Failure { shown, silent };
     // Awaits a service step: its answer, or none when it failed or the
@@ -274,8 +304,17 @@ private:
     // Counts the changes of focus, so that a chat answer can tell whether the
     // user looked elsewhere while it was on its way.
     quint64 m_focusMoves = 0;
+    // A listing answered after the session changed the list itself predates
+    // those changes: they are made again on its answer. Kept while a listing
+    // is on its way.
+    QList<ConversationEdit> m_conversationEdits;
+    quint64 m_conversationEditCount = 0;
+    int m_listingsOnTheirWay = 0;
+    bool m_calledOff = false;
 
-    // Calls off the background work when the session goes.
+    // Calls off the operations' exchanges when the session is called off or
+    // goes, and the background work likewise.
+    ServiceCancellation m_work;
     ServiceCancellation m_background;
 };
 

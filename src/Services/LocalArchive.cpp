@@ -1,5 +1,6 @@
 #include "Services/LocalArchive.h"
 
+#include "Services/PrivateFolders.h"
 #include "Support/SafeFileName.h"
 
 #include <QCryptographicHash>
@@ -41,30 +42,11 @@ QString systemReason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Makes `folder` and every missing parent, each with 0700 whatever the umask
-// says; folders that already exist keep their permissions.
+// Makes `folder` and every missing parent with 0700.
 void makeFolders(const QString& folder)
 {
-    QStringList missing;
-    QString current = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    while (!QFileInfo(current).isDir()) {
-        missing.prepend(current);
-        const QString parent = QFileInfo(current).path();
-        if (parent == current)
-            break;
-        current = parent;
-    }
-    for (const QString& path : std::as_const(missing)) {
-        const QByteArray native = QFile::encodeName(path);
-        if (::mkdir(native.constData(), 0700) != 0) {
-            // Made meanwhile by someone else: left as it is.
-            if (errno == EEXIST && QFileInfo(path).isDir())
-                continue;
-            throw ArchiveError(ArchiveError::Kind::Folder, path, systemReason());
-        }
-        if (::chmod(native.constData(), 0700) != 0)
-            throw ArchiveError(ArchiveError::Kind::Folder, path, systemReason());
-    }
+    if (const std::optional<PrivateFolders::Failure> failure = PrivateFolders::make(folder))
+        throw ArchiveError(ArchiveError::Kind::Folder, failure->path, failure->reason);
 }
 
 // The whole file, or none when it cannot be read for any reason.

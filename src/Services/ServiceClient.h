@@ -111,8 +111,9 @@ public:
     QCoro::Task<BundleImport> importBundle(QString zipPath) const;
     // Downloads to `destination`, which is replaced only once the whole body
     // has arrived; a failed download leaves it as it was and no temporary
-    // file behind. downloadAudio creates the destination's folder; a missing
-    // folder fails exportBundle.
+    // file behind. The file is the owner's alone (0600). downloadAudio
+    // creates the destination's missing folders, each 0700; a missing folder
+    // fails exportBundle.
     QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
     QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
     // The diagram's bytes as they came.

@@ -5,6 +5,7 @@
 
 #include "Services/MultipartForm.h"
 #include "Services/NetworkExchange.h"
+#include "Services/PrivateFolders.h"
 #include "Services/TransferError.h"
 
 #include <QCoroNetworkReply>
@@ -107,11 +108,19 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
                 refused = true;
                 check(NetworkExchange::httpStatus(*reply), std::nullopt);
                 refused = false;
-                const QString folder = QFileInfo(destination).absolutePath();
-                if (createFolder && !QDir().mkpath(folder))
-                    throw TransferError(TransferError::Kind::File, QStringLiteral("Não foi possível criar a pasta %1.")
-                                                                       .arg(QDir::toNativeSeparators(folder)));
+                // What is downloaded (a production's audio, a notebook's
+                // bundle) is the user's own: folders and file for the owner
+                // alone, like every other local copy, whatever the umask.
+                if (createFolder) {
+                    if (const std::optional<PrivateFolders::Failure> made
+                        = PrivateFolders::make(QFileInfo(destination).absolutePath()))
+                        throw TransferError(TransferError::Kind::File,
+                                            QStringLiteral("Não foi possível criar a pasta %1.")
+                                                .arg(QDir::toNativeSeparators(made->path)));
+                }
                 if (!file.open(QIODevice::WriteOnly))
+                    throw fileFailure(cannotWrite, destination, file.error());
+                if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                     throw fileFailure(cannotWrite, destination, file.error());
                 opened = true;
             }

@@ -1,6 +1,5 @@
 #include "Views/AddLinkSheet.h"
 
-#include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
 #include "Support/Theme.h"
 #include "Views/ListRules.h"
@@ -8,7 +7,6 @@
 #include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTextFieldStyle.h"
-#include "Views/SessionFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,9 +33,9 @@ constexpr qreal buttonSpacing = 8;
 
 } // namespace
 
-AddLinkSheet::AddLinkSheet(AppModel& model, QWidget* parent)
+AddLinkSheet::AddLinkSheet(std::shared_ptr<NotebookSession> session, QWidget* parent)
     : QDialog(parent)
-    , m_model(model)
+    , m_session(std::move(session))
     , m_layout(new QVBoxLayout(this))
     , m_title(wrappingLabel(title, Theme::ink, this))
     , m_explanation(wrappingLabel(explanation, Theme::inkDim, this))
@@ -85,9 +83,8 @@ AddLinkSheet::AddLinkSheet(AppModel& model, QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &AddLinkSheet::add);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_field, &QLineEdit::textChanged, this, &AddLinkSheet::syncButton);
-    auto* follow = new SessionFollow(m_model, this);
-    follow->on({ &NotebookSession::actionErrorChanged }, [this] { syncError(); });
-    connect(follow, &SessionFollow::replaced, this, &AddLinkSheet::syncError);
+    Q_ASSERT(m_session);
+    connect(m_session.get(), &NotebookSession::actionErrorChanged, this, &AddLinkSheet::syncError);
 
     applyScale();
     syncError();
@@ -107,13 +104,15 @@ void AddLinkSheet::add()
     if (!isValid() || m_adding)
         return;
     setAdding(true);
-    send(m_model.session(), ListRules::trimmedLink(m_field->text()));
+    send(ListRules::trimmedLink(m_field->text()));
 }
 
-QCoro::Task<void> AddLinkSheet::send(std::shared_ptr<NotebookSession> session, QString link)
+QCoro::Task<void> AddLinkSheet::send(QString link)
 {
     QPointer<AddLinkSheet> self(this);
-    const bool added = session ? co_await session->addURL(std::move(link)) : false;
+    // The add holds the session until the service has answered.
+    const std::shared_ptr<NotebookSession> session = m_session;
+    const bool added = co_await session->addURL(std::move(link));
     if (!self)
         co_return;
     setAdding(false);
@@ -134,8 +133,7 @@ void AddLinkSheet::syncButton()
 
 void AddLinkSheet::syncError()
 {
-    const std::shared_ptr<NotebookSession> session = m_model.session();
-    const std::optional<QString> error = session ? session->actionError() : std::nullopt;
+    const std::optional<QString> error = m_session->actionError();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
     fitHeight();

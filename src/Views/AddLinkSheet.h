@@ -11,7 +11,6 @@ class QVBoxLayout;
 
 namespace Zozodadi {
 
-class AppModel;
 class NotebookSession;
 
 // The sheet that adds a web page or a YouTube video to the open notebook by
@@ -26,7 +25,9 @@ class NotebookSession;
 // presses do nothing, while the field stays editable and "Cancelar" works.
 // The sheet closes itself only when the source was added; after a failure
 // it stays as typed, with the error under the field. Closing it never stops
-// an add under way. It follows the model's current session, holding none.
+// an add under way. It belongs to the session it was opened for, which it
+// keeps while open: the link goes to that notebook, and the error shown is
+// that session's, whatever the model selects meanwhile.
 //
 // A window-modal dialog over the window of its parent, 440 units wide and
 // as tall as its content, on the window paper; its sizes follow the scale.
@@ -42,7 +43,7 @@ public:
     static constexpr qreal padding = 24;
     static constexpr qreal spacing = 14;
 
-    explicit AddLinkSheet(AppModel& model, QWidget* parent = nullptr);
+    explicit AddLinkSheet(std::shared_ptr<NotebookSession> session, QWidget* parent = nullptr);
     ~AddLinkSheet() override;
 
     bool isValid() const;
@@ -54,19 +55,20 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* errorLabel() const { return m_error; }
+    const std::shared_ptr<NotebookSession>& session() const { return m_session; }
 
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
 
 private:
-    QCoro::Task<void> send(std::shared_ptr<NotebookSession> session, QString link);
+    QCoro::Task<void> send(QString link);
     void syncError();
     void setAdding(bool adding);
     void syncButton();
     void applyScale();
     void fitHeight();
 
-    AppModel& m_model;
+    const std::shared_ptr<NotebookSession> m_session;
     QVBoxLayout* m_layout;
     QLabel* m_title;
     QLabel* m_explanation;

@@ -10,6 +10,7 @@
 #include "Views/ReporterPressStyle.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -124,6 +125,17 @@ QList<PageTools::ExportItem> PageTools::exportItems(
     return items;
 }
 
+std::optional<ProductionDetail> PageTools::exportedProduction(const NotebookSession& session)
+{
+    const std::optional<ProductionDetail>& detail = session.productionDetail();
+    if (!detail)
+        return std::nullopt;
+    const QList<Production>& listed = session.productions();
+    const bool stillListed = std::any_of(
+        listed.cbegin(), listed.cend(), [&](const Production& production) { return production.id == detail->id; });
+    return stillListed ? detail : std::nullopt;
+}
+
 PageTools::PageTools(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
@@ -192,7 +204,7 @@ void PageTools::openExportMenu()
         m_menu->close();
     AppModel& model = m_environment.model;
     const std::shared_ptr<NotebookSession> session = model.session();
-    const std::optional<ProductionDetail> detail = session ? session->productionDetail() : std::nullopt;
+    const std::optional<ProductionDetail> detail = session ? exportedProduction(*session) : std::nullopt;
     const bool audioExists = detail && QFileInfo::exists(model.audioURL(detail->id).toLocalFile());
     const bool canSave = model.connection().isConnected() && model.selectedNotebook().has_value();
 
@@ -204,14 +216,23 @@ void PageTools::openExportMenu()
         }
         QAction* action = menu->addAction(item.text);
         action->setEnabled(item.enabled);
-        connect(action, &QAction::triggered, this, [this, kind = item.kind, detail] {
+        connect(action, &QAction::triggered, this, [this, kind = item.kind, detail, owner = std::weak_ptr(session)] {
+            // A production deleted while the menu was open has nothing left
+            // to export.
+            const auto stillOffered = [&] {
+                const std::shared_ptr<NotebookSession> held = owner.lock();
+                const std::optional<ProductionDetail> now = held ? exportedProduction(*held) : std::nullopt;
+                return now && now->id == detail->id;
+            };
             switch (kind) {
             case ExportItem::Kind::audio:
-                exportProduction(ProductionExport::Kind::audio, *detail);
+                if (stillOffered())
+                    exportProduction(ProductionExport::Kind::audio, *detail);
                 break;
             case ExportItem::Kind::script:
             case ExportItem::Kind::deck:
-                exportProduction(ProductionExport::Kind::script, *detail);
+                if (stillOffered())
+                    exportProduction(ProductionExport::Kind::script, *detail);
                 break;
             case ExportItem::Kind::saveNotebook:
                 m_environment.model.saveNotebook(true, m_environment.panels);

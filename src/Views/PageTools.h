@@ -13,6 +13,7 @@
 
 namespace Zozodadi {
 
+class NotebookSession;
 class SymbolIcons;
 
 // The look of the tool row's icon buttons: the symbol as a glyph of the
@@ -52,8 +53,8 @@ private:
 // while FONTES shows the notebook pane; at the right "Nova produção"
 // (Ctrl+Shift+N, off without an open notebook) and the export menu (off
 // without a selected notebook). The menu is built each time it opens, from
-// the production shown last and the local audio file as they are then; a
-// failed export is handed to whoever shows the alert.
+// the production shown last (while still listed) and the local audio file as
+// they are then; a failed export is handed to whoever shows the alert.
 class PageTools : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +72,10 @@ public:
     // notebook can be saved (connected, a notebook selected).
     static QList<ExportItem> exportItems(
         const std::optional<ProductionDetail>& detail, bool audioFileExists, bool canSaveNotebook);
+    // The production the menu offers: the detail the session shows last,
+    // while that production is still listed. A deleted production's detail
+    // stays in the session, but there is nothing left to export.
+    static std::optional<ProductionDetail> exportedProduction(const NotebookSession& session);
 
     explicit PageTools(const ViewEnvironment& environment, QWidget* parent = nullptr);
 

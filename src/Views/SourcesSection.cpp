@@ -180,7 +180,12 @@ void SourcesSection::openLinkSheet()
         open->activateWindow();
         return;
     }
-    auto* sheet = new AddLinkSheet(environment().model, this);
+    // Bound to the notebook shown now: a selection made while the sheet is
+    // open does not send the link elsewhere.
+    const std::shared_ptr<NotebookSession> current = session();
+    if (!current)
+        return;
+    auto* sheet = new AddLinkSheet(current, this);
     m_sheet = sheet;
     sheet->setScale(scale());
     sheet->open();

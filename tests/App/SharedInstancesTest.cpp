@@ -1,15 +1,37 @@
 #include "App/AppTelemetry.h"
 #include "App/AppUpdates.h"
+#include "DazizivTelemetry/PostHogTransport.h"
 #include "DazizivTelemetry/Telemetry.h"
 #include "DazizivUpdater/AppUpdater.h"
 
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <latch>
 #include <thread>
 #include <vector>
 
 using namespace Zozodadi;
+
+namespace {
+
+// Whether a call queued to `object` runs, and on the application's thread: an
+// object left on a worker thread that has ended never gets it.
+bool answersOnTheApplicationThread(QObject* object)
+{
+    bool ran = false;
+    bool onTheApplicationThread = false;
+    QMetaObject::invokeMethod(
+        object,
+        [&] {
+            ran = true;
+            onTheApplicationThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return ran; }, 2000) && onTheApplicationThread;
+}
+
+} // namespace
 
 // The process's one telemetry facade and one updater.
 class SharedInstancesTest : public QObject {
@@ -40,6 +62,29 @@ private Q_SLOTS:
             QCOMPARE(facades[i], &AppTelemetry::shared());
             QCOMPARE(updaters[i], &AppUpdates::shared());
         }
+        // Made on a worker that has ended, they live on the application's
+        // thread all the same.
+        QThread* const application = QCoreApplication::instance()->thread();
+        QCOMPARE(AppTelemetry::shared().thread(), application);
+        QCOMPARE(AppUpdates::shared().thread(), application);
+        QVERIFY(answersOnTheApplicationThread(&AppTelemetry::shared()));
+        QVERIFY(answersOnTheApplicationThread(&AppUpdates::shared()));
+    }
+
+    // The facade's settings and transport go with it: the transport's
+    // requests report their completions to it, and the settings write
+    // themselves out from their own queued event.
+    void everyPartMadeOnAWorkerMovesToTheApplicationThread()
+    {
+        AppTelemetry::Parts parts;
+        std::thread worker([&] { parts = AppTelemetry::make(); });
+        worker.join();
+        QThread* const application = QCoreApplication::instance()->thread();
+        QCOMPARE(parts.facade->thread(), application);
+        QCOMPARE(parts.settings->thread(), application);
+        QCOMPARE(parts.transport->thread(), application);
+        QVERIFY(answersOnTheApplicationThread(parts.transport.get()));
+        QVERIFY(answersOnTheApplicationThread(parts.settings.get()));
     }
 
     void theFacadeIsTheApplications()

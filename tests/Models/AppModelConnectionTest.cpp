@@ -417,6 +417,53 @@ private Q_SLOTS:
         QCOMPARE(model.connection(), ConnectionState::failed(ServiceError::unauthorized().description()));
     }
 
+    // The session of the account left was loading when the code changed: it
+    // asks the new account nothing, writes nothing more into its own folder,
+    // and the answer it was waiting for changes nothing.
+    void theSessionOfTheAccountLeftIsCalledOff()
+    {
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"nb-1"_s) });
+        const std::shared_ptr<NotebookSession> left = model.session();
+        QCOMPARE(left->notebookID(), u"nb-1"_s);
+        // Each account has its own productions; the new one lists another
+        // notebook, so that nothing of nb-1 is its own session's doing.
+        f.service.route("GET", "/v1/notebooks/nb-1/productions", [](const RecordedRequest& request) {
+            return answer(QList { production(request.header("authorization").endsWith(" outro") ? u"p-outro"_s
+                                                                                                : u"p-1"_s) });
+        });
+        f.service.route("GET", "/v1/notebooks", answer(QList { notebook(u"nb-2"_s) }));
+        f.service.route("GET", "/v1/notebooks/nb-1/sources",
+            FakeResponse::held(answer(QList { source(u"s-1"_s, SourceStatus::ready) })));
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList { conversation(u"c-1"_s) }));
+        f.account().saveProductions({ production(u"p-1"_s) }, u"nb-1"_s);
+
+        QCoro::Task<void> loading = left->load();
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        const int beforeTheMove = f.service.requestCount();
+        runTask(model.saveConnection(f.address(), u"outro"_s));
+        QCOMPARE(model.session()->notebookID(), u"nb-2"_s);
+        f.service.releaseHeld();
+        runTask(std::move(loading));
+        settle();
+
+        QStringList askedForTheSessionLeft;
+        const QList<RecordedRequest> requests = f.service.requests();
+        for (qsizetype i = beforeTheMove; i < requests.size(); ++i) {
+            if (requests.at(i).target.contains("/nb-1/"))
+                askedForTheSessionLeft << QString::fromLatin1(requests.at(i).target + ' ' + requests.at(i).header("authorization"));
+        }
+        QCOMPARE(askedForTheSessionLeft, QStringList());
+        QVERIFY(left->sources().isEmpty());
+        QCOMPARE(f.account().loadProductions(u"nb-1"_s), QList { production(u"p-1"_s) });
+        QVERIFY(f.account(f.address(), u"outro"_s).loadProductions(u"nb-1"_s).isEmpty());
+
+        // Nor does it ask anything later.
+        f.service.clearRequests();
+        runTask(left->reloadProductions());
+        QCOMPARE(f.service.requestCount(), 0);
+    }
+
     void aRefusedCodeChangesNothingElse()
     {
         ModelFixture f;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
+#include <sys/stat.h>
 
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::FakeService;
@@ -64,6 +65,15 @@ FakeResponse slowAudio()
 }
 
 const QByteArray garbage("this is no audio at all, just some text that no decoder can read");
+
+// The permission bits of a file or folder.
+int mode(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
 
 } // namespace
 
@@ -343,6 +353,49 @@ private Q_SLOTS:
         QCOMPARE(downloads(QStringLiteral("prod_1")), withClient ? 1 : 0);
         // What is left on disk is a file that reads, or nothing.
         QCOMPARE(QFile::exists(audioPath(QStringLiteral("prod_1"))), ready);
+    }
+
+    // Downloaded audio is as private as every other local copy, whatever
+    // the umask: the folders the download makes are 0700, the file 0600,
+    // also when it replaces a copy that was readable by others.
+    void downloadedAudioIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<bool>("freshAccount");
+        QTest::newRow("first download into a fresh account") << true;
+        QTest::newRow("a damaged copy downloaded again") << false;
+    }
+    void downloadedAudioIsTheOwnersAlone()
+    {
+        QFETCH(bool, freshAccount);
+        const QString root = m_folder->filePath(QStringLiteral("Zozodadi"));
+        const QString account = root + QStringLiteral("/Contas/chave");
+        const QString folder = freshAccount ? account + QStringLiteral("/Produções") : directory();
+        AudioPlayer player(folder, FakePlatformPlayer::factory(m_script));
+        const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::ExeOther;
+        if (freshAccount) {
+            QVERIFY(QFile::setPermissions(m_folder->path(), shared));
+        } else {
+            putLocal(QStringLiteral("prod_1"), garbage);
+            QFile::setPermissions(audioPath(QStringLiteral("prod_1")),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        serve(QStringLiteral("prod_1"), loudAudio());
+
+        const mode_t previous = ::umask(022);
+        runTask(player.load(detail(QStringLiteral("prod_1")), client()));
+        ::umask(previous);
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        QCOMPARE(downloads(QStringLiteral("prod_1")), 1);
+
+        QCOMPARE(mode(folder + QStringLiteral("/prod_1.m4a")), 0600);
+        if (freshAccount) {
+            for (const QString& made : { root, root + QStringLiteral("/Contas"), account, folder })
+                QVERIFY2(mode(made) == 0700, qPrintable(made + QStringLiteral(" %1").arg(mode(made), 0, 8)));
+            // The folder that was there before keeps its own permissions.
+            QCOMPARE(mode(m_folder->path()), 0755);
+        }
     }
 
     void playPauseAndTheEnd()

@@ -159,6 +159,76 @@ private Q_SLOTS:
         QCOMPARE(f.recorded(), QStringList { u"question_asked"_s });
     }
 
+    // A listing asked for before the session changed the list itself, and
+    // answered after: the answer is what the service held when asked, so the
+    // session's own changes since are kept on top of it. A listing asked for
+    // afterwards is the service's word alone.
+    void aListingAnsweredAfterTheListChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("listingFirst");
+        QTest::addColumn<QStringList>("conversations");
+        QTest::newRow("new conversation merged")
+            << u"new"_s << true << QStringList({ u"c-new"_s, u"c-0"_s, u"c-1"_s, u"c-2"_s });
+        QTest::newRow("listed conversation merged")
+            << u"c-1"_s << true << QStringList({ u"c-0"_s, u"c-1"_s, u"c-2"_s });
+        QTest::newRow("conversation deleted") << u"delete"_s << true << QStringList({ u"c-1"_s, u"c-2"_s });
+        QTest::newRow("new conversation, listing asked afterwards")
+            << u"new"_s << false << QStringList({ u"c-0"_s, u"c-1"_s, u"c-2"_s });
+    }
+    void aListingAnsweredAfterTheListChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, listingFirst);
+        QFETCH(QStringList, conversations);
+        Chat f;
+        const Conversation merged = conversation(change == u"c-1" ? u"c-1"_s : u"c-new"_s, 4);
+        f.service.route("POST", "/v1/notebooks/nb-1/conversations", answer(exchange(merged, u"u-1"_s, u"a-1"_s)));
+        f.service.route("POST", "/v1/conversations/c-1/messages", answer(exchange(merged, u"u-1"_s, u"a-1"_s)));
+        f.service.route("DELETE", "/v1/conversations/c-0", FakeResponse::empty(204));
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations", [](const RecordedRequest& request) {
+            if (request.query() == "q=")
+                return FakeResponse::held(
+                    answer(QList { conversation(u"c-0"_s), conversation(u"c-1"_s), conversation(u"c-2"_s) }));
+            return answer(QList { conversation(u"c-2"_s) });
+        });
+        if (change == u"c-1")
+            f.show(u"c-1"_s, { u"m-1"_s, u"m-2"_s });
+        const auto changeTheList = [&] {
+            if (change == u"delete") {
+                runTask(f.session->remove(conversation(u"c-0"_s)));
+                return;
+            }
+            f.session->setDraft(u"Qual é a tese?"_s);
+            runTask(f.session->send());
+        };
+
+        std::optional<QCoro::Task<void>> listing;
+        if (listingFirst) {
+            listing = f.session->reloadConversations();
+            QTRY_COMPARE(f.service.heldCount(), 1);
+            changeTheList();
+        } else {
+            changeTheList();
+            listing = f.session->reloadConversations();
+            QTRY_COMPARE(f.service.heldCount(), 1);
+        }
+        f.service.releaseHeld();
+        runTask(std::move(*listing));
+
+        QCOMPARE(ids(f.session->conversations()), conversations);
+        if (listingFirst && change != u"delete") {
+            // The merged copy, not the older one the service listed.
+            QCOMPARE(f.session->conversations().at(conversations.indexOf(merged.id)), merged);
+            QCOMPARE(f.session->focus(), NotebookFocus::conversation(merged.id));
+            QCOMPARE(f.session->currentConversation(), std::optional(merged));
+        }
+        // Nothing is kept for the listings to come: the next one is the
+        // service's word alone.
+        f.session->setConversationQuery(u"tese"_s);
+        QTRY_COMPARE(ids(f.session->conversations()), QStringList { u"c-2"_s });
+    }
+
     void aFailedSendRestoresTheTrimmedDraft()
     {
         Chat f;

@@ -428,6 +428,104 @@ private Q_SLOTS:
         }
     }
 
+    // The owner left the account while the service held the question back:
+    // the session drops the answer (or the failure that the called-off
+    // exchange comes to) without a word or an analytics event, and from
+    // then on asks the service nothing.
+    void aCalledOffSessionTakesNoAnswer_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::newRow("send") << u"send"_s << QByteArray("POST") << QByteArray("/v1/notebooks/nb-1/conversations")
+                              << answer(exchange(conversation(u"c-9"_s), u"u-1"_s, u"a-1"_s));
+        QTest::newRow("refused send") << u"send"_s << QByteArray("POST")
+                                      << QByteArray("/v1/notebooks/nb-1/conversations") << refusal();
+        QTest::newRow("add a link") << u"link"_s << QByteArray("POST") << QByteArray("/v1/notebooks/nb-1/sources/url")
+                                    << answer(source(u"s-9"_s, SourceStatus::ready));
+        QTest::newRow("start a mission") << u"mission"_s << QByteArray("POST")
+                                         << QByteArray("/v1/notebooks/nb-1/missions") << answer(job(u"job-1"_s));
+        QTest::newRow("list conversations") << u"list"_s << QByteArray("GET")
+                                            << QByteArray("/v1/notebooks/nb-1/conversations")
+                                            << answer(QList { conversation(u"c-9"_s) });
+        QTest::newRow("refused listing") << u"list"_s << QByteArray("GET")
+                                         << QByteArray("/v1/notebooks/nb-1/conversations") << refusal(503);
+        QTest::newRow("a conversation's messages")
+            << u"messages"_s << QByteArray("GET") << QByteArray("/v1/conversations/c-1/messages")
+            << answer(QList { message(u"m-9"_s, u"c-1"_s) });
+        QTest::newRow("delete a production") << u"delete"_s << QByteArray("DELETE")
+                                             << QByteArray("/v1/productions/p-1") << FakeResponse::empty(204);
+    }
+    void aCalledOffSessionTakesNoAnswer()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(FakeResponse, answer);
+        Fixture f;
+        f.archive.saveProductions({ production(u"p-1"_s) }, notebookID);
+        f.archive.saveProduction(detail(u"p-1"_s, u"Local"_s));
+        f.service.setFallback([](const RecordedRequest&) { return refusal(404, "Not Found"); });
+        f.service.route(method, path, FakeResponse::held(answer));
+        const auto session = f.open();
+        settle();
+        f.service.clearRequests();
+
+        std::optional<QCoro::Task<void>> pending;
+        std::optional<QCoro::Task<bool>> adding;
+        if (operation == u"send") {
+            session->setFocus(NotebookFocus());
+            settle();
+            session->setDraft(u"Pergunta?"_s);
+            pending = session->send();
+        } else if (operation == u"link") {
+            adding = session->addURL(u"https://exemplo.org"_s);
+        } else if (operation == u"mission") {
+            pending = session->startMission(MissionCreate { .format = u"podcast"_s });
+        } else if (operation == u"list") {
+            pending = session->reloadConversations();
+        } else if (operation == u"messages") {
+            session->setFocus(NotebookFocus::conversation(u"c-1"_s));
+        } else {
+            pending = session->remove(production(u"p-1"_s));
+        }
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        const QList<Message> messages = session->messages();
+        const NotebookFocus focus = session->focus();
+
+        session->callOff();
+        f.service.releaseHeld();
+        if (pending)
+            runTask(std::move(*pending));
+        if (adding)
+            QVERIFY(!runTask(std::move(*adding)));
+        settle(300);
+
+        QVERIFY(session->conversations().isEmpty());
+        QVERIFY(session->sources().isEmpty());
+        QCOMPARE(session->messages(), messages);
+        QCOMPARE(session->focus(), focus);
+        QCOMPARE(ids(session->productions()), QStringList { u"p-1"_s });
+        QCOMPARE(f.archive.loadProductions(notebookID), QList { production(u"p-1"_s) });
+        QCOMPARE(f.archive.loadProduction(u"p-1"_s), std::optional(detail(u"p-1"_s, u"Local"_s)));
+        QCOMPARE(session->mission(), std::nullopt);
+        QCOMPARE(session->actionError(), std::nullopt);
+        QCOMPARE(session->sendError(), std::nullopt);
+        QCOMPARE(session->missionError(), std::nullopt);
+        QVERIFY2(f.recorded().isEmpty(), qPrintable(f.recorded().join(u", "_s)));
+
+        // Nothing more is asked of the service.
+        f.service.clearRequests();
+        runTask(session->load());
+        session->setDraft(u"Outra?"_s);
+        runTask(session->send());
+        session->setConversationQuery(u"x"_s);
+        session->setFocus(NotebookFocus::conversation(u"c-2"_s));
+        settle();
+        QCOMPARE(f.requests(), QStringList());
+    }
+
     // ---- sources --------------------------------------------------------------
 
     void addsAFileAndALink()

@@ -609,6 +609,13 @@ private Q_SLOTS:
                                            u"Salvar caderno…"_s };
         QTest::newRow("deck") << u"p-deck"_s
                               << QStringList { u"Apresentação Radedavu (.md)…"_s, u"-"_s, u"Salvar caderno…"_s };
+        // The session still holds the detail of the production deleted last:
+        // there is nothing left to export.
+        QTest::newRow("deleted") << u"p-1 deleted"_s << QStringList { u"-"_s, u"Salvar caderno…"_s };
+        // Chosen after the deletion went through: no panel opens.
+        QTest::newRow("deleted while the menu is open")
+            << u"p-1 open-deleted"_s
+            << QStringList { u"Áudio (.m4a)… (off)"_s, u"Roteiro com fontes (.md)…"_s, u"-"_s, u"Salvar caderno…"_s };
     }
     void exportMenu()
     {
@@ -632,12 +639,19 @@ private Q_SLOTS:
         w.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
         settle();
         // The menu is made when it opens: a file that arrived since counts.
-        if (shown.endsWith(u" audio"_s)) {
+        if (shown.contains(u" audio"_s)) {
             const QString path = w.model->audioURL(u"p-1"_s).toLocalFile();
             QDir().mkpath(QFileInfo(path).path());
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("audio");
+        }
+        const bool deleted = shown.endsWith(u" deleted"_s);
+        if (deleted) {
+            w.service.route("DELETE", "/v1/productions/p-1", FakeResponse::empty(204));
+            Zozodadi::Testing::runTask(w.session().remove(w.productions.first()));
+            QVERIFY(w.session().productions().isEmpty());
+            QVERIFY(w.session().productionDetail());
         }
         QCOMPARE(root.tools()->exportButton()->toolTip(), u"Exportar"_s);
         w.click(root.tools()->exportButton());
@@ -646,8 +660,16 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(menu), entries);
         if (shown == u"p-1 audio"_s)
             ReviewGrab::grab(menu, u"main-window-export-menu"_s);
-        if (shown.isEmpty()) {
+        if (shown.isEmpty() || deleted) {
             menu->close();
+            return;
+        }
+        if (shown.endsWith(u" open-deleted"_s)) {
+            w.service.route("DELETE", "/v1/productions/p-1", FakeResponse::empty(204));
+            Zozodadi::Testing::runTask(w.session().remove(w.productions.first()));
+            QVERIFY(choose(menu, u"Roteiro com fontes (.md)…"_s));
+            settle();
+            QVERIFY(w.panels.savesShown.isEmpty());
             return;
         }
         // The proposed file: the title with "/" and ":" made "-".

@@ -362,17 +362,64 @@ private Q_SLOTS:
         // before counting what the token-less add sends.
         QTRY_COMPARE(f.count(u"GET /v1/sources/s-5/passages?limit=500&offset=0"_s), 1);
 
-        f.tokens->write(QString());
-        f.service.clearRequests();
-        sheet = openLinkSheet(shown.section);
+        // A session opened without a code stored has no client.
+        ViewsFixture offline;
+        offline.tokens->write(QString());
+        offline.account(offline.address(), QString()).saveNotebooks({ notebook(notebookID) });
+        offline.make();
+        QVERIFY(offline.model->session());
+        Shown alone(offline);
+        sheet = openLinkSheet(alone.section);
         QTest::keyClicks(sheet->field(), u"https://exemplo.org/2"_s);
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         settle();
-        QCOMPARE(f.service.requestCount(), 0);
+        QCOMPARE(offline.service.requestCount(), 0);
         QVERIFY(sheet->isVisible());
         QVERIFY(sheet->addButton()->isEnabled());
         QVERIFY(!sheet->errorLabel()->isVisible());
         sheet->reject();
+    }
+
+    // The sheet belongs to the notebook it was opened for: another notebook
+    // selected while it is open gets neither the link nor its error, and the
+    // sheet shows its own notebook's error only.
+    void theSheetStaysWithItsNotebook()
+    {
+        ViewsFixture f;
+        f.service.route("GET", "/v1/notebooks/nb-2/sources", answer(QList<Source>()));
+        f.service.route("GET", "/v1/notebooks/nb-2/conversations", answer(QList<Conversation>()));
+        f.service.route("GET", "/v1/notebooks/nb-2/productions", answer(QList<Production>()));
+        f.service.route("POST", linkPath,
+            QList { refusal(422, "endereço inválido"),
+                answer(made(u"s-5"_s, SourceKind::web, SourceStatus::ready, u"Artigo"_s, 4)) });
+        f.service.route("GET", sourcesPath, answer(QList<Source>()));
+        f.service.route("GET", conversationsPath, answer(QList<Conversation>()));
+        f.service.route("GET", productionsPath, answer(QList<Production>()));
+        f.connected({ notebook(notebookID), notebook(u"nb-2"_s) });
+        Shown shown(f);
+        const std::shared_ptr<NotebookSession> opened = f.model->session();
+        AddLinkSheet* sheet = openLinkSheet(shown.section);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->session(), opened);
+
+        f.model->setSelectedNotebookID(u"nb-2"_s);
+        QTRY_COMPARE(f.count(u"GET /v1/notebooks/nb-2/productions"_s), 1);
+        const std::shared_ptr<NotebookSession> other = f.model->session();
+        QVERIFY(other != opened);
+        QTest::keyClicks(sheet->field(), u"https://exemplo"_s);
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        QTRY_VERIFY(sheet->errorLabel()->isVisible());
+        QCOMPARE(sheet->errorLabel()->text(), refusalText(422, u"endereço inválido"_s));
+        QCOMPARE(opened->actionError(), refusalText(422, u"endereço inválido"_s));
+        QCOMPARE(other->actionError(), std::nullopt);
+
+        QTest::keyClicks(sheet->field(), u".org"_s);
+        click(sheet->addButton());
+        QTRY_VERIFY(!shown.section->linkSheet());
+        QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/sources/url"_s), 2);
+        QCOMPARE(f.count(u"POST /v1/notebooks/nb-2/sources/url"_s), 0);
+        QCOMPARE(AppModelFixture::idsOf(opened->sources()), QStringList { u"s-5"_s });
+        QVERIFY(other->sources().isEmpty());
     }
 
     // "Remover fonte" removes at once; the focused source's removal moves
