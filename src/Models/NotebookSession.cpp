@@ -66,24 +66,24 @@ std::shared_ptr<NotebookSession> NotebookSession::hold()
     return weak_from_this().lock();
 }
 
-std::optional<ServiceClient> NotebookSession::client() const
+std::optional<ServiceClient> NotebookSession::clientUnder(const ServiceCancellation& cancellation) const
 {
     if (m_calledOff || !m_client)
         return std::nullopt;
     const std::optional<ServiceClient> given = m_client();
     if (!given)
         return std::nullopt;
-    return given->cancellable(m_work);
+    return given->cancellable(cancellation);
+}
+
+std::optional<ServiceClient> NotebookSession::client() const
+{
+    return clientUnder(m_work);
 }
 
 std::optional<ServiceClient> NotebookSession::backgroundClient() const
 {
-    if (m_calledOff || !m_client)
-        return std::nullopt;
-    const std::optional<ServiceClient> given = m_client();
-    if (!given)
-        return std::nullopt;
-    return given->cancellable(m_background);
+    return clientUnder(m_background);
 }
 
 void NotebookSession::callOff()

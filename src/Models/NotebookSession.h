@@ -29,8 +29,8 @@ namespace Zozodadi {
 using PassageCache = QHash<QString, PassageView>;
 using ProductionCreatedHook = std::function<void()>;
 // Asked anew at the start of every service step; none when no service is
-// configured or the owner is gone. The application's owner answers the client
-// of the account the session was opened in, always the same.
+// configured or the owner is gone. The application model answers, every time,
+// the client of the account the session was opened in.
 using ClientProvider = std::function<std::optional<ServiceClient>()>;
 
 // The one open notebook: its sources and the following of their reading, its
@@ -132,7 +132,7 @@ public:
     // For an owner that left the account the session belongs to: every
     // exchange still running is called off, and its answer or failure
     // changes nothing, shows nothing and records nothing; from then on the
-    // session acts as without a client. For good.
+    // session acts as without a client.
     void callOff();
 
     // The focused conversation or source as listed; none when the focus is of
@@ -227,6 +227,10 @@ private:
     // What an operation holds across its awaits: the session itself when it
     // is shared (null otherwise: then only the guard tells).
     std::shared_ptr<NotebookSession> hold();
+    // The owner's client, its exchanges called off by `cancellation`; none
+    // once the session is called off.
+    std::optional<ServiceClient> clientUnder(const ServiceCancellation& cancellation) const;
+    // The client of the operations, called off with the session.
     std::optional<ServiceClient> client() const;
     // A client whose exchanges are called off when the session goes.
     std::optional<ServiceClient> backgroundClient() const;
