@@ -20,6 +20,8 @@ constexpr qreal inset = 8;
 constexpr qreal spacing = 18;
 constexpr qreal introductionDrop = 60;
 constexpr qreal answerWidth = 640;
+// As wide as the introduction's message, whose place it takes.
+constexpr qreal failureWidth = 420;
 
 const QString introductionSymbol = QStringLiteral("bubble.left.and.text.bubble.right");
 
@@ -33,7 +35,7 @@ MessageList::MessageList(SymbolIcons& icons, QWidget* parent)
 {
     m_failure->setTextFormat(Qt::PlainText);
     m_failure->setWordWrap(true);
-    m_failure->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_failure->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette colours = m_failure->palette();
     colours.setColor(QPalette::WindowText, Theme::failure);
@@ -174,8 +176,9 @@ MessageList::Placement MessageList::placement(int width) const
     }
     if (!m_failure->isHidden()) {
         const int drop = qRound(introductionDrop * s);
-        const int wide = std::min(inner, qRound(answerWidth * s));
+        const int wide = std::min(inner, qRound(failureWidth * s));
         p.failure = next(drop + m_failure->heightForWidth(wide)).adjusted(0, drop, 0, 0);
+        p.failure.setLeft(p.failure.left() + (inner - wide) / 2);
         p.failure.setWidth(wide);
     }
     for (const Entry& entry : m_entries)

@@ -18,7 +18,8 @@ class SymbolIcons;
 class Thinking;
 
 // The scrolling content of the chat: the introduction (60 units down) while
-// it stands, or in its place why the messages could not be read, one row
+// it stands, or in its place why the messages could not be read (centred,
+// at most 420 units wide), one row
 // per message, and the progress row while a question is answered, one under
 // the other 18 units apart, inset 8 units.
 //

@@ -365,7 +365,11 @@ private Q_SLOTS:
         QCOMPARE(view.messageList()->count(), 0);
         const int top = failure->mapTo(view.scrollArea()->viewport(), QPoint(0, 0)).y();
         QVERIFY2(std::abs(top - (8 + 60) * s) <= 1.5, qPrintable(QString::number(top)));
-        QVERIFY(failure->width() <= qRound(640 * s));
+        // Centred where the invitation stands, as wide as its message at most.
+        QVERIFY(failure->width() <= qRound(420 * s));
+        const int centre = failure->mapTo(view.messageList(), failure->rect().center()).x();
+        QVERIFY2(std::abs(centre - view.messageList()->width() / 2) <= 2, qPrintable(QString::number(centre)));
+        QCOMPARE(failure->alignment(), Qt::AlignHCenter | Qt::AlignTop);
         QVERIFY(failure->height() >= failure->heightForWidth(failure->width()));
         ReviewGrab::grab(f.page->paper, u"chat-messages-unread-"_s + scaleName(scale));
 
