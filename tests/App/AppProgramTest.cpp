@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Zozodadi;
 using namespace Zozodadi::Testing;
@@ -326,6 +329,67 @@ private Q_SLOTS:
         QCOMPARE(application.state(), QProcess::Running);
         Q_UNUSED(first);
         Q_UNUSED(second);
+    }
+
+    // A first instance that is alive but stalled keeps its name: a second
+    // start sends nothing, says so and ends with 1, and once the first goes
+    // on it takes the next start's files as before.
+    void aStalledInstanceKeepsItsName()
+    {
+        User user;
+        QProcess first;
+        user.start(first, {});
+        QVERIFY(first.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(first.processId()), SIGCONT);
+            first.kill();
+            first.waitForFinished();
+        });
+        const QString socket = user.runtime + u"/studio.daziziv.zozodadi.abrir"_qs;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socket).exists(), 30000);
+
+        QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+        const User::Run second = user.run({ makePackage(user, u"segundo"_qs) }, 30000);
+        QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        QCOMPARE(second.status, 1);
+        QVERIFY2(second.err.contains("O Zozodadi já está aberto e não respondeu.\n"), second.err.constData());
+
+        const User::Run third = user.run({}, 30000);
+        QCOMPARE(third.status, 0);
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // Where the runtime folder is not the user's alone there is no channel
+    // (none in the shared temporary folder either): the start says so on
+    // standard error and goes on as a window of its own.
+    void noChannelOutsideAPrivateRuntimeFolder()
+    {
+        User user;
+        const QString temporary = user.root.filePath(u"tmp"_qs);
+        QVERIFY(QDir().mkpath(temporary));
+        // The fallback runtime folder someone else put in its place.
+        const passwd* self = ::getpwuid(::geteuid());
+        QVERIFY(self);
+        QVERIFY(QFile::link(user.runtime, temporary + u"/runtime-"_qs + QString::fromLocal8Bit(self->pw_name)));
+        QProcessEnvironment environment = user.environment(true);
+        environment.remove(u"XDG_RUNTIME_DIR"_qs);
+        environment.insert(u"TMPDIR"_qs, temporary);
+        QProcess application;
+        application.setProcessEnvironment(environment);
+        application.setWorkingDirectory(user.work);
+        application.start(program, {});
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            application.kill();
+            application.waitForFinished();
+        });
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += application.readAllStandardError()).contains("XDG_RUNTIME_DIR"), 30000);
+        QVERIFY2(err.contains("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é só dele; "), err.constData());
+        QVERIFY(!application.waitForFinished(1000));
+        QDirIterator sockets(user.root.path(), QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QVERIFY2(!sockets.hasNext(), qPrintable(sockets.hasNext() ? sockets.next() : QString()));
+        QVERIFY(!QFileInfo::exists(temporary + u"/studio.daziziv.zozodadi.abrir"_qs));
     }
 
 private:
