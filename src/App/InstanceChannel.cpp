@@ -1,9 +1,9 @@
 #include "App/InstanceChannel.h"
 
 #include <QDataStream>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -143,7 +143,16 @@ bool InstanceChannel::listen()
         if (listening())
             return true;
     }
-    m_error = m_server->errorString();
+    switch (m_server->serverError()) {
+    case QAbstractSocket::AddressInUseError:
+        m_error = QStringLiteral("%1 já está em uso").arg(m_path);
+        break;
+    case QAbstractSocket::SocketAccessError:
+        m_error = QStringLiteral("sem permissão para criar %1").arg(m_path);
+        break;
+    default:
+        m_error = QStringLiteral("não foi possível criar %1").arg(m_path);
+    }
     return false;
 }
 

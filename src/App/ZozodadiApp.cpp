@@ -81,7 +81,8 @@ ChannelStart startChannel(const QStringList& files)
     auto channel = std::make_unique<InstanceChannel>(*path);
     if (!channel->listen()) {
         say(stderr,
-            QStringLiteral("Zozodadi: não foi possível abrir o canal de instância única (%1)").arg(channel->errorString())
+            QStringLiteral("Zozodadi: não foi possível abrir o canal de instância única (%1)")
+                    .arg(channel->errorString())
                 + alone);
         return {};
     }

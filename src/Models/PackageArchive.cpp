@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -476,8 +476,8 @@ void removeAll(const QString& path)
         // The owner may always change a folder's mode, whatever it is; each
         // folder is opened up before the walk goes into it.
         ::chmod(top.c_str(), folderMode);
-        for (auto it = fs::recursive_directory_iterator(top, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        for (auto it = fs::recursive_directory_iterator(top, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error)) {
             if (fs::is_directory(it->symlink_status(error)))
                 ::chmod(it->path().c_str(), folderMode);
         }

@@ -39,7 +39,8 @@ QStringList FilePanels::nameFilters(const QStringList& contentTypes)
         }
     }
     if (filters.size() > 1)
-        filters.prepend(QStringLiteral("Todos os tipos aceitos (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        filters.prepend(
+            QStringLiteral("Todos os tipos aceitos (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return filters;
 }
 

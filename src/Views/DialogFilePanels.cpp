@@ -4,7 +4,6 @@
 #include "Support/IconArt.h"
 
 #include <QAbstractFileIconProvider>
-#include <algorithm>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -19,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 namespace Zozodadi {
 
@@ -100,8 +100,8 @@ public:
             }
         }
         if (auto* list = findChild<QListView*>(QStringLiteral("listView")))
-            connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &PackageDialog::showPackageNames);
+            connect(
+                list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PackageDialog::showPackageNames);
     }
 
     void accept() override
@@ -159,7 +159,8 @@ private:
     // A chosen package is shown in the field too (showPackageNames).
     QString saveTarget() const
     {
-        QString typed = partText(QStringLiteral("fileNameEdit")).trimmed();
+        QLineEdit* field = nameField();
+        QString typed = field ? field->text().trimmed() : QString();
         if (typed.size() > 1 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"')))
             typed = typed.mid(1, typed.size() - 2);
         if (typed.isEmpty()) {
@@ -177,8 +178,8 @@ private:
         // A plain folder is gone into, as the dialog does.
         if (QFileInfo(target).isDir() && !isPackage(target)) {
             setDirectory(target);
-            if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->clear();
+            if (QLineEdit* field = nameField())
+                field->clear();
             return;
         }
         const QString given = target;
@@ -199,11 +200,7 @@ private:
         QDialog::accept();
     }
 
-    QString partText(const QString& name) const
-    {
-        const auto* field = findChild<QLineEdit*>(name);
-        return field ? field->text() : QString();
-    }
+    QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
     // Whatever way the dialog came to show a package's contents, it goes
     // back to the folder that holds the package, with the package chosen.
@@ -218,8 +215,8 @@ private:
             selectFile(QFileInfo(package).fileName());
             // Also while the user is typing in the name field, which the
             // dialog would leave as it was.
-            if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(package).fileName());
+            if (QLineEdit* field = nameField())
+                field->setText(QFileInfo(package).fileName());
         });
     }
 
@@ -228,8 +225,8 @@ private:
     void showPackageNames()
     {
         auto* list = findChild<QListView*>(QStringLiteral("listView"));
-        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!list || !name || name->hasFocus())
+        QLineEdit* field = nameField();
+        if (!list || !field || field->hasFocus())
             return;
         QStringList names;
         bool packages = false;
@@ -245,7 +242,7 @@ private:
             for (QString& each : names)
                 each = QLatin1Char('"') + each + QLatin1Char('"');
         }
-        name->setText(names.join(QLatin1Char(' ')));
+        field->setText(names.join(QLatin1Char(' ')));
     }
 
     QList<QPointer<QAbstractItemView>> m_views;

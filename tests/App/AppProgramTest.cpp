@@ -359,21 +359,39 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
     }
 
-    // Where the runtime folder is not the user's alone there is no channel
-    // (none in the shared temporary folder either): the start says so on
-    // standard error and goes on as a window of its own.
-    void noChannelOutsideAPrivateRuntimeFolder()
+    // Without a channel of its own the start says why on standard error and
+    // goes on as a window of its own; no socket is made anywhere, the
+    // shared temporary folder included.
+    void noChannelButAWindow_data()
     {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("runtime folder not the user's alone")
+            << u"link"_qs
+            << QByteArray("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é só dele; esta janela não "
+                          "receberá os cadernos de outras aberturas do Zozodadi.\n");
+        QTest::newRow("the name held by a folder")
+            << u"folder"_qs << QByteArray("Zozodadi: não foi possível abrir o canal de instância única (");
+    }
+    void noChannelButAWindow()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, line);
         User user;
+        QProcessEnvironment environment = user.environment(true);
         const QString temporary = user.root.filePath(u"tmp"_qs);
         QVERIFY(QDir().mkpath(temporary));
-        // The fallback runtime folder someone else put in its place.
-        const passwd* self = ::getpwuid(::geteuid());
-        QVERIFY(self);
-        QVERIFY(QFile::link(user.runtime, temporary + u"/runtime-"_qs + QString::fromLocal8Bit(self->pw_name)));
-        QProcessEnvironment environment = user.environment(true);
-        environment.remove(u"XDG_RUNTIME_DIR"_qs);
         environment.insert(u"TMPDIR"_qs, temporary);
+        if (setting == u"link"_qs) {
+            // Unset, the fallback is "runtime-<user>" in the temporary
+            // folder, where someone else put a link.
+            const passwd* self = ::getpwuid(::geteuid());
+            QVERIFY(self);
+            QVERIFY(QFile::link(user.runtime, temporary + u"/runtime-"_qs + QString::fromLocal8Bit(self->pw_name)));
+            environment.remove(u"XDG_RUNTIME_DIR"_qs);
+        } else {
+            QVERIFY(QDir().mkpath(user.runtime + u"/studio.daziziv.zozodadi.abrir"_qs));
+        }
         QProcess application;
         application.setProcessEnvironment(environment);
         application.setWorkingDirectory(user.work);
@@ -384,12 +402,11 @@ private Q_SLOTS:
             application.waitForFinished();
         });
         QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += application.readAllStandardError()).contains("XDG_RUNTIME_DIR"), 30000);
-        QVERIFY2(err.contains("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é só dele; "), err.constData());
+        QTRY_VERIFY2_WITH_TIMEOUT((err += application.readAllStandardError()).contains(line), err.constData(), 30000);
         QVERIFY(!application.waitForFinished(1000));
-        QDirIterator sockets(user.root.path(), QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator sockets(
+            user.root.path(), QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         QVERIFY2(!sockets.hasNext(), qPrintable(sockets.hasNext() ? sockets.next() : QString()));
-        QVERIFY(!QFileInfo::exists(temporary + u"/studio.daziziv.zozodadi.abrir"_qs));
     }
 
 private:
@@ -455,9 +472,8 @@ private:
         const qreal scale = playing.width() / 1536.0;
         for (const QRectF& frame : { ReporterTransport::supplyReelFrame, ReporterTransport::needleFrame }) {
             const QRect area = QRectF(frame.topLeft() * scale, frame.size() * scale).toAlignedRect();
-            QVERIFY2(playing.copy(area) != paused.copy(area), qPrintable(QStringLiteral("unchanged at %1,%2")
-                                                                               .arg(area.x())
-                                                                               .arg(area.y())));
+            QVERIFY2(playing.copy(area) != paused.copy(area),
+                qPrintable(QStringLiteral("unchanged at %1,%2").arg(area.x()).arg(area.y())));
         }
     }
 

@@ -67,7 +67,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("prefix");
         QTest::newRow("plain") << u"prefixo"_s;
-        QTest::newRow("blanks and quotes") << u"Meus Programas/\"zo\" $x `y` 100%"_s;
+        // No "%": GLib looks for the program before it reads "%%" as "%"; and
+        // no backslash, which the install itself cannot take.
+        QTest::newRow("blanks and quotes") << u"Meus Programas/\"zo\" $x `y`"_s;
     }
     void installedEntryAndType()
     {
@@ -87,9 +89,13 @@ private Q_SLOTS:
         const std::unique_ptr<GDesktopAppInfo, void (*)(gpointer)> info(
             g_desktop_app_info_new_from_filename(QFile::encodeName(entry).constData()), g_object_unref);
         QVERIFY(info);
-        QCOMPARE(QString::fromUtf8(g_app_info_get_executable(G_APP_INFO(info.get()))), program);
-        const std::unique_ptr<char, void (*)(gpointer)> icon(
-            g_desktop_app_info_get_string(info.get(), "Icon"), g_free);
+        // The program is the command line's first argument, unquoted.
+        const std::unique_ptr<char, void (*)(gpointer)> exec(g_desktop_app_info_get_string(info.get(), "Exec"), g_free);
+        char** argv = nullptr;
+        QVERIFY(g_shell_parse_argv(exec.get(), nullptr, &argv, nullptr));
+        const std::unique_ptr<char*, void (*)(char**)> arguments(argv, g_strfreev);
+        QCOMPARE(QString::fromUtf8(arguments.get()[0]), program);
+        const std::unique_ptr<char, void (*)(gpointer)> icon(g_desktop_app_info_get_string(info.get(), "Icon"), g_free);
         QCOMPARE(QString::fromUtf8(icon.get()), appIcon);
         const char* const* types = g_app_info_get_supported_types(G_APP_INFO(info.get()));
         QVERIFY(types && types[0]);

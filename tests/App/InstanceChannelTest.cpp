@@ -96,11 +96,13 @@ public:
         m_thread.start();
         m_channel = new InstanceChannel(path);
         m_channel->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(m_channel, [this] { m_listening = m_channel->listen(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_channel, [this] { m_listening = m_channel->listen(); }, Qt::BlockingQueuedConnection);
     }
     ~RunningInstance()
     {
-        QMetaObject::invokeMethod(m_channel, [this] { delete m_channel; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_channel, [this] { delete m_channel; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -186,7 +188,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkdir(path));
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(made.mid(6).toInt(nullptr, 8))), 0);
         } else if (made == u"atalho"_s) {
-            QVERIFY(QDir().mkdir(top.filePath(u"alvo"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(QDir().mkdir(
+                top.filePath(u"alvo"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
             QVERIFY(QFile::link(top.filePath(u"alvo"_s), path));
         } else if (made == u"arquivo"_s) {
             QFile file(path);

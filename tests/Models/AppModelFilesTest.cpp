@@ -341,7 +341,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(model.notebooks()), (QStringList { u"nb-7"_s, u"nb-1"_s, u"nb-2"_s }));
         QCOMPARE(idsOf(f.account().loadNotebooks()), (QStringList { u"nb-7"_s, u"nb-1"_s, u"nb-2"_s }));
         QCOMPARE(model.selectedNotebookID(), u"nb-2"_s);
-        QCOMPARE(f.messages, (QStringList { u"Caderno aberto: Novo"_s, u"Caderno aberto: Caderno nb-2 (já estava no serviço)"_s }));
+        QCOMPARE(f.messages,
+            (QStringList { u"Caderno aberto: Novo"_s, u"Caderno aberto: Caderno nb-2 (já estava no serviço)"_s }));
         QCOMPARE(model.files().paths(), (QHash<QString, QString> { { u"nb-7"_s, first }, { u"nb-2"_s, second } }));
         QCOMPARE(model.selectedNotebookURL(), QUrl::fromLocalFile(second));
     }
@@ -364,8 +365,8 @@ private Q_SLOTS:
         QTest::newRow("new, then failure")
             << QList { created, refused } << QStringList { opened, failedD } << u"nb-7"_s;
         QTest::newRow("failure, then known")
-            << QList { refused, known } << QStringList { failedB, u"Caderno aberto: Caderno nb-1 (já estava no serviço)"_s }
-            << u"nb-1"_s;
+            << QList { refused, known }
+            << QStringList { failedB, u"Caderno aberto: Caderno nb-1 (já estava no serviço)"_s } << u"nb-1"_s;
         QTest::newRow("both fail") << QList { refused, refused } << QStringList { failedB, failedD } << u"nb-2"_s;
     }
     void lastMessageWins()

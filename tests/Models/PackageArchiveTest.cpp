@@ -168,16 +168,16 @@ private Q_SLOTS:
             elevenEntries.append(Item::makeFile("pasta/" + QByteArray::number(i), "x"));
 
         QTest::newRow("bomb of zeros") << QList { Item::makeFile("manifesto.json", "{}"),
-            Item::makeFile("zeros", QByteArray(8 * 1024 * 1024, '\0')) } << standard << false;
-        QTest::newRow("total past the cap") << fourHalves
-                                            << PackageArchive::Limits { 2 * 1024 * 1024 - 1, 100, 1000, 1 << 20 }
-                                            << false;
-        QTest::newRow("total at the cap") << fourHalves
-                                          << PackageArchive::Limits { 2 * 1024 * 1024, 100, 1000, 1 << 20 } << true;
-        QTest::newRow("entries past the cap") << elevenEntries << PackageArchive::Limits { standard.bytes, 10, 1000, 1 << 20 }
-                                              << false;
-        QTest::newRow("entries at the cap") << elevenEntries << PackageArchive::Limits { standard.bytes, 11, 1000, 1 << 20 }
-                                            << true;
+            Item::makeFile("zeros", QByteArray(8 * 1024 * 1024, '\0')) }
+                                       << standard << false;
+        QTest::newRow("total past the cap")
+            << fourHalves << PackageArchive::Limits { 2 * 1024 * 1024 - 1, 100, 1000, 1 << 20 } << false;
+        QTest::newRow("total at the cap")
+            << fourHalves << PackageArchive::Limits { 2 * 1024 * 1024, 100, 1000, 1 << 20 } << true;
+        QTest::newRow("entries past the cap")
+            << elevenEntries << PackageArchive::Limits { standard.bytes, 10, 1000, 1 << 20 } << false;
+        QTest::newRow("entries at the cap")
+            << elevenEntries << PackageArchive::Limits { standard.bytes, 11, 1000, 1 << 20 } << true;
         // Zeros of 512 KiB expand as much, but stay under where the ratio
         // is looked at.
         QTest::newRow("ratio not yet looked at") << fourHalves << standard << true;
@@ -230,8 +230,7 @@ private Q_SLOTS:
             PackageArchive::unpack(ground.zip, ground.destination);
         }
         const QMap<QString, int> expected { { u"."_s, 0700 }, { u"fontes"_s, 0700 }, { u"fontes/a.txt"_s, 0600 },
-            { u"sem"_s, 0700 }, { u"sem/pasta"_s, 0700 }, { u"sem/pasta/propria.txt"_s, 0600 },
-            { u"vazia"_s, 0700 } };
+            { u"sem"_s, 0700 }, { u"sem/pasta"_s, 0700 }, { u"sem/pasta/propria.txt"_s, 0600 }, { u"vazia"_s, 0700 } };
         QMap<QString, int> modes;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             modes.insert(it.key(), modeOf(ground.destination + u'/' + it.key()));
@@ -257,7 +256,8 @@ private Q_SLOTS:
         if (::getuid() == 0) {
             // The tree, and the folder that holds it, become the other
             // user's, as if that user had made them.
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(QFile::encodeName(tree).toStdString()))
+            for (const auto& entry :
+                std::filesystem::recursive_directory_iterator(QFile::encodeName(tree).toStdString()))
                 QCOMPARE(::lchown(entry.path().c_str(), user.uid, user.gid), 0);
             for (const QString& path : { tree, top.path() })
                 QCOMPARE(::lchown(QFile::encodeName(path).constData(), user.uid, user.gid), 0);

@@ -2,9 +2,9 @@
 
 #include "Models/NotebookFiles.h"
 
-#include <QApplication>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -192,7 +192,8 @@ private Q_SLOTS:
                 kind = modelOf(dialog).type(package);
                 mode = dialog.fileMode();
             });
-        QCOMPARE(names, (QStringList { u"Antigo.zozodadi"_s, u"Fontes"_s, u"Outro.zozodadi"_s, u"Pasta"_s, u"atalho"_s }));
+        QCOMPARE(
+            names, (QStringList { u"Antigo.zozodadi"_s, u"Fontes"_s, u"Outro.zozodadi"_s, u"Pasta"_s, u"atalho"_s }));
         QCOMPARE(kind, u"Caderno Zozodadi"_s);
         QCOMPARE(mode, QFileDialog::ExistingFiles);
     }
@@ -205,8 +206,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("picked");
         QTest::newRow("double click") << u"double click"_s << QStringList { u"Antigo.zozodadi"_s };
         QTest::newRow("Return in the list") << u"return"_s << QStringList { u"Antigo.zozodadi"_s };
-        QTest::newRow("two chosen, then Open")
-            << u"two"_s << QStringList { u"Antigo.zozodadi"_s, u"Outro.zozodadi"_s };
+        QTest::newRow("two chosen, then Open") << u"two"_s << QStringList { u"Antigo.zozodadi"_s, u"Outro.zozodadi"_s };
         QTest::newRow("name typed") << u"typed"_s << QStringList { u"Outro.zozodadi"_s };
     }
     void openPicksPackagesWhole()
@@ -356,7 +356,11 @@ private Q_SLOTS:
         QStringList filters;
         QStringList names;
         const QStringList types { u"application/pdf"_s, u"text/plain"_s, FilePanels::contentType(u"md"_s) };
-        m_driver.run<QStringList>([&] { return m_panels.open({ .title = {}, .contentTypes = types, .allowsMultipleSelection = true, .packagesAsFiles = false }); },
+        m_driver.run<QStringList>(
+            [&] {
+                return m_panels.open(
+                    { .title = {}, .contentTypes = types, .allowsMultipleSelection = true, .packagesAsFiles = false });
+            },
             [&](QFileDialog& dialog) {
                 dialog.setDirectory(at(u"Fontes"_s));
                 filters = dialog.nameFilters();
