@@ -63,7 +63,7 @@ ChannelStart startChannel(const QStringList& files)
     const QString alone = QStringLiteral("; esta janela não receberá os cadernos de outras aberturas do Zozodadi.");
     const std::optional<QString> path = InstanceChannel::defaultPath();
     if (!path) {
-        say(stderr, QStringLiteral("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é só dele") + alone);
+        say(stderr, QStringLiteral("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é privada") + alone);
         return {};
     }
     switch (InstanceChannel::forward(*path, files)) {

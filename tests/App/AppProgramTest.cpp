@@ -368,7 +368,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("runtime folder not the user's alone")
             << u"link"_qs
-            << QByteArray("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é só dele; esta janela não "
+            << QByteArray("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é privada; esta janela não "
                           "receberá os cadernos de outras aberturas do Zozodadi.\n");
         QTest::newRow("the name held by a folder")
             << u"folder"_qs << QByteArray("Zozodadi: não foi possível abrir o canal de instância única (");
