@@ -6,6 +6,11 @@ set(ZOZODADI_APP_DIR "${PROJECT_BINARY_DIR}/Zozodadi.app")
 set(ZOZODADI_RESOURCE_BUNDLE_DIR "${ZOZODADI_APP_DIR}/Resources/Zozodadi_Zozodadi.bundle")
 set(ZOZODADI_BUNDLE_IDENTIFIER "studio.daziziv.zozodadi")
 set(ZOZODADI_BUILD_NUMBER "1" CACHE STRING "Build number written as CFBundleVersion")
+# The desktop's icon names of the application and of the notebook package
+# type, and the sizes they are drawn at for the "hicolor" theme.
+set(ZOZODADI_APP_ICON "studio.daziziv.zozodadi")
+set(ZOZODADI_PACKAGE_ICON "studio.daziziv.zozodadi.caderno")
+set(ZOZODADI_DESKTOP_ICON_SIZES 16 22 24 32 48 64 96 128 256 512)
 
 define_property(GLOBAL PROPERTY ZOZODADI_INFO_ENTRIES
   BRIEF_DOCS "Members of the bundle's Info.json"

@@ -27,6 +27,8 @@ packages=(
   fonts-noto-color-emoji
   # real services used by the tests
   dbus gnome-keyring pulseaudio ffmpeg
+  # checks of the installed desktop entry and package type
+  desktop-file-utils libxml2-utils
   # benchmarks
   libbenchmark-dev
 )

@@ -32,6 +32,8 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace Zozodadi::ZozodadiApp {
 
@@ -48,6 +50,46 @@ void say(std::FILE* stream, const QString& line)
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// How a normal start meets the single-instance channel: it hands its files
+// to a running instance and ends with `exitStatus`, or listens for the
+// starts that come after it. Without a channel (`channel` none) it goes on
+// as a window of its own.
+struct ChannelStart {
+    std::optional<int> exitStatus;
+    std::unique_ptr<InstanceChannel> channel;
+};
+
+ChannelStart startChannel(const QStringList& files)
+{
+    const QString alone = QStringLiteral("; esta janela não receberá os cadernos de outras aberturas do Zozodadi.");
+    const std::optional<QString> path = InstanceChannel::defaultPath();
+    if (!path) {
+        say(stderr, QStringLiteral("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é privada") + alone);
+        return {};
+    }
+    switch (InstanceChannel::forward(*path, files)) {
+    case InstanceChannel::Handover::delivered:
+        return { 0, nullptr };
+    case InstanceChannel::Handover::unanswered:
+        say(stderr, QStringLiteral("O Zozodadi já está aberto e não respondeu."));
+        return { 1, nullptr };
+    case InstanceChannel::Handover::foreign:
+        say(stderr, QStringLiteral("Zozodadi: outro usuário atende em %1").arg(*path) + alone);
+        return {};
+    case InstanceChannel::Handover::noInstance:
+        break;
+    }
+    auto channel = std::make_unique<InstanceChannel>(*path);
+    if (!channel->listen()) {
+        say(stderr,
+            QStringLiteral("Zozodadi: não foi possível abrir o canal de instância única (%1)")
+                    .arg(channel->errorString())
+                + alone);
+        return {};
+    }
+    return { std::nullopt, std::move(channel) };
 }
 
 // The start-up task of the main window's content. It follows the mode read
@@ -133,10 +175,10 @@ int run(int argc, char** argv)
         tokens = std::make_shared<MemoryTokenStore>();
     } else {
         // An instance already running opens the files itself.
-        if (InstanceChannel::forward(InstanceChannel::defaultPath(), launch.files))
-            return 0;
-        channel = std::make_unique<InstanceChannel>(InstanceChannel::defaultPath());
-        channel->listen();
+        ChannelStart start = startChannel(launch.files);
+        if (start.exitStatus)
+            return *start.exitStatus;
+        channel = std::move(start.channel);
         tokens = std::make_shared<TokenKeychain>();
         model = std::make_unique<AppModel>(
             LocalArchive::standard(), true, nullptr, tokens, telemetry, std::make_shared<QNetworkAccessManager>());

@@ -627,8 +627,10 @@ QCoro::Task<void> AppModel::open(QStringList paths)
         if (!listedNotebook(imported->notebook.id))
             apply(QList<Notebook> { imported->notebook } + m_notebooks);
         setSelectedNotebookID(imported->notebook.id);
-        setFileMessage(imported->created ? std::optional(QStringLiteral("Caderno aberto: ") + imported->notebook.title)
-                                         : std::nullopt);
+        // A notebook the service already had is opened all the same: the
+        // user is told so, not left with nothing.
+        setFileMessage(QStringLiteral("Caderno aberto: ") + imported->notebook.title
+            + (imported->created ? QString() : QStringLiteral(" (já estava no serviço)")));
     }
 }
 

@@ -203,8 +203,9 @@ public:
     // Imports the packages among `paths` (exactly the extension "zozodadi";
     // the others are passed over without a word), in order, and selects
     // each imported notebook, listing it first when it is new to the list.
-    // Says "Caderno aberto: <title>" for a notebook the service created, no
-    // message for one it knew, and "Não foi possível abrir <file>: <error>"
+    // Says "Caderno aberto: <title>" for a notebook the service created,
+    // the same followed by " (já estava no serviço)" for one it knew, and
+    // "Não foi possível abrir <file>: <error>"
     // for a file that failed, going on with the next. Without a client it
     // only says "Conecte-se ao serviço para abrir cadernos.", even for an
     // empty list.

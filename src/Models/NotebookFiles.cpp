@@ -44,7 +44,9 @@ public:
             throw NotebookFileError::fileFailed(
                 QStringLiteral("Não foi possível criar a pasta %1.").arg(native(m_path)));
     }
-    ~WorkingFolder() { QDir(m_path).removeRecursively(); }
+    // Whatever is left in it, whatever its modes: an old package set aside
+    // may hold folders its owner made read-only.
+    ~WorkingFolder() { PackageArchive::removeAll(m_path); }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
@@ -60,10 +62,8 @@ QString workingName()
     return QStringLiteral("zozodadi-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// The temporary folder holds the notebook's bundle: nobody else may read it.
+// The working folders hold the notebook's bundle: nobody else may read it.
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions usual
-    = ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
 // Starts `work` on a worker thread; awaiting the future gives its failure,
 // if any, for rethrow() on the awaiting coroutine's thread.
@@ -194,6 +194,43 @@ std::optional<QUrl> NotebookFiles::url(const QString& notebookID) const
     return QUrl::fromLocalFile(path);
 }
 
+bool NotebookFiles::isPackageName(const QString& path)
+{
+    return QFileInfo(QDir::cleanPath(path)).suffix() == extension;
+}
+
+std::optional<QString> NotebookFiles::enclosingPackage(const QString& path)
+{
+    // As given, and as the system resolves the part of it that exists: a
+    // link may lead into a package under another name.
+    const QFileInfo given(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QStringList forms { given.filePath() };
+    QString existing = given.absolutePath();
+    QString rest = given.fileName();
+    while (!QFileInfo::exists(existing) && existing != QDir::rootPath()) {
+        rest = QFileInfo(existing).fileName() + QLatin1Char('/') + rest;
+        existing = QFileInfo(existing).absolutePath();
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (!resolved.isEmpty())
+        forms.append(QDir::cleanPath(resolved + QLatin1Char('/') + rest));
+    for (const QString& form : forms) {
+        const QStringList parts = form.split(QLatin1Char('/'));
+        // Every folder on the way, the last part (the place itself) left out.
+        for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+            if (isPackageName(parts.at(i)))
+                return parts.mid(0, i + 1).join(QLatin1Char('/'));
+        }
+    }
+    return std::nullopt;
+}
+
+QString NotebookFiles::insidePackageText(const QString& package)
+{
+    return QStringLiteral("Não é possível salvar um caderno dentro de outro caderno (%1). Escolha uma pasta fora dele.")
+        .arg(QFileInfo(package).fileName());
+}
+
 std::optional<QString> NotebookFiles::chooseLocation(const Notebook& notebook, FilePanels& panels) const
 {
     // A title may hold what a file name cannot.
@@ -229,6 +266,10 @@ QCoro::Task<void> NotebookFiles::write(
 {
     const State state = m_state;
     destination = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+    // The next save of the outer package would replace it, and this one
+    // with it.
+    if (const std::optional<QString> outer = enclosingPackage(destination))
+        throw NotebookFileError::fileFailed(insidePackageText(*outer));
     const QString name = workingName();
     const WorkingFolder working(state.places.temporary, name, ownerOnly);
     const QString zip = working.file(QStringLiteral("caderno.zip"));
@@ -240,7 +281,7 @@ QCoro::Task<void> NotebookFiles::write(
     // Unpacked beside the destination, on its file system, so that it can
     // be put in place by renaming; hidden from the file manager meanwhile.
     const QFileInfo place(destination);
-    const WorkingFolder staging(place.absolutePath(), QLatin1Char('.') + name, usual);
+    const WorkingFolder staging(place.absolutePath(), QLatin1Char('.') + name, ownerOnly);
     const QString unpacked = staging.file(place.fileName());
     QFuture<std::exception_ptr> unpacking = offMainThread([zip, unpacked] { PackageArchive::unpack(zip, unpacked); });
     rethrow(co_await unpacking);

@@ -65,6 +65,16 @@ public:
 
     explicit NotebookFiles(std::shared_ptr<QSettings> settings, Places places = standardPlaces());
 
+    // Whether a path names a package by its extension, exactly "zozodadi".
+    static bool isPackageName(const QString& path);
+    // The outermost package that `path` lies inside (not `path` itself),
+    // looking at the path as given and at where its links lead; none when
+    // it lies in no package. A package is one item: nothing is ever saved
+    // into one.
+    static std::optional<QString> enclosingPackage(const QString& path);
+    // What the user reads when a place to save lies inside `package`.
+    static QString insidePackageText(const QString& package);
+
     // The remembered places; anything stored under `key` but a map of texts
     // reads as empty.
     QHash<QString, QString> paths() const;
@@ -77,7 +87,8 @@ public:
     std::optional<QString> chooseLocation(const Notebook& notebook, FilePanels& panels) const;
 
     // Saves `notebook` as the package `destination`: the service's bundle,
-    // unpacked, in place of whatever was there. Then sets the package's icon
+    // unpacked, in place of whatever was there; a destination inside a
+    // package is refused before anything is asked. Then sets the package's icon
     // (the document icon with `latestFormat`'s badge, none for no badge;
     // best effort) and remembers the place. Throws the service's error, or
     // NotebookFileError.

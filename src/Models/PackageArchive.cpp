@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <deque>
 #include <fcntl.h>
@@ -30,6 +32,10 @@ using Archive = std::unique_ptr<archive, int (*)(archive*)>;
 
 // Links followed while checking where one link leads; more means a loop.
 constexpr int maximumHops = 40;
+
+// What the unpacked folder is given, whatever the archive stores.
+constexpr mode_t folderMode = 0700;
+constexpr mode_t fileMode = 0600;
 
 // Names in the archive are UTF-8, as are our file names; the library reads
 // and writes them through the locale's character set, so for the time of
@@ -187,20 +193,90 @@ void check(archive_entry* entry, const QString& name)
     }
 }
 
-void copyData(archive* reader, archive* writer)
+[[noreturn]] void failTooLarge()
 {
-    for (;;) {
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        const int read = archive_read_data_block(reader, &block, &size, &offset);
-        if (read == ARCHIVE_EOF)
-            return;
-        if (read < ARCHIVE_WARN)
-            failArchive(reader);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            failArchive(writer);
+    fail(QString::fromUtf16(tooLargeText));
+}
+
+// What an unpacking has made so far, against its limits.
+class Budget {
+public:
+    explicit Budget(const Limits& limits)
+        : m_limits(limits)
+    {
     }
+
+    void countEntry()
+    {
+        if (++m_entries > m_limits.entries)
+            failTooLarge();
+    }
+
+    // An entry that says beforehand that it will not fit is refused before
+    // anything of it is written; one that lies is stopped by copy().
+    void checkDeclared(archive_entry* entry) const
+    {
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > m_limits.bytes - m_bytes)
+            failTooLarge();
+    }
+
+    // Copies one file entry's data, counting what it makes: its extent on
+    // disk (a block that jumps ahead leaves a hole that counts too) against
+    // the total, and against the stored bytes it came from, as far as the
+    // reader has consumed them.
+    void copy(archive* reader, archive* writer)
+    {
+        const la_int64_t stored = archive_filter_bytes(reader, 0);
+        la_int64_t extent = 0;
+        for (;;) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int read = archive_read_data_block(reader, &block, &size, &offset);
+            if (read == ARCHIVE_EOF)
+                return;
+            if (read < ARCHIVE_WARN)
+                failArchive(reader);
+            if (offset < 0 || offset > m_limits.bytes || la_int64_t(size) > m_limits.bytes - offset)
+                failTooLarge();
+            const la_int64_t end = offset + la_int64_t(size);
+            if (end > extent) {
+                m_bytes += end - extent;
+                extent = end;
+            }
+            if (m_bytes > m_limits.bytes)
+                failTooLarge();
+            const la_int64_t consumed = std::max<la_int64_t>(1, archive_filter_bytes(reader, 0) - stored);
+            if (extent > m_limits.ratioFrom && extent / consumed > m_limits.ratio)
+                failTooLarge();
+            if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+                failArchive(writer);
+        }
+    }
+
+private:
+    Limits m_limits;
+    qint64 m_entries = 0;
+    qint64 m_bytes = 0;
+};
+
+// Folders the library made on its own for an entry's way, without an entry
+// of theirs, got its default modes: every folder and file gets ours.
+void applyModes(const fs::path& root)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error)
+            break;
+        if (fs::is_directory(status))
+            ::chmod(it->path().c_str(), folderMode);
+        else if (fs::is_regular_file(status))
+            ::chmod(it->path().c_str(), fileMode);
+    }
+    if (error)
+        fail(QStringLiteral("não foi possível ler a pasta %1").arg(QFile::decodeName(root.c_str())));
 }
 
 // Every link of the unpacked folder must still lead inside it once all are
@@ -294,52 +370,91 @@ void packItem(archive* writer, const fs::path& path, const Item& item)
 
 } // namespace
 
-void unpack(const QString& zip, const QString& destination)
+void unpack(const QString& zip, const QString& destination, const Limits& limits)
 {
     const Utf8Locale utf8;
     const Archive reader(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(zip).constData(), 64 * 1024) != ARCHIVE_OK)
         failArchive(reader.get());
-    if (!QDir().mkdir(destination))
+    const QByteArray made = QFile::encodeName(destination);
+    if (::mkdir(made.constData(), folderMode) != 0)
         fail(QStringLiteral("não foi possível criar a pasta %1").arg(native(destination)));
-    // The library refuses to write through any link on an entry's way, ours
-    // included: the folder is named without any.
-    const QString root = QFileInfo(destination).canonicalFilePath();
+    try {
+        // Whatever the umask left of it.
+        ::chmod(made.constData(), folderMode);
+        // The library refuses to write through any link on an entry's way,
+        // ours included: the folder is named without any.
+        const QString root = QFileInfo(destination).canonicalFilePath();
+        // Past this the library would change the process's working folder
+        // to reach the entry, under every other thread's feet; nothing
+        // sound is that deep.
+        const qsizetype longest = PATH_MAX - 1 - QFile::encodeName(root).size() - 1;
 
-    const Archive writer(archive_write_disk_new(), archive_write_free);
-    archive_write_disk_set_options(
-        writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int next = archive_read_next_header(reader.get(), &entry);
-        if (next == ARCHIVE_EOF)
-            break;
-        if (next < ARCHIVE_WARN)
-            failArchive(reader.get());
-        const QString name = entryName(entry);
-        check(entry, name);
-        if (walk({}, name)->isEmpty())
-            continue; // the top folder itself
-        archive_entry_copy_pathname(entry, QFile::encodeName(root + QLatin1Char('/') + name).constData());
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
+        const Archive writer(archive_write_disk_new(), archive_write_free);
+        // The modes are ours (see below), so the umask has no say in them.
+        archive_write_disk_set_options(writer.get(),
+            ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+        Budget budget(limits);
+        for (;;) {
+            archive_entry* entry = nullptr;
+            const int next = archive_read_next_header(reader.get(), &entry);
+            if (next == ARCHIVE_EOF)
+                break;
+            if (next < ARCHIVE_WARN)
+                failArchive(reader.get());
+            budget.countEntry();
+            const QString name = entryName(entry);
+            check(entry, name);
+            if (walk({}, name)->isEmpty())
+                continue; // the top folder itself
+            const QByteArray path = QFile::encodeName(name);
+            if (path.size() > longest)
+                failTooLarge();
+            archive_entry_copy_pathname(entry, QFile::encodeName(root + QLatin1Char('/') + name).constData());
+            switch (archive_entry_filetype(entry)) {
+            case AE_IFDIR:
+                archive_entry_set_perm(entry, folderMode);
+                break;
+            case AE_IFREG:
+                budget.checkDeclared(entry);
+                archive_entry_set_perm(entry, fileMode);
+                break;
+            default:
+                break;
+            }
+            if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
+                failArchive(writer.get());
+            if (archive_entry_filetype(entry) == AE_IFREG)
+                budget.copy(reader.get(), writer.get());
+            if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
+                failArchive(writer.get());
+        }
+        if (archive_write_close(writer.get()) != ARCHIVE_OK)
             failArchive(writer.get());
-        if (archive_entry_filetype(entry) == AE_IFREG)
-            copyData(reader.get(), writer.get());
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
-            failArchive(writer.get());
+        const fs::path top = QFile::encodeName(root).toStdString();
+        applyModes(top);
+        checkLinks(top);
+    } catch (...) {
+        removeAll(destination);
+        throw;
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        failArchive(writer.get());
-    checkLinks(QFile::encodeName(root).toStdString());
 }
 
 void pack(const QString& folder, const QString& zip)
 {
     const Utf8Locale utf8;
-    const fs::path root = QFile::encodeName(folder).toStdString();
+    // Without a closing "/", which would have the system follow a link.
+    const QString cleaned = QDir::cleanPath(folder);
+    const fs::path root = QFile::encodeName(cleaned).toStdString();
+    // The package itself is a folder, not a link to one: a link would pack
+    // whatever it points to, as links inside are never followed either.
+    struct stat status;
+    if (::lstat(root.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        fail(QStringLiteral("%1 é um atalho, não uma pasta de caderno").arg(native(cleaned)));
     std::error_code error;
-    if (!fs::is_directory(root, error))
+    if (!fs::is_directory(fs::symlink_status(root, error)))
         fail(QStringLiteral("%1 não é uma pasta de caderno").arg(native(folder)));
 
     const Archive writer(archive_write_new(), archive_write_free);
@@ -360,6 +475,23 @@ void pack(const QString& folder, const QString& zip)
         fail(QStringLiteral("não foi possível ler a pasta %1").arg(native(folder)));
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         failArchive(writer.get());
+}
+
+void removeAll(const QString& path)
+{
+    const fs::path top = QFile::encodeName(path).toStdString();
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(top, error))) {
+        // The owner may always change a folder's mode, whatever it is; each
+        // folder is opened up before the walk goes into it.
+        ::chmod(top.c_str(), folderMode);
+        for (auto it = fs::recursive_directory_iterator(top, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error)) {
+            if (fs::is_directory(it->symlink_status(error)))
+                ::chmod(it->path().c_str(), folderMode);
+        }
+    }
+    fs::remove_all(top, error);
 }
 
 } // namespace Zozodadi::PackageArchive

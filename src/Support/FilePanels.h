@@ -43,6 +43,11 @@ public:
     // The MIME type the system knows for files with this extension ("m4a"),
     // or the generic "application/octet-stream" when it knows none.
     static QString contentType(const QString& extension);
+    // The name filters a file dialog offers for `contentTypes`, in their
+    // order, each type once, as "<description> (<patterns>)". With more
+    // than one, every offered pattern together comes first, so that the
+    // panel opens on everything that may be chosen.
+    static QStringList nameFilters(const QStringList& contentTypes);
 };
 
 } // namespace Zozodadi

@@ -8,7 +8,10 @@
 namespace Zozodadi {
 
 // The file panels of the desktop: modal file dialogs over the window in
-// front. A package type's folders ("*.zozodadi") are picked whole, as files.
+// front. Where notebook packages are asked for, a dialog of our own shows
+// each package ("*.zozodadi" folder) as one document: picked whole, never
+// entered, and never a place to save into. Several types to open are
+// offered all together first, then one by one.
 class DialogFilePanels : public FilePanels {
 public:
     std::optional<QString> save(const SavePanelOptions& options) override;

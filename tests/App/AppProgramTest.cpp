@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Zozodadi;
 using namespace Zozodadi::Testing;
@@ -366,6 +369,84 @@ private Q_SLOTS:
         Q_UNUSED(second);
     }
 
+    // A first instance that is alive but stalled keeps its name: a second
+    // start sends nothing, says so and ends with 1, and once the first goes
+    // on it takes the next start's files as before.
+    void aStalledInstanceKeepsItsName()
+    {
+        User user;
+        QProcess first;
+        user.start(first, {});
+        QVERIFY(first.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(first.processId()), SIGCONT);
+            first.kill();
+            first.waitForFinished();
+        });
+        const QString socket = user.runtime + u"/studio.daziziv.zozodadi.abrir"_qs;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socket).exists(), 30000);
+
+        QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+        const User::Run second = user.run({ makePackage(user, u"segundo"_qs) }, 30000);
+        QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        QCOMPARE(second.status, 1);
+        QVERIFY2(second.err.contains("O Zozodadi já está aberto e não respondeu.\n"), second.err.constData());
+
+        const User::Run third = user.run({}, 30000);
+        QCOMPARE(third.status, 0);
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // Without a channel of its own the start says why on standard error and
+    // goes on as a window of its own; no socket is made anywhere, the
+    // shared temporary folder included.
+    void noChannelButAWindow_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("runtime folder not the user's alone")
+            << u"link"_qs
+            << QByteArray("Zozodadi: a pasta de execução do usuário (XDG_RUNTIME_DIR) não é privada; esta janela não "
+                          "receberá os cadernos de outras aberturas do Zozodadi.\n");
+        QTest::newRow("the name held by a folder")
+            << u"folder"_qs << QByteArray("Zozodadi: não foi possível abrir o canal de instância única (");
+    }
+    void noChannelButAWindow()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, line);
+        User user;
+        QProcessEnvironment environment = user.environment(true);
+        const QString temporary = user.root.filePath(u"tmp"_qs);
+        QVERIFY(QDir().mkpath(temporary));
+        environment.insert(u"TMPDIR"_qs, temporary);
+        if (setting == u"link"_qs) {
+            // Unset, the fallback is "runtime-<user>" in the temporary
+            // folder, where someone else put a link.
+            const passwd* self = ::getpwuid(::geteuid());
+            QVERIFY(self);
+            QVERIFY(QFile::link(user.runtime, temporary + u"/runtime-"_qs + QString::fromLocal8Bit(self->pw_name)));
+            environment.remove(u"XDG_RUNTIME_DIR"_qs);
+        } else {
+            QVERIFY(QDir().mkpath(user.runtime + u"/studio.daziziv.zozodadi.abrir"_qs));
+        }
+        QProcess application;
+        application.setProcessEnvironment(environment);
+        application.setWorkingDirectory(user.work);
+        application.start(program, {});
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            application.kill();
+            application.waitForFinished();
+        });
+        QByteArray err;
+        QTRY_VERIFY2_WITH_TIMEOUT((err += application.readAllStandardError()).contains(line), err.constData(), 30000);
+        QVERIFY(!application.waitForFinished(1000));
+        QDirIterator sockets(
+            user.root.path(), QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QVERIFY2(!sockets.hasNext(), qPrintable(sockets.hasNext() ? sockets.next() : QString()));
+    }
+
 private:
     // A package in the working folder whose manifest names it.
     static QString makePackage(const User& user, const QString& name)
@@ -429,9 +510,8 @@ private:
         const qreal scale = playing.width() / 1536.0;
         for (const QRectF& frame : { ReporterTransport::supplyReelFrame, ReporterTransport::needleFrame }) {
             const QRect area = QRectF(frame.topLeft() * scale, frame.size() * scale).toAlignedRect();
-            QVERIFY2(playing.copy(area) != paused.copy(area), qPrintable(QStringLiteral("unchanged at %1,%2")
-                                                                               .arg(area.x())
-                                                                               .arg(area.y())));
+            QVERIFY2(playing.copy(area) != paused.copy(area),
+                qPrintable(QStringLiteral("unchanged at %1,%2").arg(area.x()).arg(area.y())));
         }
     }
 

@@ -291,6 +291,25 @@ private Q_SLOTS:
         QCOMPARE(f.recorded(), QStringList { u"notebook_saved"_s });
     }
 
+    // A place inside a package, as the panel may give it, is refused with
+    // the reason; the package it lies in stays as it was.
+    void saveRefusesAPlaceInsideAPackage()
+    {
+        FilesFixture f;
+        AppModel& model = f.ready();
+        const QString package = f.saveAs(u"Leituras"_s);
+        const int requests = f.service.requestCount();
+        f.panels.saveAnswers.append(package + u"/Novo"_s);
+        runTask(model.saveNotebook(true, f.panels));
+        QCOMPARE(f.messages.mid(2),
+            (QStringList { saving,
+                u"Não é possível salvar um caderno dentro de outro caderno (Leituras.zozodadi). "
+                "Escolha uma pasta fora dele."_s }));
+        QCOMPARE(f.service.requestCount(), requests);
+        QCOMPARE(folderContents(package), zipEntries(makeZip(bundle("1"))));
+        QCOMPARE(model.selectedNotebookURL(), QUrl::fromLocalFile(package));
+    }
+
     // The icon's badge is the format of the open session's first
     // production; none without one, or for a format the catalogue lacks.
     void badgeFromTheFirstProduction_data()
@@ -336,7 +355,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(model.notebooks()), (QStringList { u"nb-7"_s, u"nb-1"_s, u"nb-2"_s }));
         QCOMPARE(idsOf(f.account().loadNotebooks()), (QStringList { u"nb-7"_s, u"nb-1"_s, u"nb-2"_s }));
         QCOMPARE(model.selectedNotebookID(), u"nb-2"_s);
-        QCOMPARE(f.messages, (QStringList { u"Caderno aberto: Novo"_s, none }));
+        QCOMPARE(f.messages,
+            (QStringList { u"Caderno aberto: Novo"_s, u"Caderno aberto: Caderno nb-2 (já estava no serviço)"_s }));
         QCOMPARE(model.files().paths(), (QHash<QString, QString> { { u"nb-7"_s, first }, { u"nb-2"_s, second } }));
         QCOMPARE(model.selectedNotebookURL(), QUrl::fromLocalFile(second));
     }
@@ -358,7 +378,9 @@ private Q_SLOTS:
             << QList { refused, created } << QStringList { failedB, opened } << u"nb-7"_s;
         QTest::newRow("new, then failure")
             << QList { created, refused } << QStringList { opened, failedD } << u"nb-7"_s;
-        QTest::newRow("failure, then known") << QList { refused, known } << QStringList { failedB, none } << u"nb-1"_s;
+        QTest::newRow("failure, then known")
+            << QList { refused, known }
+            << QStringList { failedB, u"Caderno aberto: Caderno nb-1 (já estava no serviço)"_s } << u"nb-1"_s;
         QTest::newRow("both fail") << QList { refused, refused } << QStringList { failedB, failedD } << u"nb-2"_s;
     }
     void lastMessageWins()

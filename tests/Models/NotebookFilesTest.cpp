@@ -2,6 +2,7 @@
 
 #include "Models/Contracts/ContractCoding.h"
 #include "Models/NotebookFileError.h"
+#include "Models/PackageArchive.h"
 #include "PackageTesting.h"
 #include "Services/ServiceError.h"
 #include "Support/IconArt.h"
@@ -127,6 +128,12 @@ private Q_SLOTS:
             makeZip({ Item::makeFile("manifesto.json", "{}"), Item::makeFile("../../fora.txt", "x") }),
             "application/zip") << int(Failure::tool)
                                      << toolLead + u"o arquivo traz um item fora da pasta do caderno: ../../fora.txt"_s;
+        // Stopped half-way, after a read-only folder and a file were written.
+        QTest::newRow("bomb") << FakeResponse::text(200,
+            makeZip({ Item::makeFolder("fontes/", 0555), Item::makeFile("fontes/a.txt", "a", 0444),
+                Item::makeFile("zeros", QByteArray(8 * 1024 * 1024, '\0')) }),
+            "application/zip") << int(Failure::tool)
+                              << toolLead + QString::fromUtf16(PackageArchive::tooLargeText);
     }
     void failedWriteKeepsTheOldPackage()
     {
@@ -151,6 +158,44 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(fixture.icons));
             QVERIFY(!QFileInfo::exists(fixture.disk.filePath(u"fora.txt"_s)));
         }
+    }
+
+    // A package is one item: nothing is saved inside one, however the place
+    // is named, and the service is not even asked. A folder whose name only
+    // resembles a package's is an ordinary folder.
+    void writeRefusesAPlaceInsideAPackage_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("refusal");
+        const QString inside = u"Não é possível salvar um caderno dentro de outro caderno (Antigo.zozodadi). "
+                               "Escolha uma pasta fora dele."_s;
+        QTest::newRow("in the package") << u"Antigo.zozodadi/Novo.zozodadi"_s << inside;
+        QTest::newRow("in a folder of it") << u"Antigo.zozodadi/fontes/Novo.zozodadi"_s << inside;
+        QTest::newRow("in a folder yet to be made") << u"Antigo.zozodadi/nova/Novo.zozodadi"_s << inside;
+        QTest::newRow("through a link to it") << u"atalho/Novo.zozodadi"_s << inside;
+        QTest::newRow("climbing back into it") << u"Outra/../Antigo.zozodadi/Novo.zozodadi"_s << inside;
+        QTest::newRow("a look-alike folder") << u"Antigo.zozodadi.velho/Novo.zozodadi"_s << QString();
+    }
+    void writeRefusesAPlaceInsideAPackage()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, refusal);
+        Fixture fixture;
+        const QString old = fixture.package(u"Antigo"_s);
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        runTask(fixture.files.write(notebook(u"nb-1"_s), old, fixture.client, std::nullopt));
+        QVERIFY(QFile::link(old, fixture.documents + u"/atalho"_s));
+        QDir().mkpath(fixture.documents + u"/Outra"_s);
+        QDir().mkpath(fixture.documents + u"/Antigo.zozodadi.velho"_s);
+        fixture.routeBundle(u"nb-2"_s, secondBundle);
+        fixture.service.clearRequests();
+
+        const Failure failure = taskFailure(fixture.files.write(
+            notebook(u"nb-2"_s), fixture.documents + u'/' + destination, fixture.client, std::nullopt));
+        QCOMPARE(failure.text, refusal);
+        QCOMPARE(fixture.service.requestCount(), refusal.isEmpty() ? 1 : 0);
+        QCOMPARE(folderContents(old), fixture.expected(firstBundle));
+        QCOMPARE(fixture.files.paths().contains(u"nb-2"_s), refusal.isEmpty());
     }
 
     // Folders that cannot be made fail the save before the service is asked.
@@ -221,6 +266,12 @@ private Q_SLOTS:
 
         failure = taskFailure(fixture.files.importPackage(fixture.package(u"Sumiu"_s), fixture.client));
         QCOMPARE(int(failure.kind), int(Failure::tool));
+        // A package that is a link to a folder elsewhere is not sent.
+        writeFile(fixture.disk.filePath(u"longe/segredo.txt"_s), "segredo");
+        QVERIFY(QFile::link(fixture.disk.filePath(u"longe"_s), fixture.package(u"Atalho"_s)));
+        failure = taskFailure(fixture.files.importPackage(fixture.package(u"Atalho"_s), fixture.client));
+        QCOMPARE(int(failure.kind), int(Failure::tool));
+        QVERIFY(QFile::remove(fixture.package(u"Atalho"_s)));
         QCOMPARE(fixture.service.requestCount(), 1);
         QVERIFY(fixture.files.paths().isEmpty());
         QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));

@@ -5,13 +5,49 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Zozodadi;
 using namespace PackageTesting;
 
+Q_DECLARE_METATYPE(PackageArchive::Limits)
+
 namespace {
+
+// The mode bits of `path`, its link not followed.
+int modeOf(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// A user other than root, for what root's rights would hide.
+struct OtherUser {
+    uid_t uid;
+    gid_t gid;
+};
+
+OtherUser nobody()
+{
+    if (const passwd* entry = ::getpwnam("nobody"))
+        return { entry->pw_uid, entry->pw_gid };
+    return { 65534, 65534 };
+}
+
+// Sets the process's umask for the time of a scope.
+struct Umask {
+    mode_t previous;
+    explicit Umask(mode_t mask)
+        : previous(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(previous); }
+};
 
 // The archiver's failure text of `step`; a null text when it did not fail
 // that way.
@@ -42,11 +78,13 @@ struct Ground {
         PackageArchive::unpack(zip, destination);
     }
 
-    // Nothing was added or changed anywhere but inside the destination.
+    // Nothing was added or changed anywhere but inside the destination
+    // (which a failed unpacking removes).
     bool untouchedOutside() const
     {
-        return entries(top.path()) == QStringList({ u"fora"_s, u"pasta"_s })
-            && entries(top.filePath(u"pasta"_s)) == QStringList({ u"destino"_s })
+        QStringList beside = entries(top.filePath(u"pasta"_s));
+        beside.removeAll(u"destino"_s);
+        return entries(top.path()) == QStringList({ u"fora"_s, u"pasta"_s }) && beside.isEmpty()
             && folderContents(outside) == QMap<QString, QByteArray>({ { u"segredo.txt"_s, "segredo" } });
     }
 };
@@ -107,7 +145,146 @@ private Q_SLOTS:
         QVERIFY2(failure.startsWith(toolLead), qPrintable(failure));
         QVERIFY2(failure.endsWith(named), qPrintable(failure));
         QVERIFY(ground.untouchedOutside());
+        QVERIFY(!QFileInfo::exists(ground.destination));
         QVERIFY(!QFileInfo::exists(u"/tmp/zozodadi-evil"_s));
+    }
+
+    // A small archive that unpacks into far more than it holds stops at the
+    // first limit it passes, and nothing of it stays; just at a limit it
+    // unpacks. The one entry of zeros expands more than 1000:1 and stops
+    // under the standard limits.
+    void unpackStopsAtItsLimits_data()
+    {
+        QTest::addColumn<QList<Item>>("items");
+        QTest::addColumn<PackageArchive::Limits>("limits");
+        QTest::addColumn<bool>("unpacks");
+        const PackageArchive::Limits standard = PackageArchive::standardLimits;
+        const QByteArray half(512 * 1024, '\0');
+        QList<Item> fourHalves;
+        for (const char* name : { "a", "b", "c", "d" })
+            fourHalves.append(Item::makeFile(name, half));
+        QList<Item> elevenEntries { Item::makeFolder("pasta/") };
+        for (int i = 0; i < 10; ++i)
+            elevenEntries.append(Item::makeFile("pasta/" + QByteArray::number(i), "x"));
+
+        QTest::newRow("bomb of zeros") << QList { Item::makeFile("manifesto.json", "{}"),
+            Item::makeFile("zeros", QByteArray(8 * 1024 * 1024, '\0')) }
+                                       << standard << false;
+        QTest::newRow("total past the cap")
+            << fourHalves << PackageArchive::Limits { 2 * 1024 * 1024 - 1, 100, 1000, 1 << 20 } << false;
+        QTest::newRow("total at the cap")
+            << fourHalves << PackageArchive::Limits { 2 * 1024 * 1024, 100, 1000, 1 << 20 } << true;
+        QTest::newRow("entries past the cap")
+            << elevenEntries << PackageArchive::Limits { standard.bytes, 10, 1000, 1 << 20 } << false;
+        QTest::newRow("entries at the cap")
+            << elevenEntries << PackageArchive::Limits { standard.bytes, 11, 1000, 1 << 20 } << true;
+        // Zeros of 512 KiB expand as much, but stay under where the ratio
+        // is looked at.
+        QTest::newRow("ratio not yet looked at") << fourHalves << standard << true;
+    }
+    void unpackStopsAtItsLimits()
+    {
+        QFETCH(QList<Item>, items);
+        QFETCH(PackageArchive::Limits, limits);
+        QFETCH(bool, unpacks);
+        Ground ground;
+        writeFile(ground.zip, makeZip(items));
+        const QString failure = toolFailure([&] { PackageArchive::unpack(ground.zip, ground.destination, limits); });
+        if (unpacks) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(folderContents(ground.destination), zipEntries(makeZip(items)));
+            return;
+        }
+        QCOMPARE(failure, toolLead + QString::fromUtf16(PackageArchive::tooLargeText));
+        QVERIFY(!QFileInfo::exists(ground.destination));
+        QCOMPARE(entries(ground.top.filePath(u"pasta"_s)), QStringList());
+    }
+
+    // The modes are ours whatever the archive stores and whatever the umask
+    // lets through: folders 0700 (the destination, those the archive names
+    // and those made on an entry's way), files 0600, no set-id or sticky
+    // bit.
+    void unpackGivesItsOwnModes_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("umask");
+        QTest::newRow("usual") << 0755 << 0644 << 022;
+        QTest::newRow("read-only") << 0555 << 0444 << 022;
+        QTest::newRow("nothing allowed") << 0 << 0 << 022;
+        QTest::newRow("set-id and sticky") << 07777 << 06777 << 022;
+        QTest::newRow("umask denies the owner") << 0755 << 0644 << 0277;
+    }
+    void unpackGivesItsOwnModes()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        QFETCH(int, umask);
+        Ground ground;
+        writeFile(ground.zip,
+            makeZip({ Item::makeFolder("fontes/", folderMode), Item::makeFile("fontes/a.txt", "a", fileMode),
+                Item::makeFile("sem/pasta/propria.txt", "b", fileMode), Item::makeFolder("vazia/", folderMode),
+                Item::makeLink("atalho", "fontes/a.txt") }));
+        {
+            const Umask mask(mode_t(umask));
+            PackageArchive::unpack(ground.zip, ground.destination);
+        }
+        const QMap<QString, int> expected { { u"."_s, 0700 }, { u"fontes"_s, 0700 }, { u"fontes/a.txt"_s, 0600 },
+            { u"sem"_s, 0700 }, { u"sem/pasta"_s, 0700 }, { u"sem/pasta/propria.txt"_s, 0600 }, { u"vazia"_s, 0700 } };
+        QMap<QString, int> modes;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            modes.insert(it.key(), modeOf(ground.destination + u'/' + it.key()));
+        QCOMPARE(modes, expected);
+        QCOMPARE(folderContents(ground.destination).value(u"atalho"_s), "->fontes/a.txt");
+    }
+
+    // What a failed save leaves must go, whatever its modes: as a user
+    // other than root, whom no mode stops, a folder that denies its owner
+    // writing or searching is opened up and removed with everything in
+    // it; a link in it is removed, and what it points to stays.
+    void removeAllTakesWhatModesWouldKeep()
+    {
+        QTemporaryDir top;
+        const QString tree = top.filePath(u"arvore"_s);
+        const QString outside = top.filePath(u"fora.txt"_s);
+        writeFile(outside, "fora");
+        writeFile(tree + u"/so-leitura/fechada/arquivo"_s, "x");
+        writeFile(tree + u"/so-leitura/arquivo"_s, "y");
+        QDir().mkpath(tree + u"/sem-busca/dentro"_s);
+        QVERIFY(QFile::link(outside, tree + u"/so-leitura/atalho"_s));
+        const OtherUser user = nobody();
+        if (::getuid() == 0) {
+            // The tree, and the folder that holds it, become the other
+            // user's, as if that user had made them.
+            for (const auto& entry :
+                std::filesystem::recursive_directory_iterator(QFile::encodeName(tree).toStdString()))
+                QCOMPARE(::lchown(entry.path().c_str(), user.uid, user.gid), 0);
+            for (const QString& path : { tree, top.path() })
+                QCOMPARE(::lchown(QFile::encodeName(path).constData(), user.uid, user.gid), 0);
+        }
+        for (const char* path : { "/so-leitura/fechada/arquivo", "/so-leitura/fechada", "/so-leitura/arquivo" })
+            ::chmod(QFile::encodeName(tree + QString::fromLatin1(path)).constData(), 0);
+        ::chmod(QFile::encodeName(tree + u"/so-leitura"_s).constData(), 0500);
+        ::chmod(QFile::encodeName(tree + u"/sem-busca"_s).constData(), 0600);
+
+        if (::getuid() == 0) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+                    ::_exit(3);
+                PackageArchive::removeAll(tree);
+                struct stat status;
+                ::_exit(::lstat(QFile::encodeName(tree).constData(), &status) == 0 ? 1 : 0);
+            }
+            int status = -1;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        } else {
+            PackageArchive::removeAll(tree);
+        }
+        QVERIFY(!QFileInfo::exists(tree));
+        QCOMPARE(entries(top.path()), QStringList { u"fora.txt"_s });
     }
 
     void unpackRefusesWhatIsNoZip()
@@ -181,6 +358,30 @@ private Q_SLOTS:
         PackageArchive::pack(package + u"/Fontes"_s, zip);
         PackageArchive::unpack(zip, again);
         QCOMPARE(folderContents(again), folderContents(package + u"/Fontes"_s));
+    }
+
+    // A package that is itself a link is not packed: what it points to
+    // would leave the machine under the package's name.
+    void packRefusesAPackageThatIsALink_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("link to a folder") << u"atalho.zozodadi"_s;
+        QTest::newRow("with a closing slash") << u"atalho.zozodadi/"_s;
+        QTest::newRow("link to a link") << u"atalho2.zozodadi"_s;
+        QTest::newRow("dangling link") << u"sumiu.zozodadi"_s;
+    }
+    void packRefusesAPackageThatIsALink()
+    {
+        QFETCH(QString, given);
+        QTemporaryDir temporary;
+        writeFile(temporary.filePath(u"longe/segredo.txt"_s), "segredo");
+        QVERIFY(QFile::link(temporary.filePath(u"longe"_s), temporary.filePath(u"atalho.zozodadi"_s)));
+        QVERIFY(QFile::link(temporary.filePath(u"atalho.zozodadi"_s), temporary.filePath(u"atalho2.zozodadi"_s)));
+        QVERIFY(QFile::link(temporary.filePath(u"nada"_s), temporary.filePath(u"sumiu.zozodadi"_s)));
+        const QString zip = temporary.filePath(u"caderno.zip"_s);
+        const QString failure = toolFailure([&] { PackageArchive::pack(temporary.filePath(given), zip); });
+        QVERIFY2(failure.startsWith(toolLead) && failure.contains(u"é um atalho"_s), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(zip));
     }
 
     void packRefusesWhatIsNoFolder()

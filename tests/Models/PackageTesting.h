@@ -37,14 +37,19 @@ struct Utf8Locale {
 };
 
 // One entry of a zip made by the test. Links carry their target in `data`.
+// The mode stored is 0755 for a folder and 0644 for a file unless given.
 struct Item {
     enum Kind { file, folder, symlink };
     Kind kind;
     QByteArray name;
     QByteArray data = {};
+    int mode = -1;
 
-    static Item makeFile(QByteArray name, QByteArray data) { return { file, std::move(name), std::move(data) }; }
-    static Item makeFolder(QByteArray name) { return { folder, std::move(name) }; }
+    static Item makeFile(QByteArray name, QByteArray data, int mode = -1)
+    {
+        return { file, std::move(name), std::move(data), mode };
+    }
+    static Item makeFolder(QByteArray name, int mode = -1) { return { folder, std::move(name), {}, mode }; }
     static Item makeLink(QByteArray name, QByteArray target) { return { symlink, std::move(name), std::move(target) }; }
 };
 
@@ -63,7 +68,7 @@ inline QByteArray makeZip(const QList<Item>& items)
     for (const Item& item : items) {
         const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
         archive_entry_update_pathname_utf8(entry.get(), item.name.constData());
-        archive_entry_set_perm(entry.get(), item.kind == Item::folder ? 0755 : 0644);
+        archive_entry_set_perm(entry.get(), item.mode >= 0 ? item.mode : item.kind == Item::folder ? 0755 : 0644);
         archive_entry_set_mtime(entry.get(), 1714564800, 0);
         switch (item.kind) {
         case Item::file:

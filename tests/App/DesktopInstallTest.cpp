@@ -1,0 +1,134 @@
+// The build installed into a prefix of the test's own, as a packager or a
+// user would (`cmake --install <build> --prefix <P>`), and what the desktop
+// reads of it: the desktop entry and the package type pass the desktop's
+// own checkers, the entry starts the program installed under that prefix,
+// and the icons both name are there in every size of the "hicolor" theme.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gio/gdesktopappinfo.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString entryName = u"studio.daziziv.zozodadi.desktop"_s;
+const QString typeFile = u"studio.daziziv.zozodadi.caderno.xml"_s;
+const QString appIcon = u"studio.daziziv.zozodadi"_s;
+const QString packageIcon = u"studio.daziziv.zozodadi.caderno"_s;
+const QList<int> sizes { 16, 22, 24, 32, 48, 64, 96, 128, 256, 512 };
+
+struct Run {
+    int status = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { process.exitCode(), QString::fromUtf8(process.readAll()) };
+}
+
+// One string of the XML file, by an XPath expression.
+QString xpath(const QString& file, const QString& expression)
+{
+    QProcess process;
+    process.start(u"xmllint"_s, { u"--xpath"_s, expression, file });
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class DesktopInstallTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const QString& tool : { u"desktop-file-validate"_s, u"xmllint"_s })
+            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool + u" is missing"_s));
+    }
+
+    // Prefixes other than the one the build was configured with; one with
+    // characters that the entry's Exec must escape.
+    void installedEntryAndType_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("plain") << u"prefixo"_s;
+        // No "%": GLib looks for the program before it reads "%%" as "%"; and
+        // no backslash, which the install itself cannot take.
+        QTest::newRow("blanks and quotes") << u"Meus Programas/\"zo\" $x `y`"_s;
+    }
+    void installedEntryAndType()
+    {
+        QFETCH(QString, prefix);
+        QTemporaryDir top;
+        const QString root = top.filePath(prefix);
+        const Run install = run(QStringLiteral(ZOZODADI_CMAKE_COMMAND),
+            { u"--install"_s, QStringLiteral(ZOZODADI_BUILD_DIR), u"--prefix"_s, root });
+        QVERIFY2(install.status == 0, qPrintable(install.output));
+        const QString program = root + u"/Zozodadi.app/bin/zozodadi"_s;
+        QVERIFY(QFileInfo(program).isExecutable());
+
+        const QString entry = root + u"/share/applications/"_s + entryName;
+        const Run validated = run(u"desktop-file-validate"_s, { entry });
+        QVERIFY2(validated.status == 0 && validated.output.isEmpty(), qPrintable(validated.output));
+        // As the desktop reads it.
+        const std::unique_ptr<GDesktopAppInfo, void (*)(gpointer)> info(
+            g_desktop_app_info_new_from_filename(QFile::encodeName(entry).constData()), g_object_unref);
+        QVERIFY(info);
+        // The program is the command line's first argument, unquoted.
+        const std::unique_ptr<char, void (*)(gpointer)> exec(g_desktop_app_info_get_string(info.get(), "Exec"), g_free);
+        char** argv = nullptr;
+        QVERIFY(g_shell_parse_argv(exec.get(), nullptr, &argv, nullptr));
+        const std::unique_ptr<char*, void (*)(char**)> arguments(argv, g_strfreev);
+        QCOMPARE(QString::fromUtf8(arguments.get()[0]), program);
+        const std::unique_ptr<char, void (*)(gpointer)> icon(g_desktop_app_info_get_string(info.get(), "Icon"), g_free);
+        QCOMPARE(QString::fromUtf8(icon.get()), appIcon);
+        const char* const* types = g_app_info_get_supported_types(G_APP_INFO(info.get()));
+        QVERIFY(types && types[0]);
+        QCOMPARE(QString::fromUtf8(types[0]), u"inode/x-studio.daziziv.zozodadi.caderno"_s);
+
+        const QString type = root + u"/share/mime/packages/"_s + typeFile;
+        const Run wellFormed = run(u"xmllint"_s, { u"--noout"_s, type });
+        QVERIFY2(wellFormed.status == 0 && wellFormed.output.isEmpty(), qPrintable(wellFormed.output));
+        const QString mimeType = u"//*[local-name()='mime-type']"_s;
+        QCOMPARE(xpath(type, u"string("_s + mimeType + u"/@type)"_s), u"inode/x-studio.daziziv.zozodadi.caderno"_s);
+        QCOMPARE(xpath(type, u"string("_s + mimeType + u"/*[local-name()='glob']/@pattern)"_s), u"*.zozodadi"_s);
+        QCOMPARE(xpath(type, u"string("_s + mimeType + u"/*[local-name()='icon']/@name)"_s), packageIcon);
+
+        // Every size of both icons, and nothing else in the theme.
+        QStringList expected;
+        for (const int side : sizes) {
+            expected << u"%1x%1/apps/%2.png"_s.arg(side).arg(appIcon)
+                     << u"%1x%1/mimetypes/%2.png"_s.arg(side).arg(packageIcon);
+        }
+        const QString theme = root + u"/share/icons/hicolor/"_s;
+        QStringList installed;
+        QDirIterator files(theme, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            installed << QDir(theme).relativeFilePath(file);
+            const int side = installed.constLast().section(u'x', 0, 0).toInt();
+            QCOMPARE(QImage(file).size(), QSize(side, side));
+        }
+        installed.sort();
+        expected.sort();
+        QCOMPARE(installed, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(DesktopInstallTest)
+#include "DesktopInstallTest.moc"
