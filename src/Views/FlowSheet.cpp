@@ -102,8 +102,10 @@ private:
 
     static QCoro::Task<> draw(QPointer<Diagram> self, std::shared_ptr<const SafeSvg::Document> document, QSize pixels)
     {
-        QImage picture
-            = co_await QtConcurrent::run([document, pixels] { return SafeSvg::picture(*document, pixels); });
+        // Named: g++ 12 can destroy a temporary built inside a co_await
+        // expression twice.
+        QFuture<QImage> drawing = QtConcurrent::run([document, pixels] { return SafeSvg::picture(*document, pixels); });
+        QImage picture = co_await drawing;
         if (!self)
             co_return;
         Drawn& drawn = self->m_drawn[document.get()];
@@ -299,7 +301,8 @@ QCoro::Task<> FlowSheet::load(Kind kind)
             co_return;
         // Reading a document of megabytes is work of its own: off the GUI
         // thread too.
-        std::optional<SafeSvg::Document> document = co_await QtConcurrent::run(SafeSvg::check, bytes);
+        QFuture<std::optional<SafeSvg::Document>> checking = QtConcurrent::run(SafeSvg::check, bytes);
+        std::optional<SafeSvg::Document> document = co_await checking;
         if (!self)
             co_return;
         if (document)

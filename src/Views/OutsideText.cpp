@@ -64,12 +64,6 @@ QString windowTitle(const QString& text)
     return oneLine(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
-void setLabelText(QLabel* label, const QString& text)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
-
 void setButtonText(QAbstractButton* button, const QString& text)
 {
     button->setText(text);

@@ -4,7 +4,6 @@
 
 class QAbstractButton;
 class QFont;
-class QLabel;
 class QMessageBox;
 
 // Text from outside the program (titles, names, summaries, file names, the
@@ -14,7 +13,8 @@ class QMessageBox;
 // file of the computer, a link becomes live), a menu entry or a button takes
 // "&" for a mnemonic and a tab for the start of a shortcut, and a window
 // title drops "[*]". Every such text passes through the one helper of the
-// place it goes to.
+// place it goes to; a label that shows one is made by plainLabel()
+// (Views/PaneLook.h) or set to plain text where it is made.
 namespace Zozodadi::OutsideText {
 
 // The text for a tooltip, which Qt always lets guess: unchanged when Qt
@@ -38,9 +38,6 @@ QString menuEntry(const QString& text, const QFont& font);
 // A window's title: on one line, "[*]" shown as written rather than taken
 // for the mark of unsaved changes.
 QString windowTitle(const QString& text);
-
-// Shows `text` in `label` as plain text.
-void setLabelText(QLabel* label, const QString& text);
 
 // Gives a button that draws its own text `text`, without the mnemonic
 // shortcut Qt would make of an "&" in it.
