@@ -194,9 +194,11 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     NetworkExchange::throwIfCancelled(self.m_cancellation);
     if (!tooLarge)
         consume();
-    if (tooLarge)
+    if (tooLarge) {
+        const QString cap = QString::number(maxDiagramBytes / (1024 * 1024));
         throw TransferError(TransferError::Kind::TooLarge,
-                            QStringLiteral("O arquivo do serviço passa de %1 MiB.").arg(maxDiagramBytes / (1024 * 1024)));
+                            QStringLiteral("O arquivo do serviço passa de %1 MiB.").arg(cap));
+    }
     if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, body.size()))
         throw TransferError(TransferError::Kind::Network, *transport);
     check(NetworkExchange::httpStatus(*reply), body);

@@ -528,7 +528,8 @@ void PaperStatus::place()
         m_mission->setGeometry(0, 0, std::min(room, int(std::ceil(m_mission->naturalWidth(s)))), height());
     } else if (m_leading.kind == Leading::Kind::fileMessage) {
         m_fileMessage->setFont(font);
-        m_fileMessage->setText(QFontMetricsF(font).elidedText(OutsideText::oneLine(m_leading.text), Qt::ElideRight, room));
+        m_fileMessage->setText(
+            QFontMetricsF(font).elidedText(OutsideText::oneLine(m_leading.text), Qt::ElideRight, room));
         m_fileMessage->setGeometry(0, 0, room, height());
     }
     m_mission->update();

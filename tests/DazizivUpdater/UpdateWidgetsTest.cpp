@@ -246,7 +246,8 @@ private Q_SLOTS:
         auto* explanation = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(explanation);
         QCOMPARE(explanation->textFormat(), Qt::PlainText);
-        QCOMPARE(explanation->text(), QStringLiteral("Feche o aplicativo e instale a nova versão a partir de %1.").arg(path));
+        QCOMPARE(explanation->text(),
+            QStringLiteral("Feche o aplicativo e instale a nova versão a partir de %1.").arg(path));
         QCOMPARE(shown->textFormat(), Qt::PlainText);
         shown->close();
     }

@@ -123,10 +123,9 @@ private Q_SLOTS:
             << std::optional<qint64>(14);
         QTest::newRow("a copy of what comes later")
             << diagram("<use xlink:href=\"#n\"/>" + pair) << std::optional<qint64>(9);
-        QTest::newRow("a copy of copies")
-            << diagram("<g id=\"a\"><rect/></g><g id=\"b\"><use href=\"#a\"/><use href=\"#a\"/></g>"
-                       "<use xlink:href=\"#b\"/>")
-            << std::optional<qint64>(19);
+        QTest::newRow("a copy of copies") << diagram(
+            "<g id=\"a\"><rect/></g><g id=\"b\"><use href=\"#a\"/><use href=\"#a\"/></g>"
+            "<use xlink:href=\"#b\"/>") << std::optional<qint64>(19);
         QTest::newRow("a reference to nothing") << diagram("<use xlink:href=\"#nada\"/>") << std::optional<qint64>(3);
         QTest::newRow("an id given twice")
             << diagram("<g id=\"n\"><rect/></g><g id=\"n\"><rect/></g><use xlink:href=\"#n\"/>")
@@ -141,8 +140,7 @@ private Q_SLOTS:
             << diagram("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>")
             << std::optional<qint64>();
         QTest::newRow("a copy of the whole document")
-            << diagram("<use xlink:href=\"#top\"/>").replace("<svg ", "<svg id=\"top\" ")
-            << std::optional<qint64>();
+            << diagram("<use xlink:href=\"#top\"/>").replace("<svg ", "<svg id=\"top\" ") << std::optional<qint64>();
         QTest::newRow("not XML") << QByteArray("<svg><g></svg>") << std::optional<qint64>();
     }
     void drawnElements()

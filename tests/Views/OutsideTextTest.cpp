@@ -1,6 +1,5 @@
 #include "MainWindowFixture.h"
 #include "ProductionTesting.h"
-#include "Views/ProductionForm.h"
 #include "Views/CitationChip.h"
 #include "Views/ConversationView.h"
 #include "Views/MessageList.h"
@@ -11,6 +10,7 @@
 #include "Views/PaneLabels.h"
 #include "Views/PaperPages.h"
 #include "Views/PassagePopover.h"
+#include "Views/ProductionForm.h"
 #include "Views/RecorderFace.h"
 #include "Views/SourceDetailView.h"
 
@@ -219,7 +219,8 @@ private Q_SLOTS:
         Message answered = message(u"m-2"_s, u"c-1"_s, MessageRole::assistant);
         answered.text = u"Veja [1]."_s;
         answered.citations = { Citation { 1, u"t-1"_s } };
-        w.service.route("GET", "/v1/conversations/c-1/messages", answer(QList { message(u"m-1"_s, u"c-1"_s), answered }));
+        w.service.route(
+            "GET", "/v1/conversations/c-1/messages", answer(QList { message(u"m-1"_s, u"c-1"_s), answered }));
         PassageView cited = passageView(u"t-1"_s);
         cited.sourceTitle = title;
         cited.locator.page = 3;
@@ -267,7 +268,8 @@ private Q_SLOTS:
                 headerTitle = label;
         QVERIFY(headerTitle);
         QCOMPARE(headerTitle->textFormat(), Qt::PlainText);
-        QVERIFY(headerTitle->text() == line || (headerTitle->text().endsWith(u'…') && line.startsWith(headerTitle->text().chopped(1))));
+        QVERIFY(headerTitle->text() == line
+            || (headerTitle->text().endsWith(u'…') && line.startsWith(headerTitle->text().chopped(1))));
         NOTHING_MISREAD(&root);
         ProductionTesting::click(chip);
         QTRY_VERIFY(chip->popover() && chip->popover()->isVisible());
@@ -333,7 +335,8 @@ private Q_SLOTS:
         QTRY_COMPARE(status->shownLeading().text, title);
         QAbstractButton* mission = status->missionButton();
         QTRY_VERIFY(mission->isVisible());
-        QVERIFY2(inkHeight(mission, mission->height()) < QFontMetrics(Theme::text(PaperStatus::textSize * root.scale())).height() * 1.5,
+        QVERIFY2(inkHeight(mission, mission->height())
+                < QFontMetrics(Theme::text(PaperStatus::textSize * root.scale())).height() * 1.5,
             qPrintable(QString::number(inkHeight(mission, mission->height()))));
         NOTHING_MISREAD(&root);
 
