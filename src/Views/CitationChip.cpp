@@ -70,7 +70,7 @@ CitationChip::~CitationChip()
 
 QString CitationChip::labelText() const
 {
-    return m_passage ? PassageLabel::chip(*m_passage) : unloadedLabel;
+    return m_passage ? OutsideText::oneLine(PassageLabel::chip(*m_passage)) : unloadedLabel;
 }
 
 CitationChip::Metrics CitationChip::metrics() const

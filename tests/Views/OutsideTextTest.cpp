@@ -217,14 +217,19 @@ private Q_SLOTS:
         talk.title = title;
         w.conversations = { talk };
         Message answered = message(u"m-2"_s, u"c-1"_s, MessageRole::assistant);
-        answered.text = u"Veja [1]."_s;
-        answered.citations = { Citation { 1, u"t-1"_s } };
+        answered.text = u"Veja [1][2]."_s;
+        answered.citations = { Citation { 1, u"t-1"_s }, Citation { 2, u"t-2"_s } };
         w.service.route(
             "GET", "/v1/conversations/c-1/messages", answer(QList { message(u"m-1"_s, u"c-1"_s), answered }));
         PassageView cited = passageView(u"t-1"_s);
         cited.sourceTitle = title;
         cited.locator.page = 3;
         w.service.route("GET", "/v1/passages/t-1", answer(cited));
+        // A passage that names no place in its source: its chip says the
+        // source's title.
+        PassageView anywhere = passageView(u"t-2"_s);
+        anywhere.sourceTitle = title;
+        w.service.route("GET", "/v1/passages/t-2", answer(anywhere));
         w.open();
         RootView& root = w.show();
 
@@ -258,10 +263,18 @@ private Q_SLOTS:
         // The conversation: its title on one line in the header; the chip
         // of the cited passage, whole in its tooltip; the passage's popover.
         w.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
-        CitationChip* chip = nullptr;
-        QTRY_VERIFY((chip = shown<CitationChip>(&root)));
-        QTRY_VERIFY(chip->passage());
+        const auto chipOf = [&root](qint64 n) -> CitationChip* {
+            for (CitationChip* chip : root.findChildren<CitationChip*>())
+                if (chip->isVisible() && chip->citation().n == n && chip->passage())
+                    return chip;
+            return nullptr;
+        };
+        QTRY_VERIFY(chipOf(1) && chipOf(2));
+        CitationChip* chip = chipOf(1);
         QCOMPARE(shownToolTip(chip).text, title + u" · página 3"_s);
+        QCOMPARE(shownToolTip(chipOf(2)).text, title);
+        QVERIFY2(
+            !chipOf(2)->label().contains(u'\n') && !chipOf(2)->label().contains(u'\t'), qPrintable(chipOf(2)->label()));
         QLabel* headerTitle = nullptr;
         for (QLabel* label : shown<ConversationView>(&root)->findChildren<QLabel*>())
             if (label->isVisible() && label->accessibleName() == title)
