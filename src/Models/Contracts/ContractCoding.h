@@ -22,8 +22,12 @@
 // Every field of a record carries a default member initializer, so designated
 // initializers may leave fields out without a missing-initializer warning.
 
+#include "Models/Contracts/ContractDates.h"
+#include "Models/Contracts/ContractErrors.h"
+#include "Models/Contracts/ContractKeys.h"
+#include "Models/Contracts/JsonReader.h"
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -33,116 +37,17 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <array>
 #include <boost/describe/class.hpp>
-#include <boost/describe/enum.hpp>
-#include <boost/describe/enumerators.hpp>
 #include <boost/describe/members.hpp>
 #include <boost/mp11/algorithm.hpp>
 #include <boost/mp11/integer_sequence.hpp>
 #include <cstdint>
-#include <exception>
 #include <optional>
-#include <string_view>
 #include <type_traits>
 
 namespace ContractCoding {
 
-// A JSON text or value that does not read as the record asked for.
-struct DecodingError : std::exception {
-    explicit DecodingError(QString description);
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
-};
-
-// A value that JSON cannot carry (a non-finite number, an invalid date).
-struct EncodingError : std::exception {
-    explicit EncodingError(QString description);
-    QString description() const { return m_description; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
-};
-
-// The internet date-time form of ISO 8601 (RFC 3339), with a required zone
-// ("T" and "Z" in either case); a fraction of a second is cut (never rounded)
-// to milliseconds, and a leap second ":60" reads as ":59". None when the text
-// is not such a date, or when it lies outside the years 1 to 9999 in UTC,
-// which formatDate() could not write back.
-std::optional<QDateTime> parseDate(const QString& text);
-// Whole seconds, UTC, zone written "Z" (2024-05-01T12:34:56Z).
-QString formatDate(const QDateTime& date);
-
-// Wire key of a field name: "_" before every upper-case letter, all lower case.
-QString snakeCaseKey(QStringView fieldName);
-// Field name of an incoming key: split at "_", first piece lower-cased, each
-// further piece capitalised; keys without "_" stay as they are, and leading and
-// trailing "_" remain.
-QString camelCaseKey(QStringView wireKey);
-
 namespace detail {
-
-// `expected` names the JSON type that was due, in UTF-8.
-[[noreturn]] void failType(QLatin1StringView key, const char* expected);
-[[noreturn]] void failMissing(QLatin1StringView key);
-[[noreturn]] void failNull(QLatin1StringView key);
-[[noreturn]] void failEnum(QLatin1StringView key, const QString& text);
-[[noreturn]] void failDate(const QString& text);
-[[noreturn]] void failNonFinite(QLatin1StringView key);
-// Whole-second UTC text of a date; throws for a date parseDate() could not
-// read back (invalid, or a year outside 1 to 9999).
-QString writeDate(const QDateTime& date, QLatin1StringView key);
-
-// Names of a reflected type's fields (or enumerators) and their wire forms,
-// computed once per type.
-struct NameTable {
-    QList<QByteArray> names;
-    QList<QString> wire;
-    QList<QByteArray> wireLatin1;
-
-    qsizetype indexOfName(QStringView name) const;
-    qsizetype indexOfWire(QStringView wire) const;
-    qsizetype indexOfWireKey(std::string_view wire) const;
-};
-NameTable makeNameTable(const QList<QByteArray>& names);
-
-template <class T> using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
-
-// Descriptors: the member or enumerator descriptors of one type.
-template <class Descriptors> const NameTable& nameTable()
-{
-    static const NameTable table = [] {
-        QList<QByteArray> names;
-        boost::mp11::mp_for_each<Descriptors>([&](auto descriptor) { names.append(QByteArray(descriptor.name)); });
-        return makeNameTable(names);
-    }();
-    return table;
-}
-
-template <class T> const NameTable& memberTable()
-{
-    return nameTable<Members<T>>();
-}
-
-template <class E> const NameTable& enumTable()
-{
-    return nameTable<boost::describe::describe_enumerators<E>>();
-}
-
-template <class E> constexpr auto enumValues()
-{
-    using Ds = boost::describe::describe_enumerators<E>;
-    std::array<E, boost::mp11::mp_size<Ds>::value> values {};
-    std::size_t i = 0;
-    boost::mp11::mp_for_each<Ds>([&](auto enumerator) { values[i++] = enumerator.value; });
-    return values;
-}
 
 template <class T> struct IsOptional : std::false_type {
 };
@@ -156,100 +61,8 @@ template <class T> struct IsList<QList<T>> : std::true_type {
 // A record: a struct reflected with BOOST_DESCRIBE_STRUCT.
 template <class T>
 concept Record = boost::describe::has_describe_members<T>::value;
-// A closed value set: an enum reflected with BOOST_DESCRIBE_ENUM.
-template <class T>
-concept ClosedSet = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>::value;
-
-} // namespace detail
-
-// The wire string of a closed value set's value.
-template <detail::ClosedSet E> QString wireName(E value)
-{
-    constexpr auto values = detail::enumValues<E>();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] == value)
-            return detail::enumTable<E>().wire.at(qsizetype(i));
-    }
-    return {};
-}
-
-// The value whose wire string is exactly `text`, none for any other text.
-template <detail::ClosedSet E> std::optional<E> fromWireName(const QString& text)
-{
-    const qsizetype index = detail::enumTable<E>().indexOfWire(text);
-    if (index < 0)
-        return std::nullopt;
-    return detail::enumValues<E>()[std::size_t(index)];
-}
-
-// Every value of a closed value set, in declaration order.
-template <detail::ClosedSet E> QList<E> allCases()
-{
-    constexpr auto values = detail::enumValues<E>();
-    return QList<E>(values.begin(), values.end());
-}
-
-namespace detail {
 
 // ---- reading ---------------------------------------------------------------
-
-// A strict reader of JSON text (RFC 8259) that hands out one value at a time,
-// so that records fill straight from the bytes: no intermediate tree, no copy
-// of a string but the one that ends up in the record.
-class JsonReader {
-public:
-    enum class Token { Null, Bool, Number, String, Array, Object };
-
-    // A member name as it stands in the text, between its quotes.
-    struct Key {
-        std::string_view raw;
-        bool escaped = false;
-    };
-
-    explicit JsonReader(QByteArrayView json);
-
-    // The kind of the next value; fails on text that starts no value.
-    Token peek();
-    void expectEnd();
-
-    bool readBool(QLatin1StringView key);
-    qint64 readInteger(QLatin1StringView key);
-    double readDouble(QLatin1StringView key);
-    QString readString(QLatin1StringView key);
-    void readNull();
-
-    void beginObject(QLatin1StringView key);
-    // Reads the next member's name and its ":"; false after the last member.
-    bool nextMember(Key& key);
-    QString decodeKey(const Key& key) const;
-    void beginArray(QLatin1StringView key);
-    // Moves to the next element; false after the last element.
-    bool nextElement();
-    void skipValue();
-
-    [[noreturn]] void failSyntax() const;
-
-private:
-    // A number's text, taken apart as RFC 8259 writes it.
-    struct Number {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        bool negative = false;
-        std::string_view integerDigits;
-        std::string_view fractionDigits;
-        // Saturates far beyond any exponent a finite 64-bit value can need.
-        qint64 exponent = 0;
-    };
-    void skipSpace();
-    Number readNumber(QLatin1StringView key);
-    const char* scanString(const char* p, bool& escaped, bool& ascii) const;
-    void skipValue(int depth);
-
-    const char* m_begin;
-    const char* m_pos;
-    const char* m_end;
-    bool m_firstInContainer = false;
-};
 
 template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key);
 
