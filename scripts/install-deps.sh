@@ -17,6 +17,9 @@ packages=(
   libarchive-dev libsodium-dev libglib2.0-dev
   # relative dates in the locale's words ("ontem"), which Qt lacks
   libicu-dev
+  # Qt's own texts (file dialogs, standard buttons) in the user's language;
+  # the Brazilian Portuguese locale the tests run under
+  qt6-translations-l10n locales
   # freely licensed fonts bundled into the application
   fonts-inter fonts-ebgaramond fonts-linuxlibertine fonts-jetbrains-mono fonts-oldstandard
   # the system's colour emoji face, which draws pictograms our faces lack (the
@@ -35,14 +38,21 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: every package is already installed"
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-echo "install-deps: installing ${missing[*]}"
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: every package is already installed"
+else
+  export DEBIAN_FRONTEND=noninteractive
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
+  echo "install-deps: generating the pt_BR.UTF-8 locale"
+  $SUDO sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi

@@ -44,7 +44,7 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
     file->addSeparator();
     m_save = command(file, QStringLiteral("Salvar caderno"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAs = command(file, QStringLiteral("Salvar caderno como…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    m_reveal = command(file, QStringLiteral("Mostrar caderno no Finder"));
+    m_reveal = command(file, QStringLiteral("Mostrar caderno no gerenciador de arquivos"));
 
     AppModel& model = environment.model;
     connect(m_about, &QAction::triggered, this, &AppMenus::showAbout);

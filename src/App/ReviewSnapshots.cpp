@@ -4,6 +4,7 @@
 #include "Models/AppModel.h"
 #include "Support/ReporterLayout.h"
 #include "Support/ReporterReview.h"
+#include "Support/SystemReason.h"
 #include "Support/Theme.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionForm.h"
@@ -159,7 +160,7 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
     image.setDevicePixelRatio(1);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw SnapshotError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+        throw SnapshotError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, SystemReason::ofFile(file, path)));
     window->close();
 }
 
@@ -181,6 +182,13 @@ QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment envir
     // audio is open would be lost when it opens.
     while (player->loading())
         co_await qCoro(player, &AudioPlayer::loadingChanged);
+    // Pictures of a deck that cannot play (no audio output) would pass for
+    // a review: the run fails with the player's own reason instead.
+    const auto playable = [player] {
+        if (!player->error().isEmpty())
+            throw SnapshotError(player->error());
+    };
+    playable();
     player->seek(reviewPosition);
     co_await shoot(face(MainContent::Page::script), faceSize, QStringLiteral("roteiro-0.png"));
     co_await shoot(face(MainContent::Page::script), smallestFace, QStringLiteral("roteiro-1.png"));
@@ -188,6 +196,7 @@ QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment envir
     player->setVolume(0);
     player->play();
     co_await QCoro::sleepFor(playing);
+    playable();
     co_await shoot(face(MainContent::Page::script), faceSize, QStringLiteral("tocando.png"));
     player->pause();
 

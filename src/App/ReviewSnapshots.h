@@ -28,7 +28,9 @@ public:
 // silent, for the one while playing. Each view is shown alone in a
 // frameless window of its snapshot's size, left to settle and written as it
 // draws itself, replacing a file there whole or not at all. Throws
-// SnapshotError at the first failure; the files written before stay.
+// SnapshotError at the first failure, a player that cannot play the sample
+// (no audio output) included, with the player's text; the files written
+// before stay.
 QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment);
 
 } // namespace ReviewSnapshots

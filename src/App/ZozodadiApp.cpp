@@ -6,6 +6,7 @@
 #include "App/InstanceChannel.h"
 #include "App/LaunchArguments.h"
 #include "App/MainWindow.h"
+#include "App/QtTranslations.h"
 #include "App/ReviewSnapshots.h"
 #include "DazizivTelemetry/Telemetry.h"
 #include "DazizivUpdater/AppUpdater.h"
@@ -15,6 +16,7 @@
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
+#include "Support/FFmpegLog.h"
 #include "Support/IconArt.h"
 #include "Support/MotionPreference.h"
 #include "Support/ReporterReview.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <cstdio>
@@ -84,6 +87,7 @@ int run(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    FFmpegLog::keepToErrors();
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
@@ -97,6 +101,7 @@ int run(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOZODADI_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zozodadi"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.daziziv.zozodadi"));
+    QtTranslations::install(application, QLocale());
 
     AppDelegate delegate;
     BundledFonts::registerFonts();

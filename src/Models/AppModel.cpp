@@ -63,7 +63,11 @@ std::optional<FormatKind> latestFormat(const NotebookSession* session)
 } // namespace
 
 const QString AppModel::probeEndedWithoutAnswer = QStringLiteral("O teste terminou sem resposta final do serviço.");
-const QString AppModel::tokenNotSaved = QStringLiteral("Não foi possível guardar o código no Keychain.");
+const QString AppModel::tokenNotSaved = QStringLiteral("Não foi possível guardar o código no chaveiro.");
+const QString AppModel::revealFailed
+    = QStringLiteral("Não foi possível mostrar o caderno: nenhum gerenciador de arquivos está disponível.");
+const QString AppModel::addressWithoutScheme
+    = QStringLiteral("O endereço do serviço deve começar com http:// ou https://.");
 const QString AppModel::urlKey = QStringLiteral("serviceURL");
 
 QString AppModel::defaultURL()
@@ -103,17 +107,23 @@ AppModel::~AppModel() = default;
 
 // ---- client and derived values ----------------------------------------------
 
+namespace {
+
+// Exactly these two schemes: one that only begins with "http" names another
+// protocol, and the token must not travel over it.
+bool isServiceAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https");
+}
+
+} // namespace
+
 std::optional<ServiceClient> AppModel::client() const
 {
     if (!m_serviceEnabled)
         return std::nullopt;
     const QUrl url(m_serviceURL, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    // Exactly these two: a scheme that only begins with "http" names another
-    // protocol, and the token must not travel over it.
-    const QString scheme = url.scheme();
-    if (scheme != u"http" && scheme != u"https")
+    if (!isServiceAddress(url))
         return std::nullopt;
     const std::optional<QString> token = m_tokens->read();
     if (!token || token->isEmpty())
@@ -287,6 +297,13 @@ void AppModel::apply(QList<Notebook> notebooks)
 QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> token)
 {
     url = url.trimmed();
+    // An address no client can be built on would be stored without a word,
+    // and the window would then ask for the very settings just saved. The
+    // empty address stays allowed: it says "no service".
+    if (!url.isEmpty() && !isServiceAddress(QUrl(url, QUrl::StrictMode))) {
+        setConnection(ConnectionState::failed(addressWithoutScheme));
+        co_return;
+    }
     if (token) {
         token = token->trimmed();
         if (!m_tokens->write(*token)) {
@@ -626,8 +643,14 @@ QCoro::Task<void> AppModel::openPanel(FilePanels& panels)
 
 void AppModel::revealNotebook()
 {
-    if (const std::optional<QUrl> package = selectedNotebookURL())
-        FileManager::reveal(package->toLocalFile());
+    const std::optional<QUrl> package = selectedNotebookURL();
+    if (!package)
+        return;
+    QPointer<AppModel> self(this);
+    FileManager::reveal(package->toLocalFile(), [self] {
+        if (self)
+            self->setFileMessage(revealFailed);
+    });
 }
 
 // ---- service test ---------------------------------------------------------------

@@ -78,6 +78,11 @@ public:
     static const QString probeEndedWithoutAnswer;
     // The text of a code the token store refused to keep.
     static const QString tokenNotSaved;
+    // The text of a saved address that is not an http or https address.
+    static const QString addressWithoutScheme;
+    // The file message when neither a file manager nor the desktop's
+    // application for folders could show the notebook's package.
+    static const QString revealFailed;
 
     // The service address used while none is stored.
     static QString defaultURL();
@@ -145,13 +150,15 @@ public:
     std::optional<QUrl> selectedNotebookURL() const;
 
     // ---- connection ------------------------------------------------------
-    // Trims both texts and stores the code; when the token store refuses it,
-    // `connection` fails with tokenNotSaved and nothing else happens. Else
-    // stores the address, moves to the account folder of the pair when it is
-    // another one, and checks the connection. Without a code (none, not the
-    // empty text, which removes the stored one) the stored code is left
-    // alone and the address saved with it; when the store cannot be read
-    // the account folder stays the current one.
+    // Trims both texts. An address that is neither empty nor an http or
+    // https address is refused: `connection` fails with addressWithoutScheme
+    // and nothing is stored. Else stores the code; when the token store
+    // refuses it, `connection` fails with tokenNotSaved and nothing else
+    // happens. Else stores the address, moves to the account folder of the
+    // pair when it is another one, and checks the connection. Without a code
+    // (none, not the empty text, which removes the stored one) the stored
+    // code is left alone and the address saved with it; when the store
+    // cannot be read the account folder stays the current one.
     QCoro::Task<void> saveConnection(QString url, std::optional<QString> token);
     // The connection check: the access check and the notebook list, then,
     // once connected, the role models, the voices, the ElevenLabs status and
@@ -204,7 +211,8 @@ public:
     // whole) and opens them; nothing happens when it is cancelled.
     QCoro::Task<void> openPanel(FilePanels& panels);
     // Shows the selected notebook's package in the file manager, or opens
-    // the folder that holds it; nothing without a remembered package.
+    // the folder that holds it; says revealFailed in `fileMessage` when
+    // neither can be done. Nothing without a remembered package.
     void revealNotebook();
 
     // ---- service test ----------------------------------------------------

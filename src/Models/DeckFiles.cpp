@@ -1,6 +1,7 @@
 #include "Models/DeckFiles.h"
 
 #include "Support/SafeFileName.h"
+#include "Support/SystemReason.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -31,8 +32,10 @@ GDesktopAppInfo* launchable(const QString& path)
     return info;
 }
 
-// Starts the entry at `entry` with the one file `file`; the desktop's text
-// of the failure, or none. Blocks while the desktop starts the program.
+// Starts the entry at `entry` with the one file `file`; the text of the
+// failure, or none. The desktop words its failures in English ("Failed to
+// change to directory …"): that goes to the log. Blocks while the desktop
+// starts the program.
 std::optional<QString> launch(const QString& entry, const QString& file)
 {
     GDesktopAppInfo* info = launchable(entry);
@@ -43,8 +46,10 @@ std::optional<QString> launch(const QString& entry, const QString& file)
     GError* error = nullptr;
     const bool started = g_app_info_launch(G_APP_INFO(info), files, nullptr, &error);
     std::optional<QString> failure;
-    if (!started)
-        failure = error ? QString::fromUtf8(error->message) : QStringLiteral("Não foi possível abrir o Radedavu.");
+    if (!started) {
+        SystemReason::note(QStringLiteral("Radedavu"), error ? QString::fromUtf8(error->message) : QString());
+        failure = QStringLiteral("Não foi possível abrir o Radedavu.");
+    }
     if (error)
         g_error_free(error);
     g_list_free(files);

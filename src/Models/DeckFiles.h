@@ -48,7 +48,7 @@ QString copyPath(const QString& root, const QString& productionID);
 // deck.
 //
 // Throws HandOffError when the id is not a safe file name (before anything
-// is written) and with the desktop's own text when the start fails;
+// is written) and when the desktop cannot start the application;
 // ArchiveError when the folder ("Apresentações", 0700, parents too) or the
 // file cannot be made. Nothing is undone: a copy written stays, and the next
 // hand-off only opens it. Main thread; the copy is made without a pause, so

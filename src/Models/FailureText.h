@@ -4,8 +4,10 @@
 
 namespace Zozodadi {
 
-// The text of the failure being handled, as the failing layer words it: every
-// error of the project carries its Portuguese text in what(). Call it only
+// The text of the failure being handled, for the user: the Portuguese text
+// that each of the project's errors carries. Any other exception (the
+// standard library's, a library's) speaks the system's English: its own
+// text goes to the log, and the user reads "Erro inesperado." Call it only
 // inside a catch block.
 QString failureText();
 

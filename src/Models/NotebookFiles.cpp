@@ -5,6 +5,7 @@
 #include "Support/FileManager.h"
 #include "Support/FilePanels.h"
 #include "Support/IconArt.h"
+#include "Support/SystemReason.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
@@ -88,7 +88,7 @@ void rethrow(const std::exception_ptr& failure)
 [[noreturn]] void failPlacing(const QString& destination)
 {
     throw NotebookFileError::fileFailed(QStringLiteral("Não foi possível pôr o caderno em %1: %2")
-                                            .arg(native(destination), QString::fromLocal8Bit(std::strerror(errno))));
+                                            .arg(native(destination), SystemReason::ofLastError()));
 }
 
 // Puts the unpacked package in place of whatever is at `destination`. Both

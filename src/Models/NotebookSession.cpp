@@ -113,8 +113,12 @@ void NotebookSession::setConversations(QList<Conversation> conversations)
 
 void NotebookSession::setFocus(NotebookFocus focus)
 {
-    if (focus == m_focus)
+    if (focus == m_focus) {
+        // The spinner would otherwise stay for good: nothing else asks again.
+        if (missesProductionDetail())
+            startFocusLoad();
         return;
+    }
     m_focus = std::move(focus);
     ++m_focusMoves;
     Q_EMIT focusChanged();
@@ -130,6 +134,17 @@ void NotebookSession::setConversationQuery(QString query)
 void NotebookSession::setMessages(QList<Message> messages)
 {
     store(m_messages, std::move(messages), &NotebookSession::messagesChanged);
+}
+
+void NotebookSession::setMessagesError(std::optional<QString> error)
+{
+    store(m_messagesError, std::move(error), &NotebookSession::messagesErrorChanged);
+}
+
+bool NotebookSession::missesProductionDetail() const
+{
+    const std::optional<QString> id = m_focus.productionID();
+    return id && (!m_productionDetail || m_productionDetail->id != *id) && !m_detailRequests.contains(*id);
 }
 
 void NotebookSession::setDraft(QString draft)
@@ -236,10 +251,13 @@ QCoro::Task<void> NotebookSession::loadFocus()
         if (!client)
             co_return;
         std::optional<ProductionDetail> fresh;
+        ++m_detailRequests[*id];
         try {
             fresh = co_await client->production(*id);
         } catch (...) {
         }
+        if (self && --m_detailRequests[*id] == 0)
+            m_detailRequests.remove(*id);
         // An answer for a production no longer shown is neither shown nor kept.
         if (!self || !fresh || m_focus != focus)
             co_return;
@@ -258,15 +276,22 @@ QCoro::Task<void> NotebookSession::loadFocus()
     switch (focus.kind()) {
     case NotebookFocus::Kind::conversation: {
         setSendError(std::nullopt);
+        setMessagesError(std::nullopt);
         QList<Message> messages;
+        std::optional<QString> failure;
         try {
             messages = co_await client->messages(focus.id());
         } catch (...) {
+            // No copy of them is kept: without the service the conversation
+            // would look empty, as if nothing had been said in it.
+            failure = QStringLiteral("Não foi possível ler as mensagens desta conversa. ") + failureText();
         }
         // Messages of a conversation the user has left would replace the
         // ones on screen.
-        if (self && m_focus == focus)
+        if (self && m_focus == focus) {
             setMessages(std::move(messages));
+            setMessagesError(std::move(failure));
+        }
         break;
     }
     case NotebookFocus::Kind::source: {
@@ -285,6 +310,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
     }
     case NotebookFocus::Kind::newConversation:
         setMessages({});
+        setMessagesError(std::nullopt);
         setSendError(std::nullopt);
         break;
     case NotebookFocus::Kind::production:
@@ -303,7 +329,14 @@ QCoro::Task<void> NotebookSession::load()
     if (!self)
         co_return;
     co_await reloadProductions();
-    if (!self || !m_focus.isNewConversation())
+    if (!self)
+        co_return;
+    // A detail the service could not give before may come now.
+    if (missesProductionDetail()) {
+        startFocusLoad();
+        co_return;
+    }
+    if (!m_focus.isNewConversation())
         co_return;
     if (!m_productions.isEmpty())
         setFocus(NotebookFocus::production(m_productions.constFirst().id));

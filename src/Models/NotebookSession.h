@@ -63,6 +63,7 @@ class NotebookSession : public QObject, public std::enable_shared_from_this<Note
     Q_PROPERTY(
         QString conversationQuery READ conversationQuery WRITE setConversationQuery NOTIFY conversationQueryChanged)
     Q_PROPERTY(QList<Message> messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(std::optional<QString> messagesError READ messagesError NOTIFY messagesErrorChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(std::optional<QString> sendError READ sendError NOTIFY sendErrorChanged)
@@ -97,12 +98,17 @@ public:
     const QList<Conversation>& conversations() const { return m_conversations; }
     const NotebookFocus& focus() const { return m_focus; }
     // A different focus starts a load of what it needs; the focus it already
-    // holds starts nothing.
+    // holds starts nothing, but for a production whose detail is not at hand
+    // (none was kept and the service could not be reached): choosing it
+    // again asks again.
     void setFocus(NotebookFocus focus);
     const QString& conversationQuery() const { return m_conversationQuery; }
     // Every store, also of the text it holds, lists the conversations again.
     void setConversationQuery(QString query);
     const QList<Message>& messages() const { return m_messages; }
+    // Why the focused conversation's messages could not be read; none while
+    // they could, and for any other focus.
+    const std::optional<QString>& messagesError() const { return m_messagesError; }
     const QString& draft() const { return m_draft; }
     void setDraft(QString draft);
     bool sending() const { return m_sending; }
@@ -131,7 +137,8 @@ public:
 
     // Sources, conversations and productions from the service, one after the
     // other; then, while the focus is still the new conversation, focuses
-    // the first production, else the first conversation.
+    // the first production, else the first conversation; while it is a
+    // production whose detail is not at hand, asks for that detail again.
     QCoro::Task<void> load();
     // A failure sets `actionError` and keeps the list. Every source listed
     // as processing gets a watcher of its reading job.
@@ -183,6 +190,7 @@ Q_SIGNALS:
     void focusChanged();
     void conversationQueryChanged();
     void messagesChanged();
+    void messagesErrorChanged();
     void draftChanged();
     void sendingChanged();
     void sendErrorChanged();
@@ -208,6 +216,10 @@ private:
     void setSources(QList<Source> sources);
     void setConversations(QList<Conversation> conversations);
     void setMessages(QList<Message> messages);
+    void setMessagesError(std::optional<QString> error);
+    // The focus is a production whose detail the session does not hold, and
+    // no request for it is on its way.
+    bool missesProductionDetail() const;
     void setSending(bool sending);
     void setSendError(std::optional<QString> error);
     void setPassages(QList<Passage> passages);
@@ -253,6 +265,10 @@ private:
     NotebookFocus m_focus;
     QString m_conversationQuery;
     QList<Message> m_messages;
+    std::optional<QString> m_messagesError;
+    // The productions whose detail the service is being asked for, with the
+    // number of requests on their way.
+    QHash<QString, int> m_detailRequests;
     QString m_draft;
     bool m_sending = false;
     std::optional<QString> m_sendError;

@@ -1,6 +1,7 @@
 #include "Models/PackageArchive.h"
 
 #include "Models/NotebookFileError.h"
+#include "Support/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
@@ -62,10 +62,19 @@ private:
     throw NotebookFileError::toolFailed(text);
 }
 
+// The library words its failures in English: the user reads the reason of
+// its error number, the log its own text.
 [[noreturn]] void failArchive(archive* handle)
 {
     const char* text = archive_error_string(handle);
-    fail(text ? QString::fromUtf8(text) : QStringLiteral("erro desconhecido do arquivador"));
+    SystemReason::note(QStringLiteral("arquivador"), text ? QString::fromUtf8(text) : QString());
+    const int number = archive_errno(handle);
+    // The library's number for a format it cannot read, on this platform.
+    if (number == EILSEQ)
+        fail(QStringLiteral("o pacote recebido não é um arquivo zip válido"));
+    if (number > 0)
+        fail(SystemReason::ofError(number));
+    fail(QStringLiteral("erro desconhecido do arquivador"));
 }
 
 QString native(const QString& path)
@@ -75,7 +84,7 @@ QString native(const QString& path)
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemReason::ofLastError();
 }
 
 // The entry's name as the archive gives it, in UTF-8 whatever the locale.

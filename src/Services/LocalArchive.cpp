@@ -1,6 +1,7 @@
 #include "Services/LocalArchive.h"
 
 #include "Support/SafeFileName.h"
+#include "Support/SystemReason.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -38,7 +38,7 @@ QString describe(ArchiveError::Kind kind, const QString& path, const QString& re
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return Zozodadi::SystemReason::ofLastError();
 }
 
 // Makes `folder` and every missing parent, each with 0700 whatever the umask
@@ -207,14 +207,14 @@ void LocalArchive::writeAtomically(const QString& path, const QByteArray& bytes)
     // A reader sees either the whole old file or the whole new one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ArchiveError(ArchiveError::Kind::Write, path, file.errorString());
+        throw ArchiveError(ArchiveError::Kind::Write, path, Zozodadi::SystemReason::ofFile(file, path));
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const QString reason = Zozodadi::SystemReason::ofFile(file, path);
         file.cancelWriting();
         throw ArchiveError(ArchiveError::Kind::Write, path, reason);
     }
     if (!file.commit())
-        throw ArchiveError(ArchiveError::Kind::Write, path, file.errorString());
+        throw ArchiveError(ArchiveError::Kind::Write, path, Zozodadi::SystemReason::ofFile(file, path));
 }
 
 template <class T> void LocalArchive::save(const T& value, const QString& path) const

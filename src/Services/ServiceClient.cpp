@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <algorithm>
 
 namespace {
 
@@ -80,14 +81,18 @@ QString reasonPhrase(int status)
     }
 }
 
+bool holdsControlCharacter(const QByteArray& value)
+{
+    return std::any_of(value.cbegin(), value.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 // Sets a header whose value holds no control character: a line break in a
 // token or key would end the header's line and start one of its own.
 void setHeader(QNetworkRequest& request, const QByteArray& name, const QByteArray& value)
 {
-    for (const char c : value) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            throw ServiceError::invalidResponse();
-    }
+    if (holdsControlCharacter(value))
+        throw ServiceError::invalidResponse();
     request.setRawHeader(name, value);
 }
 
@@ -147,7 +152,12 @@ QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authori
     QNetworkRequest request(url);
     request.setTransferTimeout(60 * 1000);
     if (authorized) {
-        setHeader(request, "Authorization", "Bearer " + m_configuration.token.toUtf8());
+        // A code pasted with a tab or a line break in it is the user's to
+        // mend, not a fault of the service.
+        const QByteArray token = m_configuration.token.toUtf8();
+        if (holdsControlCharacter(token))
+            throw ServiceError::invalidToken();
+        setHeader(request, "Authorization", "Bearer " + token);
         // Qt would carry the bearer header along to whatever host a redirect
         // names; it may only follow redirects within the service's origin.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);

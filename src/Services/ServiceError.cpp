@@ -40,6 +40,11 @@ ServiceError ServiceError::invalidResponse()
     return ServiceError(Kind::InvalidResponse, 0, {});
 }
 
+ServiceError ServiceError::invalidToken()
+{
+    return ServiceError(Kind::InvalidToken, 0, {});
+}
+
 QString ServiceError::description() const
 {
     switch (m_kind) {
@@ -51,6 +56,8 @@ QString ServiceError::description() const
         return QStringLiteral("Não foi possível falar com o serviço. ") + m_detail;
     case Kind::Unauthorized:
         return QStringLiteral("O serviço recusou o token. Confira o token nos Ajustes.");
+    case Kind::InvalidToken:
+        return QStringLiteral("O código de acesso tem caracteres inválidos. Cole o código de novo nos Ajustes.");
     case Kind::InvalidResponse:
         break;
     }

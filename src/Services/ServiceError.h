@@ -14,6 +14,7 @@ public:
         Unreachable,      // the exchange did not complete (transport failure, cancellation)
         Unauthorized,     // the service answered 401
         InvalidResponse,  // no address could be formed, or the answer did not read
+        InvalidToken,     // the access code holds a character no request can carry
     };
 
     static ServiceError notFound(QString detail);
@@ -24,6 +25,7 @@ public:
     static ServiceError cancelled();
     static ServiceError unauthorized();
     static ServiceError invalidResponse();
+    static ServiceError invalidToken();
 
     Kind kind() const { return m_kind; }
     // The detail of NotFound and Rejected, the message of Unreachable.

@@ -4,6 +4,7 @@
 #include "Models/FFmpegHandles.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenStore.h"
+#include "Support/SystemReason.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,13 +44,19 @@ ProductionTurn turn(const char* voice, double start, double end, const QString& 
 
 // ---- the tone's encoder ------------------------------------------------------
 
+// The library words its failures in English: the user reads the reason of
+// a system error in Portuguese, the log the library's text.
 [[noreturn]] void fail(const QString& step, int code = 0)
 {
     QString reason = step;
     if (code < 0) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(code, text, sizeof text);
-        reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(text));
+        SystemReason::note(step, QString::fromUtf8(text));
+        // Errors of the system are negative errno values; the library's own
+        // are tags far beyond them.
+        if (const int number = AVUNERROR(code); number > 0 && number < 4096)
+            reason += QStringLiteral(" (%1)").arg(SystemReason::ofError(number));
     }
     throw ToneError(QStringLiteral("Não foi possível gravar o áudio de teste: %1").arg(reason));
 }

@@ -214,8 +214,9 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     connect(m_header->action, &QPushButton::clicked, this, &ConversationView::sendToSources);
     connect(m_list, &MessageList::retryRequested, this, &ConversationView::retry);
     auto* follow = new SessionFollow(m_model, this);
-    follow->on({ &NotebookSession::messagesChanged, &NotebookSession::sendingChanged, &NotebookSession::sourcesChanged,
-                   &NotebookSession::focusChanged, &NotebookSession::conversationsChanged },
+    follow->on({ &NotebookSession::messagesChanged, &NotebookSession::messagesErrorChanged,
+                   &NotebookSession::sendingChanged, &NotebookSession::sourcesChanged, &NotebookSession::focusChanged,
+                   &NotebookSession::conversationsChanged },
         [this] { scheduleSync(); });
     connect(follow, &SessionFollow::replaced, this, &ConversationView::followSession);
     connect(&m_model, &AppModel::notebooksChanged, this, &ConversationView::scheduleSync);
@@ -258,10 +259,17 @@ void ConversationView::sync()
         m_header->showNotebook(notebook ? notebook->title : QString());
     }
 
+    // A conversation whose messages could not be read is not an empty one:
+    // it says so where the invitation to ask would stand.
     std::optional<ChatRules::Introduction> introduction;
-    if (messages.isEmpty() && !sending)
-        introduction = ChatRules::introduction(session && !session->sources().isEmpty());
+    std::optional<QString> failure;
+    if (messages.isEmpty() && !sending) {
+        failure = session ? session->messagesError() : std::nullopt;
+        if (!failure)
+            introduction = ChatRules::introduction(session && !session->sources().isEmpty());
+    }
     m_list->setIntroduction(introduction);
+    m_list->setLoadFailure(failure);
     m_list->setMessages(messages, sessionPassages(session));
     m_list->setThinking(sending);
 

@@ -157,7 +157,7 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
     , m_environment(environment)
     , m_productionID(std::move(productionID))
     , m_title(new QLabel(QStringLiteral("Fluxo da missão"), this))
-    , m_reveal(new QPushButton(QStringLiteral("Mostrar caderno no Finder"), this))
+    , m_reveal(new QPushButton(QStringLiteral("Mostrar caderno no gerenciador de arquivos"), this))
     , m_close(new QPushButton(QStringLiteral("Fechar"), this))
     , m_explanation(new QLabel(this))
     , m_area(new QScrollArea)

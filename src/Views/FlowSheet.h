@@ -56,7 +56,7 @@ public:
     Kind kind() const { return m_kind; }
     void choose(Kind kind);
     QPushButton* key(Kind kind) const;
-    // "Mostrar caderno no Finder", shown only while the notebook's package
+    // "Mostrar caderno no gerenciador de arquivos", shown only while the notebook's package
     // file exists.
     QPushButton* revealButton() const { return m_reveal; }
     QPushButton* closeButton() const { return m_close; }

@@ -1,10 +1,13 @@
 #include "Views/MessageList.h"
 
+#include "Support/Theme.h"
 #include "Views/EmptyState.h"
 #include "Views/MessageRow.h"
+#include "Views/PaneLook.h"
 #include "Views/Thinking.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMultiHash>
 #include <algorithm>
 
@@ -17,6 +20,8 @@ constexpr qreal inset = 8;
 constexpr qreal spacing = 18;
 constexpr qreal introductionDrop = 60;
 constexpr qreal answerWidth = 640;
+// As wide as the introduction's message, whose place it takes.
+constexpr qreal failureWidth = 420;
 
 const QString introductionSymbol = QStringLiteral("bubble.left.and.text.bubble.right");
 
@@ -25,8 +30,18 @@ const QString introductionSymbol = QStringLiteral("bubble.left.and.text.bubble.r
 MessageList::MessageList(SymbolIcons& icons, QWidget* parent)
     : QWidget(parent)
     , m_icons(icons)
+    , m_failure(new QLabel(this))
     , m_thinking(new Thinking(icons, this))
 {
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette colours = m_failure->palette();
+    colours.setColor(QPalette::WindowText, Theme::failure);
+    m_failure->setPalette(colours);
+    m_failure->setFont(Theme::text(bodyTextSize));
+    m_failure->hide();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -42,6 +57,7 @@ void MessageList::setScale(qreal scale)
     m_scale = scale;
     if (m_introduction)
         m_introduction->setScale(scale);
+    m_failure->setFont(Theme::text(bodyTextSize * scale));
     for (const Entry& entry : std::as_const(m_entries)) {
         if (entry.row)
             entry.row->setScale(scale);
@@ -67,6 +83,21 @@ void MessageList::setIntroduction(const std::optional<ChatRules::Introduction>& 
         m_introduction->setScale(m_scale);
         m_introduction->show();
     }
+    relayout();
+}
+
+QLabel* MessageList::loadFailure() const
+{
+    return m_failure->isHidden() ? nullptr : m_failure;
+}
+
+void MessageList::setLoadFailure(const std::optional<QString>& failure)
+{
+    if (failure.has_value() == !m_failure->isHidden() && m_failure->text() == failure.value_or(QString()))
+        return;
+    m_failure->setText(failure.value_or(QString()));
+    m_failure->setAccessibleName(failure.value_or(QString()));
+    m_failure->setVisible(failure.has_value());
     relayout();
 }
 
@@ -143,6 +174,13 @@ MessageList::Placement MessageList::placement(int width) const
         const int drop = qRound(introductionDrop * s);
         p.introduction = next(drop + m_introduction->heightForWidth(inner)).adjusted(0, drop, 0, 0);
     }
+    if (!m_failure->isHidden()) {
+        const int drop = qRound(introductionDrop * s);
+        const int wide = std::min(inner, qRound(failureWidth * s));
+        p.failure = next(drop + m_failure->heightForWidth(wide)).adjusted(0, drop, 0, 0);
+        p.failure.setLeft(p.failure.left() + (inner - wide) / 2);
+        p.failure.setWidth(wide);
+    }
     for (const Entry& entry : m_entries)
         p.rows.append(next(heightOf(entry, inner)));
     if (!m_thinking->isHidden()) {
@@ -213,6 +251,8 @@ void MessageList::place()
     const QRect shown = shownArea();
     if (m_introduction)
         m_introduction->setGeometry(p.introduction);
+    if (!m_failure->isHidden())
+        m_failure->setGeometry(p.failure);
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         Entry& entry = m_entries[i];
         const QRect area = p.rows.at(i);

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QWidget>
+
+class QLabel;
 #include <optional>
 
 namespace Zozodadi {
@@ -16,8 +18,10 @@ class SymbolIcons;
 class Thinking;
 
 // The scrolling content of the chat: the introduction (60 units down) while
-// it stands, one row per message, and the progress row while a question is
-// answered, one under the other 18 units apart, inset 8 units.
+// it stands, or in its place why the messages could not be read (centred,
+// at most 420 units wide), one row
+// per message, and the progress row while a question is answered, one under
+// the other 18 units apart, inset 8 units.
 //
 // Rows are made only as they come into the part of the list that is on
 // screen, so a long conversation makes the few rows in sight; the others
@@ -40,6 +44,9 @@ public:
 
     // None: no introduction.
     void setIntroduction(const std::optional<ChatRules::Introduction>& introduction);
+    // Why the messages could not be read, in the failure colour where the
+    // introduction would stand; none: nothing.
+    void setLoadFailure(const std::optional<QString>& failure);
     // The rows of unchanged messages stay as they are; chips made from now
     // on ask `loader` for their passages.
     void setMessages(const QList<Message>& messages, const PassageLoader& loader);
@@ -54,6 +61,8 @@ public:
     Thinking* thinking() const { return m_thinking; }
     // The introduction while it stands, else none.
     EmptyState* introduction() const;
+    // The text of a failed read while it stands, else none.
+    QLabel* loadFailure() const;
 
     // Where the row of a message, and the progress row, stand in the list,
     // made or not.
@@ -85,6 +94,7 @@ private:
     };
     struct Placement {
         QRect introduction;
+        QRect failure;
         QList<QRect> rows;
         QRect thinking;
         int height = 0;
@@ -104,6 +114,7 @@ private:
     qreal m_scale = 1;
     EmptyState* m_introduction = nullptr;
     std::optional<ChatRules::Introduction> m_introductionWords;
+    QLabel* m_failure;
     QList<Entry> m_entries;
     PassageLoader m_loader;
     Thinking* m_thinking;

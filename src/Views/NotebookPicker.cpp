@@ -48,7 +48,7 @@ QList<NotebookPicker::Entry> NotebookPicker::entries(const QList<Notebook>& note
     menu.append({ Kind::open, QStringLiteral("Abrir caderno…"), connected });
     menu.append({ Kind::save, QStringLiteral("Salvar caderno…"), connected && notebookSelected });
     if (packageExists)
-        menu.append({ Kind::reveal, QStringLiteral("Mostrar no Finder") });
+        menu.append({ Kind::reveal, QStringLiteral("Mostrar no gerenciador de arquivos") });
     if (notebookSelected)
         menu.append({ Kind::remove, QStringLiteral("Apagar caderno…"), connected });
     return menu;

@@ -18,7 +18,7 @@ namespace Zozodadi {
 // a chevron at the right end. A click anywhere on the plate opens the
 // notebook menu, built from the model as it stands at that moment: one
 // entry per listed notebook (the selected one checked), then "Novo
-// caderno…", "Abrir caderno…", "Salvar caderno…", "Mostrar no Finder" while
+// caderno…", "Abrir caderno…", "Salvar caderno…", "Mostrar no gerenciador de arquivos" while
 // the selected notebook's package file exists, and "Apagar caderno…" while
 // a notebook is selected. What needs the service is disabled while not
 // connected.

@@ -11,6 +11,7 @@
 #include "Views/SectionLabel.h"
 #include "Views/ServiceProbe.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -81,6 +82,9 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
         refresh();
     });
     connect(&model, &AppModel::notebooksChanged, this, &InspectorView::refresh);
+    // Once the section has taken in the change: the key that was pressed is
+    // disabled meanwhile, and the focus leaving it scrolls to the top.
+    connect(&model, &AppModel::probeChanged, this, &InspectorView::revealProbe, Qt::QueuedConnection);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &InspectorView::refresh);
     followSession();
     refresh();
@@ -111,6 +115,15 @@ void InspectorView::pick(FormatKind format)
     m_selectedFormat = format;
     if (m_form)
         m_form->setFormat(format);
+}
+
+void InspectorView::revealProbe()
+{
+    // The section's new height, and the content's, before measuring.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(m_probe, 0, 0);
+    const QPoint top = m_probe->mapTo(m_scroll->widget(), QPoint(0, 0));
+    m_scroll->ensureVisible(top.x(), top.y() + m_probe->height() - 1, 0, 0);
 }
 
 void InspectorView::followSession()

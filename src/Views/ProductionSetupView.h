@@ -27,7 +27,10 @@ class ServiceProbe;
 // and, for the open notebook, the card of its running or last mission, the
 // production form for the picked format (hidden while the mission runs),
 // the notebook's permission section under "Caderno"; then the service test
-// under "Serviço". It scrolls without scroll bars.
+// under "Serviço". It scrolls without scroll bars; whenever the service
+// test's run changes (started, a step arrived, it failed), it scrolls until
+// the test's section is in sight, its newest part first when it is taller
+// than the view.
 //
 // It keeps only the picked format; the rest follows the model: the notebook
 // part shows while a session and a selected notebook exist, and the form
@@ -58,6 +61,7 @@ private:
     void followSession();
     void refresh();
     void dropForm();
+    void revealProbe();
 
     const ViewEnvironment m_environment;
     FormatKind m_selectedFormat = FormatKind::podcast;

@@ -8,7 +8,7 @@ QString explanation()
 {
     return QStringLiteral("O app conversa com o serviço do Zozodadi, que guarda as chaves dos provedores e roda os "
                           "agentes. Aqui ficam só o endereço do serviço e o seu token de acesso, guardado no "
-                          "Keychain.");
+                          "chaveiro.");
 }
 
 QString connectTitle(bool saving)

@@ -46,7 +46,7 @@ private Q_SLOTS:
                 u"Encerrar Zozodadi Ctrl+Q"_s }));
         QCOMPARE(items.at(1),
             (QStringList { u"Abrir caderno… Ctrl+O"_s, u"Salvar caderno Ctrl+S"_s,
-                u"Salvar caderno como… Ctrl+Shift+S"_s, u"Mostrar caderno no Finder"_s }));
+                u"Salvar caderno como… Ctrl+Shift+S"_s, u"Mostrar caderno no gerenciador de arquivos"_s }));
         // No command for a new window.
         for (QAction* menu : window.menuBar()->actions()) {
             for (QAction* item : menu->menu()->actions())

@@ -58,6 +58,8 @@ struct User {
     QString home = root.filePath(u"home"_qs);
     QString runtime = root.filePath(u"run"_qs);
     QString work = root.filePath(u"trabalho"_qs);
+    // Where the audio server is looked for; empty: the test run's.
+    QString pulseServer;
 
     User()
     {
@@ -73,7 +75,9 @@ struct User {
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString runtimeOfRun = environment.value(u"XDG_RUNTIME_DIR"_qs);
-        if (!runtimeOfRun.isEmpty() && !environment.contains(u"PULSE_SERVER"_qs))
+        if (!pulseServer.isEmpty())
+            environment.insert(u"PULSE_SERVER"_qs, pulseServer);
+        else if (!runtimeOfRun.isEmpty() && !environment.contains(u"PULSE_SERVER"_qs))
             environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + runtimeOfRun + u"/pulse/native"_qs);
         environment.insert(u"HOME"_qs, home);
         environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
@@ -180,18 +184,25 @@ private Q_SLOTS:
     }
 
     // A folder that cannot be made: a file stands where its parent should be.
+    // The line says why, in Portuguese ("%1" stands for the working folder).
     void failuresOfTheModesBeforeAnyWindow_data()
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("icons") << u"--render-icons"_qs << QByteArray("Falha ao gerar ícones: ");
-        QTest::newRow("review") << u"--review-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ");
-        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ");
+        QTest::addColumn<QString>("reason");
+        const QString sampleFolder = u"Não foi possível criar a pasta %1/arquivo: já existe um item com esse nome"_qs;
+        QTest::newRow("icons") << u"--render-icons"_qs << QByteArray("Falha ao gerar ícones: ")
+                               << u"Não foi possível criar a pasta %1/arquivo/pasta."_qs;
+        QTest::newRow("review") << u"--review-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ")
+                                << sampleFolder;
+        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ")
+                                 << sampleFolder;
     }
     void failuresOfTheModesBeforeAnyWindow()
     {
         QFETCH(QString, flag);
         QFETCH(QByteArray, message);
+        QFETCH(QString, reason);
         User user;
         QFile blocker(user.path(u"arquivo"_qs));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -203,7 +214,7 @@ private Q_SLOTS:
         const auto line
             = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray& l) { return l.startsWith(message); });
         QVERIFY2(line != lines.cend(), run.err.constData());
-        QVERIFY(line->size() > message.size());
+        QCOMPARE(QString::fromUtf8(*line), QString::fromUtf8(message) + reason.arg(user.work));
         QVERIFY(run.err.contains(*line + '\n'));
     }
 
@@ -216,6 +227,9 @@ private Q_SLOTS:
         User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, (u"Revisão Rovudoru: "_qs + folder + u'\n').toUtf8());
+        // The encoder's and decoders' notes ("[aac @ 0x…] Qavg: …") stay
+        // out of the user's terminal.
+        QVERIFY2(!run.err.contains(" @ 0x"), run.err.constData());
         checkReview(folder);
 
         // Spoil every file; the second run writes each anew.
@@ -242,6 +256,30 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(user.path(u"revisao/"_qs + QLatin1String(written))));
         for (const char* never : { "productions.png", "nova-producao.png", "knob-luz-fixa.png" })
             QVERIFY(!QFile::exists(user.path(u"revisao/"_qs + QLatin1String(never))));
+    }
+
+    // A picture that cannot be written names the reason in Portuguese.
+    void aSnapshotThatFailsSaysWhy()
+    {
+        User user;
+        QVERIFY(QDir().mkpath(user.path(u"revisao/roteiro-0.png"_qs)));
+        const User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.out),
+            u"Falha na revisão: Não foi possível gravar %1: já existe uma pasta com esse nome\n"_qs.arg(
+                user.path(u"revisao/roteiro-0.png"_qs)));
+    }
+
+    // Without an audio output the deck cannot play: the review fails with
+    // the player's reason instead of taking pictures of the failure.
+    void aReviewWithoutAudioOutputFails()
+    {
+        User user;
+        user.pulseServer = u"unix:"_qs + user.runtime + u"/sem-som/native"_qs;
+        const User::Run run = user.run({ u"--review-reporter"_qs, u"revisao"_qs });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.out), u"Falha na revisão: Não foi possível iniciar a reprodução.\n"_qs);
+        QVERIFY(!QFile::exists(user.path(u"revisao/tocando.png"_qs)));
     }
 
     // The preview writes the archive, takes no picture and keeps running.

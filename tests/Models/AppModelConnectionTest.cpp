@@ -417,6 +417,47 @@ private Q_SLOTS:
         QCOMPARE(model.connection(), ConnectionState::failed(ServiceError::unauthorized().description()));
     }
 
+    // An address no client could be built on is refused with a text of its
+    // own: neither it nor the code is stored, and nobody is asked.
+    void anAddressWithoutSchemeIsRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("address and port") << u"127.0.0.1:8765/zozodadi-api"_s;
+        QTest::newRow("host name and port") << u"localhost:8765/zozodadi-api"_s;
+        QTest::newRow("host and path") << u"api.exemplo.com/zozodadi-api"_s;
+        QTest::newRow("another scheme") << u"ftp://127.0.0.1/zozodadi-api"_s;
+        QTest::newRow("a scheme that only begins with http") << u"httpx://127.0.0.1/zozodadi-api"_s;
+    }
+    void anAddressWithoutSchemeIsRefused()
+    {
+        QFETCH(QString, address);
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        const std::shared_ptr<NotebookSession> session = model.session();
+
+        runTask(model.saveConnection(u" "_s + address + u" "_s, u"outro"_s));
+        QCOMPARE(model.connection(),
+            ConnectionState::failed(u"O endereço do serviço deve começar com http:// ou https://."_s));
+        QCOMPARE(model.serviceURL(), f.address());
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), f.address());
+        QCOMPARE(f.tokens->read(), std::optional(token));
+        QCOMPARE(model.session(), session);
+        QCOMPARE(f.service.requestCount(), 0);
+    }
+
+    // A code with a control character inside (a pasted tab) is refused
+    // before anything is sent, with a text that says what is wrong with it.
+    void aCodeWithAControlCharacterIsSaidToBeInvalid()
+    {
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        runTask(model.saveConnection(f.address(), u"abc\tdef"_s));
+        QCOMPARE(model.connection(),
+            ConnectionState::failed(
+                u"O código de acesso tem caracteres inválidos. Cole o código de novo nos Ajustes."_s));
+        QCOMPARE(f.service.requestCount(), 0);
+    }
+
     void aRefusedCodeChangesNothingElse()
     {
         ModelFixture f;
@@ -425,7 +466,7 @@ private Q_SLOTS:
         f.tokens->setRefusesWrites(true);
 
         runTask(model.saveConnection(u"http://127.0.0.1:1"_s, u"outro"_s));
-        QCOMPARE(model.connection(), ConnectionState::failed(u"Não foi possível guardar o código no Keychain."_s));
+        QCOMPARE(model.connection(), ConnectionState::failed(u"Não foi possível guardar o código no chaveiro."_s));
         QCOMPARE(model.serviceURL(), f.address());
         QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), f.address());
         QCOMPARE(f.tokens->read(), std::optional(token));

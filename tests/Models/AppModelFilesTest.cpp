@@ -2,11 +2,14 @@
 #include "PackageTesting.h"
 #include "Testing/ScriptedFilePanels.h"
 
+#include "Testing/FakeDesktop.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
+#include <QDBusContext>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <gio/gio.h>
 
 using namespace AppModelFixture;
 using namespace PackageTesting;
@@ -125,31 +128,42 @@ bool sessionHasFileManager(const QDBusConnection& bus)
             || bus.interface()->activatableServiceNames().value().contains(fileManagerName));
 }
 
-// A file manager on the session bus that only notes what it was asked to show.
-class FakeFileManager : public QObject {
+// A file manager on the session bus that notes what it was asked to show,
+// or refuses to show anything.
+class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
     QStringList shown;
+    bool refuses = false;
 
 public Q_SLOTS:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&)
+    {
+        if (refuses)
+            sendErrorReply(QDBusError::Failed, u"cannot show"_s);
+        else
+            shown << uris;
+    }
 };
 
-// Takes the place of the desktop for the file URLs the model opens.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
+// The desktop's own answer to "which application opens folders".
+bool desktopOpensFolders()
+{
+    GAppInfo* application = g_app_info_get_default_for_type("inode/directory", FALSE);
+    if (!application)
+        return false;
+    g_object_unref(application);
+    return true;
+}
 
 } // namespace
 
 class AppModelFilesTest : public QObject {
     Q_OBJECT
+    // Made first: the desktop's applications are looked up once, in the data
+    // folders of that moment.
+    FakeDesktop m_desktop;
     QTemporaryDir m_home;
 
 private Q_SLOTS:
@@ -460,45 +474,90 @@ private Q_SLOTS:
         QCOMPARE(f.messages, before);
     }
 
-    // The package shown in the file manager when the session has one that
-    // answers; else its folder opened; nothing without a package.
+    // The package shown selected by the session's file manager; when there
+    // is none, or it refuses, its folder opened by the desktop's application
+    // for folders; when that fails too, the file message says so. Nothing
+    // without a package.
+    void revealShowsThePackage_data()
+    {
+        QTest::addColumn<int>("fileManager"); // 0: none, 1: answers, 2: refuses
+        QTest::addColumn<bool>("folderApplication");
+        QTest::addColumn<QString>("shown"); // "pacote", "pasta" or ""
+        QTest::newRow("file manager") << 1 << true << u"pacote"_s;
+        QTest::newRow("file manager refuses") << 2 << true << u"pasta"_s;
+        QTest::newRow("no file manager") << 0 << true << u"pasta"_s;
+        QTest::newRow("nothing opens folders") << 0 << false << QString();
+        QTest::newRow("file manager refuses, nothing opens folders") << 2 << false << QString();
+    }
     void revealShowsThePackage()
     {
-        FilesFixture f;
-        AppModel& model = f.ready();
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
-
-        model.revealNotebook();
-        const QString package = f.saveAs(u"Leituras"_s);
-
+        QFETCH(int, fileManager);
+        QFETCH(bool, folderApplication);
+        QFETCH(QString, shown);
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (sessionHasFileManager(bus))
             QSKIP("The session has a file manager of its own.");
-        model.revealNotebook();
-        QCOMPARE(catcher.opened, QList { QUrl::fromLocalFile(f.documents) });
-        if (!bus.isConnected())
+        if (fileManager != 0 && !bus.isConnected())
             QSKIP("No session bus: the file manager's side is left unchecked.");
-        const QString name = fileManagerName;
-        FakeFileManager manager;
-        QVERIFY(
-            bus.registerObject(u"/org/freedesktop/FileManager1"_s, &manager, QDBusConnection::ExportScriptableSlots));
-        QVERIFY(bus.registerService(name));
-        const auto unregister = qScopeGuard([&] {
-            bus.unregisterService(name);
-            bus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
-        });
-        catcher.opened.clear();
-        model.revealNotebook();
-        QTRY_COMPARE(manager.shown, QStringList { QUrl::fromLocalFile(package).toString() });
-        QCOMPARE(catcher.opened, QList<QUrl>());
+        // The user's choice of the application that opens folders.
+        const QString entry = u"pastas.desktop"_s;
+        QFile choice(m_desktop.dataHome() + u"/applications/mimeapps.list"_s);
+        if (folderApplication) {
+            m_desktop.install(entry, "MimeType=inode/directory;\n");
+            QVERIFY(choice.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            choice.write("[Default Applications]\ninode/directory=pastas.desktop\n");
+            choice.close();
+        } else {
+            m_desktop.uninstall(entry);
+            choice.remove();
+        }
+        // The desktop notices its folders change on its own time.
+        QTRY_COMPARE(desktopOpensFolders(), folderApplication);
 
+        FilesFixture f;
+        AppModel& model = f.ready();
+        const qsizetype launched = m_desktop.launches().size();
+        model.revealNotebook();
+        QCOMPARE(model.fileMessage(), std::nullopt);
+        const QString package = f.saveAs(u"Leituras"_s);
+        const std::optional<QString> saved = model.fileMessage();
+
+        FakeFileManager manager;
+        manager.refuses = fileManager == 2;
+        const QString path = u"/org/freedesktop/FileManager1"_s;
+        if (fileManager != 0) {
+            QVERIFY(bus.registerObject(path, &manager, QDBusConnection::ExportScriptableSlots));
+            QVERIFY(bus.registerService(fileManagerName));
+        }
+        const auto unregister = qScopeGuard([&] {
+            bus.unregisterService(fileManagerName);
+            bus.unregisterObject(path);
+        });
+
+        model.revealNotebook();
+        if (shown == u"pacote") {
+            QTRY_COMPARE(manager.shown, QStringList { QUrl::fromLocalFile(package).toString() });
+        } else if (shown == u"pasta") {
+            QVERIFY(m_desktop.waitForLaunches(launched + 1));
+            QCOMPARE(m_desktop.launches().mid(launched), QStringList { f.documents });
+        } else {
+            QTRY_COMPARE(model.fileMessage(),
+                u"Não foi possível mostrar o caderno: nenhum gerenciador de arquivos está disponível."_s);
+        }
+        settle();
+        if (!shown.isEmpty())
+            QCOMPARE(model.fileMessage(), saved);
+        QCOMPARE(manager.shown.size(), shown == u"pacote" ? 1 : 0);
+        QCOMPARE(m_desktop.launches().size(), launched + (shown == u"pasta" ? 1 : 0));
+
+        // A package gone since shows nothing, and says nothing.
         QVERIFY(QDir(package).removeRecursively());
+        const std::optional<QString> before = model.fileMessage();
         model.revealNotebook();
         settle();
-        QCOMPARE(manager.shown.size(), 1);
-        QCOMPARE(catcher.opened, QList<QUrl>());
+        QCOMPARE(manager.shown.size(), shown == u"pacote" ? 1 : 0);
+        QCOMPARE(m_desktop.launches().size(), launched + (shown == u"pasta" ? 1 : 0));
+        QCOMPARE(model.fileMessage(), before);
     }
 };
 

@@ -102,7 +102,7 @@ private Q_SLOTS:
     }
 
     // A root where no folder can be made ends in the file system's failure,
-    // and nothing is opened.
+    // worded in Portuguese, and nothing is opened.
     void unwritableRoot()
     {
         m_desktop.install(entry);
@@ -115,8 +115,9 @@ private Q_SLOTS:
             QFAIL("the hand-off went ahead");
         } catch (const ArchiveError& error) {
             QCOMPARE(error.kind(), ArchiveError::Kind::Folder);
-            QVERIFY2(error.description().startsWith(QStringLiteral("Não foi possível criar a pasta ")),
-                qPrintable(error.description()));
+            QCOMPARE(error.description(),
+                QStringLiteral("Não foi possível criar a pasta %1: já existe um item com esse nome")
+                    .arg(blocker.fileName()));
         }
         QTest::qWait(200);
         QCOMPARE(m_desktop.launches().size(), before);

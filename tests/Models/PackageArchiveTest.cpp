@@ -119,6 +119,37 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(ground.destination));
     }
 
+    // The archiver words its failures in English; the user reads them in
+    // Portuguese, after the one lead of the archiver's failures.
+    void archiverFailuresAreWorded_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unpacking what is no zip") << 0 << u"o pacote recebido não é um arquivo zip válido"_s;
+        QTest::newRow("unpacking a zip that is gone") << 1 << u"arquivo ou pasta inexistente"_s;
+        QTest::newRow("packing into a folder that is gone") << 2 << u"arquivo ou pasta inexistente"_s;
+    }
+    void archiverFailuresAreWorded()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, reason);
+        Ground ground;
+        writeFile(ground.zip, "isto não é um zip");
+        writeFile(ground.top.filePath(u"Caderno.zozodadi/manifesto.json"_s), "{}");
+        const QString failure = toolFailure([&] {
+            switch (step) {
+            case 0:
+                return PackageArchive::unpack(ground.zip, ground.destination);
+            case 1:
+                return PackageArchive::unpack(ground.elsewhere.filePath(u"sumiu.zip"_s), ground.destination);
+            default:
+                return PackageArchive::pack(
+                    ground.top.filePath(u"Caderno.zozodadi"_s), ground.elsewhere.filePath(u"sumiu/caderno.zip"_s));
+            }
+        });
+        QCOMPARE(failure, toolLead + reason);
+    }
+
     // The contents at the top level; links stored as links, never as the
     // file they point to; a pipe left out (reading it would wait forever).
     void packStoresTheContentsAsTheyAre()

@@ -21,6 +21,7 @@ using namespace ServiceTestSupport;
 using Call = std::function<QCoro::Task<QByteArray>(ServiceClient)>;
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
+Q_DECLARE_METATYPE(ServiceError)
 
 #define CALL(...) \
     Call([](ServiceClient c) -> QCoro::Task<QByteArray> { co_return written(co_await c.__VA_ARGS__); })
@@ -552,18 +553,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("idempotencyKey");
-        QTest::newRow("line break in the token") << QStringLiteral("abc\r\nX-Evil: 1") << QStringLiteral("KEY-1");
-        QTest::newRow("line feed at the token's end") << QStringLiteral("abc\n") << QStringLiteral("KEY-1");
+        QTest::addColumn<ServiceError>("refusal");
+        // The user's code is said to hold invalid characters, which it does;
+        // a key of the client's own is a fault of the client.
+        const ServiceError badCode = ServiceError::invalidToken();
+        QTest::newRow("line break in the token") << QStringLiteral("abc\r\nX-Evil: 1") << QStringLiteral("KEY-1")
+                                                 << badCode;
+        QTest::newRow("line feed at the token's end") << QStringLiteral("abc\n") << QStringLiteral("KEY-1") << badCode;
+        QTest::newRow("tab in the token") << QStringLiteral("abc\tdef") << QStringLiteral("KEY-1") << badCode;
         QTest::newRow("NUL in the token") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def")
-                                          << QStringLiteral("KEY-1");
-        QTest::newRow("DEL in the token") << QStringLiteral("abc\x7f") << QStringLiteral("KEY-1");
-        QTest::newRow("line break in the idempotency key") << token << QStringLiteral("KEY-1\r\nX-Evil: 1");
+                                          << QStringLiteral("KEY-1") << badCode;
+        QTest::newRow("DEL in the token") << QStringLiteral("abc\x7f") << QStringLiteral("KEY-1") << badCode;
+        QTest::newRow("line break in the idempotency key")
+            << token << QStringLiteral("KEY-1\r\nX-Evil: 1") << ServiceError::invalidResponse();
     }
 
     void headerValuesWithControlCharactersAreRefused()
     {
         QFETCH(QString, token);
         QFETCH(QString, idempotencyKey);
+        QFETCH(ServiceError, refusal);
         FakeService service;
         service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, response(QStringLiteral("probeJob"))); });
         service.route("GET", "/health", FakeResponse::json(200, response(QStringLiteral("serviceInfo"))));
@@ -571,12 +580,12 @@ private Q_SLOTS:
         QTemporaryDir folder;
 
         QCOMPARE(fails(client.createJob(QStringLiteral("nb-1"), JobKind::probe, idempotencyKey)),
-                 ServiceError::invalidResponse());
+                 refusal);
         if (idempotencyKey == QStringLiteral("KEY-1")) {
-            QCOMPARE(fails(client.access()), ServiceError::invalidResponse());
+            QCOMPARE(fails(client.access()), refusal);
             QCOMPARE(fails(client.downloadAudio(QStringLiteral("pr-1"), folder.filePath(QStringLiteral("a.m4a")))),
-                     ServiceError::invalidResponse());
-            QCOMPARE(fails(client.flowSVG(QStringLiteral("pr-1"))), ServiceError::invalidResponse());
+                     refusal);
+            QCOMPARE(fails(client.flowSVG(QStringLiteral("pr-1"))), refusal);
             // Only the service status is asked without a token.
             QCOMPARE(written(runTask(client.health())), response(QStringLiteral("serviceInfo")));
             QCOMPARE(service.requestCount(), 1);

@@ -338,6 +338,51 @@ private Q_SLOTS:
         QTRY_COMPARE(view.messageList()->introduction()->title(), u"Pergunte sobre as fontes"_s);
     }
 
+    // A conversation whose messages cannot be read (none are kept, and the
+    // service fails) says so in the failure colour where the invitation would
+    // stand, at every scale; another conversation that reads shows its
+    // messages, and a new conversation the invitation again.
+    void messagesThatCannotBeReadSaySo_data() { addScaleRows(); }
+    void messagesThatCannotBeReadSaySo()
+    {
+        QFETCH(qreal, scale);
+        Chat f;
+        f.hold(u"c-2"_s, Chat::exchanges(u"c-2"_s, 1));
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 2));
+        ConversationView& view = f.open(scale);
+        const qreal s = f.page->scale();
+        f.service.route("GET", "/v1/conversations/c-2/messages", refusal(503, "em manutenção"));
+
+        f.session().setFocus(NotebookFocus::conversation(u"c-2"_s));
+        QTRY_VERIFY(view.messageList()->loadFailure());
+        settle();
+        const QLabel* failure = view.messageList()->loadFailure();
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->text(),
+            u"Não foi possível ler as mensagens desta conversa. "_s + refusalText(503, u"em manutenção"_s));
+        QCOMPARE(failure->palette().color(QPalette::WindowText), Theme::failure);
+        QVERIFY(!view.messageList()->introduction());
+        QCOMPARE(view.messageList()->count(), 0);
+        const int top = failure->mapTo(view.scrollArea()->viewport(), QPoint(0, 0)).y();
+        QVERIFY2(std::abs(top - (8 + 60) * s) <= 1.5, qPrintable(QString::number(top)));
+        // Centred where the invitation stands, as wide as its message at most.
+        QVERIFY(failure->width() <= qRound(420 * s));
+        const int centre = failure->mapTo(view.messageList(), failure->rect().center()).x();
+        QVERIFY2(std::abs(centre - view.messageList()->width() / 2) <= 2, qPrintable(QString::number(centre)));
+        QCOMPARE(failure->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(failure->height() >= failure->heightForWidth(failure->width()));
+        ReviewGrab::grab(f.page->paper, u"chat-messages-unread-"_s + scaleName(scale));
+
+        f.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
+        QTRY_COMPARE(view.messageList()->count(), 4);
+        QVERIFY(!view.messageList()->loadFailure());
+        QVERIFY(!view.messageList()->introduction());
+
+        f.session().setFocus(NotebookFocus::newConversation());
+        QTRY_VERIFY(view.messageList()->introduction());
+        QVERIFY(!view.messageList()->loadFailure());
+    }
+
     // The header's button sends the conversation to the sources; once the
     // listing says it was sent, it offers to send it again.
     void headerSendsToSources()

@@ -211,11 +211,12 @@ private Q_SLOTS:
         QCOMPARE(written.readAll(), QByteArray("# Minha versão\n"));
         written.close();
 
-        // The desktop cannot start the program in a folder that is gone.
+        // The desktop cannot start the program in a folder that is gone; it
+        // says so in English, which only the log gets.
         m_desktop.install(entry, "Path=/nonexistent/pasta\n");
         PaneTesting::click(handOff);
         QTRY_VERIFY(page.view->error());
-        QVERIFY(!page.view->error()->isEmpty());
+        QCOMPARE(*page.view->error(), u"Não foi possível abrir o Radedavu."_s);
         QVERIFY(page.view->errorLine()->isVisible());
         QCOMPARE(page.view->errorLine()->text(), *page.view->error());
         QCOMPARE(page.view->errorLine()->look().colour, Theme::failure);

@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_COMPARE(sheet->error(), std::optional(u"Diagrama ainda não gerado"_s));
         QVERIFY(sheet->revealButton()->isVisible());
-        QCOMPARE(sheet->revealButton()->text(), u"Mostrar caderno no Finder"_s);
+        QCOMPARE(sheet->revealButton()->text(), u"Mostrar caderno no gerenciador de arquivos"_s);
         ReviewGrab::grab(sheet, u"pane-flow-sheet-refused"_s);
     }
 

@@ -572,6 +572,45 @@ private Q_SLOTS:
         QTRY_VERIFY(showsText(&view, refusalText(503, u"ocupado"_s)));
         QVERIFY(key->isEnabled());
     }
+
+    // In the sheet's own size the service test lies below the fold. Once the
+    // key is pressed, the steps as they arrive and the text the test ends
+    // with come into sight, whatever the focus leaving the disabled key does
+    // to the scrolling.
+    void serviceTestResultsComeIntoView()
+    {
+        Setup f;
+        f.connectService();
+        f.service.route("POST", "/v1/notebooks/nb-1/jobs", answer(probeJob(u"job-1"_s)));
+        f.service.route(
+            "GET", eventsPath, feed({ begins(1, u"banco"_s), completes(2, u"banco"_s), begins(3, u"pasta"_s) }, 300));
+        InspectorView& view = f.show();
+        QScrollArea* scroll = view.scrollArea();
+        ServiceProbe* probe = view.probe();
+        const auto inSight = [&](const QWidget* part) {
+            const QRect area(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+            return part->isVisible() && scroll->viewport()->rect().contains(area);
+        };
+        const auto ending = [&]() -> const QLabel* {
+            for (const QLabel* label : probe->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->text() == AppModel::probeEndedWithoutAnswer)
+                    return label;
+            }
+            return nullptr;
+        };
+        QVERIFY(!inSight(probe->button()));
+        // The user scrolls down to the key, and presses it.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(inSight(probe->button()));
+        click(probe->button());
+
+        QTRY_COMPARE(probe->timeline()->count(), 2);
+        QTRY_VERIFY(inSight(probe->timeline()));
+        QTRY_VERIFY(ending());
+        QTRY_VERIFY(inSight(ending()));
+        QVERIFY(inSight(probe->button()));
+        grabSettled(f.window.get(), u"inspector-probe-in-sight"_s);
+    }
 };
 
 QTEST_MAIN(ProductionSetupViewTest)

@@ -9,6 +9,8 @@
 #include "Views/DisclosureGroup.h"
 #include "Views/LazyColumn.h"
 #include "Views/ProductionView.h"
+#include "Views/ProductionsSection.h"
+#include "Views/Row.h"
 #include "Views/Spinner.h"
 #include "Views/TextBlock.h"
 #include "Views/TurnRow.h"
@@ -278,6 +280,58 @@ private Q_SLOTS:
         settle();
         QVERIFY(player->ready());
         QCOMPARE(loads.count(), 0);
+    }
+
+    // A detail the service cannot give, with no copy kept: the spinner stays
+    // while nothing can load, and the page is asked for again when the
+    // connection is saved and checked anew, or when the production is chosen
+    // again in the list.
+    void aDetailThatCouldNotLoadIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("byCheck");
+        QTest::newRow("connection checked again") << true;
+        QTest::newRow("production chosen again") << false;
+    }
+    void aDetailThatCouldNotLoadIsAskedAgain()
+    {
+        QFETCH(bool, byCheck);
+        Pane f;
+        prepare(f);
+        f.details.clear();
+        f.service.route("GET", "/v1/productions/p-1", FakeResponse::close());
+        f.open();
+        NotebookView& view = f.show();
+        ProductionsSection list(f.environment());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        ProductionView* page = pageOf(view);
+        const auto asked = [&] {
+            int count = 0;
+            for (const RecordedRequest& request : f.service.requests())
+                count += request.path() == "/v1/productions/p-1" && !request.repeated;
+            return count;
+        };
+        QCOMPARE(f.session().focus(), NotebookFocus::production(u"p-1"_s));
+        settle(300);
+        QCOMPARE(page->shown(), ProductionView::Shown::waiting);
+        const int before = asked();
+
+        f.service.route("GET", "/v1/productions/p-1", answer(script()));
+        if (byCheck) {
+            runTask(f.model->saveConnection(f.address(), token));
+        } else {
+            QCOMPARE(list.rows().size(), 1);
+            QTest::mouseClick(list.rows().at(0), Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        QCOMPARE(asked(), before + 1);
+        QCOMPARE(f.session().productionDetail()->id, u"p-1"_s);
+
+        // Shown, it is not asked for again by either.
+        runTask(f.model->refresh());
+        QTest::mouseClick(list.rows().at(0), Qt::LeftButton, {}, QPoint(2, 2));
+        settle();
+        QCOMPARE(asked(), before + 1);
     }
 
     // Without a detail: the spinner alone, and nothing for the player; a

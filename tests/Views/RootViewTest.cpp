@@ -816,12 +816,12 @@ private Q_SLOTS:
                                    << u"Caderno de campo"_s;
         QTest::newRow("connected-remembered") << true << true << false
                                               << listed
-                + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s, u"Salvar caderno…"_s, u"Mostrar no Finder"_s,
+                + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s, u"Salvar caderno…"_s, u"Mostrar no gerenciador de arquivos"_s,
                       u"Apagar caderno…"_s } << u"Caderno de campo"_s;
         QTest::newRow("disconnected-remembered") << false << true << false
                                                  << listed
                 + QStringList { u"Novo caderno… (off)"_s, u"Abrir caderno… (off)"_s, u"Salvar caderno… (off)"_s,
-                      u"Mostrar no Finder"_s, u"Apagar caderno… (off)"_s }
+                      u"Mostrar no gerenciador de arquivos"_s, u"Apagar caderno… (off)"_s }
                                                  << u"Caderno de campo"_s;
         QTest::newRow("empty-list") << true << false << true
                                     << QStringList { u"-"_s, u"Novo caderno…"_s, u"Abrir caderno…"_s,

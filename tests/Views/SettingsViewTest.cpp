@@ -353,9 +353,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.view->isSaving());
         QCOMPARE(s.view->codeField()->text(), QString());
         QVERIFY(s.view->failureStatus());
-        QCOMPARE(s.view->failureStatus()->accessibleName(), u"Não foi possível guardar o código no Keychain."_s);
+        QCOMPARE(s.view->failureStatus()->accessibleName(), u"Não foi possível guardar o código no chaveiro."_s);
         QCOMPARE(s.view->footShown(), Foot::nothing);
         s.grab(u"settings-failed"_s);
+    }
+
+    // An address without "http://" or "https://" is said to be one, in the
+    // status beside the button, instead of being saved without a word.
+    void anAddressWithoutSchemeIsSaid()
+    {
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        Settings s(f);
+        s.clear(s.view->addressField());
+        s.type(s.view->addressField(), u"127.0.0.1:8765/zozodadi-api"_s);
+        s.type(s.view->codeField(), u"codigo"_s);
+        s.press(s.view->connectButton());
+        QTRY_VERIFY(!s.view->isSaving());
+        QVERIFY(s.view->failureStatus() && s.view->failureStatus()->isVisible());
+        QCOMPARE(s.view->failureStatus()->accessibleName(),
+            u"O endereço do serviço deve começar com http:// ou https://."_s);
+        QCOMPARE(f.model->serviceURL(), f.address());
+        QCOMPARE(f.service.requestCount(), 0);
+        s.grab(u"settings-address-without-scheme"_s);
     }
 
     // A long failure is cut to three lines.
