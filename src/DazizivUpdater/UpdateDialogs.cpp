@@ -1,12 +1,24 @@
 #include "DazizivUpdater/UpdateDialogs.h"
 
 #include <QCoroSignal>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
 const QString dialogTitle = QStringLiteral("Atualizações");
+
+// The texts of a dialog shown as written: a download's path holds a name
+// taken from the feed, which a label left to guess would read as markup.
+// The dialog's own setting reaches only its first text; the explanation has
+// a label of its own.
+void showPlain(QMessageBox* box)
+{
+    box->setTextFormat(Qt::PlainText);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
 
 } // namespace
 
@@ -63,6 +75,7 @@ void UpdateDialogs::inform(QMessageBox::Icon icon, const QString& text, const QS
 {
     auto* box = new QMessageBox(icon, dialogTitle, text, QMessageBox::Ok, m_window);
     box->setInformativeText(detail);
+    showPlain(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

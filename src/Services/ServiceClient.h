@@ -116,8 +116,12 @@ public:
     // fails exportBundle.
     QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
     QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
-    // The diagram's bytes as they came.
+    // The diagram's bytes as they came. A body (or a refusal's body) that
+    // passes maxDiagramBytes is not read on: the exchange is aborted as soon
+    // as its announced length or the bytes received pass the cap, and the
+    // call fails with TransferError::Kind::TooLarge.
     QCoro::Task<QByteArray> flowSVG(QString productionID, QString name = QStringLiteral("flow.svg")) const;
+    static constexpr qint64 maxDiagramBytes = 4 * 1024 * 1024;
 
     // ---- job events --------------------------------------------------------
     // Follows a job's events from `after` on (Services/JobEventStream.h);

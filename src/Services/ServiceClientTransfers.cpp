@@ -168,14 +168,48 @@ QCoro::Task<void> ServiceClient::exportBundle(QString notebookID, QString destin
 QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString name) const
 {
     const ServiceClient self = *this;
-    QNetworkRequest request =
+    const QNetworkRequest request =
         self.makeRequest(RequestPath(QStringLiteral("v1/productions/")).segment(productionID).text(u"/").segment(name));
-    QByteArray method("GET");
-    std::optional<QByteArray> noBody;
-    const NetworkExchange::Result result = co_await NetworkExchange::perform(
-        *self.m_session, std::move(method), std::move(request), std::move(noBody), self.m_cancellation);
-    if (result.transportError)
-        throw TransferError(TransferError::Kind::Network, *result.transportError);
-    check(result.status, result.body);
-    co_return result.body;
+    NetworkExchange::ReplyPointer reply =
+        NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
+
+    // The body is read as it arrives, so the cap stops the exchange rather
+    // than a body of any size piling up in memory first.
+    QByteArray body;
+    bool tooLarge = false;
+    auto consume = [&] {
+        if (tooLarge)
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxDiagramBytes)
+            tooLarge = true;
+        else if (reply->isOpen())
+            body += reply->read(maxDiagramBytes + 1 - body.size());
+        if (body.size() > maxDiagramBytes)
+            tooLarge = true;
+        if (tooLarge) {
+            body.clear();
+            // Aborting can finish the reply, and resume this call, at once:
+            // nothing of this frame is touched after it.
+            reply->abort();
+        }
+    };
+    const QMetaObject::Connection headers = QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, consume);
+    const QMetaObject::Connection arriving = QObject::connect(reply.get(), &QNetworkReply::readyRead, consume);
+    co_await reply.get();
+    QObject::disconnect(headers);
+    QObject::disconnect(arriving);
+
+    NetworkExchange::throwIfCancelled(self.m_cancellation);
+    if (!tooLarge)
+        consume();
+    if (tooLarge) {
+        const QString cap = QString::number(maxDiagramBytes / (1024 * 1024));
+        throw TransferError(TransferError::Kind::TooLarge,
+                            QStringLiteral("O arquivo do serviço passa de %1 MiB.").arg(cap));
+    }
+    if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, body.size()))
+        throw TransferError(TransferError::Kind::Network, *transport);
+    check(NetworkExchange::httpStatus(*reply), body);
+    co_return body;
 }

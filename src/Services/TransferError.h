@@ -6,11 +6,12 @@
 #include <exception>
 
 // A failure of a file transfer that is not the service's answer: the HTTP
-// client's own transport error, or a local file that cannot be read or
-// written. Its description is the failing layer's own text, passed on as is.
+// client's own transport error, a local file that cannot be read or
+// written, or an answer larger than the client reads. Its description is the
+// failing layer's own text, passed on as is.
 class TransferError : public std::exception {
 public:
-    enum class Kind { Network, File };
+    enum class Kind { Network, File, TooLarge };
 
     TransferError(Kind kind, QString description);
 

@@ -1,6 +1,7 @@
 #include "Views/CitationChip.h"
 
 #include "Support/Theme.h"
+#include "Views/OutsideText.h"
 #include "Views/PassageLabel.h"
 #include "Views/PassagePopover.h"
 #include "Views/ReporterCanvas.h"
@@ -69,7 +70,7 @@ CitationChip::~CitationChip()
 
 QString CitationChip::labelText() const
 {
-    return m_passage ? PassageLabel::chip(*m_passage) : unloadedLabel;
+    return m_passage ? OutsideText::oneLine(PassageLabel::chip(*m_passage)) : unloadedLabel;
 }
 
 CitationChip::Metrics CitationChip::metrics() const
@@ -166,7 +167,7 @@ void CitationChip::setPassage(std::optional<PassageView> passage)
     const bool changed = passage != m_passage;
     m_passage = std::move(passage);
     const QString brief = m_passage ? PassageLabel::shortLabel(*m_passage) : QString();
-    setToolTip(brief);
+    setToolTip(OutsideText::toolTip(brief));
     setAccessibleName(QStringLiteral("Citação ") + QString::number(m_citation.n) + QStringLiteral(": ")
         + (m_passage ? brief : unloadedLabel));
     if (!changed)

@@ -6,6 +6,7 @@
 #include "Views/Composer.h"
 #include "Views/DesignScaleWatch.h"
 #include "Views/MessageList.h"
+#include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
@@ -170,7 +171,8 @@ private:
         const QRect trailing(right - m.trailingWidth, m.trailingTop, m.trailingWidth, m.trailingHeight);
         (m_conversation ? static_cast<QWidget*>(action) : newConversation)->setGeometry(trailing);
         const int titleWidth = std::max(0, trailing.left() - qRound(headerSpacing * m_scale) - inset);
-        title->setText(QFontMetricsF(m.titleFont).elidedText(m_title, Qt::ElideRight, titleWidth));
+        title->setText(
+            QFontMetricsF(m.titleFont).elidedText(OutsideText::oneLine(m_title), Qt::ElideRight, titleWidth));
         title->setGeometry(inset, m.titleTop, titleWidth, m.titleHeight);
     }
 

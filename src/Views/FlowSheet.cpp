@@ -3,6 +3,7 @@
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Services/ServiceCancellation.h"
+#include "Services/TransferError.h"
 #include "Support/SafeSvg.h"
 #include "Support/Theme.h"
 #include "Views/PaneLabels.h"
@@ -12,15 +13,17 @@
 #include "Views/ReporterCanvas.h"
 #include "Views/Spinner.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace Zozodadi {
@@ -48,7 +51,12 @@ void fill(QWidget* widget, const QColor& colour)
 
 } // namespace
 
-// A diagram at its natural size, drawn by its renderer for the part exposed.
+// A diagram at its natural size. Drawing a large diagram takes long enough
+// to freeze the window, so it is drawn into a picture off the GUI thread,
+// once for each diagram and size it is shown at (a new scale, another
+// screen's density); every paint copies the picture. Until a diagram's
+// first picture arrives the area stays empty; while a new size is drawn the
+// last picture is shown stretched.
 class FlowSheet::Diagram : public QWidget {
 public:
     explicit Diagram(QWidget* parent)
@@ -56,28 +64,63 @@ public:
     {
     }
 
-    void display(std::shared_ptr<QSvgRenderer> renderer, qreal scale)
+    void display(std::shared_ptr<const SafeSvg::Document> document, qreal scale)
     {
-        m_renderer = std::move(renderer);
-        const QSizeF natural = m_renderer ? QSizeF(m_renderer->defaultSize()) * scale : QSizeF();
+        m_document = std::move(document);
+        const QSizeF natural = m_document ? QSizeF(m_document->naturalSize) * scale : QSizeF();
         setFixedSize(natural.toSize());
         update();
     }
 
+    QImage picture() const { return m_document ? m_drawn.value(m_document.get()).picture : QImage(); }
+    int drawings() const { return m_drawings; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_renderer)
+        if (!m_document)
+            return;
+        Drawn& drawn = m_drawn[m_document.get()];
+        const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        if (pixels != drawn.pixels) {
+            drawn.pixels = pixels;
+            ++m_drawings;
+            draw(this, m_document, pixels);
+        }
+        if (drawn.picture.isNull())
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The painter clips to what is exposed: nothing else becomes pixels.
-        m_renderer->render(&painter, QRectF(rect()));
+        painter.drawImage(QRectF(rect()), drawn.picture);
     }
 
 private:
-    std::shared_ptr<QSvgRenderer> m_renderer;
+    struct Drawn {
+        QSize pixels; // of the picture drawn or being drawn
+        QImage picture;
+    };
+
+    static QCoro::Task<> draw(QPointer<Diagram> self, std::shared_ptr<const SafeSvg::Document> document, QSize pixels)
+    {
+        // Named: g++ 12 can destroy a temporary built inside a co_await
+        // expression twice.
+        QFuture<QImage> drawing = QtConcurrent::run([document, pixels] { return SafeSvg::picture(*document, pixels); });
+        QImage picture = co_await drawing;
+        if (!self)
+            co_return;
+        Drawn& drawn = self->m_drawn[document.get()];
+        // A picture of a size no longer shown is dropped.
+        if (drawn.pixels != pixels)
+            co_return;
+        drawn.picture = std::move(picture);
+        if (document == self->m_document)
+            self->update();
+    }
+
+    std::shared_ptr<const SafeSvg::Document> m_document;
+    // By diagram: the sheet keeps every diagram it loaded while it is open.
+    QHash<const SafeSvg::Document*, Drawn> m_drawn;
+    int m_drawings = 0;
 };
 
 const QString FlowSheet::undrawable = QStringLiteral("Não foi possível desenhar o fluxo.");
@@ -204,6 +247,16 @@ QWidget* FlowSheet::shownContent() const
     return m_states->currentWidget();
 }
 
+QImage FlowSheet::diagramPicture() const
+{
+    return m_diagram->picture();
+}
+
+int FlowSheet::diagramDrawings() const
+{
+    return m_diagram->drawings();
+}
+
 void FlowSheet::choose(Kind kind)
 {
     if (kind == m_kind)
@@ -246,11 +299,20 @@ QCoro::Task<> FlowSheet::load(Kind kind)
         const QByteArray bytes = co_await client.flowSVG(id, file(kind));
         if (!self)
             co_return;
-        std::shared_ptr<QSvgRenderer> renderer = SafeSvg::load(bytes);
-        if (renderer)
-            m_diagrams.insert(int(kind), renderer);
+        // Reading a document of megabytes is work of its own: off the GUI
+        // thread too.
+        QFuture<std::optional<SafeSvg::Document>> checking = QtConcurrent::run(SafeSvg::check, bytes);
+        std::optional<SafeSvg::Document> document = co_await checking;
+        if (!self)
+            co_return;
+        if (document)
+            m_diagrams.insert(int(kind), std::make_shared<const SafeSvg::Document>(std::move(*document)));
         else
             failure = undrawable;
+    } catch (const TransferError& error) {
+        // A diagram the client stopped reading at the cap is no more
+        // drawable than one that arrived whole and too large.
+        failure = error.kind() == TransferError::Kind::TooLarge ? undrawable : error.description();
     } catch (const ServiceError& error) {
         // A request called off because the user chose another key is no
         // failure of the diagram.
@@ -277,7 +339,7 @@ void FlowSheet::sync()
     m_reveal->setVisible(m_environment.model.selectedNotebookURL().has_value());
     m_explanation->setText(explanation(m_kind) + kept);
 
-    const std::shared_ptr<QSvgRenderer> diagram = m_diagrams.value(int(m_kind));
+    const std::shared_ptr<const SafeSvg::Document> diagram = m_diagrams.value(int(m_kind));
     if (diagram) {
         m_diagram->display(diagram, designScale(parentWidget()));
         m_states->setCurrentWidget(m_area);

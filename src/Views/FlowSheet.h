@@ -10,12 +10,16 @@
 
 class QLabel;
 class QPushButton;
+class QImage;
 class QScrollArea;
 class QStackedLayout;
-class QSvgRenderer;
 class ServiceCancellation;
 
 namespace Zozodadi {
+
+namespace SafeSvg {
+struct Document;
+}
 
 // The sheet of a production's two mission diagrams, "Caminho" and
 // "Decisões", drawn by the service as SVG. Each diagram is asked of the
@@ -23,8 +27,10 @@ namespace Zozodadi {
 // under the kind it was asked for; a kept one is shown again without a
 // request. The area shows the chosen diagram at its natural size (scrolling
 // both ways), else the sheet's one error text, else a spinner. A diagram
-// that is not a drawable SVG within the size caps, or that names files
-// outside itself, is not drawn: "Não foi possível desenhar o fluxo.".
+// that is not a drawable SVG within the size and work caps, or that names
+// files outside itself, is not drawn: "Não foi possível desenhar o fluxo.".
+// The document is checked, and drawn into a picture for each size it is
+// shown at, off the GUI thread; painting only copies that picture.
 // Leaving a key calls off its request, which then sets no error. Without a
 // service client nothing is asked and the spinner stays. "Fechar" and Escape
 // close the sheet.
@@ -60,6 +66,10 @@ public:
     // What the area shows now: the diagram, the error or the spinner.
     QWidget* shownContent() const;
     QScrollArea* area() const { return m_area; }
+    // The picture of the chosen diagram that the area paints (null until
+    // one is drawn), and how many pictures have been drawn in all.
+    QImage diagramPicture() const;
+    int diagramDrawings() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,7 +85,7 @@ private:
     ViewEnvironment m_environment;
     const QString m_productionID;
     Kind m_kind = Kind::path;
-    QHash<int, std::shared_ptr<QSvgRenderer>> m_diagrams;
+    QHash<int, std::shared_ptr<const SafeSvg::Document>> m_diagrams;
     std::optional<QString> m_error;
     QList<QPushButton*> m_keys;
     QLabel* m_title;

@@ -5,6 +5,7 @@
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
 #include "Views/NewNotebookSheet.h"
+#include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
@@ -121,7 +122,8 @@ void NotebookPicker::openMenu()
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(entry.text);
+        QAction* action = menu->addAction(
+            entry.kind == Entry::Kind::notebook ? OutsideText::menuEntry(entry.text, menu->font()) : entry.text);
         action->setEnabled(entry.enabled);
         if (entry.kind == Entry::Kind::notebook) {
             action->setIcon(entry.checked
@@ -174,10 +176,8 @@ void NotebookPicker::confirmDelete()
     auto* dialog = new QMessageBox(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(confirmationTitle(named->title));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setText(confirmationTitle(named->title));
-    dialog->setInformativeText(confirmationMessage);
+    dialog->setWindowTitle(OutsideText::windowTitle(confirmationTitle(named->title)));
+    OutsideText::setAlertTexts(dialog, confirmationTitle(named->title), confirmationMessage);
     setAlertLook(dialog, m_environment.icons);
     QPushButton* remove = dialog->addButton(confirmAction, QMessageBox::DestructiveRole);
     QPushButton* cancel = dialog->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

@@ -1,5 +1,7 @@
 #include "Views/PaneLabels.h"
 
+#include "Views/OutsideText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -26,7 +28,7 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
 void ElidedLabel::setFullText(const QString& text)
 {
     m_text = text;
-    setToolTip(text);
+    setToolTip(OutsideText::toolTip(text));
     setAccessibleName(text);
     elide();
     updateGeometry();
@@ -52,7 +54,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = QFontMetrics(font()).elidedText(m_text, m_mode, width());
+    const QString shown = QFontMetrics(font()).elidedText(OutsideText::oneLine(m_text), m_mode, width());
     if (shown != text())
         setText(shown);
 }

@@ -17,8 +17,9 @@ TextBlock* textBlock(const QString& text, const TextBlock::Look& look, bool sele
     TextBlock::Kind kind = TextBlock::Kind::plain);
 
 // One line that never wraps: a text wider than the label is shortened with
-// an ellipsis where `mode` says (in the middle for an address, say). The
-// whole text stays its tooltip and what a screen reader says.
+// an ellipsis where `mode` says (in the middle for an address, say), and its
+// tabs and line breaks show as blanks. The whole text stays its tooltip and
+// what a screen reader says.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:

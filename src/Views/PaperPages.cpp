@@ -11,6 +11,7 @@
 #include "Views/FormatSymbol.h"
 #include "Views/MissionLogWindow.h"
 #include "Views/NotebookView.h"
+#include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionView.h"
 #include "Views/ProductionsSection.h"
@@ -398,7 +399,7 @@ public:
     // The width the symbol and the whole text take.
     qreal naturalWidth(qreal scale) const
     {
-        return symbolSide(scale) + gap(scale) + QFontMetricsF(statusFont(scale)).horizontalAdvance(text());
+        return symbolSide(scale) + gap(scale) + QFontMetricsF(statusFont(scale)).horizontalAdvance(line());
     }
 
 protected:
@@ -414,10 +415,11 @@ protected:
         painter.setFont(font);
         painter.setPen(Theme::inkDim);
         painter.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(font).elidedText(text(), Qt::ElideRight, width() - left));
+            QFontMetricsF(font).elidedText(line(), Qt::ElideRight, width() - left));
     }
 
 private:
+    QString line() const { return OutsideText::oneLine(text()); }
     static qreal symbolSide(qreal scale) { return FormatSymbol::side(textSize) * scale; }
     static qreal gap(qreal scale) { return 4 * scale; }
 
@@ -499,10 +501,11 @@ void PaperStatus::sync()
     const std::shared_ptr<NotebookSession> session = model.session();
     m_leading = leading(session ? session->mission() : std::nullopt, model.fileMessage());
     m_mission->setVisible(m_leading.kind == Leading::Kind::mission);
-    m_mission->setText(m_leading.kind == Leading::Kind::mission ? m_leading.text : QString());
+    OutsideText::setButtonText(m_mission, m_leading.kind == Leading::Kind::mission ? m_leading.text : QString());
     m_mission->setAccessibleName(m_mission->text());
     m_fileMessage->setVisible(m_leading.kind == Leading::Kind::fileMessage);
-    m_fileMessage->setToolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString());
+    m_fileMessage->setToolTip(
+        OutsideText::toolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString()));
     m_dot->setConnected(model.connection().isConnected());
     place();
 }
@@ -525,7 +528,8 @@ void PaperStatus::place()
         m_mission->setGeometry(0, 0, std::min(room, int(std::ceil(m_mission->naturalWidth(s)))), height());
     } else if (m_leading.kind == Leading::Kind::fileMessage) {
         m_fileMessage->setFont(font);
-        m_fileMessage->setText(QFontMetricsF(font).elidedText(m_leading.text, Qt::ElideRight, room));
+        m_fileMessage->setText(
+            QFontMetricsF(font).elidedText(OutsideText::oneLine(m_leading.text), Qt::ElideRight, room));
         m_fileMessage->setGeometry(0, 0, room, height());
     }
     m_mission->update();

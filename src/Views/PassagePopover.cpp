@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "Views/LoadingIndicator.h"
+#include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/PassageLabel.h"
 #include "Views/ReporterCanvas.h"
@@ -100,7 +101,8 @@ public:
         names->setSpacing(qRound(lineGap * scale));
         const QFont titleFont = Theme::text(13 * scale, QFont::DemiBold);
         const qreal titleWidth = contentWidth - badge - header->spacing();
-        const QString title = QFontMetricsF(titleFont).elidedText(passage.sourceTitle, Qt::ElideRight, titleWidth);
+        const QString title = QFontMetricsF(titleFont).elidedText(
+            OutsideText::oneLine(passage.sourceTitle), Qt::ElideRight, titleWidth);
         names->addWidget(plainLabel(title, Theme::ink, titleFont, false, this));
         auto* where = plainLabel(
             PassageLabel::location(passage.locator), Theme::inkDim, Theme::text(11.5 * scale), false, this);

@@ -7,6 +7,7 @@
 #include "Views/AppWindows.h"
 #include "Views/ListRules.h"
 #include "Views/MissionLogWindow.h"
+#include "Views/OutsideText.h"
 #include "Views/Row.h"
 #include "Views/SectionHeader.h"
 #include "Views/Spinner.h"
@@ -51,7 +52,7 @@ public:
     {
         if (summary == text())
             return;
-        setText(summary);
+        OutsideText::setButtonText(this, summary);
         setAccessibleName(summary);
         updateGeometry();
         update();

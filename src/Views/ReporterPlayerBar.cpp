@@ -6,6 +6,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
+#include "Views/OutsideText.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterSlider.h"
 #include "Views/ReporterVolumeKnob.h"
@@ -45,7 +46,7 @@ public:
         if (m_text == text)
             return;
         m_text = text;
-        setToolTip(text);
+        setToolTip(OutsideText::toolTip(text));
         setAccessibleName(text);
         update();
     }

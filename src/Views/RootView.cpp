@@ -7,6 +7,7 @@
 #include "Views/NewProductionSheet.h"
 #include "Views/NoNotebookState.h"
 #include "Views/NotebookPicker.h"
+#include "Views/OutsideText.h"
 #include "Views/PageTools.h"
 #include "Views/PaneLook.h"
 #include "Views/PaperPages.h"
@@ -207,9 +208,7 @@ void RootView::showExportError(const QString& message)
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->setWindowTitle(exportAlertTitle);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(exportAlertTitle);
-    alert->setInformativeText(message);
+    OutsideText::setAlertTexts(alert, exportAlertTitle, message);
     setAlertLook(alert, m_environment.icons);
     QPushButton* ok = alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     ReporterButtonStyle::apply(ok);

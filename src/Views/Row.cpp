@@ -3,6 +3,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
+#include "Views/OutsideText.h"
 #include "Views/WrappedText.h"
 
 #include <QAccessibleWidget>
@@ -86,7 +87,7 @@ void Row::setContent(Content content)
         return;
     const bool selectionChanged = content.selected != m_content.selected;
     m_content = std::move(content);
-    setText(m_content.title);
+    OutsideText::setButtonText(this, m_content.title);
     setAccessibleName(m_content.title);
     setAccessibleDescription(m_content.detail.value_or(QString()));
     if (selectionChanged) {

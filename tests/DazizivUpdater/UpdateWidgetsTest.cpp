@@ -229,6 +229,29 @@ private Q_SLOTS:
         QCOMPARE(question, QStringLiteral("A versão 1.2.0 está disponível. Você tem a versão 1.0.0."));
     }
 
+    // A download's name comes from the feed: the dialog shows its path as
+    // written, never as markup.
+    void downloadedPathShownAsWritten()
+    {
+        UpdateDialogs dialogs;
+        const AppcastItem item { QVersionNumber(1, 2, 0), QUrl(QStringLiteral("https://h/f")), 1, {} };
+        const QString path = QStringLiteral("/home/ana/Downloads/<img src=\"x.png\"><b>Zozodadi</b>.tar");
+        dialogs.showDownloaded(item, path);
+        QMessageBox* shown = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                shown = box;
+        }
+        QVERIFY(shown);
+        auto* explanation = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(explanation);
+        QCOMPARE(explanation->textFormat(), Qt::PlainText);
+        QCOMPARE(explanation->text(),
+            QStringLiteral("Feche o aplicativo e instale a nova versão a partir de %1.").arg(path));
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+        shown->close();
+    }
+
     void toggleTravelsBetweenSectionWrapperAndEngine()
     {
         UpdateWorld world;

@@ -291,6 +291,53 @@ private Q_SLOTS:
         QCOMPARE(fails<TransferError>(ServiceClient(ServiceConfiguration{closed, token}).flowSVG(QStringLiteral("pr-1"))).kind(),
                  TransferError::Kind::Network);
     }
+
+    // A diagram is read only up to the cap: past it, announced or streamed,
+    // the exchange is aborted at once, also while the service keeps sending
+    // (the stream below never ends by itself), and a refusal's body is held
+    // to the same cap. A body of exactly the cap is read whole.
+    void flowDiagramStopsAtTheCap_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<bool>("tooLarge");
+        const qsizetype cap = ServiceClient::maxDiagramBytes;
+        const QByteArray megabyte(1024 * 1024, 'x');
+        QTest::newRow("announced past the cap")
+            << FakeResponse::text(200, QByteArray(cap + 1, 'x'), "image/svg+xml") << true;
+        FakeResponse endless;
+        endless.chunks = QList<QByteArray>(12, megabyte);
+        endless.chunkDelayMs = 50;
+        endless.keepOpen = true;
+        endless.header("Content-Type", "image/svg+xml");
+        QTest::newRow("streamed past the cap, never ending") << endless << true;
+        QTest::newRow("a refusal past the cap") << FakeResponse::text(500, QByteArray(cap + 1, 'x')) << true;
+        FakeResponse whole;
+        whole.chunks = QList<QByteArray>(4, megabyte);
+        QTest::newRow("exactly the cap, streamed") << whole << false;
+        QTest::newRow("exactly the cap, announced")
+            << FakeResponse::text(200, QByteArray(cap, 'x'), "image/svg+xml") << false;
+    }
+    void flowDiagramStopsAtTheCap()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(bool, tooLarge);
+        FakeService service;
+        service.route("GET", "/v1/productions/pr-1/flow.svg", response);
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+        if (!tooLarge) {
+            QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1")), 5000).size(), ServiceClient::maxDiagramBytes);
+            return;
+        }
+        try {
+            runTask(client.flowSVG(QStringLiteral("pr-1")), 5000);
+            QFAIL("a diagram past the cap was read");
+        } catch (const TransferError& error) {
+            QCOMPARE(error.kind(), TransferError::Kind::TooLarge);
+            QCOMPARE(error.description(), QStringLiteral("O arquivo do serviço passa de 4 MiB."));
+        } catch (const TaskTimeout&) {
+            QFAIL("the call waited for the end of a body past the cap");
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TransfersTest)

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -29,6 +30,18 @@ using Zozodadi::Testing::FakeService;
 Q_DECLARE_METATYPE(std::optional<PassageView>)
 
 namespace {
+
+// The words a tooltip shows: Qt reads its text as rich text when it looks
+// like markup.
+QString shownHelp(const QWidget* widget)
+{
+    const QString help = widget->toolTip();
+    if (!Qt::mightBeRichText(help))
+        return help;
+    QTextDocument document;
+    document.setHtml(help);
+    return document.toPlainText();
+}
 
 PassageView passageView(const QString& id, const QString& title, Locator where = {}, QString text = {})
 {
@@ -298,7 +311,7 @@ private Q_SLOTS:
 
         desk.answer(0);
         QCOMPARE(chip->label(), label);
-        QCOMPARE(chip->toolTip(), help);
+        QCOMPARE(shownHelp(chip), help);
         QCOMPARE(chip->accessibleName(), spoken);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chip);
         QCOMPARE(accessible->role(), QAccessible::Button);

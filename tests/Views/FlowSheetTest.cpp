@@ -41,6 +41,22 @@ QByteArray diagram(int boxes, int width = 900, int height = 520)
     return svg + "</svg>";
 }
 
+// A diagram of a few kilobytes whose boxes are references to references:
+// four levels of sixty copies, millions of boxes once expanded.
+QByteArray fannedOut()
+{
+    QByteArray groups = "<defs><g id=\"l0\"><rect width=\"4\" height=\"4\" fill=\"#315e87\"/></g>";
+    for (int level = 1; level <= 4; ++level) {
+        groups += "<g id=\"l" + QByteArray::number(level) + "\">";
+        for (int copy = 0; copy < 60; ++copy)
+            groups += "<use xlink:href=\"#l" + QByteArray::number(level - 1) + "\" x=\"1\"/>";
+        groups += "</g>";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"900\" "
+           "height=\"520\">"
+        + groups + "</defs><use xlink:href=\"#l4\"/></svg>";
+}
+
 FakeResponse svg(const QByteArray& bytes)
 {
     return FakeResponse::text(200, bytes, "image/svg+xml");
@@ -119,6 +135,7 @@ private Q_SLOTS:
         QVERIFY(sheet->area()->horizontalScrollBar()->maximum() > 0);
         QVERIFY(sheet->area()->verticalScrollBar()->maximum() > 0);
         QCOMPARE(sheet->size(), QSize(1040, 760));
+        QTRY_VERIFY(!sheet->diagramPicture().isNull());
         ReviewGrab::grab(sheet, u"pane-flow-sheet"_s);
 
         PaneTesting::click(sheet->key(Kind::decisions));
@@ -150,6 +167,7 @@ private Q_SLOTS:
             << diagram(2).replace("</svg>", "<!--" + QByteArray(5 * 1024 * 1024, 'x') + "--></svg>");
         QTest::newRow("a file of the computer")
             << diagram(1).replace("</svg>", "<image width=\"10\" height=\"10\" href=\"/etc/hostname\"/></svg>");
+        QTest::newRow("references fanned out to millions of boxes") << fannedOut();
     }
     void undrawableDiagrams()
     {
@@ -176,6 +194,41 @@ private Q_SLOTS:
         // The failed one is asked again when chosen anew.
         PaneTesting::click(sheet->key(Kind::path));
         QTRY_COMPARE(f.count(u"GET "_s + QString::fromLatin1(pathFile)), 2);
+    }
+
+    // The diagram is drawn into a picture of the area's pixels away from the
+    // window's thread, once for each diagram and size: repaints and coming
+    // back to a key draw nothing again, and painting copies the picture.
+    void drawnOncePerDiagramAndSize()
+    {
+        Pane f;
+        f.service.route("GET", pathFile, svg(diagram(3)));
+        f.service.route("GET", flowFile, svg(diagram(2)));
+        FlowSheet* sheet = openSheet(f);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->hasDiagram(Kind::path));
+        QWidget* area = sheet->area()->widget();
+        QTRY_VERIFY(!sheet->diagramPicture().isNull());
+        const QImage picture = sheet->diagramPicture();
+        QCOMPARE(picture.size(), area->size() * area->devicePixelRatio());
+        // Inside the first box, away from its words and edges, in the
+        // diagram's own units.
+        const QPointF inBox = QPointF(150, 250) * (area->width() / 900.0);
+        QCOMPARE(picture.pixelColor((inBox * area->devicePixelRatio()).toPoint()), QColor(u"#e7e1d4"_s));
+        for (int paint = 0; paint < 3; ++paint) {
+            const QImage painted = area->grab().toImage();
+            QCOMPARE(painted.pixelColor((inBox * area->devicePixelRatio()).toPoint()), QColor(u"#e7e1d4"_s));
+        }
+        QCOMPARE(sheet->diagramDrawings(), 1);
+
+        PaneTesting::click(sheet->key(Kind::decisions));
+        QTRY_VERIFY(sheet->hasDiagram(Kind::decisions));
+        QTRY_VERIFY(!sheet->diagramPicture().isNull() && sheet->diagramPicture() != picture);
+        QCOMPARE(sheet->diagramDrawings(), 2);
+        PaneTesting::click(sheet->key(Kind::path));
+        settle();
+        QCOMPARE(sheet->diagramPicture(), picture);
+        QCOMPARE(sheet->diagramDrawings(), 2);
     }
 
     // Switching keys while a diagram is on its way calls its request off,
