@@ -17,6 +17,16 @@ namespace {
 // Fixed edges of the key cap, design units: they keep their size when the
 // cap is stretched, only the centre stretches.
 constexpr qreal edgeLeft = 12, edgeTop = 12, edgeRight = 12, edgeBottom = 14;
+// The rounded front edge of the cap, below its top face, within the bottom
+// edge.
+constexpr qreal frontEdge = 11;
+
+// How much of its fixed edges a cap `height` tall keeps: a cap smaller than
+// its edges shares its height out between them.
+qreal edgeFit(qreal height, qreal unit)
+{
+    return std::min(1.0, height / std::max(1.0, (edgeTop + edgeBottom) * unit));
+}
 // The glow of a lit cap, design units.
 constexpr qreal glowInset = 5, glowRadius = 70;
 
@@ -65,7 +75,7 @@ void drawNineSlice(
 
 // The cap and its glow at one device size (`unit`: device pixels per design
 // unit across and down), darkened while pressed.
-QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
+QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
 {
     const QImage& key = ReporterAssets::shared().key();
     const qreal keyUnit = key.devicePixelRatio();
@@ -94,21 +104,30 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
             tint.setAlphaF(0.78f);
             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
             painter.fillRect(inUnits, tint);
-            // The light sits in the top, above the front edge.
-            const QRectF face = inUnits.adjusted(glowInset, glowInset, -glowInset, -edgeBottom);
+            // Over it the lamp behind the key, added to the light the cap
+            // already gives back: brightest in the middle of the top face,
+            // fading to nothing at its radius.
+            const QRectF face = inUnits.adjusted(glowInset, glowInset, -glowInset, -frontEdge);
             QColor warm = Color(0xFFD376);
-            warm.setAlphaF(0.75f);
+            warm.setAlphaF(0.65f);
             QRadialGradient glow(face.center(), glowRadius);
             glow.setColorAt(0, warm);
-            glow.setColorAt(0.45, QColor(warm.red(), warm.green(), warm.blue(), int(warm.alpha() * 0.55)));
-            glow.setColorAt(1, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_Screen);
-            painter.fillRect(inUnits, glow);
+            glow.setColorAt(1, QColor(warm.red(), warm.green(), warm.blue(), 0));
+            painter.setCompositionMode(QPainter::CompositionMode_Plus);
+            painter.fillRect(face, glow);
             painter.restore();
             // The tint and the light keep to the cap's own outline.
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             drawKey();
         }
+    }
+    if (!enabled) {
+        // Out of use: the enamel dulled to a flat grey, its light gone.
+        QPainter painter(&cap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        QColor dull = Color(0x8E8A80);
+        dull.setAlphaF(0.55f);
+        painter.fillRect(cap.rect(), dull);
     }
     if (pressed)
         PaintEffects::shiftBrightness(cap, -0.14);
@@ -120,7 +139,7 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
 QImage renderShadow(QSize device, QSizeF unit, bool pressed)
 {
     // The glow and the pressed shade leave the cap's outline as it is.
-    const QImage cap = renderCap(device, unit, false, false);
+    const QImage cap = renderCap(device, unit, false, false, true);
     const QImage shadow = PaintEffects::shadowOf(
         cap, QColor(0, 0, 0, pressed ? 46 : 102), shadowRadius(unit, pressed), shadowMargin(unit, pressed));
     QImage moved(shadow.size(), QImage::Format_ARGB32_Premultiplied);
@@ -173,16 +192,26 @@ void ReporterControlFace::setPressed(bool pressed)
     update();
 }
 
-void ReporterControlFace::paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale, bool shadow)
+void ReporterControlFace::paint(
+    QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale, bool shadow, bool enabled)
 {
     const Device device = deviceFor(painter, rect, scale);
     if (device.size.isEmpty())
         return;
     if (shadow)
         paintShadow(painter, rect, pressed, scale);
-    const QString key = QStringLiteral("zozodadi-key-cap:%1:%2%3").arg(device.key()).arg(int(on)).arg(int(pressed));
-    PaintEffects::drawDevicePicture(
-        painter, rect, PaintEffects::cached(key, [&] { return renderCap(device.size, device.unit, on, pressed); }));
+    const QString key = QStringLiteral("zozodadi-key-cap:%1:%2%3%4")
+                            .arg(device.key())
+                            .arg(int(on))
+                            .arg(int(pressed))
+                            .arg(int(enabled));
+    PaintEffects::drawDevicePicture(painter, rect,
+        PaintEffects::cached(key, [&] { return renderCap(device.size, device.unit, on, pressed, enabled); }));
+}
+
+QRectF ReporterControlFace::topFace(const QRectF& rect, qreal scale)
+{
+    return rect.adjusted(0, 0, 0, -frontEdge * scale * edgeFit(rect.height(), scale));
 }
 
 void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale)

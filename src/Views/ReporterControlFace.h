@@ -26,8 +26,15 @@ public:
     // shadow falls outside `rect`; without `shadow` only the cap is drawn,
     // for a caller that draws the shadow with paintShadow() where it can
     // reach past the cap's widget.
-    static void paint(
-        QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1, bool shadow = true);
+    // A disabled face (not `enabled`) is the cap gone dull and grey, so it
+    // reads as out of use on any ground, the chassis's own painted caps
+    // included.
+    static void paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1,
+        bool shadow = true, bool enabled = true);
+    // The cap's top face within `rect`: all of it but the rounded front edge
+    // along its bottom, which stays the same height however the cap is
+    // stretched. A key's label is centred here, not on the whole cap.
+    static QRectF topFace(const QRectF& rect, qreal scale = 1);
     // Only the drop shadow of a face filling `rect`.
     static void paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale = 1);
 
