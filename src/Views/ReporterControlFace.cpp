@@ -28,7 +28,7 @@ qreal edgeFit(qreal height, qreal unit)
     return std::min(1.0, height / std::max(1.0, (edgeTop + edgeBottom) * unit));
 }
 // The glow of a lit cap, design units.
-constexpr qreal glowInset = 5, glowRadius = 70;
+constexpr qreal glowRadius = 70;
 
 // The drop shadow's blur in device pixels, and how far it reaches past the
 // cap on every side. A held key sits in the face: a faint, tight shadow
@@ -94,27 +94,27 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
         drawKey();
         if (on) {
             // Lit from within: the whole key, its front edge included, turns
-            // to warm amber plastic, and a light rises in the middle of its
-            // top. An added light alone would clip the near-white cap to
-            // white, and a held key would turn grey.
+            // to amber plastic, and the lamp behind it adds its light from
+            // the middle of the top face out. The amber is densest over the
+            // lamp, where the most light is added, so the lit middle stays
+            // a warm yellow instead of burning out to white and the cap
+            // reads amber out to its ends. A held key darkens as a whole.
             painter.save();
             painter.scale(unit.width(), unit.height());
             const QRectF inUnits(QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()));
-            QColor tint = Color(0xF0A43A);
-            tint.setAlphaF(0.78f);
+            const QPointF lamp(inUnits.center().x(), (inUnits.height() - frontEdge) / 2);
+            QRadialGradient amber(lamp, glowRadius);
+            amber.setColorAt(0, Color(0x5D5B1F));
+            amber.setColorAt(1, Color(0xF3B865));
             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-            painter.fillRect(inUnits, tint);
-            // Over it the lamp behind the key, added to the light the cap
-            // already gives back: brightest in the middle of the top face,
-            // fading to nothing at its radius.
-            const QRectF face = inUnits.adjusted(glowInset, glowInset, -glowInset, -frontEdge);
+            painter.fillRect(inUnits, amber);
             QColor warm = Color(0xFFD376);
             warm.setAlphaF(0.65f);
-            QRadialGradient glow(face.center(), glowRadius);
+            QRadialGradient glow(lamp, glowRadius);
             glow.setColorAt(0, warm);
             glow.setColorAt(1, QColor(warm.red(), warm.green(), warm.blue(), 0));
             painter.setCompositionMode(QPainter::CompositionMode_Plus);
-            painter.fillRect(face, glow);
+            painter.fillRect(inUnits, glow);
             painter.restore();
             // The tint and the light keep to the cap's own outline.
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -125,7 +125,7 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
         // Out of use: the enamel dulled to a flat grey, its light gone.
         QPainter painter(&cap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        QColor dull = Color(0x8E8A80);
+        QColor dull = Color(0x8A8985);
         dull.setAlphaF(0.55f);
         painter.fillRect(cap.rect(), dull);
     }

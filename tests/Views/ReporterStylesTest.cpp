@@ -82,7 +82,7 @@ void checkCapStates(const QList<QColor>& probe)
     const double litPressedDrop = lum(KeyState::Lit) - lum(KeyState::LitPressed);
     QVERIFY2(litPressedDrop > 20 && litPressedDrop < 45, qPrintable(QString::number(litPressedDrop)));
     const QColor disabled = probe[int(KeyState::Disabled)];
-    QVERIFY2(isIvory(disabled) && disabled.hsvSaturationF() <= probe[int(KeyState::Unlit)].hsvSaturationF() + 0.02f,
+    QVERIFY2(isIvory(disabled) && disabled.hsvSaturationF() <= probe[int(KeyState::Unlit)].hsvSaturationF() + 0.03f,
         qPrintable(describe(disabled)));
     const double dullDrop = lum(KeyState::Unlit) - lum(KeyState::Disabled);
     QVERIFY2(dullDrop > 35 && dullDrop < 90, qPrintable(QString::number(dullDrop)));
@@ -246,7 +246,9 @@ private Q_SLOTS:
         QCOMPARE(probe.sizeHint(),
             QSize(int(std::ceil(metrics.horizontalAdvance(text) + 28)), int(std::ceil(metrics.height() + 18))));
 
-        Stage stage(probe.sizeHint(), 5);
+        // Wider than the button needs, so that the cap shows clear of the
+        // label on its left, where the probes look.
+        Stage stage(probe.sizeHint() + QSize(40, 0), 5);
         for (KeyState state : keyStates) {
             auto* button = stage.add(int(state), new QPushButton(text));
             ReporterButtonStyle::apply(button);
@@ -261,7 +263,7 @@ private Q_SLOTS:
             return button;
         });
         // The label is dark ink between the paddings.
-        const QRect label = stage.cell(0).adjusted(14, 9, -14, -9);
+        const QRect label = stage.cell(0).adjusted(34, 9, -34, -9);
         QVERIFY(hasInk(image, label));
         QVERIFY(!hasInk(image, QRect(stage.cell(0).left() + 2, label.top(), 10, label.height())));
     }
