@@ -17,9 +17,7 @@ namespace {
 // Fixed edges of the key cap, design units: they keep their size when the
 // cap is stretched, only the centre stretches.
 constexpr qreal edgeLeft = 12, edgeTop = 12, edgeRight = 12, edgeBottom = 14;
-// The rounded front edge of the cap, below its top face, within the bottom
-// edge.
-constexpr qreal frontEdge = 11;
+constexpr qreal frontEdge = ReporterControlFace::frontEdge;
 
 // How much of its fixed edges a cap `height` tall keeps: a cap smaller than
 // its edges shares its height out between them.

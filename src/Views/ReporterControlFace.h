@@ -11,6 +11,10 @@ class ReporterControlFace : public QWidget {
     Q_PROPERTY(bool on READ isOn WRITE setOn)
     Q_PROPERTY(bool pressed READ isPressed WRITE setPressed)
 public:
+    // The rounded front edge along the cap's bottom, below its top face,
+    // design units: it keeps its height however the cap is stretched.
+    static constexpr qreal frontEdge = 11;
+
     explicit ReporterControlFace(QWidget* parent = nullptr);
 
     bool isOn() const { return m_on; }
