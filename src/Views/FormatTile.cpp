@@ -62,8 +62,7 @@ QSize FormatTile::sizeHint() const
     const QFontMetricsF metrics(labelFont());
     const qreal width = metrics.horizontalAdvance(m_format.label()) + 2 * labelInset * s;
     // The paddings lie on the cap's top face, above its front edge.
-    const qreal height
-        = (2 * paddingY + FormatSymbol::side(symbolSize) + spacing + ReporterControlFace::frontEdge) * s
+    const qreal height = (2 * paddingY + FormatSymbol::side(symbolSize) + spacing + ReporterControlFace::frontEdge) * s
         + metrics.height();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }

@@ -33,8 +33,8 @@ public:
     // A disabled face (not `enabled`) is the cap gone dull and grey, so it
     // reads as out of use on any ground, the chassis's own painted caps
     // included.
-    static void paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1,
-        bool shadow = true, bool enabled = true);
+    static void paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1, bool shadow = true,
+        bool enabled = true);
     // The cap's top face within `rect`: all of it but the rounded front edge
     // along its bottom, which stays the same height however the cap is
     // stretched. A key's label is centred here, not on the whole cap.

@@ -683,7 +683,8 @@ private Q_SLOTS:
         }
         keys.show();
         QVERIFY(QTest::qWaitForWindowExposed(&keys));
-        const QImage lit = ReviewGrab::inUnits(ReviewGrab::grabOnScreen(&keys, QStringLiteral("look-keys")), keys.size());
+        const QImage lit
+            = ReviewGrab::inUnits(ReviewGrab::grabOnScreen(&keys, QStringLiteral("look-keys")), keys.size());
         // A lit cap glows from its middle: the centre of its top face is
         // brighter than its corners, and still amber, not clipped to white.
         for (const int i : { 1, 3 }) {

@@ -104,7 +104,8 @@ void checkDisabledCapIgnoresTheGround(QPushButton* (*make)())
         caps.append(capProbes(ReviewGrab::grab(&stage, QStringLiteral("style-disabled-ground")), stage, 1).first());
     }
     for (const QColor& cap : caps)
-        QVERIFY2(distance(cap, caps.first()) <= 3, qPrintable(cap.name() + QStringLiteral(" / ") + caps.first().name()));
+        QVERIFY2(
+            distance(cap, caps.first()) <= 3, qPrintable(cap.name() + QStringLiteral(" / ") + caps.first().name()));
 }
 
 // A cap casts its shadow below its button, past the widget's own edge; a

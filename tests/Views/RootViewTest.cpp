@@ -223,9 +223,10 @@ private Q_SLOTS:
         const QColor latched = capBesideLetters(ReporterTab::productions);
         for (ReporterTab tab : { ReporterTab::sources, ReporterTab::script }) {
             const QColor released = capBesideLetters(tab);
-            QVERIFY2(latched.hsvSaturationF() > released.hsvSaturationF() + 0.12f
-                    && latched.hsvHue() >= 25 && latched.hsvHue() <= 50,
-                qPrintable(ReviewGrab::describe(latched) + QStringLiteral(" beside ") + ReviewGrab::describe(released)));
+            QVERIFY2(latched.hsvSaturationF() > released.hsvSaturationF() + 0.12f && latched.hsvHue() >= 25
+                    && latched.hsvHue() <= 50,
+                qPrintable(
+                    ReviewGrab::describe(latched) + QStringLiteral(" beside ") + ReviewGrab::describe(released)));
         }
         // Between the letters and at the box's corner the key still takes
         // the press.
