@@ -185,10 +185,14 @@ LazyRows::Range LazyRows::nearView(int reachFactor)
     const int reach = std::max(viewHeight / 2, 1) * reachFactor;
     const int from = viewTop - reach;
     const int to = viewTop + viewHeight + reach;
-    // The last item starting at or above `from`, and the last starting
-    // before `to`.
-    const qsizetype first
+    // The last item starting at or above `from` (or the first when all
+    // start below it), and the last starting before `to`.
+    qsizetype first
         = std::max<qsizetype>(0, (std::upper_bound(m_tops.cbegin(), m_tops.cend(), from) - m_tops.cbegin()) - 1);
+    // Not even the last item reaches down to `from`: the list lies wholly
+    // above the range.
+    if (m_tops[first] + m_heights[first] < from)
+        ++first;
     const qsizetype last = (std::lower_bound(m_tops.cbegin(), m_tops.cend(), to) - m_tops.cbegin()) - 1;
     return { first, last };
 }
