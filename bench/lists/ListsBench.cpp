@@ -110,8 +110,8 @@ struct BigNotebook : Window {
     explicit BigNotebook(int count)
     {
         for (int i = 0; i < count; ++i) {
-            Source source = SessionFixture::source(u"s-"_s + QString::number(i),
-                i % 7 == 3 ? SourceStatus::failed : SourceStatus::ready);
+            Source source = SessionFixture::source(
+                u"s-"_s + QString::number(i), i % 7 == 3 ? SourceStatus::failed : SourceStatus::ready);
             source.title = u"Relatório %1 da comissão de orçamento"_s.arg(i + 1);
             source.passageCount = 10 + i % 90;
             source.kind = std::array { SourceKind::pdf, SourceKind::text, SourceKind::web, SourceKind::youtube }[i % 4];

@@ -58,7 +58,10 @@ void SourceRow::setSource(const Source& source, bool selected)
         .detail = ListRules::statusLine(source),
         .selected = selected,
         .symbol = std::nullopt });
-    setAccessibleDescription(ListRules::spokenSourceKind(source.kind) + QStringLiteral(", ") + ListRules::statusLine(source));
+    const QString spoken
+        = ListRules::spokenSourceKind(source.kind) + QStringLiteral(", ") + ListRules::statusLine(source);
+    if (accessibleDescription() != spoken)
+        setAccessibleDescription(spoken);
     m_spinner->setVisible(source.status == SourceStatus::processing);
     if (statusChanged) {
         updateGeometry();
