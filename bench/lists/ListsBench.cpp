@@ -16,9 +16,13 @@
 // Run: build/bench/lists/ListsBench [rounds]
 
 #include "MainWindowFixture.h"
+#include "Views/AddLinkSheet.h"
 #include "Views/ConversationsSection.h"
 #include "Views/PaperPages.h"
+#include "Views/ProductionsSection.h"
 #include "Views/RecorderFace.h"
+#include "Views/Row.h"
+#include "Views/SourcesSection.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -185,8 +189,10 @@ struct BigNotebook : Window {
         if (!runUntil([&] { return watch.drawn; }))
             return -1;
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
-        const bool right = page == ReporterTab::sources ? paper->shown() == PaperPages::Shown::lists
-                                                        : paper->shown() == PaperPages::Shown::productions;
+        // The frame timed held the rows, not a page still to be filled.
+        const bool right = page == ReporterTab::sources
+            ? paper->shown() == PaperPages::Shown::lists && !paper->sourcesSection()->rows().isEmpty()
+            : paper->shown() == PaperPages::Shown::productions && !paper->productionsSection()->rows().isEmpty();
         return right ? elapsed : -1;
     }
 };

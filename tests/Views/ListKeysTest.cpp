@@ -64,6 +64,21 @@ QList<int> numbersOf(const QList<Row*>& rows)
     return numbers;
 }
 
+// The rows made stand one under the other, `spacing` apart, each as tall as
+// its content at the list's width.
+void checkTiled(const LazyRows* list, int spacing)
+{
+    const QList<Row*> rows = list->rows();
+    QVERIFY(!rows.isEmpty());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row* row = rows[i];
+        QCOMPARE(row->width(), list->width());
+        QCOMPARE(row->height(), row->heightForWidth(list->width()));
+        if (i > 0)
+            QCOMPARE(row->y(), rows[i - 1]->geometry().bottom() + 1 + spacing);
+    }
+}
+
 // Whether the row lies wholly in the page's view.
 bool inView(QScrollArea* page, const QWidget* row)
 {
@@ -101,6 +116,18 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < first.size(); ++i)
             QCOMPARE(first[i], first[i - 1] + 1);
         QVERIFY(conversations->list()->rows().isEmpty());
+        checkTiled(sources->list(), qRound(2 * sources->scale()));
+        if (QTest::currentTestFailed())
+            return;
+
+        // A smaller window draws at a smaller scale: the rows follow.
+        const qreal before = sources->scale();
+        w.root->resize(smallestSize);
+        settle();
+        QVERIFY(sources->scale() < before);
+        checkTiled(sources->list(), qRound(2 * sources->scale()));
+        if (QTest::currentTestFailed())
+            return;
 
         QScrollBar* bar = w.page()->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -110,6 +137,7 @@ private Q_SLOTS:
         QCOMPARE(last.last(), many - 1);
         QVERIFY(sources->rows().isEmpty());
         QVERIFY(inView(w.page(), conversations->list()->row(many - 1)));
+        checkTiled(conversations->list(), qRound(2 * conversations->scale()));
         // Rows made and let go are kept for reuse, not piled up.
         QVERIFY(conversations->list()->findChildren<Row*>().size() < 200);
     }
