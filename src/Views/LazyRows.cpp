@@ -257,7 +257,7 @@ void LazyRows::release(qsizetype index)
 void LazyRows::refill(Row* row, qsizetype index)
 {
     m_fill(row, index);
-    row->setFocusShown(hasFocus() && index == m_current);
+    row->setFocusShown(focusShown() && index == m_current);
 }
 
 void LazyRows::recomputeTops()
@@ -376,12 +376,17 @@ void LazyRows::setCurrent(qsizetype index)
     showFocus(m_current, true);
 }
 
+bool LazyRows::focusShown() const
+{
+    return hasFocus() && m_keyed;
+}
+
 void LazyRows::showFocus(qsizetype index, bool shown)
 {
     Row* made = row(index);
     if (!made)
         return;
-    const bool focused = shown && hasFocus();
+    const bool focused = shown && focusShown();
     made->setFocusShown(focused);
     if (focused) {
         QAccessibleEvent event(made, QAccessible::Focus);
@@ -483,7 +488,16 @@ void LazyRows::paintEvent(QPaintEvent*)
 
 void LazyRows::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
+    const int key = event->key();
+    if (!m_keyed
+        && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Space || key == Qt::Key_Return
+            || key == Qt::Key_Enter)) {
+        // The user is on the keys: the edge shows from now on, where the
+        // current row was before the key moves it.
+        m_keyed = true;
+        showFocus(m_current, true);
+    }
+    switch (key) {
     case Qt::Key_Up:
         move(-1);
         return;
@@ -506,6 +520,19 @@ void LazyRows::keyPressEvent(QKeyEvent* event)
 void LazyRows::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_keyed = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The focus comes back as it left.
+        break;
+    default:
+        m_keyed = false;
+    }
     if (m_count == 0)
         return;
     if (m_current < 0) {
@@ -518,7 +545,8 @@ void LazyRows::focusInEvent(QFocusEvent* event)
         }
         m_current = first;
     }
-    reveal(m_current);
+    if (m_keyed)
+        reveal(m_current);
     showFocus(m_current, true);
 }
 

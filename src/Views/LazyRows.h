@@ -27,8 +27,10 @@ class Row;
 // The list is one stop of the keyboard's focus: the arrow keys move the
 // current row up and down (bringing it into view, made if need be), Space
 // and Return activate it as a click does; the current row shows a warm edge
-// while the list has the focus. A click activates its row and makes it the
-// current one. A row's context menu is asked for with its index.
+// while the list has the focus from the keyboard (Tab, or a key pressed in
+// it; a window that hands the list its focus on its own shows no edge until
+// then). A click activates its row and makes it the current one. A row's
+// context menu is asked for with its index.
 class LazyRows : public QWidget {
     Q_OBJECT
 public:
@@ -107,6 +109,7 @@ private:
     void recomputeTops();
     void place();
     void showFocus(qsizetype index, bool shown);
+    bool focusShown() const;
     void move(int step);
 
     const Make m_make;
@@ -126,6 +129,8 @@ private:
     mutable int m_estimateWidth = -1;
     mutable int m_estimate = 0;
     qsizetype m_current = -1;
+    // Whether the focus came from the keyboard, so the edge shows.
+    bool m_keyed = false;
     QPointer<QScrollArea> m_area;
     bool m_filling = false;
     bool m_fillQueued = false;

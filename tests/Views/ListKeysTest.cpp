@@ -217,18 +217,21 @@ private Q_SLOTS:
         }
     }
 
-    // The ends hold: Up on the first row and Down on the last stay there;
-    // losing the focus takes the edge away.
+    // Focus the window hands over on its own shows no edge until a key is
+    // pressed; the ends hold: Up on the first row and Down on the last stay
+    // there; losing the focus takes the edge away.
     void endsAndFocusLoss()
     {
         LongNotebook w(3);
         w.show(reviewSize, ReporterTab::sources);
         LazyRows* rows = w.root->paper()->sourcesSection()->list();
-        rows->setFocus(Qt::TabFocusReason);
+        rows->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(rows->hasFocus());
         QCOMPARE(rows->current(), 0);
+        QVERIFY(!rows->row(0)->isFocusShown());
         QTest::keyClick(rows, Qt::Key_Up);
         QCOMPARE(rows->current(), 0);
+        QVERIFY(rows->row(0)->isFocusShown());
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(rows, Qt::Key_Down);
         QCOMPARE(rows->current(), 2);
