@@ -1,5 +1,6 @@
 #include "Views/ReporterCapStyle.h"
 
+#include "Views/FocusEdge.h"
 #include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterControlFace.h"
@@ -153,10 +154,19 @@ void ReporterCapStyle::drawControl(
     }
     // With its shadow effect, a button's shadow and fading are the effect's.
     const bool byEffect = widget && dynamic_cast<const CapShadow*>(widget->graphicsEffect());
+    const bool pressed = button->state & State_Sunken;
+    const qreal scale = designScale(widget);
     paintCap(
-        painter, QRectF(button->rect), isLit(widget), button->state & State_Sunken,
-        byEffect || (button->state & State_Enabled), designScale(widget), m_disabledOpacity,
-        [&](QPainter* target) { drawLabel(*button, target, widget); }, !byEffect);
+        painter, QRectF(button->rect), isLit(widget), pressed, byEffect || (button->state & State_Enabled), scale,
+        m_disabledOpacity, [&](QPainter* target) { drawLabel(*button, target, widget); }, !byEffect);
+    // Keyboard focus: the warm edge round the cap, moving with it.
+    if (button->state & State_HasFocus && button->state & State_Enabled) {
+        painter->save();
+        if (pressed)
+            painter->translate(0, 1.5 * scale);
+        FocusEdge::paint(*painter, QRectF(button->rect), scale);
+        painter->restore();
+    }
 }
 
 void ReporterCapStyle::drawPrimitive(
@@ -180,6 +190,7 @@ void ReporterCapStyle::install(QPushButton* button, ReporterCapStyle* style)
     if (!style->parent())
         style->setParent(qApp);
     button->setStyle(style);
+    FocusEdge::pressWithReturn(button);
     if (!button->graphicsEffect())
         button->setGraphicsEffect(new CapShadow(button, style, style->m_disabledOpacity));
 }

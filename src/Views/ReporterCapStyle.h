@@ -11,7 +11,9 @@ namespace Zozodadi {
 
 // What the two key-cap button styles share: a push button drawn as the
 // recorder's key cap, lit or not, pushed 1.5 units down while held, faded
-// while disabled, with no focus ring. The label is the subclass's.
+// while disabled, with the recorder's focus edge (FocusEdge) instead of the
+// system's focus ring; Return presses a focused key as Space does. The label
+// is the subclass's.
 //
 // Being lit is a parameter of the style for each button, which the view sets
 // from its model's state with setLit(): a play key lit while the player
