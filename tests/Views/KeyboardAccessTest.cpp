@@ -20,6 +20,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QPainter>
 
 using namespace MainWindowFixture;
 
@@ -164,6 +165,40 @@ private Q_SLOTS:
                                    << head(ReporterTab::productions) + QStringList { u"paper: PRODUÇÕES"_s } + tail;
     }
 
+    // Each stop as it shows its focus, with a little of what lies round it,
+    // in the order Tab reached them, on one sheet for review.
+    static void writeSheet(const QList<QImage>& crops, const QString& name)
+    {
+        // Packed in rows, left to right, up to a width.
+        const int gap = 8;
+        int width = 0;
+        for (const QImage& crop : crops)
+            width = std::max(width, crop.width());
+        width = std::max(width, qRound(1400 * ReviewGrab::screenRatio()));
+        QList<QPoint> places;
+        QPoint at(0, 0);
+        int rowHeight = 0;
+        for (const QImage& crop : crops) {
+            if (at.x() > 0 && at.x() + crop.width() > width) {
+                at = QPoint(0, at.y() + rowHeight + gap);
+                rowHeight = 0;
+            }
+            places << at;
+            at.rx() += crop.width() + gap;
+            rowHeight = std::max(rowHeight, crop.height());
+        }
+        QImage sheet(width, at.y() + rowHeight, QImage::Format_RGB32);
+        sheet.fill(QColor(0x50, 0x50, 0x50));
+        QPainter painter(&sheet);
+        for (qsizetype i = 0; i < crops.size(); ++i) {
+            QImage crop = crops[i];
+            crop.setDevicePixelRatio(1);
+            painter.drawImage(places[i], crop);
+        }
+        painter.end();
+        sheet.save(ReviewGrab::folder() + u"/"_s + ReviewGrab::atScreenRatio(name) + u".png"_s);
+    }
+
     // The stops reached, without those of the lists: in the paper of a
     // page of lists, only its first stop (the page itself) is kept.
     static QStringList withoutLists(const QStringList& reached, ReporterTab tab)
@@ -198,6 +233,7 @@ private Q_SLOTS:
 
         QStringList reached;
         QStringList unchanged;
+        QList<QImage> crops;
         for (int i = 0; i < 100; ++i) {
             QWidget* focused = QApplication::focusWidget();
             QVERIFY(focused);
@@ -212,9 +248,12 @@ private Q_SLOTS:
             const QRect pixels(QRectF(QRectF(place).topLeft() * ratio, QRectF(place).size() * ratio).toRect());
             if (now.copy(pixels) == before.copy(pixels))
                 unchanged << reached.last();
+            const int margin = qRound(16 * ratio);
+            crops << now.copy(pixels.adjusted(-margin, -margin, margin, margin) & now.rect());
             before = now;
             QTest::keyClick(focused, Qt::Key_Tab);
         }
+        writeSheet(crops, u"focus-stops-"_s + QString::number(int(tab)));
         QCOMPARE(withoutLists(reached, tab), stops);
         QVERIFY2(unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + unchanged.join(u", "_s)));
         QCOMPARE(root.tabStops().size(), reached.size());
