@@ -137,6 +137,12 @@ void markArea(QAbstractScrollArea* area, const QString& name)
     new AreaEdge(area);
 }
 
+void keyboardOnly(QAbstractButton* button)
+{
+    if (button->focusPolicy() == Qt::StrongFocus)
+        button->setFocusPolicy(Qt::TabFocus);
+}
+
 void pressWithReturn(QAbstractButton* button)
 {
     button->installEventFilter(returnPress());

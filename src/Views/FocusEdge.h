@@ -39,6 +39,12 @@ void paintRound(QPainter& painter, const QRectF& rect, qreal scale);
 // names it `name` for a screen reader.
 void markArea(QAbstractScrollArea* area, const QString& name);
 
+// Lets `button` take the focus from the keyboard only, not from a click
+// (unless its owner chose otherwise): the edge then shows only where the
+// keyboard put it, and a click leaves the focus where it was, in a field
+// being typed in, say.
+void keyboardOnly(QAbstractButton* button);
+
 // Lets Return and Enter press `button` as Space does while it holds the
 // focus: the button is shown held for a moment and then clicked.
 void pressWithReturn(QAbstractButton* button);

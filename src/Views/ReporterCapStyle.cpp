@@ -190,6 +190,7 @@ void ReporterCapStyle::install(QPushButton* button, ReporterCapStyle* style)
     if (!style->parent())
         style->setParent(qApp);
     button->setStyle(style);
+    FocusEdge::keyboardOnly(button);
     FocusEdge::pressWithReturn(button);
     if (!button->graphicsEffect())
         button->setGraphicsEffect(new CapShadow(button, style, style->m_disabledOpacity));

@@ -84,6 +84,7 @@ QStyle* ReporterPressStyle::withoutFocusRing()
 void ReporterPressStyle::apply(QAbstractButton* button)
 {
     button->setGraphicsEffect(new ReporterPressStyle(button));
+    FocusEdge::keyboardOnly(button);
     FocusEdge::pressWithReturn(button);
     // A style the caller chose stays; otherwise the button's base look loses
     // its focus ring.
