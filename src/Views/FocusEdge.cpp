@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <algorithm>
 
 namespace Zozodadi::FocusEdge {
 

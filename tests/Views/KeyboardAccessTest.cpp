@@ -388,6 +388,29 @@ private Q_SLOTS:
         QCOMPARE(never.count(), 0);
     }
 
+    // What a screen reader calls the picker for a title: on one line, and cut
+    // after a limit without splitting a character.
+    void pickerNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        const QString limit(NotebookPicker::spokenTitleLimit, u'a');
+        QTest::newRow("plain") << u"Caderno de campo"_s << u"Caderno · Caderno de campo"_s;
+        QTest::newRow("breaks and tabs") << u"Rio\nabaixo\tjá"_s << u"Caderno · Rio abaixo já"_s;
+        QTest::newRow("at the limit") << limit << u"Caderno · "_s + limit;
+        QTest::newRow("past the limit") << limit + u"bcd"_s << u"Caderno · "_s + limit + u"…"_s;
+        // An emoji is two UTF-16 units; the cut falls between them.
+        const QString emoji = limit.left(limit.size() - 1) + u"😀"_s + u"fim"_s;
+        QTest::newRow("emoji at the cut") << emoji << u"Caderno · "_s + limit.left(limit.size() - 1) + u"…"_s;
+    }
+
+    void pickerNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(NotebookPicker::spokenName(title), name);
+    }
+
     // Space and Return act on what holds the focus as a click would: a key
     // of the deck, a page key, a line of the script.
     void spaceAndReturnPress_data()
