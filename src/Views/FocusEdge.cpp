@@ -115,7 +115,10 @@ ReturnPress* returnPress()
 
 bool shows(const QWidget* widget)
 {
-    return widget && widget->hasFocus();
+    // Qt marks a window once the keyboard (Tab, a shortcut) has moved the
+    // focus in it; until then the focus a window gives itself on opening
+    // shows nothing.
+    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius)

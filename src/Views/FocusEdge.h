@@ -25,7 +25,9 @@ inline constexpr qreal lineWidth = 2;
 inline constexpr qreal glowWidth = 5;
 inline constexpr qreal radius = 5;
 
-// Whether `widget` shows the edge now: it holds the keyboard focus.
+// Whether `widget` shows the edge now: it holds the keyboard focus, and the
+// keyboard has moved the focus in its window (a window that only gave
+// itself its first focus shows none).
 bool shows(const QWidget* widget);
 
 // Draws the edge inside `rect` (painter units); `scale` turns design units

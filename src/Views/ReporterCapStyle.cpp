@@ -160,7 +160,7 @@ void ReporterCapStyle::drawControl(
         painter, QRectF(button->rect), isLit(widget), pressed, byEffect || (button->state & State_Enabled), scale,
         m_disabledOpacity, [&](QPainter* target) { drawLabel(*button, target, widget); }, !byEffect);
     // Keyboard focus: the warm edge round the cap, moving with it.
-    if (button->state & State_HasFocus && button->state & State_Enabled) {
+    if (button->state & State_HasFocus && button->state & State_KeyboardFocusChange && button->state & State_Enabled) {
         painter->save();
         if (pressed)
             painter->translate(0, 1.5 * scale);

@@ -224,10 +224,18 @@ private Q_SLOTS:
             return;
         RootView& root = *w.root;
 
+        // The focus starts on the picker but shows only once the keyboard
+        // moves it: the window as it opened draws the picker as it is drawn
+        // without the focus.
+        const QImage opened = root.grab().toImage();
         // Shift+Tab from the picker goes to the last stop; Tab comes back.
         QTest::keyClick(root.picker(), Qt::Key_Backtab);
         QCOMPARE(stopOf(root, QApplication::focusWidget()), stops.last());
         QImage before = root.grab().toImage();
+        const qreal openedRatio = opened.devicePixelRatio();
+        const QRectF pickerPlace(root.picker()->mapTo(&root, QPoint(0, 0)), QSizeF(root.picker()->size()));
+        const QRect picker = QRectF(pickerPlace.topLeft() * openedRatio, pickerPlace.size() * openedRatio).toRect();
+        QVERIFY(opened.copy(picker) == before.copy(picker));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), root.picker());
 
@@ -276,6 +284,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         RootView& root = *w.root;
+        // The focus shows once the keyboard has moved it.
+        QTest::keyClick(root.picker(), Qt::Key_Tab);
         root.pageKeys()[int(ReporterTab::productions)]->setFocus(Qt::TabFocusReason);
         ReviewGrab::grabOnScreen(&root, u"focus-page-key"_s);
         root.transport()->findChildren<QPushButton*>()[1]->setFocus(Qt::TabFocusReason);
