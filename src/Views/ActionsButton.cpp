@@ -2,6 +2,7 @@
 
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/FocusEdge.h"
 #include "Views/FormatSymbol.h"
 #include "Views/PaneLook.h"
 
@@ -20,6 +21,7 @@ ActionsButton::ActionsButton(SymbolIcons& icons, qreal side, const QString& labe
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusEdge::pressWithReturn(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
 }
@@ -49,6 +51,10 @@ void ActionsButton::paintEvent(QPaintEvent*)
     if (isDown())
         painter.setOpacity(0.6);
     m_icons.paint(painter, area, QStringLiteral("ellipsis"), Theme::accent);
+    if (FocusEdge::shows(this)) {
+        painter.setOpacity(1);
+        FocusEdge::paint(painter, QRectF(rect()), m_scale);
+    }
 }
 
 } // namespace Zozodadi

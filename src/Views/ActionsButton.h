@@ -10,7 +10,8 @@ class SymbolIcons;
 
 // The actions of a page behind one symbol: the "ellipsis" in the accent,
 // in a square frame of `side` design units, with no menu indicator; a click
-// opens its menu under it. The menu is the caller's to fill.
+// opens its menu under it, as Space or Return do while it holds the focus,
+// which the focus edge shows. The menu is the caller's to fill.
 class ActionsButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -5,11 +5,13 @@
 #include "Views/ChatRules.h"
 #include "Views/Composer.h"
 #include "Views/DesignScaleWatch.h"
+#include "Views/FocusEdge.h"
 #include "Views/MessageList.h"
 #include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
+#include "Views/ReporterTab.h"
 #include "Views/ScrollBarLook.h"
 #include "Views/SessionFollow.h"
 #include "Views/SessionViews.h"
@@ -190,6 +192,7 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     , m_composer(new Composer(environment.model, environment.icons, this))
     , m_scrolling(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
+    FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::sources));
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, Theme::ink);
     setPalette(colours);

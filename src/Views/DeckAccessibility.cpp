@@ -21,11 +21,28 @@ public:
     {
         if (kind == QAccessible::Value)
             return m_reading.spokenValue();
+        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return m_reading.spokenValue();
         return QAccessibleWidget::text(kind);
     }
 
 private:
     const SpokenReading& m_reading;
+};
+
+class PrintedAccessible : public QAccessibleWidget {
+public:
+    explicit PrintedAccessible(PrintedText* printed)
+        : QAccessibleWidget(printed, QAccessible::StaticText)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
 };
 
 class AdjustableAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -49,16 +66,23 @@ public:
             return control()->accessibleName().isEmpty() ? control()->label() : control()->accessibleName();
         case QAccessible::Value:
             return control()->spokenValue();
+        case QAccessible::Description:
+            // Read where no value text is read (see SpokenReading).
+            if (control()->accessibleDescription().isEmpty())
+                return control()->spokenValue();
+            return control()->accessibleDescription();
         default:
             return QAccessibleWidget::text(kind);
         }
     }
 
-    QVariant currentValue() const override { return control()->value(); }
-    void setCurrentValue(const QVariant& value) override { control()->request(value.toDouble()); }
-    QVariant maximumValue() const override { return 1.0; }
-    QVariant minimumValue() const override { return 0.0; }
-    QVariant minimumStepSize() const override { return ReporterAdjustable::step; }
+    // In whole per cent, as the value is spoken: a reader that speaks the
+    // number itself says what the Portuguese value says.
+    QVariant currentValue() const override { return control()->perCent(); }
+    void setCurrentValue(const QVariant& value) override { control()->request(value.toDouble() / 100); }
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return ReporterAdjustable::step * 100; }
 
     QStringList actionNames() const override
     {
@@ -83,6 +107,8 @@ QAccessibleInterface* deckAccessibleFactory(const QString&, QObject* object)
 {
     if (auto* control = qobject_cast<ReporterAdjustable*>(object))
         return new AdjustableAccessible(control);
+    if (auto* printed = qobject_cast<PrintedText*>(object))
+        return new PrintedAccessible(printed);
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         if (const auto* reading = dynamic_cast<const SpokenReading*>(widget))
             return new ReadingAccessible(widget, *reading);
@@ -91,6 +117,21 @@ QAccessibleInterface* deckAccessibleFactory(const QString&, QObject* object)
 }
 
 } // namespace
+
+PrintedText::PrintedText(QWidget* parent)
+    : QWidget(parent)
+{
+    installDeckAccessibility();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PrintedText::setText(const QString& text)
+{
+    // Qt tells a screen reader of the new name.
+    if (text != accessibleName())
+        setAccessibleName(text);
+}
 
 void installDeckAccessibility()
 {

@@ -8,12 +8,14 @@
 #include "Views/ActionsButton.h"
 #include "Views/DeckSlideCard.h"
 #include "Views/FlowSheet.h"
+#include "Views/FocusEdge.h"
 #include "Views/FormatSymbol.h"
 #include "Views/LazyColumn.h"
 #include "Views/PaneLabels.h"
 #include "Views/PaneLook.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ReporterTab.h"
 #include "Views/SessionViews.h"
 #include "Views/TextBlock.h"
 
@@ -69,6 +71,7 @@ DeckProductionView::DeckProductionView(const ViewEnvironment& environment, Produ
     const qreal s = designScale(this);
     m_column = LazyColumn::inScrollArea(this, s);
     m_scroll = m_column->area();
+    FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
     m_column->setSpacing(qRound(spacing * s));
     m_column->setInsets(
         QMargins(qRound(insetX * s), qRound(insetTop * s), qRound(insetX * s), qRound(insetBottom * s)));

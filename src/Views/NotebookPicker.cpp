@@ -64,13 +64,31 @@ NotebookPicker::NotebookPicker(const ViewEnvironment& environment, QWidget* pare
     , m_environment(environment)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     ReporterPressStyle::apply(this);
     AppModel& model = m_environment.model;
-    const auto redraw = [this] { update(); };
+    const auto redraw = [this] {
+        setAccessibleName(spokenName(titleText()));
+        update();
+    };
+    redraw();
     connect(&model, &AppModel::notebooksChanged, this, redraw);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, redraw);
     connect(this, &QAbstractButton::clicked, this, &NotebookPicker::openMenu);
+}
+
+QString NotebookPicker::spokenName(const QString& title)
+{
+    // A title is the service's: on one line, and no longer than a screen
+    // reader should read out for a control.
+    QString line = OutsideText::oneLine(title);
+    if (line.size() > spokenTitleLimit) {
+        qsizetype cut = spokenTitleLimit;
+        if (line.at(cut - 1).isHighSurrogate())
+            --cut;
+        line = line.left(cut) + QStringLiteral("…");
+    }
+    return QStringLiteral("Caderno · ") + line;
 }
 
 QString NotebookPicker::titleText() const

@@ -21,7 +21,8 @@ namespace Zozodadi {
 // caderno…", "Abrir caderno…", "Salvar caderno…", "Mostrar no gerenciador de arquivos" while
 // the selected notebook's package file exists, and "Apagar caderno…" while
 // a notebook is selected. What needs the service is disabled while not
-// connected.
+// connected. A screen reader reads it as "Caderno · " and the title; it is
+// reached with Tab and opened with Space or Return.
 //
 // "Apagar caderno…" asks first. The confirmation names the notebook that was
 // selected when it opened, and it is that notebook that is deleted; when it
@@ -60,6 +61,10 @@ public:
 
     // The title shown on the plate.
     QString titleText() const;
+    // What a screen reader calls the picker for a title shown on it: "Caderno
+    // · " and the title on one line, cut after spokenTitleLimit characters.
+    static constexpr qsizetype spokenTitleLimit = 160;
+    static QString spokenName(const QString& title);
     // The menu while it is open, the new-notebook sheet and the delete
     // confirmation while they are shown.
     QMenu* menu() const { return m_menu; }

@@ -4,6 +4,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/DesignScaleWatch.h"
+#include "Views/FocusEdge.h"
 #include "Views/FormatSymbol.h"
 #include "Views/PaneLook.h"
 #include "Views/ReporterCanvas.h"
@@ -61,7 +62,8 @@ ToolIconButton::ToolIconButton(SymbolIcons& icons, const QString& symbol, const 
 {
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusEdge::pressWithReturn(this);
 }
 
 void ToolIconButton::paintEvent(QPaintEvent*)
@@ -71,6 +73,8 @@ void ToolIconButton::paintEvent(QPaintEvent*)
     const qreal s = designScale(this);
     painter.scale(s, s);
     ReporterIconStyle::paint(painter, *this, m_icons, m_symbol);
+    if (FocusEdge::shows(this))
+        FocusEdge::paint(painter, cellOf(*this), 1, ReporterIconStyle::cornerRadius);
 }
 
 // ---- the export menu's button ---------------------------------------------
@@ -84,7 +88,7 @@ public:
         setToolTip(QStringLiteral("Exportar"));
         setAccessibleName(QStringLiteral("Exportar"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         ReporterPressStyle::apply(this);
     }
 

@@ -8,6 +8,7 @@
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
 #include "Views/DesignScaleWatch.h"
+#include "Views/FocusEdge.h"
 #include "Views/FormatSymbol.h"
 #include "Views/MissionLogWindow.h"
 #include "Views/NotebookView.h"
@@ -175,6 +176,8 @@ void PaperPages::buildLists()
     m_listsColumn->addWidget(m_conversations);
     m_listsColumn->addStretch(1);
     m_listsArea = scrolled(content);
+    // A stop of the keyboard: a screen reader names it after its page.
+    FocusEdge::markArea(m_listsArea, ReporterTabs::rawValue(ReporterTab::sources));
     m_stack->addWidget(m_listsArea);
     scaleLists();
 }
@@ -221,6 +224,7 @@ void PaperPages::buildProductions()
     m_productionsColumn->addWidget(m_missionPanel);
     m_productionsColumn->addStretch(1);
     m_productionsArea = scrolled(content);
+    FocusEdge::markArea(m_productionsArea, ReporterTabs::rawValue(ReporterTab::productions));
     m_stack->addWidget(m_productionsArea);
     scaleProductions();
     syncTexts();
@@ -392,7 +396,7 @@ public:
     {
         setToolTip(missionHelp);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         ReporterPressStyle::apply(this);
     }
 

@@ -7,14 +7,16 @@
 #include "Views/ActionsButton.h"
 #include "Views/ChapterHeader.h"
 #include "Views/DeckProductionView.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/DisclosureGroup.h"
 #include "Views/FlowSheet.h"
+#include "Views/FocusEdge.h"
 #include "Views/LazyColumn.h"
-#include "Views/DesignScaleWatch.h"
-#include "Views/SessionViews.h"
-#include "Views/Spinner.h"
 #include "Views/PaneLabels.h"
 #include "Views/PaneLook.h"
+#include "Views/ReporterTab.h"
+#include "Views/SessionViews.h"
+#include "Views/Spinner.h"
 #include "Views/TurnRow.h"
 
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Zozodadi {
 
@@ -146,6 +149,7 @@ void ProductionView::rebuild()
     m_entries.clear();
     m_lineEntries.clear();
     m_marked = -1;
+    m_keyLine = 0;
 
     if (!m_detail) {
         m_shown = Shown::waiting;
@@ -172,6 +176,7 @@ void ProductionView::buildScript()
     const qreal s = m_scale;
     m_column = LazyColumn::inScrollArea(this, s);
     m_scroll = m_column->area();
+    FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
     m_column->setInsets(QMargins(qRound(scriptInsetX * s), 0, qRound(scriptInsetX * s), qRound(scriptBottom * s)));
     m_content = m_scroll;
 
@@ -220,6 +225,9 @@ QWidget* ProductionView::makeEntry(qsizetype index)
     auto* row = new TurnRow(turn, TurnRow::speaker(turn, *m_detail), sessionPassages(m_session), flat == m_marked, s);
     const double start = turn.start;
     connect(row, &TurnRow::tapped, this, [this, start] { play(start); });
+    if (flat == m_keyLine)
+        row->setFocusPolicy(Qt::TabFocus);
+    connect(row, &TurnRow::stepRequested, this, [this, flat](int by) { focusLine(flat + by); });
     return row;
 }
 
@@ -264,6 +272,22 @@ TurnRow* ProductionView::row(qsizetype flat)
     if (!m_column || flat < 0 || flat >= m_lineEntries.size())
         return nullptr;
     return static_cast<TurnRow*>(m_column->build(m_lineEntries[flat]));
+}
+
+void ProductionView::focusLine(qsizetype flat)
+{
+    if (!m_column || m_lineEntries.isEmpty())
+        return;
+    flat = std::clamp<qsizetype>(flat, 0, m_lineEntries.size() - 1);
+    if (flat != m_keyLine) {
+        if (QWidget* before = m_column->entry(m_lineEntries[m_keyLine]))
+            before->setFocusPolicy(Qt::NoFocus);
+        m_keyLine = flat;
+    }
+    TurnRow* line = row(flat);
+    line->setFocusPolicy(Qt::TabFocus);
+    line->setFocus(Qt::OtherFocusReason);
+    m_scroll->ensureWidgetVisible(line, 0, 0);
 }
 
 std::optional<qsizetype> ProductionView::markedLine() const

@@ -30,6 +30,9 @@ class TurnRow;
 // production loads nothing. While the player holds this production the line
 // being heard is marked; while it also plays, each new line is brought to
 // the middle of the view (0.3 s). A click on a line plays from its start.
+// The keyboard reaches one line with Tab (the first, then the one it was
+// last on); the Up and Down arrows go from line to line, building and
+// showing each, and Space or Return plays from the line as a click does.
 // "Apagar produção" empties the player first, then asks the session to
 // delete the production.
 class ProductionView : public QWidget {
@@ -54,6 +57,8 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     // The row of a line by its flat index, built now if it was not.
     TurnRow* row(qsizetype flatIndex);
+    // The flat index of the line Tab reaches.
+    qsizetype keyLine() const { return m_keyLine; }
     ActionsButton* actions() const { return m_actions; }
     DeckProductionView* deckPage() const { return m_deck; }
     // The mission-flow sheet while it is open.
@@ -82,6 +87,9 @@ private:
     void mark();
     void follow();
     void showFlow();
+    // Makes `flat` (limited to the lines) the line Tab reaches, and gives it
+    // the focus.
+    void focusLine(qsizetype flat);
     void deleteProduction();
     void applyScale(qreal scale);
 
@@ -99,6 +107,7 @@ private:
     // The entry of each line, by flat index.
     QList<qsizetype> m_lineEntries;
     qsizetype m_marked = -1;
+    qsizetype m_keyLine = 0;
     // The player's line as last seen, for following it while it plays.
     std::optional<qsizetype> m_watchedTurn;
     // The id the player was last asked to load.

@@ -9,6 +9,8 @@
 #include "Views/ReporterPressStyle.h"
 #include "Views/Wordmark.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -108,7 +110,7 @@ SettingsGear::SettingsGear(SymbolIcons& icons, QWidget* parent)
     setToolTip(label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     ReporterPressStyle::apply(this);
 }
 
@@ -135,25 +137,79 @@ QFont keyFont()
 
 } // namespace
 
+namespace {
+
+// A page key to a screen reader: a page tab, selected while its page is
+// shown. Its one action is the click, so a screen reader changes the page
+// exactly as the mouse does and never marks a key by itself.
+class PageKeyAccessible : public QAccessibleWidget {
+public:
+    explicit PageKeyAccessible(PageKey* key)
+        : QAccessibleWidget(key, QAccessible::PageTab)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = key()->isShown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction()) {
+            if (key()->isEnabled())
+                key()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    PageKey* key() const { return static_cast<PageKey*>(widget()); }
+};
+
+QAccessibleInterface* pageKeyAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* key = qobject_cast<PageKey*>(object))
+        return new PageKeyAccessible(key);
+    return nullptr;
+}
+
+} // namespace
+
 PageKey::PageKey(ReporterTab page, QWidget* parent)
     : QAbstractButton(parent)
     , m_page(page)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(pageKeyAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setText(ReporterTabs::rawValue(page));
     setAccessibleName(text());
-    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     ReporterPressStyle::apply(this);
 }
 
 void PageKey::setShown(bool shown)
 {
-    // A click toggles a checkable button by itself; the page decides.
-    setChecked(shown);
     if (m_shown == shown)
         return;
     m_shown = shown;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     update();
 }
 

@@ -51,7 +51,7 @@ protected:
 };
 
 // The settings gear at the face's top-right corner: the symbol alone, with
-// the recorder's press feedback. Says "Ajustes".
+// the recorder's press feedback. Says "Ajustes"; reached with Tab.
 class SettingsGear : public QAbstractButton {
     Q_OBJECT
 public:
@@ -70,8 +70,9 @@ private:
 
 // The text of one page key; the cap itself is part of the chassis. The key
 // of the page shown is latched: its cap warmer and sitting lower, its text
-// in a warm brown; the others read dimmed. The whole box takes clicks. It
-// reads checked while its page is shown.
+// in a warm brown; the others read dimmed. The whole box takes clicks. To a
+// screen reader it is a page tab, selected while its page is shown; its
+// action is the click. Reached with Tab, and pressed with Space or Return.
 class PageKey : public QAbstractButton {
     Q_OBJECT
 public:

@@ -22,10 +22,15 @@ void ReporterAdjustable::setValue(double value)
     if (m_value == value || (std::isnan(m_value) && std::isnan(value)))
         return;
     const double previous = m_value;
+    const int spoken = perCent();
     m_value = value;
     showValue(previous);
-    QAccessibleValueChangeEvent changed(this, value);
-    QAccessible::updateAccessibility(&changed);
+    // A screen reader hears the whole per-cent figure: a position that moves
+    // with the audio tells it only when that figure changes.
+    if (perCent() != spoken) {
+        QAccessibleValueChangeEvent changed(this, perCent());
+        QAccessible::updateAccessibility(&changed);
+    }
     Q_EMIT valueChanged(value);
 }
 

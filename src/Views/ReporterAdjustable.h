@@ -14,8 +14,9 @@ namespace Zozodadi {
 // stores the number connects `edited` to setValue().
 //
 // To accessibility the control is one adjustable element: its label, its
-// spoken value, Qt's value interface (0...1 in steps of 0.02) and the
-// increase and decrease actions.
+// spoken value ("80 por cento", also as its description), Qt's value
+// interface in whole per cent (0...100 in steps of 2) and the increase and
+// decrease actions.
 class ReporterAdjustable : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)

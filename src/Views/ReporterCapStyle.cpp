@@ -1,5 +1,6 @@
 #include "Views/ReporterCapStyle.h"
 
+#include "Views/FocusEdge.h"
 #include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterControlFace.h"
@@ -140,14 +141,23 @@ void ReporterCapStyle::drawControl(
     }
     // With its shadow effect, a button's shadow is the effect's.
     const bool byEffect = widget && dynamic_cast<const CapShadow*>(widget->graphicsEffect());
+    const bool pressed = button->state & State_Sunken;
     const qreal scale = designScale(widget);
     const QRectF cap(button->rect);
     // The label stands on the cap's top face, above its front edge.
     QStyleOptionButton label = *button;
     label.rect = ReporterControlFace::topFace(cap, scale).toAlignedRect();
     paintCap(
-        painter, cap, isLit(widget), button->state & State_Sunken, button->state & State_Enabled, scale,
-        m_disabledOpacity, [&](QPainter* target) { drawLabel(label, target, widget); }, !byEffect);
+        painter, cap, isLit(widget), pressed, button->state & State_Enabled, scale, m_disabledOpacity,
+        [&](QPainter* target) { drawLabel(label, target, widget); }, !byEffect);
+    // Keyboard focus: the warm edge round the cap, moving with it.
+    if (button->state & State_HasFocus && button->state & State_KeyboardFocusChange && button->state & State_Enabled) {
+        painter->save();
+        if (pressed)
+            painter->translate(0, 1.5 * scale);
+        FocusEdge::paint(*painter, cap, scale);
+        painter->restore();
+    }
 }
 
 void ReporterCapStyle::drawPrimitive(
@@ -171,6 +181,8 @@ void ReporterCapStyle::install(QPushButton* button, ReporterCapStyle* style)
     if (!style->parent())
         style->setParent(qApp);
     button->setStyle(style);
+    FocusEdge::keyboardOnly(button);
+    FocusEdge::pressWithReturn(button);
     if (!button->graphicsEffect())
         button->setGraphicsEffect(new CapShadow(button, style));
 }

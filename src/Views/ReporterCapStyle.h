@@ -11,8 +11,10 @@ namespace Zozodadi {
 
 // What the two key-cap button styles share: a push button drawn as the
 // recorder's key cap, lit or not, pushed 1.5 units down while held, dull
-// with a faded label while disabled, with no focus ring. The label is the
-// subclass's and stands on the cap's top face.
+// with a faded label while disabled, with the recorder's focus edge
+// (FocusEdge) instead of the system's focus ring; Return presses a focused
+// key as Space does. The label is the subclass's and stands on the cap's top
+// face.
 //
 // Being lit is a parameter of the style for each button, which the view sets
 // from its model's state with setLit(): a play key lit while the player

@@ -72,6 +72,9 @@ void ReporterCounter::setTime(double time)
         m_spoken = spoken;
         QAccessibleValueChangeEvent changed(this, spoken);
         QAccessible::updateAccessibility(&changed);
+        // The reading is the description too (SpokenReading).
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
     }
     Q_EMIT timeChanged(time);
 }

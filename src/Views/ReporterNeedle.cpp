@@ -30,6 +30,7 @@ ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent)
     : QWidget(parent)
     , m_meter(&meter)
     , m_shown(meter.needle())
+    , m_spoken(spokenValue())
 {
     installDeckAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -79,6 +80,12 @@ void ReporterNeedle::follow(double needle)
     const QRect before = area(m_shown);
     m_shown = needle;
     update(before.united(area(needle)));
+    const QString spoken = spokenValue();
+    if (spoken != m_spoken) {
+        m_spoken = spoken;
+        QAccessibleValueChangeEvent changed(this, spoken);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ReporterNeedle::paintEvent(QPaintEvent* event)

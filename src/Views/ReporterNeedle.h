@@ -14,8 +14,9 @@ namespace Zozodadi {
 // dark line turning about a pivot below the face, 45° left of vertical at
 // rest (needle 0), upright at 0.5, 45° right at 1. It follows the meter's
 // needle as the meter publishes it and repaints only where the needle was
-// and is. It takes no clicks; a screen reader reads "Nível do áudio" and
-// the level in whole decibels, or "Silêncio" below -60 dB.
+// and is. It takes no clicks; a screen reader reads "Nível do áudio", a
+// level indicator, and the level in whole decibels, or "Silêncio" below
+// -60 dB, told again whenever that reading changes.
 class ReporterNeedle : public QWidget, public SpokenReading {
     Q_OBJECT
 public:
@@ -31,7 +32,9 @@ public:
     static QString spokenLevel(double decibels);
 
     QString spokenValue() const override;
-    QAccessible::Role accessibleRole() const override { return QAccessible::Indicator; }
+    // Qt has no level-bar role; the progress bar is the one a desktop
+    // screen reader knows as a level (an indicator would read as unknown).
+    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,8 @@ private:
 
     QPointer<AudioMeter> m_meter;
     double m_shown = 0;
+    // The reading a screen reader was last told of.
+    QString m_spoken;
 };
 
 } // namespace Zozodadi

@@ -5,6 +5,7 @@
 #include "Support/Color.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/DeckAccessibility.h"
 #include "Views/FormatSymbol.h"
 #include "Views/OutsideText.h"
 #include "Views/ReporterCanvas.h"
@@ -75,6 +76,7 @@ ReporterPlayerBar::ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets
     , m_slider(new ReporterSlider(assets, QStringLiteral("Posição da reprodução"), true, this))
     , m_knob(new ReporterVolumeKnob(this))
     , m_error(new ErrorLine(this))
+    , m_timeText(new PrintedText(this))
 {
     m_knob->setValue(player.volume());
     connect(m_knob, &ReporterVolumeKnob::edited, &m_player, &AudioPlayer::setVolume);
@@ -131,6 +133,7 @@ void ReporterPlayerBar::layOut()
     const QRectF knob(
         width() - knobFrameWidth * s, (h - knobFrameHeight * s) / 2, knobFrameWidth * s, knobFrameHeight * s);
     m_knob->setGeometry(knob.toRect() & rect());
+    m_timeText->setGeometry(timeBox().toRect());
 
     const qreal left = (timeWidth + spacing) * s;
     const qreal right = glyphBox().left() - spacing * s;
@@ -157,6 +160,7 @@ void ReporterPlayerBar::followTime()
     if (text == m_timeShown)
         return;
     m_timeShown = text;
+    m_timeText->setText(text);
     update(timeBox().toAlignedRect());
 }
 

@@ -6,6 +6,7 @@ class AudioPlayer;
 
 namespace Zozodadi {
 
+class PrintedText;
 class ReporterAssets;
 class ReporterSlider;
 class ReporterVolumeKnob;
@@ -17,8 +18,8 @@ class SymbolIcons;
 // laid out in whatever rectangle it is given, in design units. It keeps no
 // state: it shows the player and writes back only a seek when the slider
 // moves (at once, on every change) and the volume when the knob turns. The
-// slider waits for the player to be ready; the knob always works. The player
-// must outlive the bar.
+// slider waits for the player to be ready; the knob always works. The time
+// is a readable text. The player must outlive the bar.
 class ReporterPlayerBar : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +60,8 @@ private:
     ReporterSlider* m_slider;
     ReporterVolumeKnob* m_knob;
     QWidget* m_error;
+    // The time as a screen reader reads it.
+    PrintedText* m_timeText;
     QString m_timeShown;
 };
 

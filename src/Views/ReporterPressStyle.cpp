@@ -1,5 +1,6 @@
 #include "Views/ReporterPressStyle.h"
 
+#include "Views/FocusEdge.h"
 #include "Views/PaintEffects.h"
 #include "Views/ReporterCanvas.h"
 
@@ -83,6 +84,8 @@ QStyle* ReporterPressStyle::withoutFocusRing()
 void ReporterPressStyle::apply(QAbstractButton* button)
 {
     button->setGraphicsEffect(new ReporterPressStyle(button));
+    FocusEdge::keyboardOnly(button);
+    FocusEdge::pressWithReturn(button);
     // A style the caller chose stays; otherwise the button's base look loses
     // its focus ring.
     if (!button->testAttribute(Qt::WA_SetStyle))
@@ -107,6 +110,14 @@ QRectF ReporterPressStyle::boundingRectFor(const QRectF& rect) const
 }
 
 void ReporterPressStyle::draw(QPainter* painter)
+{
+    drawPicture(painter);
+    // The focus edge stays where the button is, pressed or not.
+    if (FocusEdge::shows(m_button))
+        FocusEdge::paint(*painter, QRectF(m_button->rect()), scale());
+}
+
+void ReporterPressStyle::drawPicture(QPainter* painter)
 {
     if (!m_button || !m_button->isDown()) {
         drawSource(painter);

@@ -11,8 +11,10 @@ namespace Zozodadi {
 // Press feedback for a button that draws its own look: while the button is
 // held down its picture is darkened by 0.15, shrunk to 0.985 about its centre
 // and moved one unit down; released, it is drawn unchanged. It follows the
-// press at once, without animation. Installed as the button's graphics
-// effect, so it works whatever the button paints.
+// press at once, without animation. While the button holds the keyboard
+// focus, the recorder's focus edge is drawn round it (FocusEdge), and Return
+// presses it as Space does. Installed as the button's graphics effect, so it
+// works whatever the button paints.
 class ReporterPressStyle : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ protected:
 
 private:
     qreal scale() const;
+    void drawPicture(QPainter* painter);
 
     QPointer<QAbstractButton> m_button;
 };

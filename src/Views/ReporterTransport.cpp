@@ -7,6 +7,8 @@
 #include "Support/ReporterLayout.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/DeckAccessibility.h"
+#include "Views/FocusEdge.h"
 #include "Views/FormatSymbol.h"
 #include "Views/PaintEffects.h"
 #include "Views/ReporterCapStyle.h"
@@ -37,22 +39,36 @@ constexpr qreal keyShadowRoom = 8;
 
 constexpr QColor legendColour = Color(0xB6B19F);
 
-// An invisible button laid over the chassis: it draws nothing, so the user
-// sees the artwork beneath, and takes presses in its whole frame or, when
-// round, only in the circle of `diameter` design units centred in it
-// (masked, so that a press outside the circle reaches whatever lies beneath
-// it, not the deck behind).
+// An invisible button laid over the chassis: it draws nothing but the focus
+// edge while it holds the keyboard focus, so the user sees the artwork
+// beneath, and takes presses in its whole frame or, when round, only in the
+// circle of `diameter` design units centred in it (masked, so that a press
+// outside the circle reaches whatever lies beneath it, not the deck behind).
 class HitArea : public QAbstractButton {
 public:
     HitArea(qreal diameter, QWidget* parent)
         : QAbstractButton(parent)
         , m_diameter(diameter)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
+        FocusEdge::pressWithReturn(this);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!FocusEdge::shows(this))
+            return;
+        QPainter painter(this);
+        const qreal s = designScale(this);
+        if (m_diameter <= 0) {
+            FocusEdge::paint(painter, QRectF(rect()), s);
+            return;
+        }
+        QRectF circle(0, 0, m_diameter * s, m_diameter * s);
+        circle.moveCenter(QRectF(rect()).center());
+        FocusEdge::paintRound(painter, circle, s);
+    }
 
     void resizeEvent(QResizeEvent* event) override
     {
@@ -94,6 +110,12 @@ ReporterTransport::ReporterTransport(
     reporterFrame(m_counter, counterFrame.x(), counterFrame.y(), counterFrame.width(), counterFrame.height());
     m_counter->setAccessibleName(QStringLiteral("Contador"));
     m_counter->setTime(player.time());
+    // What the deck prints is there for a screen reader too.
+    auto* legend = new PrintedText(this);
+    legend->setText(QStringLiteral("MIN   SEG"));
+    reporterFrame(legend, legendFrame.x(), legendFrame.y(), legendFrame.width(), legendFrame.height());
+    m_statusText = new PrintedText(this);
+    reporterFrame(m_statusText, plateFrame.x(), plateFrame.y(), plateFrame.width(), plateFrame.height());
 
     QAbstractButton* rewind = addHitArea(QStringLiteral("Voltar ao início"), rewindFrame, false);
     QAbstractButton* stop = addHitArea(stopLabel, stopFrame, true);
@@ -104,6 +126,10 @@ ReporterTransport::ReporterTransport(
     m_backKey = addKey(backLabel, backKeyFrame);
     m_playKey = addKey({}, playKeyFrame);
     m_stopKey = addKey(stopLabel, stopKeyFrame);
+    // The keyboard goes round the knob from the left, then along the keys.
+    const QList<QWidget*> tabOrder { rewind, back, stop, m_centre, forward, m_backKey, m_playKey, m_stopKey };
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     for (QAbstractButton* button : { rewind, stop, static_cast<QAbstractButton*>(m_stopKey) })
         connect(button, &QAbstractButton::clicked, &m_player, &AudioPlayer::rewind);
@@ -127,7 +153,7 @@ ReporterTransport::ReporterTransport(
 
     connect(&m_player, &AudioPlayer::isPlayingChanged, this, &ReporterTransport::followPlaying);
     connect(&m_player, &AudioPlayer::readyChanged, this, &ReporterTransport::followReady);
-    connect(&m_player, &AudioPlayer::loadingChanged, this, [this] { update(area(plateFrame)); });
+    connect(&m_player, &AudioPlayer::loadingChanged, this, &ReporterTransport::followStatus);
     connect(&m_player, &AudioPlayer::timeChanged, this, [this](double time) {
         m_counter->setTime(time);
         // While the clock runs it carries the reels; paused, a seek moves them.
@@ -223,6 +249,12 @@ void ReporterTransport::followPlaying()
     refreshKeyIcons();
     turnKnob();
     followMotion();
+    followStatus();
+}
+
+void ReporterTransport::followStatus()
+{
+    m_statusText->setText(status(m_player.loading(), m_player.isPlaying()));
     update(area(plateFrame));
 }
 

@@ -11,6 +11,7 @@ class AudioPlayer;
 namespace Zozodadi {
 
 class MotionPreference;
+class PrintedText;
 class ReporterAssets;
 class ReporterCounter;
 class ReporterNeedle;
@@ -26,7 +27,9 @@ class SymbolIcons;
 // counter) and stop, skip back, skip forward and play or pause (on and around
 // the knob). It keeps no state of its own: it shows the one player and
 // calls its rewind(), skip() and toggle(); every control waits for the
-// player to be ready.
+// player to be ready. Every control is reached with Tab (round the knob
+// from the left, then along the keys) and shows the focus edge; the plate's
+// status and the counter's legend are readable texts.
 //
 // Only the reels redraw on a clock, at most 30 times a second and only while
 // the audio plays and motion is allowed; paused, they follow the position
@@ -91,6 +94,7 @@ private:
     void followPlaying();
     void followMotion();
     void followReady();
+    void followStatus();
     void redrawReels();
     void turnKnob();
     void refreshKeyIcons();
@@ -110,6 +114,7 @@ private:
     QPushButton* m_backKey = nullptr;
     QPushButton* m_playKey = nullptr;
     QPushButton* m_stopKey = nullptr;
+    PrintedText* m_statusText = nullptr;
 
     QTimer m_reelFrames;
     std::pair<double, double> m_reelsShown { 0, 0 };

@@ -18,6 +18,7 @@
 #include "Views/SessionFollow.h"
 #include "Views/SettingsView.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -79,6 +80,8 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     connect(&model, &AppModel::playerChanged, this, &RootView::buildDeck);
     setPage(m_tab, m_sourceDetail);
     applyLook();
+    // Given when the window first becomes active.
+    m_picker->setFocus(Qt::OtherFocusReason);
 }
 
 RootView::~RootView() = default;
@@ -93,6 +96,78 @@ void RootView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_face->setGeometry(rect());
     applyLook();
+}
+
+QList<std::pair<QWidget*, bool>> RootView::keyboardOrder() const
+{
+    // The parts of the face in the order the keyboard takes them; within a
+    // part, its widgets in the window's focus chain (their own order).
+    QList<QWidget*> parts { m_picker };
+    for (PageKey* key : m_pageKeys)
+        parts.append(key);
+    parts << m_tools << m_paper << m_status << m_transport << m_playerBar << m_gear;
+    QList<QList<QWidget*>> inPart(parts.size());
+    const auto partOf = [&](QWidget* widget) -> qsizetype {
+        for (QWidget* step = widget; step && step != m_face; step = step->parentWidget()) {
+            const qsizetype found = parts.indexOf(step);
+            if (found >= 0)
+                return found;
+        }
+        return -1;
+    };
+    QWidget* top = window();
+    for (QWidget* widget = top->nextInFocusChain(); widget && widget != top; widget = widget->nextInFocusChain()) {
+        const qsizetype part = partOf(widget);
+        if (part >= 0 && parts[part])
+            inPart[part].append(widget);
+    }
+    QList<std::pair<QWidget*, bool>> order;
+    for (const QList<QWidget*>& widgets : std::as_const(inPart)) {
+        for (QWidget* widget : widgets) {
+            const bool stop = (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled()
+                && widget->isVisibleTo(this) && !widget->focusProxy();
+            order.append({ widget, stop });
+        }
+    }
+    return order;
+}
+
+QList<QWidget*> RootView::tabStops() const
+{
+    QList<QWidget*> stops;
+    for (const auto& [widget, stop] : keyboardOrder()) {
+        if (stop)
+            stops.append(widget);
+    }
+    return stops;
+}
+
+bool RootView::focusNextPrevChild(bool next)
+{
+    const QList<std::pair<QWidget*, bool>> order = keyboardOrder();
+    const qsizetype count = order.size();
+    QWidget* focused = QApplication::focusWidget();
+    // Where the focus stands in the order: its own place, or that of the
+    // part of a widget that holds it (a viewport, a field's inside).
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < count && at < 0; ++i) {
+        if (order[i].first == focused)
+            at = i;
+    }
+    for (qsizetype i = count - 1; i >= 0 && at < 0 && focused; --i) {
+        if (order[i].first->isAncestorOf(focused))
+            at = i;
+    }
+    if (at < 0)
+        at = next ? count - 1 : 0;
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i = ((at + (next ? step : -step)) % count + count) % count;
+        if (order[i].second) {
+            order[i].first->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void RootView::applyLook()

@@ -35,6 +35,11 @@ class SettingsGear;
 // empties the player. A notebook change wins over a focus change that
 // comes in the same turn of the event loop.
 //
+// The keyboard goes round the face as it reads: the picker (where the focus
+// starts), the page keys, the tool row, the paper, the status line, the
+// deck, the player bar and last the gear, whatever the pages and the deck
+// hold at the moment of each Tab.
+//
 // The gear opens the window "ajustes" and the status line the window
 // "missao" through the environment's window registry; whoever declares the
 // windows registers them there. The window that hosts the view should be
@@ -78,8 +83,12 @@ public:
     NewProductionSheet* newProductionSheet() const { return m_newProduction; }
     QMessageBox* exportAlert() const { return m_exportAlert; }
 
+    // The widgets Tab reaches now, in the order it reaches them.
+    QList<QWidget*> tabStops() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void select(ReporterTab tab);
@@ -90,6 +99,9 @@ private:
     void showNewProduction();
     void showExportError(const QString& message);
     void applyLook();
+    // Every widget of the face's parts in the keyboard's order, each with
+    // whether Tab stops at it.
+    QList<std::pair<QWidget*, bool>> keyboardOrder() const;
 
     ViewEnvironment m_environment;
     ReporterAssets& m_assets;

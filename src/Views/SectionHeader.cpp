@@ -32,7 +32,7 @@ HeaderButton::HeaderButton(SymbolIcons& icons, const QString& symbol, const QStr
 {
     setToolTip(help);
     setAccessibleName(help);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ReporterPressStyle::apply(this);
 }

@@ -39,6 +39,16 @@ namespace {
 
 constexpr int padding = 24;
 
+// The heading of a field, tied to it: a screen reader names the field by it
+// (in its own words, not the capitals shown) and reads the two together.
+SectionLabel* labelFor(QLineEdit* field, const QString& text)
+{
+    auto* label = new SectionLabel(text);
+    label->setBuddy(field);
+    field->setAccessibleName(text);
+    return label;
+}
+
 QLineEdit* field(const QString& prompt, bool secure)
 {
     auto* edit = new QLineEdit;
@@ -129,14 +139,14 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     main->addWidget(plainLabel(explanation(), Theme::inkDim, std::nullopt, true));
 
     auto* address = stack(6);
-    address->addWidget(new SectionLabel(QStringLiteral("Endereço do serviço")));
     m_url = field(AppModel::defaultURL(), false);
+    address->addWidget(labelFor(m_url, QStringLiteral("Endereço do serviço")));
     address->addWidget(m_url);
     main->addLayout(address);
 
     auto* code = stack(6);
-    code->addWidget(new SectionLabel(QStringLiteral("Código de acesso")));
     m_token = field(tokenPrompt(m_model.hasToken()), true);
+    code->addWidget(labelFor(m_token, QStringLiteral("Código de acesso")));
     code->addWidget(m_token);
     main->addLayout(code);
 
@@ -191,6 +201,9 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     connect(m_url, &QLineEdit::textChanged, this, &SettingsView::syncButton);
     connect(m_token, &QLineEdit::textChanged, this, &SettingsView::syncButton);
     connect(m_connect, &QPushButton::clicked, this, &SettingsView::save);
+    // The window closes as a sheet does.
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) })
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { window()->close(); });
     // Return is the window's default action, taken only while it can be.
     for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         connect(new QShortcut(key, this), &QShortcut::activated, this, [this] {
@@ -325,12 +338,12 @@ ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
     auto* layout = stack(8, this);
     layout->addWidget(lineRule());
     layout->addSpacing(8);
-    layout->addWidget(new SectionLabel(QStringLiteral("Chave da ElevenLabs")));
+    m_key = field(QString(), true);
+    layout->addWidget(labelFor(m_key, QStringLiteral("Chave da ElevenLabs")));
     m_status = plainLabel(QString(), Theme::inkDim, Theme::text(12), true);
     layout->addWidget(m_status);
 
     auto* row = new QHBoxLayout;
-    m_key = field(QString(), true);
     row->addWidget(m_key, 1, Qt::AlignVCenter);
     m_save = new QPushButton(saveKeyTitle(false));
     QuietButtonStyle::apply(m_save);

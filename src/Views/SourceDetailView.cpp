@@ -2,14 +2,16 @@
 
 #include "Models/NotebookSession.h"
 #include "Support/Theme.h"
+#include "Views/DesignScaleWatch.h"
 #include "Views/EmptyState.h"
+#include "Views/FocusEdge.h"
 #include "Views/LazyColumn.h"
 #include "Views/PaneLabels.h"
 #include "Views/PaneLook.h"
 #include "Views/PassageRow.h"
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
-#include "Views/DesignScaleWatch.h"
+#include "Views/ReporterTab.h"
 #include "Views/Spinner.h"
 #include "Views/WrappedText.h"
 
@@ -267,6 +269,7 @@ void SourceDetailView::rebuild()
     case State::ready: {
         m_passages = LazyColumn::inScrollArea(this, s);
         QScrollArea* area = m_passages->area();
+        FocusEdge::markArea(area, ReporterTabs::rawValue(ReporterTab::sources));
         m_passages->setSpacing(qRound(passageSpacing * s));
         m_passages->setInsets(
             QMargins(qRound(passagesInsetX * s), 0, qRound(passagesInsetX * s), qRound(passagesBottom * s)));

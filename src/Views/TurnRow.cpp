@@ -3,10 +3,14 @@
 #include "Support/SafeSubscript.h"
 #include "Support/Theme.h"
 #include "Views/FlowLayout.h"
+#include "Views/FocusEdge.h"
 #include "Views/PaneLabels.h"
 #include "Views/TextBlock.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -33,6 +37,36 @@ constexpr float washOpacity = 0.15f;
 TextBlock::Look speakerLook(bool current, qreal scale)
 {
     return { Theme::monospaced(speakerSize * scale, QFont::Medium), current ? Theme::accent : Theme::inkDim, 0, scale };
+}
+
+// A line to a screen reader: a button (what it says, then the hint that it
+// plays from there) whose press taps it as a click does.
+class TurnAccessible : public QAccessibleWidget {
+public:
+    explicit TurnAccessible(TurnRow* row)
+        : QAccessibleWidget(row, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            Q_EMIT static_cast<TurnRow*>(widget())->tapped();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* turnAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<TurnRow*>(object))
+        return new TurnAccessible(row);
+    return nullptr;
 }
 
 } // namespace
@@ -90,6 +124,46 @@ TurnRow::TurnRow(const ProductionTurn& turn, const QString& speaker, PassageLoad
 
     setAccessibleName(speaker + QStringLiteral(": ") + turn.text);
     setAccessibleDescription(QStringLiteral("Toca a partir desta fala"));
+    // The script decides which one line Tab reaches.
+    setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = [] {
+        QAccessible::installFactory(turnAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+}
+
+void TurnRow::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            Q_EMIT tapped();
+        return;
+    case Qt::Key_Up:
+        Q_EMIT stepRequested(-1);
+        return;
+    case Qt::Key_Down:
+        Q_EMIT stepRequested(1);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TurnRow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TurnRow::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TurnRow::setCurrent(bool current)
@@ -103,16 +177,21 @@ void TurnRow::setCurrent(bool current)
 
 void TurnRow::paintEvent(QPaintEvent*)
 {
-    if (!m_current)
+    const bool focused = FocusEdge::shows(this);
+    if (!m_current && !focused)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor wash = Theme::accent;
-    wash.setAlphaF(washOpacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(wash);
-    const qreal radius = cornerRadius * m_scale;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    if (m_current) {
+        QColor wash = Theme::accent;
+        wash.setAlphaF(washOpacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        const qreal radius = cornerRadius * m_scale;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+    if (focused)
+        FocusEdge::paint(painter, QRectF(rect()), m_scale, cornerRadius);
 }
 
 void TurnRow::mousePressEvent(QMouseEvent* event)

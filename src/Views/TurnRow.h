@@ -15,7 +15,10 @@ class TextBlock;
 // dimmed; and the passages it cites, as chips numbered from 1 for the first
 // four. The line being played is marked: its speaker in the accent and the
 // row washed in the accent. A click anywhere in the row (but on a chip,
-// which opens its passage) taps it.
+// which opens its passage) taps it, as Space or Return do while it holds the
+// keyboard focus (shown by the focus edge); the Up and Down arrows ask for
+// the line before or after. To a screen reader it is a button whose press
+// taps it.
 class TurnRow : public QWidget {
     Q_OBJECT
 public:
@@ -40,9 +43,14 @@ public:
 
 Q_SIGNALS:
     void tapped();
+    // The arrow keys: -1 for the line before, +1 for the line after.
+    void stepRequested(int by);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(!slider->hasFocus());
         QTest::keyClick(slider, Qt::Key_Right);
         accessibleOf(slider)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-        accessibleOf(slider)->valueInterface()->setCurrentValue(0.5);
+        accessibleOf(slider)->valueInterface()->setCurrentValue(50);
         QCOMPARE(moved.count(), 0);
         QCOMPARE(played.count(), 0);
 
@@ -470,9 +470,9 @@ private Q_SLOTS:
     }
 
     // The deck's accessibility: each control named as it reads, the counter
-    // and the needle with their values, the adjustable controls with Qt's
-    // value interface and the increase and decrease actions; nothing for the
-    // reels or the knob face.
+    // and the needle with their values, the printed texts as texts, the
+    // adjustable controls with Qt's value interface in per cent and the
+    // increase and decrease actions; nothing for the reels or the knob face.
     void accessibilityTree()
     {
         m_script.duration = 900;
@@ -487,35 +487,39 @@ private Q_SLOTS:
             QVERIFY2(!element.name.isEmpty(), "an element without a name (a reel or the knob face?)");
         }
         QCOMPARE(names,
-            QStringList({ QStringLiteral("Nível do áudio"), QStringLiteral("Contador"),
-                QStringLiteral("Voltar ao início"), QStringLiteral("Parar"), QStringLiteral("Voltar 15 segundos"),
-                QStringLiteral("Avançar 15 segundos"), QStringLiteral("Reproduzir"),
-                QStringLiteral("Voltar 15 segundos"), QStringLiteral("Reproduzir"), QStringLiteral("Parar") }));
+            QStringList({ QStringLiteral("Nível do áudio"), QStringLiteral("Contador"), QStringLiteral("MIN   SEG"),
+                QStringLiteral("ESTÚDIO PORTÁTIL"), QStringLiteral("Voltar ao início"), QStringLiteral("Parar"),
+                QStringLiteral("Voltar 15 segundos"), QStringLiteral("Avançar 15 segundos"),
+                QStringLiteral("Reproduzir"), QStringLiteral("Voltar 15 segundos"), QStringLiteral("Reproduzir"),
+                QStringLiteral("Parar") }));
         QCOMPARE(tree[0].value, QStringLiteral("Silêncio"));
         QCOMPARE(tree[1].value, QStringLiteral("1:15"));
         m_player->meter()->update(-12.7, 1);
         QCOMPARE(accessibleTree(deck.transport)[0].value, QStringLiteral("-12 decibéis"));
 
         QList<Accessible> bar = accessibleTree(deck.bar);
-        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar.size(), 3);
         QCOMPARE(bar[0].name, QStringLiteral("Posição da reprodução"));
         QCOMPARE(bar[0].value, QStringLiteral("8 por cento"));
         QCOMPARE(bar[0].role, QAccessible::Slider);
         QCOMPARE(bar[1].name, QStringLiteral("Volume"));
         QCOMPARE(bar[1].value, QStringLiteral("80 por cento"));
+        QCOMPARE(bar[2].name, QStringLiteral("1:15 / 15:00"));
+        QCOMPARE(bar[2].role, QAccessible::StaticText);
 
         QAccessibleInterface* knob = accessibleOf(deck.bar->knob());
-        QCOMPARE(knob->valueInterface()->currentValue().toDouble(), 0.8);
-        QCOMPARE(knob->valueInterface()->minimumStepSize().toDouble(), 0.02);
+        QCOMPARE(knob->valueInterface()->currentValue().toInt(), 80);
+        QCOMPARE(knob->valueInterface()->minimumStepSize().toDouble(), 2.0);
         knob->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
         QVERIFY(std::abs(m_player->volume() - 0.78) < 1e-9);
-        knob->valueInterface()->setCurrentValue(1.4);
+        QCOMPARE(knob->valueInterface()->currentValue().toInt(), 78);
+        knob->valueInterface()->setCurrentValue(140);
         QCOMPARE(m_player->volume(), 1.0);
 
         QAccessibleInterface* slider = accessibleOf(deck.bar->slider());
         slider->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
         QVERIFY(std::abs(m_player->time() - (75.4 + 18)) < 1e-9);
-        slider->valueInterface()->setCurrentValue(0.5);
+        slider->valueInterface()->setCurrentValue(50);
         QCOMPARE(m_player->time(), 450.0);
     }
 

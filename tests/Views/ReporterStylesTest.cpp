@@ -306,7 +306,8 @@ private Q_SLOTS:
     }
 
     // A button with the press feedback shows no focus ring, whatever its
-    // base style would draw for it.
+    // base style would draw for it: only the recorder's warm edge, so every
+    // pixel focus changes turns warmer, none bluer or greyer as a ring would.
     void pressStyleHidesTheFocusRing_data()
     {
         QTest::addColumn<bool>("toolButton");
@@ -334,7 +335,19 @@ private Q_SLOTS:
         QTRY_VERIFY(buttons[1]->hasFocus());
         const QImage image = ReviewGrab::grab(
             &stage, QStringLiteral("style-press-focus-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
-        QCOMPARE(image.copy(stage.cell(1)), image.copy(stage.cell(0)));
+        const QImage focused = image.copy(stage.cell(1));
+        const QImage plain = image.copy(stage.cell(0));
+        QVERIFY(focused != plain);
+        const auto warmth = [](QColor colour) { return colour.red() - colour.blue(); };
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QColor was = plain.pixelColor(x, y);
+                const QColor is = focused.pixelColor(x, y);
+                if (was != is)
+                    QVERIFY2(warmth(is) > warmth(was),
+                        qPrintable(QStringLiteral("(%1, %2): %3 became %4").arg(x).arg(y).arg(was.name(), is.name())));
+            }
+        }
     }
 
     void toggleStyle()

@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         const QImage image = ReviewGrab::inUnits(root.grab().toImage(), reviewSize);
         for (ReporterTab tab : ReporterTabs::all) {
-            QVERIFY(root.pageKeys()[int(tab)]->isChecked() == (tab == ReporterTab::productions));
+            QVERIFY(root.pageKeys()[int(tab)]->isShown() == (tab == ReporterTab::productions));
             const QColor letters = PaneTesting::strongest(image,
                 w.at(keyFrame(tab).center()).isNull()
                     ? QRect()
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(root.tab(), ReporterTab::sources);
         w.click(w.at(sources.bottomRight() - QPointF(4, 4)));
         QCOMPARE(root.tab(), ReporterTab::sources);
-        QVERIFY(root.pageKeys()[0]->isChecked());
+        QVERIFY(root.pageKeys()[0]->isShown());
     }
 
     // ---- pages ------------------------------------------------------------------

@@ -6,14 +6,15 @@
 #include "Views/PressButton.h"
 #include "Views/Spinner.h"
 
-#include <QStyleOptionButton>
-#include <QPainter>
-#include <QCheckBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleOptionButton>
 
 using namespace ViewFixture;
 using namespace Zozodadi::SettingsRules;
@@ -198,6 +199,51 @@ private Q_SLOTS:
         s.view->hide();
         s.view->show();
         QCOMPARE(s.view->addressField()->text(), f.address());
+    }
+
+    // Each text field is named by its heading, which is tied to it; the key
+    // field too, once the key section shows.
+    void fieldsAreNamedByTheirHeadings()
+    {
+        ViewsFixture f;
+        connectWith(f, keyFrom(u"app"_s));
+        Settings s(f);
+        QVERIFY(s.keys());
+        const struct {
+            QLineEdit* field;
+            QString name;
+        } fields[] = { { s.view->addressField(), u"Endereço do serviço"_s },
+            { s.view->codeField(), u"Código de acesso"_s }, { s.keys()->keyField(), u"Chave da ElevenLabs"_s } };
+        for (const auto& each : fields) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(each.field);
+            QCOMPARE(field->text(QAccessible::Name), each.name);
+            const auto labels = field->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name).toLower(), each.name.toLower());
+        }
+    }
+
+    // Escape and Ctrl+W close the window, from a field too.
+    void escapeAndControlWClose_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+
+    void escapeAndControlWClose()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ViewsFixture f;
+        f.make();
+        Settings s(f);
+        s.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.view.get()));
+        s.type(s.view->addressField(), u"/outro"_s);
+        QTest::keyClick(s.view->addressField(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!s.view->isVisible());
     }
 
     // A dark desktop leaves the window as it is: every part of it, the

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Support/Color.h"
+
+#include <QColor>
+#include <QRectF>
+
+class QAbstractButton;
+class QAbstractScrollArea;
+class QPainter;
+class QWidget;
+
+namespace Zozodadi {
+
+// How the recorder shows keyboard focus, in place of the system's focus
+// ring: a warm amber edge just inside the control, a crisp line over a soft
+// glow, like the light of a lit key. Each look draws it for the control it
+// paints (key caps, press buttons, the invisible areas of the deck).
+namespace FocusEdge {
+
+inline constexpr QColor line = Color(0xE39A2F);
+inline constexpr QColor glow = Color(0xFFCB6C);
+// Design units.
+inline constexpr qreal lineWidth = 2;
+inline constexpr qreal glowWidth = 5;
+inline constexpr qreal radius = 5;
+
+// Whether `widget` shows the edge now: it holds the keyboard focus, and the
+// keyboard has moved the focus in its window (a window that only gave
+// itself its first focus shows none).
+bool shows(const QWidget* widget);
+
+// Draws the edge inside `rect` (painter units); `scale` turns design units
+// into painter units.
+void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius = radius);
+// The same edge round the ellipse inscribed in `rect`.
+void paintRound(QPainter& painter, const QRectF& rect, qreal scale);
+
+// Makes `area` (a page of the paper, a stop of the keyboard) show the edge
+// round its visible part while it holds the focus, over what it shows, and
+// names it `name` for a screen reader.
+void markArea(QAbstractScrollArea* area, const QString& name);
+
+// Lets `button` take the focus from the keyboard only, not from a click
+// (unless its owner chose otherwise): the edge then shows only where the
+// keyboard put it, and a click leaves the focus where it was, in a field
+// being typed in, say.
+void keyboardOnly(QAbstractButton* button);
+
+// Lets Return and Enter press `button` as Space does while it holds the
+// focus: the button is shown held for a moment and then clicked.
+void pressWithReturn(QAbstractButton* button);
+
+} // namespace FocusEdge
+
+} // namespace Zozodadi
