@@ -31,8 +31,7 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const QSizeF face = ReporterLayout::size * scale();
     const QSize device = (face * ratio).toSize();
     if (m_chassis.size() != device) {
-        m_chassis
-            = QPixmap::fromImage(m_assets.chassis().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_chassis = QPixmap::fromImage(m_assets.sized(ReporterAssets::Art::chassis, device));
         m_chassis.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
