@@ -49,7 +49,9 @@ public:
         if (!m_answered)
             co_await qCoro(&m_gate, &QTimer::timeout);
         m_answered = true;
-        co_return m_answer;
+        // A copy: a member handed to co_return would be moved from.
+        TokenLookup answer = m_answer;
+        co_return answer;
     }
     bool write(const QString& token) override
     {
