@@ -62,11 +62,14 @@ public:
         count = 0;
         focused = 0;
         painted = {};
+        area = 0;
     }
 
     int count = 0;
     int focused = 0;
     QRegion painted;
+    // Pixels repainted, each time counted.
+    qint64 area = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -76,6 +79,8 @@ protected:
             ++count;
             focused += region.intersects(m_focus);
             painted += region;
+            for (const QRect& rect : region)
+                area += qint64(rect.width()) * rect.height();
         }
         return false;
     }
@@ -91,7 +96,8 @@ bool writeSpeechLikeAudio(const QString& path)
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return false;
-    const QString wave = QStringLiteral("pow(10,(-23+17*sin(2*PI*2*t))/20)*sin(2*PI*441*t)");
+    // 10^(dB/20) as exp(dB * ln 10 / 20): a comma would end the filter option.
+    const QString wave = QStringLiteral("exp((-23+17*sin(4*PI*t))*0.115129)*sin(2*PI*441*t)");
     QProcess process;
     process.start(ffmpeg,
         { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -134,12 +140,13 @@ int measureHere(int argc, char** argv, const QString& folder)
     PaintWatch deck(face.transport, reels);
     PaintWatch needle(face.transport->findChild<ReporterNeedle*>());
     PaintWatch counter(face.transport->findChild<ReporterCounter*>());
+    PaintWatch chassis(&face.chassis);
     // Beneath the needle and the counter the deck is repainted with them.
     const QRegion instruments
         = QRegion(face.area(ReporterTransport::needleFrame)) + QRegion(face.area(ReporterTransport::counterFrame));
     const auto measure = [&](const char* name) {
         runFor(1000); // past the knob's turn and the first roll of the counter
-        for (PaintWatch* watch : { &deck, &needle, &counter })
+        for (PaintWatch* watch : { &deck, &needle, &counter, &chassis })
             watch->reset();
         const double cpu = cpuSeconds();
         const double mainThread = cpuSeconds(RUSAGE_THREAD);
@@ -155,6 +162,9 @@ int measureHere(int argc, char** argv, const QString& folder)
         std::printf("           reels redrawn %4.1f times a second%s; needle %4.1f, counter %4.1f\n",
             deck.focused / seconds, stray.isEmpty() ? ", the deck nowhere else" : ", and the deck elsewhere too",
             perSecond(needle), perSecond(counter));
+        const qreal ratio = face.chassis.devicePixelRatioF();
+        std::printf("           the face repainted %.2f million pixels a second\n",
+            double(chassis.area) * ratio * ratio / seconds / 1e6);
         if (!stray.isEmpty()) {
             const QRect where = stray.boundingRect();
             std::printf("           elsewhere: %d, %d, %d x %d\n", where.x(), where.y(), where.width(), where.height());
@@ -200,6 +210,8 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.remove(QStringLiteral("PULSE_SERVER"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The application's own choice of media backend.
+    environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
     QProcess server;
     server.setProcessEnvironment(environment);
     server.start(QStringLiteral("pulseaudio"),
