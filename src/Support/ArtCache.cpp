@@ -10,15 +10,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <memory>
 
 namespace Zozodadi {
 
 namespace {
 
 // The entry: this mark, the image's width, height, format, bytes per line
-// and device pixel ratio, then its pixels as they lie in memory: nothing to
-// decode on the way back.
-constexpr char mark[] = "zozodadi-art-1";
+// and device pixel ratio, then, from `pixelsAt` on (aligned for any
+// format), its pixels as they lie in memory: nothing to decode on the way
+// back.
+constexpr char mark[] = "zozodadi-art-2";
+constexpr qint64 pixelsAt = 64;
 // Bytes read from each end of a source for its key.
 constexpr qint64 sampled = 4096;
 // No picture of the face comes near this; a larger header is no entry.
@@ -71,24 +74,31 @@ std::optional<QImage> ArtCache::find(const QString& kind, const QByteArray& key)
 {
     if (m_folder.isEmpty())
         return std::nullopt;
-    QFile file(path(kind, key));
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_unique<QFile>(path(kind, key));
+    if (!file->open(QIODevice::ReadOnly))
         return std::nullopt;
-    QDataStream in(&file);
+    QDataStream in(file.get());
     QByteArray seen;
     qint32 width = 0, height = 0, format = 0, stride = 0;
     double ratio = 0;
     in >> seen >> width >> height >> format >> stride >> ratio;
     if (in.status() != QDataStream::Ok || seen != QByteArrayView(mark) || width <= 0 || height <= 0
         || width > largestSide || height > largestSide || format <= QImage::Format_Invalid
-        || format >= QImage::NImageFormats || !(ratio > 0))
+        || format >= QImage::NImageFormats || !(ratio > 0) || stride < width || stride % 4 != 0
+        || file->pos() > pixelsAt || file->size() - pixelsAt != qint64(stride) * height)
         return std::nullopt;
-    QImage image(width, height, QImage::Format(format));
-    if (image.isNull() || image.bytesPerLine() != stride)
+    // The pixels are used where the file lies in memory: nothing is copied
+    // until something writes to the picture, and the file stays open (and
+    // mapped) as long as the picture lives.
+    uchar* mapped = file->map(0, file->size(), QFileDevice::MapPrivateOption);
+    if (!mapped)
         return std::nullopt;
-    const qint64 bytes = qint64(stride) * height;
-    if (in.readRawData(reinterpret_cast<char*>(image.bits()), int(bytes)) != bytes || !file.atEnd())
+    QImage image(
+        mapped + pixelsAt, width, height, stride, QImage::Format(format),
+        [](void* owner) { delete static_cast<QFile*>(owner); }, file.get());
+    if (image.isNull())
         return std::nullopt;
+    file.release();
     image.setDevicePixelRatio(ratio);
     return image;
 }
@@ -103,6 +113,8 @@ void ArtCache::keep(const QString& kind, const QByteArray& key, const QImage& im
     QDataStream out(&file);
     out << QByteArray(mark) << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
         << qint32(image.bytesPerLine()) << double(image.devicePixelRatio());
+    const QByteArray padding(int(pixelsAt - file.pos()), '\0');
+    out.writeRawData(padding.constData(), int(padding.size()));
     out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
     if (out.status() != QDataStream::Ok || !file.commit())
         return;
