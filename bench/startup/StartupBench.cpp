@@ -119,13 +119,8 @@ int measure(int runs)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // The keyring keeps its files in the bench's home, not the user's.
+    // Unlocked as the tests' keyring is (scripts/run-tests.sh).
     QProcess keyring;
-    QProcessEnvironment keyringEnvironment = QProcessEnvironment::systemEnvironment();
-    keyringEnvironment.insert(QStringLiteral("HOME"), home);
-    keyringEnvironment.remove(QStringLiteral("XDG_DATA_HOME"));
-    keyringEnvironment.remove(QStringLiteral("XDG_CACHE_HOME"));
-    keyring.setProcessEnvironment(keyringEnvironment);
     keyring.start(QStringLiteral("gnome-keyring-daemon"),
         { QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
     keyring.write("pw");
