@@ -1,15 +1,19 @@
 // The recorder face (chassis, deck and player bar) in a 1536 x 1024
-// offscreen window for ten seconds of playback and ten seconds paused: the
-// CPU time of the whole process in per cent of one core, and what the deck
-// repainted. The engine runs on a platform player that stands in for the
-// sound device: its position follows the clock while it plays, and the
-// audio under it is a tone whose loudness swells and falls, so the needle
-// moves as it would with speech.
+// offscreen window for ten seconds of playback and ten seconds paused, at
+// the design scale and at twice it (QT_SCALE_FACTOR=2): the CPU time of the
+// whole process in per cent of one core, and what the deck repainted. The
+// audio is real: an AAC file whose loudness swells and falls twice a second,
+// so the needle moves as it would with speech, played by the platform player
+// to the null sink of a PulseAudio server of the benchmark's own. Each scale
+// runs in a process of its own; the last line compares the higher share
+// while playing with 5 % of one core.
+//
+// Run: build/bench/deck/DeckBench (pulseaudio and ffmpeg must be installed)
 
 #include "DeckTesting.h"
 #include "PaneTesting.h"
+#include "Models/MediaPlatformPlayer.h"
 #include "Support/BundledFonts.h"
-#include "Testing/FakePlatformPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Views/ReporterCounter.h"
 #include "Views/ReporterNeedle.h"
@@ -18,9 +22,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPaintEvent>
-#include <cmath>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
-#include <numbers>
 #include <sys/resource.h>
 
 using namespace Zozodadi;
@@ -28,6 +35,9 @@ using namespace Zozodadi;
 namespace {
 
 constexpr int measuredMs = 10000;
+constexpr double goalShare = 5;
+const QString productionID = QStringLiteral("prod_deck");
+const char childFolder[] = "ZOZODADI_DECK_BENCH_FOLDER";
 
 double cpuSeconds(int who = RUSAGE_SELF)
 {
@@ -52,11 +62,14 @@ public:
         count = 0;
         focused = 0;
         painted = {};
+        area = 0;
     }
 
     int count = 0;
     int focused = 0;
     QRegion painted;
+    // Pixels repainted, each time counted.
+    qint64 area = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -66,6 +79,8 @@ protected:
             ++count;
             focused += region.intersects(m_focus);
             painted += region;
+            for (const QRect& rect : region)
+                area += qint64(rect.width()) * rect.height();
         }
         return false;
     }
@@ -74,19 +89,22 @@ private:
     QRegion m_focus;
 };
 
-// Ten minutes of a 440 Hz tone whose loudness swells and falls twice a
-// second between -40 and -6 dBFS.
+// Two minutes of AAC: a 441 Hz tone whose loudness swells and falls twice a
+// second between about -40 and -6 dBFS.
 bool writeSpeechLikeAudio(const QString& path)
 {
-    constexpr int rate = 8000;
-    constexpr double seconds = 600;
-    QList<float> samples(qint64(rate * seconds));
-    for (qsizetype i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / rate;
-        const double level = -23 + 17 * std::sin(2 * std::numbers::pi * 2 * t);
-        samples[i] = float(std::pow(10, level / 20) * std::sin(2 * std::numbers::pi * 440 * t));
-    }
-    return TestMedia::writeWav(path, rate, { samples });
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return false;
+    // 10^(dB/20) as exp(dB * ln 10 / 20): a comma would end the filter option.
+    const QString wave = QStringLiteral("exp((-23+17*sin(4*PI*t))*0.115129)*sin(2*PI*441*t)");
+    QProcess process;
+    process.start(ffmpeg,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("aevalsrc=%1|%1:s=44100:d=120").arg(wave), QStringLiteral("-c:a"), QStringLiteral("aac"),
+            QStringLiteral("-b:a"), QStringLiteral("128k"), path });
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void runFor(int ms)
@@ -96,63 +114,39 @@ void runFor(int ms)
     loop.exec();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One scale, in this process: prints what it measured and, last, the share
+// while playing alone on a line.
+int measureHere(int argc, char** argv, const QString& folder)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BundledFonts::registerFonts();
 
-    DeckTesting::Production production(1);
-    if (!writeSpeechLikeAudio(production.audioPath())) {
-        std::fprintf(stderr, "could not write the test audio\n");
-        return 1;
-    }
-    FakePlatformPlayer::Script script;
-    script.duration = 600;
-    AudioPlayer player(production.directory(), FakePlatformPlayer::factory(script));
+    ProductionDetail production;
+    production.id = productionID;
+    production.format = QStringLiteral("podcast");
+    production.duration = 120;
+    AudioPlayer player(folder, MediaPlatformPlayer::factory());
     PaneTesting::Motion motion;
     DeckTesting::Face face(player, motion.preference(), ReporterLayout::size.toSize());
     face.chassis.show();
-    Zozodadi::Testing::runTask(player.load(production.detail), 60000);
+    Zozodadi::Testing::runTask(player.load(production), 60000);
     if (!player.ready()) {
         std::fprintf(stderr, "the player is not ready: %s\n", qPrintable(player.error()));
         return 1;
     }
-
-    // The stand-in for the sound device: its position runs with the clock.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer device;
-    device.setInterval(10);
-    QObject::connect(&device, &QTimer::timeout, [&] {
-        const double elapsed = double(clock.nsecsElapsed()) / 1e9;
-        clock.restart();
-        if (script.last().isPlaying())
-            script.last().advance(elapsed);
-    });
-    // Like a sound device, it runs only while it plays.
-    QObject::connect(&player, &AudioPlayer::isPlayingChanged, &device, [&](bool playing) {
-        clock.restart();
-        if (playing)
-            device.start();
-        else
-            device.stop();
-    });
 
     const QRegion reels = QRegion(face.area(ReporterTransport::supplyReelFrame))
         + QRegion(face.area(ReporterTransport::takeUpReelFrame));
     PaintWatch deck(face.transport, reels);
     PaintWatch needle(face.transport->findChild<ReporterNeedle*>());
     PaintWatch counter(face.transport->findChild<ReporterCounter*>());
+    PaintWatch chassis(&face.chassis);
     // Beneath the needle and the counter the deck is repainted with them.
     const QRegion instruments
         = QRegion(face.area(ReporterTransport::needleFrame)) + QRegion(face.area(ReporterTransport::counterFrame));
     const auto measure = [&](const char* name) {
         runFor(1000); // past the knob's turn and the first roll of the counter
-        for (PaintWatch* watch : { &deck, &needle, &counter })
+        for (PaintWatch* watch : { &deck, &needle, &counter, &chassis })
             watch->reset();
         const double cpu = cpuSeconds();
         const double mainThread = cpuSeconds(RUSAGE_THREAD);
@@ -160,22 +154,100 @@ int main(int argc, char** argv)
         wall.start();
         runFor(measuredMs);
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        const double share = (cpuSeconds() - cpu) / seconds * 100;
         const auto perSecond = [&](const PaintWatch& watch) { return watch.count / seconds; };
-        std::printf("%-8s %5.2f %% of one core (main thread %5.2f %%)\n", name, (cpuSeconds() - cpu) / seconds * 100,
+        std::printf("  %-8s %5.2f %% of one core (main thread %5.2f %%)\n", name, share,
             (cpuSeconds(RUSAGE_THREAD) - mainThread) / seconds * 100);
         const QRegion stray = deck.painted - reels - instruments;
-        std::printf("         reels redrawn %4.1f times a second%s; needle %4.1f, counter %4.1f\n",
+        std::printf("           reels redrawn %4.1f times a second%s; needle %4.1f, counter %4.1f\n",
             deck.focused / seconds, stray.isEmpty() ? ", the deck nowhere else" : ", and the deck elsewhere too",
             perSecond(needle), perSecond(counter));
+        const qreal ratio = face.chassis.devicePixelRatioF();
+        std::printf("           the face repainted %.2f million pixels a second\n",
+            double(chassis.area) * ratio * ratio / seconds / 1e6);
         if (!stray.isEmpty()) {
             const QRect where = stray.boundingRect();
-            std::printf("         elsewhere: %d, %d, %d x %d\n", where.x(), where.y(), where.width(), where.height());
+            std::printf("           elsewhere: %d, %d, %d x %d\n", where.x(), where.y(), where.width(), where.height());
         }
+        return share;
     };
 
     player.play();
-    measure("playing");
+    if (!player.isPlaying()) {
+        std::fprintf(stderr, "the player did not start: %s\n", qPrintable(player.error()));
+        return 1;
+    }
+    const double playing = measure("playing");
     player.pause();
     measure("paused");
+    std::printf("%.3f\n", playing);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(childFolder))
+        return measureHere(argc, argv, qEnvironmentVariable(childFolder));
+
+    QCoreApplication application(argc, argv);
+    QTemporaryDir root;
+    const QString runtime = root.filePath(QStringLiteral("run"));
+    const QString folder = root.filePath(QStringLiteral("audio"));
+    QDir().mkpath(runtime);
+    QDir().mkpath(folder);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!writeSpeechLikeAudio(folder + QLatin1Char('/') + productionID + QStringLiteral(".m4a"))) {
+        std::fprintf(stderr, "DeckBench: could not make the audio (is ffmpeg installed?)\n");
+        return 1;
+    }
+
+    // A sound server of our own with a sink that plays to nothing, found by
+    // the children through the runtime folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The application's own choice of media backend.
+    environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
+    QProcess server;
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral("pulseaudio"),
+        { QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+            QStringLiteral("--system=false"), QStringLiteral("--load=module-null-sink sink_name=null"),
+            QStringLiteral("--load=module-native-protocol-unix") });
+    if (!server.waitForFinished(20000) || server.exitCode() != 0) {
+        std::fprintf(stderr, "DeckBench: pulseaudio did not start\n");
+        return 1;
+    }
+    const auto stopServer = qScopeGuard([&] {
+        QProcess kill;
+        kill.setProcessEnvironment(environment);
+        kill.start(QStringLiteral("pulseaudio"), { QStringLiteral("--kill") });
+        kill.waitForFinished(10000);
+    });
+
+    double highest = 0;
+    for (const char* scale : { "1", "2" }) {
+        QProcessEnvironment child = environment;
+        child.insert(QString::fromLatin1(childFolder), folder);
+        child.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        QProcess run;
+        run.setProcessEnvironment(child);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), {});
+        if (!run.waitForFinished(120000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "DeckBench: the run at %sx failed\n", scale);
+            return 1;
+        }
+        QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+        const double share = lines.takeLast().toDouble();
+        std::printf("at %sx:\n%s\n", scale, lines.join('\n').constData());
+        highest = std::max(highest, share);
+    }
+    std::printf("higher share while playing: %.2f %% of one core\n", highest);
+    std::printf("ratio %.2f (goal at most 1)\n", highest / goalShare);
     return 0;
 }

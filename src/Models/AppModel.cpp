@@ -9,6 +9,7 @@
 #include "Support/FilePanels.h"
 #include "Support/SafeFileName.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -94,13 +95,42 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     Q_ASSERT(m_tokens && m_network);
     // Taken as stored, and not written back: only a saved connection writes.
     const QString address = m_settings->contains(urlKey) ? m_settings->value(urlKey).toString() : defaultURL();
-    if (m_serviceEnabled)
-        m_archive = m_baseArchive.scoped(address, m_tokens->read().value_or(QString()));
+    // The account folder needs the token; one the store cannot give at once
+    // is read in the background, and until then the model shows no account.
+    const std::optional<TokenLookup> known = m_serviceEnabled ? m_tokens->known() : std::nullopt;
+    m_tokenPending = m_serviceEnabled && !known;
+    if (known)
+        m_archive = m_baseArchive.scoped(address, known->token);
     m_player = new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this);
     m_serviceURL = address;
+    if (m_tokenPending) {
+        loadToken();
+        return;
+    }
     m_notebooks = m_archive.loadNotebooks();
     m_selectedNotebookID = firstID(m_notebooks);
     openSession();
+}
+
+QCoro::Task<void> AppModel::loadToken()
+{
+    QPointer<AppModel> self(this);
+    // Held here: the store must last as long as its answer is awaited.
+    const std::shared_ptr<TokenStore> tokens = m_tokens;
+    const TokenLookup found = co_await tokens->load();
+    if (!self)
+        co_return;
+    m_tokenPending = false;
+    // Into the account folder as a saved connection moves; an unreadable
+    // store counts as no token, as it does for a read at once.
+    moveTo(m_baseArchive.scoped(m_serviceURL, found.token));
+    Q_EMIT tokenLoaded();
+}
+
+QCoro::Task<void> AppModel::tokenArrival()
+{
+    if (m_tokenPending)
+        co_await qCoro(this, &AppModel::tokenLoaded);
 }
 
 AppModel::~AppModel() = default;
@@ -120,7 +150,8 @@ bool isServiceAddress(const QUrl& url)
 
 std::optional<ServiceClient> AppModel::client() const
 {
-    if (!m_serviceEnabled)
+    // Until the store has answered there is no token to send.
+    if (!m_serviceEnabled || m_tokenPending)
         return std::nullopt;
     const QUrl url(m_serviceURL, QUrl::StrictMode);
     if (!isServiceAddress(url))
@@ -165,7 +196,7 @@ std::optional<QUrl> AppModel::selectedNotebookURL() const
 
 bool AppModel::hasToken() const
 {
-    return m_serviceEnabled && !m_tokens->read().value_or(QString()).isEmpty();
+    return m_serviceEnabled && !m_tokenPending && !m_tokens->read().value_or(QString()).isEmpty();
 }
 
 QUrl AppModel::audioURL(const QString& productionID) const
@@ -299,6 +330,11 @@ void AppModel::apply(QList<Notebook> notebooks)
 
 QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> token)
 {
+    QPointer<AppModel> self(this);
+    // The stored code is the start's to read first; what is saved follows it.
+    co_await tokenArrival();
+    if (!self)
+        co_return;
     url = url.trimmed();
     // An address no client can be built on would be stored without a word,
     // and the window would then ask for the very settings just saved. The
@@ -361,6 +397,14 @@ void AppModel::moveTo(LocalArchive archive)
 QCoro::Task<void> AppModel::refresh()
 {
     const quint64 check = ++m_checks;
+    QPointer<AppModel> self(this);
+    if (m_tokenPending) {
+        // The check has begun: it waits for the code before it can ask.
+        setConnection(ConnectionState::checking());
+        co_await tokenArrival();
+        if (!self || check != m_checks)
+            co_return;
+    }
     const std::optional<ServiceClient> plain = client();
     if (!plain) {
         setConnection(ConnectionState::notConfigured());
@@ -368,7 +412,6 @@ QCoro::Task<void> AppModel::refresh()
     }
     setConnection(ConnectionState::checking());
     const ServiceClient client = plain->cancellable(*m_accountRequests);
-    QPointer<AppModel> self(this);
     // Answers count only while no newer check has started and the address
     // and token are still those the check asked with.
     const auto latest = [&] {

@@ -97,6 +97,11 @@ public:
     // and opens the session of the first. Writes nothing and sends nothing
     // itself; the session may ask for its first production's detail.
     //
+    // A token store that cannot answer at once (the keyring) is read in the
+    // background: until it answers the model has no client and no notebooks,
+    // and then moves to the account folder of the pair as a saved
+    // connection would (tokenLoaded). A check started meanwhile waits.
+    //
     // `settings` holds the address (null: the application's standard
     // settings); `tokens` the service token; `telemetry` records the
     // analytics events and must outlive the model and its sessions; `network`
@@ -138,6 +143,8 @@ public:
     std::optional<Notebook> selectedNotebook() const;
     // The service is enabled and a token that is not empty is stored.
     bool hasToken() const;
+    // The token store is still being read at start.
+    bool awaitsToken() const { return m_tokenPending; }
     // The local audio file of a production, in the account folder's
     // productions folder; empty when the id cannot be a file name.
     QUrl audioURL(const QString& productionID) const;
@@ -165,7 +172,8 @@ public:
     // The connection check: the access check and the notebook list, then,
     // once connected, the role models, the voices, the ElevenLabs status and
     // the session's lists. Records "service_connected" or
-    // "service_connection_failed".
+    // "service_connection_failed". While the token store is still being
+    // read the check reads "checking" and waits for it.
     QCoro::Task<void> refresh();
 
     // ---- notebooks, voices, provider -------------------------------------
@@ -237,6 +245,8 @@ Q_SIGNALS:
     void probeChanged();
     void actionErrorChanged();
     void serviceURLChanged();
+    // The token store answered at start; awaitsToken() is now false.
+    void tokenLoaded();
 
 private:
     static const QString urlKey;
@@ -275,6 +285,10 @@ private:
     QCoro::Task<bool> succeeds(QCoro::Task<void> step);
 
     template <class T> void store(T& field, T value, void (AppModel::*changed)());
+    QCoro::Task<void> loadToken();
+    // Resumes once the start's token read has answered (at once when none is
+    // under way).
+    QCoro::Task<void> tokenArrival();
     void setConnection(ConnectionState connection);
     void setNotebooks(QList<Notebook> notebooks);
     void setSession(std::shared_ptr<NotebookSession> session);
@@ -293,6 +307,9 @@ private:
     const std::shared_ptr<TokenStore> m_tokens;
     DazizivTelemetry::Telemetry& m_telemetry;
     const std::shared_ptr<QNetworkAccessManager> m_network;
+    // True from a start whose token store could not answer at once until it
+    // has answered.
+    bool m_tokenPending = false;
 
     ConnectionState m_connection;
     QList<Notebook> m_notebooks;

@@ -12,6 +12,12 @@
 // as unreadable) or reports false. An item whose bytes are no UTF-8 text
 // holds no token. The application is the item's only writer, so the last
 // value read or written is kept and later reads are answered from memory.
+//
+// load() asks the keyring without a local event loop: the caller's loop
+// goes on (the window draws) while the keyring answers. A load that found
+// the keyring unreadable is remembered too, so that the reads which follow
+// answer at once instead of waiting out the keyring again each time; the
+// next load() or write() asks it anew. The keychain must outlive a load.
 class TokenKeychain : public TokenStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout { 5000 };
@@ -21,12 +27,18 @@ public:
 
     std::optional<QString> read() override;
     TokenLookup lookup() override;
+    std::optional<TokenLookup> known() override;
+    QCoro::Task<TokenLookup> load() override;
     bool write(const QString& token) override;
 
 private:
+    void remember(const TokenLookup& found);
+
     QString m_service;
     QString m_account;
     std::chrono::milliseconds m_timeout;
     // Set once the keyring answered: the item's value, or none for no item.
     std::optional<std::optional<QString>> m_known;
+    // Set when the last load() could not read the keyring.
+    bool m_unreadable = false;
 };

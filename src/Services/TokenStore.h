@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -20,11 +21,20 @@ struct TokenLookup {
     bool operator==(const TokenLookup&) const = default;
 };
 
-// Where the service's bearer token is kept. Synchronous, because the client
-// is built anew at every service step; never throws.
+// Where the service's bearer token is kept. Reads are synchronous, because
+// the client is built anew at every service step; the first look can be
+// taken without holding up the caller (load()), so that a slow store never
+// stalls the window. Never throws.
 class TokenStore {
 public:
     virtual ~TokenStore() = default;
+
+    // What the store holds when it can say so without waiting, else none.
+    // A store in memory always can; the keyring only once it has answered.
+    virtual std::optional<TokenLookup> known() { return lookup(); }
+    // The same look as lookup(), answered when the store answers, while the
+    // caller's event loop goes on. Once it has answered, known() tells it.
+    virtual QCoro::Task<TokenLookup> load() { co_return lookup(); }
 
     // The stored token, or none when there is none or it cannot be read.
     virtual std::optional<QString> read() = 0;

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Zozodadi {
 
@@ -74,19 +75,24 @@ void roundCorners(QImage& image, qreal radius)
 
 ReporterAssets& ReporterAssets::shared()
 {
-    static ReporterAssets assets(AppResources::resource(QStringLiteral("Reporter")));
+    static ReporterAssets assets(AppResources::resource(QStringLiteral("Reporter")), ArtCache::standardFolder());
     return assets;
 }
 
-ReporterAssets::ReporterAssets(QString reporterFolder)
+ReporterAssets::ReporterAssets(QString reporterFolder, QString cacheFolder)
     : m_folder(std::move(reporterFolder))
+    , m_cache(std::move(cacheFolder))
 {
+}
+
+QString ReporterAssets::path(const QString& name) const
+{
+    return m_folder + QLatin1Char('/') + name + QLatin1String(".png");
 }
 
 QImage ReporterAssets::load(const QString& name) const
 {
-    const QString path = m_folder + QLatin1Char('/') + name + QLatin1String(".png");
-    QImageReader reader(path);
+    QImageReader reader(path(name));
     QImage image = reader.read();
     if (image.isNull()) {
         // The chassis has its own words; the others name the missing file.
@@ -126,6 +132,48 @@ const QImage& ReporterAssets::sliderThumb()
     std::call_once(
         m_thumbOnce, [this] { m_sliderThumb = crop(load(QStringLiteral("reference")), QRectF(349, 928, 25, 33), 4); });
     return m_sliderThumb;
+}
+
+QImage ReporterAssets::sized(Art art, QSize pixels)
+{
+    // Each art: its name in the cache, the bitmap it is made from, how it is
+    // made (the cut, for those cut out of a bitmap), and the whole picture.
+    struct Recipe {
+        QString kind;
+        QString source;
+        QString cut;
+        std::function<const QImage&()> whole;
+    };
+    const Recipe recipe = [&]() -> Recipe {
+        switch (art) {
+        case Art::chassis:
+            return { QStringLiteral("chassis"), QStringLiteral("chassis"), {}, [this]() -> const QImage& {
+                        return chassis();
+                    } };
+        case Art::reel:
+            return { QStringLiteral("reel"), QStringLiteral("reel"), {}, [this]() -> const QImage& { return reel(); } };
+        case Art::selector:
+            return { QStringLiteral("selector"), QStringLiteral("knob-face"), QStringLiteral("knob 40,40,1170/1280"),
+                [this]() -> const QImage& { return selector(); } };
+        case Art::key:
+            return { QStringLiteral("key"), QStringLiteral("chassis"), QStringLiteral("588,770,76x64 r6"),
+                [this]() -> const QImage& { return key(); } };
+        case Art::sliderThumb:
+            break;
+        }
+        return { QStringLiteral("slider-thumb"), QStringLiteral("reference"), QStringLiteral("349,928,25x33 r4"),
+            [this]() -> const QImage& { return sliderThumb(); } };
+    }();
+    const QByteArray key = ArtCache::key(recipe.kind, recipe.cut, { path(recipe.source) }, pixels);
+    if (std::optional<QImage> kept = m_cache.find(recipe.kind, key))
+        return *kept;
+    QImage made = recipe.whole();
+    if (!pixels.isEmpty()) {
+        made = made.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        made.setDevicePixelRatio(1);
+    }
+    m_cache.keep(recipe.kind, key, made);
+    return made;
 }
 
 QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect, qreal cornerRadius)

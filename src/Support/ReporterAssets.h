@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/ArtCache.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -16,10 +18,14 @@ namespace Zozodadi {
 // is their pixel size, and callers stretch them to their frames.
 class ReporterAssets {
 public:
-    // The assets of the resource bundle's "Reporter" folder.
+    enum class Art { chassis, reel, selector, key, sliderThumb };
+
+    // The assets of the resource bundle's "Reporter" folder, with the
+    // pictures made from them kept in the user's cache.
     static ReporterAssets& shared();
 
-    explicit ReporterAssets(QString reporterFolder);
+    // `cacheFolder` keeps the pictures sized(); the empty text keeps none.
+    explicit ReporterAssets(QString reporterFolder, QString cacheFolder = {});
     ReporterAssets(const ReporterAssets&) = delete;
     ReporterAssets& operator=(const ReporterAssets&) = delete;
 
@@ -36,6 +42,13 @@ public:
     // round corners (radius 4) made transparent, 25 x 33.
     const QImage& sliderThumb();
 
+    // `art` smoothly scaled to exactly `pixels` (device pixel ratio 1), or
+    // at its own size with its own ratio when `pixels` is empty. Read from
+    // the disk cache when this art was made at this size before; else made
+    // from the large bitmap, which is then kept in memory for other sizes,
+    // and written there. Main thread only.
+    QImage sized(Art art, QSize pixels = {});
+
     // Cuts `designRect` (design units) out of a picture of the whole face
     // whose pixel width spans the design width; outside a rounded rectangle
     // of `cornerRadius` units the cut is transparent, so a cap cut from the
@@ -51,8 +64,10 @@ public:
 
 private:
     QImage load(const QString& name) const;
+    QString path(const QString& name) const;
 
     QString m_folder;
+    ArtCache m_cache;
     std::once_flag m_chassisOnce, m_reelOnce, m_selectorOnce, m_keyOnce, m_thumbOnce;
     QImage m_chassis, m_reel, m_selector, m_key, m_sliderThumb;
 };

@@ -44,6 +44,7 @@ NotebookView::NotebookView(const ViewEnvironment& environment, QWidget* parent)
     AppModel& model = m_environment.model;
     connect(&model, &AppModel::notebooksChanged, this, &NotebookView::sync);
     connect(&model, &AppModel::selectedNotebookIDChanged, this, &NotebookView::sync);
+    connect(&model, &AppModel::tokenLoaded, this, &NotebookView::sync);
     auto* follow = new SessionFollow(model, this);
     follow->on({ &NotebookSession::focusChanged }, [this] { sync(); });
     connect(follow, &SessionFollow::replaced, this, &NotebookView::sync);
@@ -58,6 +59,10 @@ NotebookView::~NotebookView() = default;
 void NotebookView::sync()
 {
     const AppModel& model = m_environment.model;
+    // While the start still reads the keyring the account is unknown: the
+    // paper stays blank rather than say that no notebook exists.
+    if (model.awaitsToken())
+        return;
     const std::shared_ptr<NotebookSession>& session = model.session();
     const Page shown = page(model.selectedNotebook().has_value(), session != nullptr,
         session ? session->focus().kind() : NotebookFocus::Kind::newConversation);

@@ -35,18 +35,22 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const QSizeF face = ReporterLayout::size * scale();
     const QSize device = (face * ratio).toSize();
     if (m_chassis.size() != device) {
-        m_chassis
-            = QPixmap::fromImage(m_assets.chassis().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_chassis = QPixmap::fromImage(m_assets.sized(ReporterAssets::Art::chassis, device));
         m_chassis.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
+    // Only the strip beside or under the face shows the window's colour.
+    const QRegion beside
+        = event->region() - QRect(0, 0, int(std::floor(face.width())), int(std::floor(face.height())));
+    for (const QRect& rect : beside)
+        painter.fillRect(rect, strip);
     // The chassis is repainted under every frame of the reels and the
-    // needle: in bands, as the deck draws (PaintEffects::paintInBands).
+    // needle: in bands, as the deck draws (PaintEffects::paintInBands), and
+    // each from the part of the picture it covers, so that the copy is no
+    // larger than what is repainted.
     for (const QRect& rect : event->region()) {
-        PaintEffects::paintInBands(painter, rect, [&] {
-            painter.fillRect(rect, strip);
-            painter.drawPixmap(0, 0, m_chassis);
-        });
+        const QRectF from(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+        PaintEffects::paintInBands(painter, rect, [&] { painter.drawPixmap(QRectF(rect), m_chassis, from); });
     }
 }
 

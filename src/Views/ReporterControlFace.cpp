@@ -75,7 +75,7 @@ void drawNineSlice(
 // unit across and down), darkened while pressed.
 QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
 {
-    const QImage& key = ReporterAssets::shared().key();
+    const QImage key = ReporterAssets::shared().sized(ReporterAssets::Art::key);
     const qreal keyUnit = key.devicePixelRatio();
     QImage cap(device, QImage::Format_ARGB32_Premultiplied);
     cap.fill(Qt::transparent);

@@ -45,7 +45,7 @@ void ReporterKnobFace::paint(QPainter& painter, const QRectF& rect, qreal angle,
     if (!device.isEmpty()) {
         const QString key = QStringLiteral("zozodadi-knob-face:%1x%2").arg(device.width()).arg(device.height());
         PaintEffects::drawDevicePicture(painter, rect, PaintEffects::cached(key, [&] {
-            return ReporterAssets::shared().selector().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return ReporterAssets::shared().sized(ReporterAssets::Art::selector, device);
         }));
     }
     painter.setClipping(false);

@@ -30,8 +30,12 @@ ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent)
     : QWidget(parent)
     , m_meter(&meter)
     , m_shown(meter.needle())
+    , m_latest(m_shown)
     , m_spoken(spokenValue())
 {
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextFrame, &QTimer::timeout, this, &ReporterNeedle::showLatest);
     installDeckAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Nível do áudio"));
@@ -75,11 +79,34 @@ QRect ReporterNeedle::area(double needle) const
     return QRectF(withShadow.topLeft() * s, withShadow.size() * s).toAlignedRect();
 }
 
+qreal ReporterNeedle::tipMove(double from, double to) const
+{
+    const qreal pixelsPerUnit = designScale(this) * devicePixelRatioF();
+    return QLineF(line(from).p2(), line(to).p2()).length() * pixelsPerUnit;
+}
+
 void ReporterNeedle::follow(double needle)
 {
+    m_latest = needle;
+    // A frame is already due: it takes the latest value then.
+    if (m_nextFrame.isActive())
+        return;
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : frameMs;
+    if (since >= frameMs)
+        showLatest();
+    else
+        m_nextFrame.start(int(frameMs - since));
+}
+
+void ReporterNeedle::showLatest()
+{
+    // Small steps add up against what is drawn, never against the last step.
+    if (tipMove(m_shown, m_latest) < leastMove)
+        return;
     const QRect before = area(m_shown);
-    m_shown = needle;
-    update(before.united(area(needle)));
+    m_shown = m_latest;
+    update(before.united(area(m_shown)));
+    m_sinceFrame.start();
     const QString spoken = spokenValue();
     if (spoken != m_spoken) {
         m_spoken = spoken;

@@ -79,8 +79,7 @@ QImage renderScale(QSize device, qreal perUnit, bool ticks)
 
 QImage renderThumb(ReporterAssets& assets, QSize device, bool focused)
 {
-    QImage thumb = assets.sliderThumb().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    thumb.setDevicePixelRatio(1);
+    QImage thumb = assets.sized(ReporterAssets::Art::sliderThumb, device);
     if (focused)
         PaintEffects::shiftBrightness(thumb, focusBrightness);
     return thumb;

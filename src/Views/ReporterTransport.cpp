@@ -350,9 +350,7 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
             continue;
         const QPixmap picture
             = PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()), [&] {
-                  QImage scaled = m_assets.reel().scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                  scaled.setDevicePixelRatio(1);
-                  return scaled;
+                  return m_assets.sized(ReporterAssets::Art::reel, device);
               });
         const QRectF centred(QPointF(-reel.frame.width() / 2, -reel.frame.height() / 2), reel.frame.size());
         PaintEffects::paintInBands(painter, shown, [&] {

@@ -1,5 +1,6 @@
 #include "Models/AppModelFixture.h"
 
+#include <QCoroSignal>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -7,11 +8,62 @@
 using namespace AppModelFixture;
 
 Q_DECLARE_METATYPE(Zozodadi::ConnectionState)
+Q_DECLARE_METATYPE(TokenLookup)
 Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 
 namespace {
 
 const QList<Notebook> aAndB { notebook(u"a"_s), notebook(u"b"_s) };
+
+// A store that cannot answer at once, like a keyring over D-Bus: its first
+// look answers only when the test lets it.
+class SlowTokenStore : public TokenStore {
+public:
+    explicit SlowTokenStore(TokenLookup answer)
+        : m_answer(std::move(answer))
+    {
+        m_gate.setSingleShot(true);
+    }
+
+    void answer() { m_gate.start(0); }
+    int syncReadsBeforeAnswer = 0;
+
+    std::optional<QString> read() override
+    {
+        const TokenLookup found = lookup();
+        return found.outcome == TokenLookup::Outcome::found ? std::optional(found.token) : std::nullopt;
+    }
+    TokenLookup lookup() override
+    {
+        // What a keyring read on the spot would cost: the test counts it.
+        if (!m_answered)
+            ++syncReadsBeforeAnswer;
+        return m_answer;
+    }
+    std::optional<TokenLookup> known() override
+    {
+        return m_answered ? std::optional(m_answer) : std::nullopt;
+    }
+    QCoro::Task<TokenLookup> load() override
+    {
+        if (!m_answered)
+            co_await qCoro(&m_gate, &QTimer::timeout);
+        m_answered = true;
+        // A copy: a member handed to co_return would be moved from.
+        TokenLookup answer = m_answer;
+        co_return answer;
+    }
+    bool write(const QString& token) override
+    {
+        m_answer = token.isEmpty() ? TokenLookup::absent() : TokenLookup::found(token);
+        return true;
+    }
+
+private:
+    TokenLookup m_answer;
+    bool m_answered = false;
+    QTimer m_gate;
+};
 
 } // namespace
 
@@ -503,6 +555,74 @@ private Q_SLOTS:
             ConnectionState::failed(
                 u"O código de acesso tem caracteres inválidos. Cole o código de novo nos Ajustes."_s));
         QCOMPARE(f.service.requestCount(), 0);
+    }
+
+    // A start whose keyring answers late: the model shows no account and
+    // builds no client until the code is in; a check started meanwhile reads
+    // "checking" and sends nothing, then runs with the code that came, and
+    // its failure is shown as any other.
+    void theCheckWaitsForTheKeyring_data()
+    {
+        QTest::addColumn<TokenLookup>("stored");
+        QTest::addColumn<FakeResponse>("access");
+        QTest::addColumn<ConnectionState>("connection");
+        QTest::addColumn<QStringList>("listed");
+        const TokenLookup code = TokenLookup::found(token);
+        QTest::newRow("code, connected") << code << answer(serviceInfo()) << ConnectionState::connected(serviceInfo())
+                                         << QStringList { u"n"_s };
+        QTest::newRow("code, refused") << code << FakeResponse::empty(401)
+                                       << ConnectionState::failed(ServiceError::unauthorized().description())
+                                       << QStringList { u"a"_s, u"b"_s };
+        QTest::newRow("no code") << TokenLookup::absent() << answer(serviceInfo())
+                                 << ConnectionState::notConfigured() << QStringList { u"c"_s };
+        QTest::newRow("keyring unreadable") << TokenLookup::unreadable() << answer(serviceInfo())
+                                            << ConnectionState::notConfigured() << QStringList { u"c"_s };
+    }
+    void theCheckWaitsForTheKeyring()
+    {
+        QFETCH(TokenLookup, stored);
+        QFETCH(FakeResponse, access);
+        QFETCH(ConnectionState, connection);
+        QFETCH(QStringList, listed);
+        ModelFixture f;
+        f.account().saveNotebooks(aAndB);
+        f.account(f.address(), QString()).saveNotebooks({ notebook(u"c"_s) });
+        f.service.route("GET", "/v1/access", access);
+        f.service.route("GET", "/v1/notebooks", answer(QList { notebook(u"n"_s) }));
+        f.service.route("GET", "/v1/models", answer(QList<RoleModel> {}));
+        f.service.route("GET", "/v1/voices", answer(QList<Voice> {}));
+        f.service.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
+        auto store = std::make_shared<SlowTokenStore>(stored);
+        AppModel model(f.archive, true, f.stored.settings, store, f.telemetry, f.network);
+        QList<ConnectionState> states;
+        connect(&model, &AppModel::connectionChanged, this, [&] { states << model.connection(); });
+        QSignalSpy loaded(&model, &AppModel::tokenLoaded);
+
+        QVERIFY(model.awaitsToken());
+        QVERIFY(model.notebooks().isEmpty());
+        QVERIFY(!model.serviceClient());
+        QVERIFY(!model.hasToken());
+        QCoro::Task<void> check = model.refresh();
+        QCOMPARE(model.connection(), ConnectionState::checking());
+        settle(200);
+        QCOMPARE(f.service.requestCount(), 0);
+        QCOMPARE(model.connection(), ConnectionState::checking());
+        QCOMPARE(loaded.count(), 0);
+
+        store->answer();
+        runTask(std::move(check));
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(!model.awaitsToken());
+        QCOMPARE(model.connection(), connection);
+        QCOMPARE(idsOf(model.notebooks()), listed);
+        if (stored.outcome == TokenLookup::Outcome::found) {
+            QCOMPARE(states.first(), ConnectionState::checking());
+            QCOMPARE(f.service.requests().first().header("authorization"), "Bearer " + token.toUtf8());
+        } else {
+            QCOMPARE(f.service.requestCount(), 0);
+        }
+        // The store was never read on the spot while it had not answered.
+        QCOMPARE(store->syncReadsBeforeAnswer, 0);
     }
 
     void aRefusedCodeChangesNothingElse()

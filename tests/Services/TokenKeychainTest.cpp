@@ -1,4 +1,5 @@
 #include "Services/TokenKeychain.h"
+#include "Testing/TaskRunner.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -87,6 +88,30 @@ private Q_SLOTS:
         QCOMPARE(fresh().read(), std::nullopt);
     }
 
+    // The background read: it returns before the keyring has answered (no
+    // loop of its own runs meanwhile), then answers what a read would, and
+    // the keychain knows it from then on.
+    void loadAnswersLater()
+    {
+        if (!busMode().isEmpty())
+            QSKIP("needs the session's keyring");
+        using Zozodadi::Testing::runTask;
+        QVERIFY(fresh().write(QStringLiteral("código")));
+        TokenKeychain keychain = fresh();
+        QCOMPARE(keychain.known(), std::nullopt);
+        QCoro::Task<TokenLookup> loading = keychain.load();
+        QVERIFY(!loading.isReady());
+        QCOMPARE(keychain.known(), std::nullopt);
+        QCOMPARE(runTask(std::move(loading)), TokenLookup::found(QStringLiteral("código")));
+        QCOMPARE(keychain.known(), TokenLookup::found(QStringLiteral("código")));
+        QCOMPARE(keychain.read(), QStringLiteral("código"));
+
+        QVERIFY(fresh().write(QString()));
+        TokenKeychain empty = fresh();
+        QCOMPARE(runTask(empty.load()), TokenLookup::absent());
+        QCOMPARE(empty.known(), TokenLookup::absent());
+    }
+
     void bytesThatAreNotUTF8ReadAsNone()
     {
         if (!busMode().isEmpty())
@@ -110,6 +135,12 @@ private Q_SLOTS:
         // Not "no token": the keyring could not be asked.
         QCOMPARE(fresh().lookup(), TokenLookup::unreadable());
         QVERIFY(!fresh().write(QString()));
+        // A background read that failed is remembered: the reads after it
+        // do not ask again.
+        TokenKeychain keychain = fresh();
+        QCOMPARE(Zozodadi::Testing::runTask(keychain.load()), TokenLookup::unreadable());
+        QCOMPARE(keychain.known(), TokenLookup::unreadable());
+        QCOMPARE(keychain.read(), std::nullopt);
         QVERIFY(clock.elapsed() < 2000);
     }
 
@@ -137,6 +168,22 @@ private Q_SLOTS:
         QVERIFY(!keychain.write(QStringLiteral("código")));
         QVERIFY(!keychain.write(QString()));
         QVERIFY2(clock.elapsed() >= 1100 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+
+        // In the background the time limit holds too, while the caller's
+        // loop goes on; then the reads answer at once.
+        TokenKeychain later(m_service, m_account, std::chrono::milliseconds(300));
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+        ticking.start(20);
+        clock.restart();
+        QCOMPARE(Zozodadi::Testing::runTask(later.load()), TokenLookup::unreadable());
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(ticks >= 5);
+        clock.restart();
+        QCOMPARE(later.read(), std::nullopt);
+        QCOMPARE(later.lookup(), TokenLookup::unreadable());
+        QVERIFY(clock.elapsed() < 100);
     }
 };
 

@@ -179,6 +179,47 @@ private Q_SLOTS:
         QCOMPARE(assets.selector().cacheKey(), assets.selector().cacheKey());
     }
 
+    // A sized picture measures exactly what was asked; the next program
+    // reads it from the cache as it was made, and a changed bitmap is made
+    // again, never taken from the old one's entry.
+    void sizedPicturesAreKept()
+    {
+        QTemporaryDir root;
+        const QString bundle = root.filePath(QStringLiteral("bundle"));
+        const QString cache = root.filePath(QStringLiteral("cache"));
+        writeFixtureBundle(bundle, 2);
+        const QSize face(1120, 747);
+        QImage made;
+        {
+            ReporterAssets assets(bundle, cache);
+            made = assets.sized(ReporterAssets::Art::chassis, face);
+            QCOMPARE(made.size(), face);
+            QCOMPARE(made.devicePixelRatio(), 1.0);
+            const QImage key = assets.sized(ReporterAssets::Art::key);
+            QCOMPARE(key, assets.key());
+            QCOMPARE(key.devicePixelRatio(), 2.0);
+            QCOMPARE(assets.sized(ReporterAssets::Art::reel, QSize(151, 151)).size(), QSize(151, 151));
+        }
+        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 3);
+        {
+            ReporterAssets again(bundle, cache);
+            QCOMPARE(again.sized(ReporterAssets::Art::chassis, face), made);
+            QCOMPARE(again.sized(ReporterAssets::Art::key).devicePixelRatio(), 2.0);
+        }
+        // The same bitmap, inverted: what is shown must follow it.
+        QImage inverted(bundle + QStringLiteral("/chassis.png"));
+        inverted.invertPixels();
+        QVERIFY(inverted.save(bundle + QStringLiteral("/chassis.png")));
+        ReporterAssets changed(bundle, cache);
+        const QImage remade = changed.sized(ReporterAssets::Art::chassis, face);
+        QCOMPARE(remade.size(), face);
+        QVERIFY(remade != made);
+        // Scaling averages: inverted in, inverted out, give or take rounding.
+        const QRgb before = made.pixel(500, 300), after = remade.pixel(500, 300);
+        QVERIFY(std::abs(qRed(before) + qRed(after) - 255) <= 2);
+        QVERIFY(std::abs(qBlue(before) + qBlue(after) - 255) <= 2);
+    }
+
     // A packaging fault stops the program with its message.
     void stops_data()
     {

@@ -11,6 +11,7 @@
 #include "Support/SymbolIcons.h"
 #include "Testing/TestMedia.h"
 #include "Views/PaintEffects.h"
+#include "Views/RecorderFace.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterPlayerBar.h"
 #include "Views/ReporterTransport.h"
@@ -22,36 +23,14 @@
 
 namespace DeckTesting {
 
-// The chassis bitmap stretched over the whole face, drawn from a copy made
-// at the face's own size.
-class Chassis : public Zozodadi::ReporterCanvas {
+// The recorder's body as the main window draws it, at a size of its own.
+class Chassis : public Zozodadi::RecorderFace {
 public:
     explicit Chassis(QSize size)
+        : RecorderFace(Zozodadi::ReporterAssets::shared())
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
         resize(size);
     }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const qreal ratio = devicePixelRatioF();
-        const QSize device = (QSizeF(Zozodadi::ReporterLayout::size) * scale() * ratio).toSize();
-        if (m_picture.size() != device) {
-            m_picture = QPixmap::fromImage(Zozodadi::ReporterAssets::shared().chassis().scaled(
-                device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            m_picture.setDevicePixelRatio(ratio);
-        }
-        // In bands, as the deck draws what it animates (see
-        // PaintEffects::paintInBands): the chassis is repainted under every
-        // frame of the reels and the needle.
-        QPainter painter(this);
-        for (const QRect& rect : event->region())
-            Zozodadi::PaintEffects::paintInBands(painter, rect, [&] { painter.drawPixmap(0, 0, m_picture); });
-    }
-
-private:
-    QPixmap m_picture;
 };
 
 // A bitmap of the deck drawn whole over the widget, smoothly scaled to the
