@@ -3,6 +3,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
+#include "Views/MenuLook.h"
 #include "Views/PaneLook.h"
 
 #include <QMenu>
@@ -21,6 +22,7 @@ ActionsButton::ActionsButton(SymbolIcons& icons, qreal side, const QString& labe
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    MenuLook::apply(m_menu);
     connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
 }
 

@@ -11,6 +11,7 @@
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/Spinner.h"
 
 #include <QCoroFuture>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -363,6 +365,8 @@ void FlowSheet::applyLook()
     m_keys.first()->parentWidget()->setFixedWidth(qRound(keysWidth * s));
     m_keys.first()->parentWidget()->layout()->setSpacing(qRound(keySpacing * s));
     static_cast<Spinner*>(m_spinner)->setScale(s);
+    applyScrollBarLook(m_area->verticalScrollBar(), s);
+    applyScrollBarLook(m_area->horizontalScrollBar(), s);
 }
 
 } // namespace Zozodadi

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <cmath>
 
 namespace Zozodadi {
 
@@ -82,6 +83,7 @@ QString NotebookPicker::titleText() const
 void NotebookPicker::paintEvent(QPaintEvent*)
 {
     const qreal s = designScale(this);
+    const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -90,22 +92,59 @@ void NotebookPicker::paintEvent(QPaintEvent*)
 
     const QFont captionFace = captionFont();
     const QFont titleFace = Theme::text(titleSize, QFont::Medium);
+    const QFontMetricsF titleMetrics(titleFace);
     const qreal chevron = FormatSymbol::side(chevronSize);
     // The tracking follows every letter, the last one too.
     const qreal captionWidth = QFontMetricsF(captionFace).horizontalAdvance(captionText);
     const qreal titleLeft = row.left() + captionWidth + spacing;
     const qreal titleWidth = std::max<qreal>(0, row.right() - chevron - spacing - titleLeft);
 
+    // Caption and title stand on one baseline, the title's when centred on
+    // the row, put on a device pixel so both sit equally sharp.
+    const qreal centred = row.top() + (row.height() - titleMetrics.height()) / 2 + titleMetrics.ascent();
+    const qreal baseline = std::round(centred * s * ratio) / (s * ratio);
     painter.setPen(Theme::ink);
     painter.setFont(captionFace);
-    painter.drawText(QRectF(row.left(), row.top(), captionWidth, row.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captionText);
+    painter.drawText(QPointF(row.left(), baseline), captionText);
     painter.setFont(titleFace);
-    const QString title = QFontMetricsF(titleFace).elidedText(titleText(), Qt::ElideRight, titleWidth);
-    painter.drawText(QRectF(titleLeft, row.top(), titleWidth, row.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-    const QRectF square(row.right() - chevron, row.center().y() - chevron / 2, chevron, chevron);
-    m_environment.icons.paint(painter, square, QStringLiteral("chevron.up.chevron.down"), Theme::inkDim);
+    painter.drawText(QPointF(titleLeft, baseline), titleMetrics.elidedText(titleText(), Qt::ElideRight, titleWidth));
+
+    painter.resetTransform();
+    const QRectF square((row.right() - chevron) * s, (row.center().y() - chevron / 2) * s, chevron * s, chevron * s);
+    paintChevrons(painter, square, ratio, s);
+}
+
+void NotebookPicker::paintChevrons(QPainter& painter, const QRectF& square, qreal ratio, qreal scale)
+{
+    // Drawn in device pixels: strokes at 45 degrees from pixel centres step
+    // one whole pixel at a time, so they stay crisp at every density.
+    const auto device = [ratio](qreal logical) { return logical * ratio; };
+    const int stroke = std::max(1, int(std::lround(chevronStroke * scale * ratio)));
+    const qreal offset = stroke % 2 ? 0.5 : 0;
+    const int half = std::max(2, int(std::lround(device(square.width()) * 0.3)));
+    const int rise = half;
+    const int gap = std::max(3, int(std::lround(device(square.height()) * 0.28)));
+    const qreal centreX = std::floor(device(square.center().x())) + offset;
+    const qreal middle = std::floor(device(square.center().y())) + offset;
+    const qreal upTip = middle - gap / 2.0 - rise;
+    const qreal downTip = middle + gap / 2.0 + rise;
+    const qreal snappedUp = std::floor(upTip) + offset;
+    const qreal snappedDown = std::floor(downTip) + offset;
+
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);
+    QPen pen(Theme::inkDim, stroke);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF up[] { { centreX - half, snappedUp + rise }, { centreX, snappedUp },
+        { centreX + half, snappedUp + rise } };
+    const QPointF down[] { { centreX - half, snappedDown - rise }, { centreX, snappedDown },
+        { centreX + half, snappedDown - rise } };
+    painter.drawPolyline(up, 3);
+    painter.drawPolyline(down, 3);
+    painter.restore();
 }
 
 void NotebookPicker::openMenu()
