@@ -215,6 +215,8 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
     m_area->setAlignment(Qt::AlignCenter);
     m_area->setWidgetResizable(false);
     m_area->viewport()->setAutoFillBackground(false);
+    // Where the two scroll bars meet: the sheet, not the style's square.
+    m_area->setCornerWidget(new QWidget);
     m_area->setWidget(m_diagram);
     m_diagram->setAutoFillBackground(false);
     m_errorText->setTextFormat(Qt::PlainText);

@@ -116,34 +116,27 @@ void NotebookPicker::paintEvent(QPaintEvent*)
 
 void NotebookPicker::paintChevrons(QPainter& painter, const QRectF& square, qreal ratio, qreal scale)
 {
-    // Drawn in device pixels: strokes at 45 degrees from pixel centres step
-    // one whole pixel at a time, so they stay crisp at every density.
+    // Laid down in whole device pixels: each arm is a staircase of square
+    // dots stepping one pixel across and one down, so the strokes stay crisp
+    // at every density instead of smearing into a grey diamond.
     const auto device = [ratio](qreal logical) { return logical * ratio; };
     const int stroke = std::max(1, int(std::lround(chevronStroke * scale * ratio)));
-    const qreal offset = stroke % 2 ? 0.5 : 0;
-    const int half = std::max(2, int(std::lround(device(square.width()) * 0.3)));
-    const int rise = half;
+    const int rise = std::max(2, int(std::lround(device(square.width()) * 0.3)));
     const int gap = std::max(3, int(std::lround(device(square.height()) * 0.28)));
-    const qreal centreX = std::floor(device(square.center().x())) + offset;
-    const qreal middle = std::floor(device(square.center().y())) + offset;
-    const qreal upTip = middle - gap / 2.0 - rise;
-    const qreal downTip = middle + gap / 2.0 + rise;
-    const qreal snappedUp = std::floor(upTip) + offset;
-    const qreal snappedDown = std::floor(downTip) + offset;
+    const int centreX = int(std::floor(device(square.center().x()))) - stroke / 2;
+    const int middle = int(std::floor(device(square.center().y())));
+    const int upTip = middle - (gap + 1) / 2 - rise - stroke;
+    const int downTip = middle + gap / 2 + rise;
 
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.scale(1 / ratio, 1 / ratio);
-    QPen pen(Theme::inkDim, stroke);
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const QPointF up[] { { centreX - half, snappedUp + rise }, { centreX, snappedUp },
-        { centreX + half, snappedUp + rise } };
-    const QPointF down[] { { centreX - half, snappedDown - rise }, { centreX, snappedDown },
-        { centreX + half, snappedDown - rise } };
-    painter.drawPolyline(up, 3);
-    painter.drawPolyline(down, 3);
+    for (int step = 0; step <= rise; ++step) {
+        for (const int x : { centreX - step, centreX + step }) {
+            painter.fillRect(QRect(x, upTip + step, stroke, stroke), Theme::inkDim);
+            painter.fillRect(QRect(x, downTip - step, stroke, stroke), Theme::inkDim);
+        }
+    }
     painter.restore();
 }
 

@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(title);
         const QRect word(title->mapTo(top, QPoint(0, 0)),
             QSize(qCeil(QFontMetricsF(title->look().font).horizontalAdvance(u"Assembleia"_s)), title->height()));
-        const QRect drawing(symbol->mapTo(top, QPoint(0, 0)), symbol->size());
+        const QRect drawing(symbol->mapTo(top, QPoint(0, 0)), symbol->rect().size());
         const auto lowest = [&](const QRect& area, const auto& inked) {
             int found = -1;
             for (int y = area.top(); y <= std::min(area.bottom(), header.height() - 1); ++y)
