@@ -25,7 +25,7 @@ MissionStatusButton::MissionStatusButton(SymbolIcons& icons, qreal textSize, con
 
 qreal MissionStatusButton::naturalWidth(qreal scale) const
 {
-    return symbolSide(scale) + gap(scale) + QFontMetricsF(font(scale)).horizontalAdvance(line());
+    return symbolSide(scale) + gap(scale) + QFontMetricsF(lineFont(scale)).horizontalAdvance(line());
 }
 
 void MissionStatusButton::paintEvent(QPaintEvent*)
@@ -35,7 +35,7 @@ void MissionStatusButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = symbolSide(s);
     m_icons.paint(painter, QRectF(0, (height() - side) / 2, side, side), QStringLiteral("waveform"), Theme::inkDim);
-    const QFont face = font(s);
+    const QFont face = lineFont(s);
     const qreal left = side + gap(s);
     painter.setFont(face);
     painter.setPen(Theme::inkDim);
@@ -48,7 +48,7 @@ QString MissionStatusButton::line() const
     return OutsideText::oneLine(text());
 }
 
-QFont MissionStatusButton::font(qreal scale) const
+QFont MissionStatusButton::lineFont(qreal scale) const
 {
     return Theme::text(m_textSize * scale);
 }

@@ -22,7 +22,7 @@ protected:
 
 private:
     QString line() const;
-    QFont font(qreal scale) const;
+    QFont lineFont(qreal scale) const;
     qreal symbolSide(qreal scale) const;
     static qreal gap(qreal scale) { return 4 * scale; }
 
