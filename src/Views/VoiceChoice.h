@@ -26,7 +26,7 @@ struct VoiceChoice {
     static constexpr qreal glowRadius = 5;
     static constexpr qreal spacing = 10;
     static constexpr qreal paddingX = 12, paddingY = 8;
-    static constexpr QColor glow = QColor(0xFF, 0xF6, 0xE2);
+    static constexpr QColor glow = QColor(0xFF, 0xE4, 0xA0);
     static constexpr QColor roleInk = QColor(0x5A, 0x3C, 0x17);
 
     Voice voice;
