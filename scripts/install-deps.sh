@@ -17,11 +17,15 @@ packages=(
   libarchive-dev libsodium-dev libglib2.0-dev
   # relative dates in the locale's words ("ontem"), which Qt lacks
   libicu-dev
+  # asks the X server whether a compositor blends windows (round popup corners)
+  libxcb1-dev
   # Qt's own texts (file dialogs, standard buttons) in the user's language;
   # the Brazilian Portuguese locale the tests run under
   qt6-translations-l10n locales
   # freely licensed fonts bundled into the application
   fonts-inter fonts-ebgaramond fonts-linuxlibertine fonts-jetbrains-mono fonts-oldstandard
+  # gives the bundled title face its lining figures as the plain digits
+  python3-fonttools
   # the system's colour emoji face, which draws pictograms our faces lack (the
   # conversation source's badge)
   fonts-noto-color-emoji

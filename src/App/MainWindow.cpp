@@ -1,6 +1,7 @@
 #include "App/MainWindow.h"
 
 #include "App/AppMenus.h"
+#include "Views/MenuLook.h"
 #include "Views/ReporterWindowGeometry.h"
 
 #include <QCloseEvent>
@@ -18,6 +19,7 @@ MainWindow::MainWindow(const ViewEnvironment& environment, AppUpdater& updater, 
 {
     setWindowTitle(QStringLiteral("Zozodadi"));
     setCentralWidget(m_content);
+    MenuLook::apply(menuBar());
     m_content->installEventFilter(this);
     // The face gets the size; the menu bar comes on top of it.
     resize(defaultSize + QSize(0, menuBar()->sizeHint().height()));

@@ -53,6 +53,10 @@ QFont monospaced(qreal size, QFont::Weight weight)
     QFont font = face(monospacedFamily, size);
     font.setWeight(weight);
     font.setStyleHint(QFont::Monospace);
+    // Code shows the characters typed: the face's ligatures would turn "-->"
+    // or "!=" into arrows and signs. Qt 6.4 cannot switch single features
+    // off, but it can skip shaping for scripts that need none.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

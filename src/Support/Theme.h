@@ -26,7 +26,9 @@ inline constexpr QColor success = Color(0x466145);
 QColor voice(int position);
 
 // The families of the faces, as the bundled font files name them.
-inline constexpr QLatin1String titleFamily { "EB Garamond" };
+// The title face is EB Garamond with its lining figures as the plain digits
+// ("c-1" rather than an old-style "c-I"), bundled under a name of its own.
+inline constexpr QLatin1String titleFamily { "EB Garamond Lining" };
 inline constexpr QLatin1String textFamily { "Inter" };
 inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
 inline constexpr QLatin1String serifFamily { "Linux Libertine O" };
@@ -41,6 +43,7 @@ QFont text(qreal size = 13, QFont::Weight weight = QFont::Normal);
 // serif with a bold cut that has every letter of the language (the title
 // face's bold lacks the accented ones).
 QFont serif(qreal size, QFont::Weight weight = QFont::Normal);
+// The code face, with its ligatures off: code reads character by character.
 QFont monospaced(qreal size, QFont::Weight weight = QFont::Normal);
 // The section-label face: the text face at 11, medium.
 const QFont& label();

@@ -192,10 +192,23 @@ public:
     QVBoxLayout* rows;
     Spinner* spinner;
 
+    // The rows' window holds whole rows only: its height is the most rows
+    // that fit, and what is left pads the recess above and below, so no
+    // row stands cut in half at rest.
+    void place()
+    {
+        const QLayoutItem* first = rows->count() > 1 ? rows->itemAt(0) : nullptr;
+        const int row = first && first->widget() ? first->widget()->sizeHint().height() : 0;
+        const int shown = row > 0 && height() >= row ? height() / row * row : height();
+        scroll->setGeometry(0, (height() - shown) / 2, width(), shown);
+        if (row > 0)
+            scroll->verticalScrollBar()->setSingleStep(row);
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        scroll->setGeometry(rect());
+        place();
         const QSize side = spinner->sizeHint();
         spinner->setGeometry(QRect(QPoint((width() - side.width()) / 2, (height() - side.height()) / 2), side));
     }
@@ -391,6 +404,7 @@ void AccountVoicePicker::showRows()
         m_list->rows->insertWidget(m_list->rows->count() - 1, row);
         m_rows << row;
     }
+    m_list->place();
     showMarks();
 }
 

@@ -4,6 +4,7 @@
 #include "Support/Theme.h"
 #include "Views/FocusEdge.h"
 #include "Views/FormatSymbol.h"
+#include "Views/MenuLook.h"
 #include "Views/PaneLook.h"
 
 #include <QMenu>
@@ -23,6 +24,7 @@ ActionsButton::ActionsButton(SymbolIcons& icons, qreal side, const QString& labe
     setFocusPolicy(Qt::TabFocus);
     FocusEdge::pressWithReturn(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    MenuLook::apply(m_menu);
     connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
 }
 

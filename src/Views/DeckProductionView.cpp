@@ -106,10 +106,9 @@ QWidget* DeckProductionView::makeTop(qreal s)
     const qreal ascent = QFontMetricsF(titleFont).ascent();
     auto* symbol = new FormatSymbol(FormatKind::radedavu, m_environment.icons, symbolSize * s);
     setTextColour(symbol, Theme::accent);
-    const qreal symbolSide = FormatSymbol::side(symbolSize * s);
     auto* symbolHolder = new QVBoxLayout;
-    // The drawing keeps an eighth of its square free below it.
-    symbolHolder->setContentsMargins(0, std::max(0, qRound(ascent - symbolSide * 7 / 8)), 0, 0);
+    // The drawing, not its square, stands on the baseline.
+    symbolHolder->setContentsMargins(0, std::max(0, qRound(ascent - symbol->inkBottom())), 0, 0);
     symbolHolder->addWidget(symbol);
     symbolHolder->addStretch(1);
     header->addLayout(symbolHolder);
@@ -125,7 +124,9 @@ QWidget* DeckProductionView::makeTop(qreal s)
     header->addLayout(actionsHolder);
     column->addLayout(header);
 
-    column->addWidget(textBlock(summary(m_detail), { font(), Theme::inkDim }));
+    // The page's own text face at this scale, not whatever face the widget
+    // holds while it is being built.
+    column->addWidget(textBlock(summary(m_detail), { Theme::text(bodyTextSize * s), Theme::inkDim }));
 
     m_handOff = new QPushButton(QStringLiteral("Abrir no Radedavu"));
     QuietButtonStyle::apply(m_handOff);

@@ -11,6 +11,7 @@
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/Spinner.h"
 
 #include <QCoroFuture>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -213,6 +215,8 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
     m_area->setAlignment(Qt::AlignCenter);
     m_area->setWidgetResizable(false);
     m_area->viewport()->setAutoFillBackground(false);
+    // Where the two scroll bars meet: the sheet, not the style's square.
+    m_area->setCornerWidget(new QWidget);
     m_area->setWidget(m_diagram);
     m_diagram->setAutoFillBackground(false);
     m_errorText->setTextFormat(Qt::PlainText);
@@ -363,6 +367,8 @@ void FlowSheet::applyLook()
     m_keys.first()->parentWidget()->setFixedWidth(qRound(keysWidth * s));
     m_keys.first()->parentWidget()->layout()->setSpacing(qRound(keySpacing * s));
     static_cast<Spinner*>(m_spinner)->setScale(s);
+    applyScrollBarLook(m_area->verticalScrollBar(), s);
+    applyScrollBarLook(m_area->horizontalScrollBar(), s);
 }
 
 } // namespace Zozodadi

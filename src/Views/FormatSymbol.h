@@ -28,6 +28,11 @@ public:
     qreal size() const { return m_size; }
     void setSize(qreal size);
 
+    // How far down from the widget's top the drawing reaches, in pixels:
+    // where it ends, not where its square does, so that it can stand on a
+    // baseline.
+    qreal inkBottom() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <cmath>
 
 namespace Zozodadi {
 
@@ -100,6 +101,7 @@ QString NotebookPicker::titleText() const
 void NotebookPicker::paintEvent(QPaintEvent*)
 {
     const qreal s = designScale(this);
+    const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -108,22 +110,52 @@ void NotebookPicker::paintEvent(QPaintEvent*)
 
     const QFont captionFace = captionFont();
     const QFont titleFace = Theme::text(titleSize, QFont::Medium);
+    const QFontMetricsF titleMetrics(titleFace);
     const qreal chevron = FormatSymbol::side(chevronSize);
     // The tracking follows every letter, the last one too.
     const qreal captionWidth = QFontMetricsF(captionFace).horizontalAdvance(captionText);
     const qreal titleLeft = row.left() + captionWidth + spacing;
     const qreal titleWidth = std::max<qreal>(0, row.right() - chevron - spacing - titleLeft);
 
+    // Caption and title stand on one baseline, the title's when centred on
+    // the row, put on a device pixel so both sit equally sharp.
+    const qreal centred = row.top() + (row.height() - titleMetrics.height()) / 2 + titleMetrics.ascent();
+    const qreal baseline = std::round(centred * s * ratio) / (s * ratio);
     painter.setPen(Theme::ink);
     painter.setFont(captionFace);
-    painter.drawText(QRectF(row.left(), row.top(), captionWidth, row.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captionText);
+    painter.drawText(QPointF(row.left(), baseline), captionText);
     painter.setFont(titleFace);
-    const QString title = QFontMetricsF(titleFace).elidedText(titleText(), Qt::ElideRight, titleWidth);
-    painter.drawText(QRectF(titleLeft, row.top(), titleWidth, row.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-    const QRectF square(row.right() - chevron, row.center().y() - chevron / 2, chevron, chevron);
-    m_environment.icons.paint(painter, square, QStringLiteral("chevron.up.chevron.down"), Theme::inkDim);
+    painter.drawText(QPointF(titleLeft, baseline), titleMetrics.elidedText(titleText(), Qt::ElideRight, titleWidth));
+
+    painter.resetTransform();
+    const QRectF square((row.right() - chevron) * s, (row.center().y() - chevron / 2) * s, chevron * s, chevron * s);
+    paintChevrons(painter, square, ratio, s);
+}
+
+void NotebookPicker::paintChevrons(QPainter& painter, const QRectF& square, qreal ratio, qreal scale)
+{
+    // Laid down in whole device pixels: each arm is a staircase of square
+    // dots stepping one pixel across and one down, so the strokes stay crisp
+    // at every density instead of smearing into a grey diamond.
+    const auto device = [ratio](qreal logical) { return logical * ratio; };
+    const int stroke = std::max(1, int(std::lround(chevronStroke * scale * ratio)));
+    const int rise = std::max(2, int(std::lround(device(square.width()) * 0.3)));
+    const int gap = std::max(3, int(std::lround(device(square.height()) * 0.28)));
+    const int centreX = int(std::floor(device(square.center().x()))) - stroke / 2;
+    const int middle = int(std::floor(device(square.center().y())));
+    const int upTip = middle - (gap + 1) / 2 - rise - stroke;
+    const int downTip = middle + gap / 2 + rise;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.scale(1 / ratio, 1 / ratio);
+    for (int step = 0; step <= rise; ++step) {
+        for (const int x : { centreX - step, centreX + step }) {
+            painter.fillRect(QRect(x, upTip + step, stroke, stroke), Theme::inkDim);
+            painter.fillRect(QRect(x, downTip - step, stroke, stroke), Theme::inkDim);
+        }
+    }
+    painter.restore();
 }
 
 void NotebookPicker::openMenu()

@@ -32,7 +32,7 @@ class NotebookPicker : public QAbstractButton {
 public:
     static constexpr qreal caption = 14, captionTracking = 2;
     static constexpr qreal titleSize = 20;
-    static constexpr qreal chevronSize = 10;
+    static constexpr qreal chevronSize = 10, chevronStroke = 1.4;
     static constexpr qreal insetX = 10, insetY = 8, spacing = 8;
     static const QString captionText;
     static const QString placeholder;
@@ -75,6 +75,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintChevrons(QPainter& painter, const QRectF& square, qreal ratio, qreal scale);
     void openMenu();
     void choose(const Entry& entry);
     void confirmDelete();

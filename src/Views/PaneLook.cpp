@@ -2,6 +2,7 @@
 
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/MenuLook.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -104,11 +105,9 @@ QWidget* lineRule(QWidget* parent)
 
 QMenu* passingMenu(QWidget* parent)
 {
-    // Unscaled: the system's menu size.
-    constexpr qreal menuTextSize = 13;
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(Theme::text(menuTextSize));
+    MenuLook::apply(menu);
     return menu;
 }
 

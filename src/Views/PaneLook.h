@@ -43,8 +43,8 @@ QPalette lightPalette();
 // rather than many short ones.
 void setAlertLook(QMessageBox* alert, SymbolIcons& icons);
 
-// An empty menu of `parent` that goes when it closes. Menus are the
-// system's, at its own text size whatever the face's scale.
+// An empty menu of `parent` that goes when it closes, on the paper look of
+// MenuLook, at the system's text size whatever the face's scale.
 QMenu* passingMenu(QWidget* parent);
 
 // A rule across the width it is given: 1 pixel high, in the line colour.

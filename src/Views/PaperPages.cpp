@@ -1,31 +1,22 @@
 #include "Views/PaperPages.h"
 
 #include "Models/AppModel.h"
-#include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/AddLinkSheet.h"
-#include "Views/AppWindows.h"
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
 #include "Views/DesignScaleWatch.h"
 #include "Views/FocusEdge.h"
-#include "Views/FormatSymbol.h"
-#include "Views/MissionLogWindow.h"
 #include "Views/NotebookView.h"
-#include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/ProductionView.h"
 #include "Views/ProductionsSection.h"
-#include "Views/ReporterCanvas.h"
-#include "Views/ReporterPressStyle.h"
 #include "Views/ScrollBarLook.h"
 #include "Views/SessionFollow.h"
 #include "Views/SourcesSection.h"
 #include "Views/TextBlock.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -368,175 +359,6 @@ void PaperPages::scaleProductions()
     m_productions->setScale(s);
     m_missionPanel->setScale(s);
     applyScrollBarLook(m_productionsArea->verticalScrollBar(), s);
-}
-
-// ---- the status line --------------------------------------------------------
-
-const QString PaperStatus::missionWaiting = QStringLiteral("Produção em andamento");
-const QString PaperStatus::missionHelp = QStringLiteral("Acompanhar a missão");
-const QString PaperStatus::connectedHelp = QStringLiteral("Serviço conectado");
-const QString PaperStatus::disconnectedHelp = QStringLiteral("Modo local · serviço desconectado");
-
-namespace {
-
-QFont statusFont(qreal scale)
-{
-    return Theme::text(PaperStatus::textSize * scale);
-}
-
-} // namespace
-
-// The running mission: the waveform symbol and the mission's latest step on
-// one line, cut when too long.
-class PaperStatus::MissionButton : public QAbstractButton {
-public:
-    MissionButton(SymbolIcons& icons, QWidget* parent)
-        : QAbstractButton(parent)
-        , m_icons(icons)
-    {
-        setToolTip(missionHelp);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        ReporterPressStyle::apply(this);
-    }
-
-    // The width the symbol and the whole text take.
-    qreal naturalWidth(qreal scale) const
-    {
-        return symbolSide(scale) + gap(scale) + QFontMetricsF(statusFont(scale)).horizontalAdvance(line());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const qreal s = designScale(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal side = symbolSide(s);
-        m_icons.paint(painter, QRectF(0, (height() - side) / 2, side, side), QStringLiteral("waveform"), Theme::inkDim);
-        const QFont font = statusFont(s);
-        const qreal left = side + gap(s);
-        painter.setFont(font);
-        painter.setPen(Theme::inkDim);
-        painter.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(font).elidedText(line(), Qt::ElideRight, width() - left));
-    }
-
-private:
-    QString line() const { return OutsideText::oneLine(text()); }
-    static qreal symbolSide(qreal scale) { return FormatSymbol::side(textSize) * scale; }
-    static qreal gap(qreal scale) { return 4 * scale; }
-
-    SymbolIcons& m_icons;
-};
-
-// The connection: a 6-unit circle, green while connected.
-class PaperStatus::Dot : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    void setConnected(bool connected)
-    {
-        setToolTip(connected ? connectedHelp : disconnectedHelp);
-        setAccessibleName(toolTip());
-        if (m_connected == connected)
-            return;
-        m_connected = connected;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_connected ? Theme::success : Theme::inkDim);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    bool m_connected = false;
-};
-
-PaperStatus::Leading PaperStatus::leading(
-    const std::optional<MissionRun>& mission, const std::optional<QString>& fileMessage)
-{
-    if (mission && !mission->finished())
-        return { Leading::Kind::mission, mission->events.isEmpty() ? missionWaiting : mission->events.last().summary };
-    if (fileMessage)
-        return { Leading::Kind::fileMessage, *fileMessage };
-    return {};
-}
-
-PaperStatus::PaperStatus(const ViewEnvironment& environment, QWidget* parent)
-    : QWidget(parent)
-    , m_environment(environment)
-    , m_mission(new MissionButton(environment.icons, this))
-    , m_fileMessage(plainLabel(QString(), Theme::inkDim, std::nullopt, false, this))
-    , m_dot(new Dot(this))
-{
-    connect(
-        m_mission, &QAbstractButton::clicked, this, [this] { m_environment.windows.open(MissionLogWindow::windowID); });
-    AppModel& model = m_environment.model;
-    auto* follow = new SessionFollow(model, this);
-    follow->on({ &NotebookSession::missionChanged }, [this] { sync(); });
-    connect(follow, &SessionFollow::replaced, this, &PaperStatus::sync);
-    connect(&model, &AppModel::fileMessageChanged, this, &PaperStatus::sync);
-    connect(&model, &AppModel::connectionChanged, this, &PaperStatus::sync);
-    sync();
-}
-
-PaperStatus::~PaperStatus() = default;
-
-QAbstractButton* PaperStatus::missionButton() const
-{
-    return m_mission;
-}
-
-QWidget* PaperStatus::dot() const
-{
-    return m_dot;
-}
-
-void PaperStatus::sync()
-{
-    const AppModel& model = m_environment.model;
-    const std::shared_ptr<NotebookSession> session = model.session();
-    m_leading = leading(session ? session->mission() : std::nullopt, model.fileMessage());
-    m_mission->setVisible(m_leading.kind == Leading::Kind::mission);
-    OutsideText::setButtonText(m_mission, m_leading.kind == Leading::Kind::mission ? m_leading.text : QString());
-    m_mission->setAccessibleName(m_mission->text());
-    m_fileMessage->setVisible(m_leading.kind == Leading::Kind::fileMessage);
-    m_fileMessage->setToolTip(
-        OutsideText::toolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString()));
-    m_dot->setConnected(model.connection().isConnected());
-    place();
-}
-
-void PaperStatus::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void PaperStatus::place()
-{
-    const qreal s = designScale(this);
-    const int dot = qRound(dotSide * s);
-    m_dot->setGeometry(width() - dot, (height() - dot) / 2, dot, dot);
-    // The leading element takes what the dot and the gap before it leave.
-    const int room = std::max(0, width() - dot - qRound(minimumGap * s));
-    const QFont font = statusFont(s);
-    if (m_leading.kind == Leading::Kind::mission) {
-        m_mission->setGeometry(0, 0, std::min(room, int(std::ceil(m_mission->naturalWidth(s)))), height());
-    } else if (m_leading.kind == Leading::Kind::fileMessage) {
-        m_fileMessage->setFont(font);
-        m_fileMessage->setText(
-            QFontMetricsF(font).elidedText(OutsideText::oneLine(m_leading.text), Qt::ElideRight, room));
-        m_fileMessage->setGeometry(0, 0, room, height());
-    }
-    m_mission->update();
 }
 
 } // namespace Zozodadi

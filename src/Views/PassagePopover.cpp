@@ -5,6 +5,7 @@
 #include "Views/OutsideText.h"
 #include "Views/PaneLook.h"
 #include "Views/PassageLabel.h"
+#include "Views/PopupCorners.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ScrollBarLook.h"
 #include "Views/SourceIcon.h"
@@ -140,7 +141,7 @@ PassagePopover::PassagePopover(QWidget* anchor)
     , m_anchor(anchor)
     , m_layout(new QVBoxLayout(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    m_translucent = PopupCorners::prepare(this);
     setAttribute(Qt::WA_DeleteOnClose);
     m_layout->setSpacing(0);
     // The anchor may grow as its own words load: the arrow follows it.
@@ -238,32 +239,52 @@ void PassagePopover::place()
     const qreal reach = (cornerRadius + arrowWidth / 2) * factor;
     m_arrowX = std::clamp(centre - x, reach, std::max(reach, width() - reach));
     move(x, y);
+    cutCorners();
     update();
 }
 
-void PassagePopover::paintEvent(QPaintEvent*)
+QPainterPath PassagePopover::outline() const
 {
     const qreal factor = scale();
     const qreal arrow = arrowHeight * factor;
-    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QRectF body = outline.adjusted(0, m_below ? arrow : 0, 0, m_below ? 0 : -arrow);
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF body = edge.adjusted(0, m_below ? arrow : 0, 0, m_below ? 0 : -arrow);
     QPainterPath frame;
     frame.addRoundedRect(body, cornerRadius * factor, cornerRadius * factor);
     const qreal half = arrowWidth * factor / 2;
     const qreal base = m_below ? body.top() + 1 : body.bottom() - 1;
-    const qreal tip = m_below ? outline.top() : outline.bottom();
+    const qreal tip = m_below ? edge.top() : edge.bottom();
     QPainterPath pointer;
     pointer.moveTo(m_arrowX - half, base);
     pointer.lineTo(m_arrowX, tip);
     pointer.lineTo(m_arrowX + half, base);
     pointer.closeSubpath();
-    frame = frame.united(pointer);
+    return frame.united(pointer);
+}
 
+void PassagePopover::cutCorners()
+{
+    if (m_translucent)
+        return;
+    // The outline's stroke straddles its path: the mask keeps its outer half.
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    setMask(PopupCorners::region(outline().united(stroker.createStroke(outline()))));
+}
+
+void PassagePopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    cutCorners();
+}
+
+void PassagePopover::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Theme::line, 1));
     painter.setBrush(Theme::background);
-    painter.drawPath(frame);
+    painter.drawPath(outline());
 }
 
 void PassagePopover::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "Models/Contracts/Source.h"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -36,9 +37,13 @@ public:
 
     // Whether the arrow points up at an anchor above the popover.
     bool opensBelow() const { return m_below; }
+    // Whether its corners are drawn over a translucent window; when not,
+    // its mask cuts them.
+    bool isTranslucent() const { return m_translucent; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -47,6 +52,9 @@ private:
     void rebuild();
     void fit();
     void place();
+    // The rounded body with its arrow, in widget pixels.
+    QPainterPath outline() const;
+    void cutCorners();
 
     QPointer<QWidget> m_anchor;
     std::optional<PassageView> m_passage;
@@ -54,6 +62,7 @@ private:
     QWidget* m_content = nullptr;
     bool m_below = true;
     qreal m_arrowX = 0;
+    bool m_translucent = false;
 };
 
 } // namespace Zozodadi

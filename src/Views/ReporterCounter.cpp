@@ -94,9 +94,7 @@ QString ReporterCounter::spokenValue() const
 QRect ReporterCounter::wheelArea(int place) const
 {
     const qreal s = designScale(this);
-    const qreal row = CounterReading::places * wheelWidth + (CounterReading::places - 1) * wheelGap;
-    const QRectF window((frameWidth - row) / 2 + place * (wheelWidth + wheelGap), (frameHeight - wheelHeight) / 2,
-        wheelWidth, wheelHeight);
+    const QRectF window(wheelCentre(place) - wheelWidth / 2, (frameHeight - wheelHeight) / 2, wheelWidth, wheelHeight);
     return QRectF(window.topLeft() * s, window.size() * s).toAlignedRect();
 }
 
@@ -134,7 +132,8 @@ void ReporterCounter::paintWheel(QPainter& painter, int place) const
     {
         QPainter digits(&layer);
         digits.setRenderHint(QPainter::TextAntialiasing);
-        const QFont font = Theme::monospaced(digitSize * s);
+        // Lining figures with a plain zero: a counter, not a listing.
+        const QFont font = Theme::text(digitSize * s, QFont::Medium);
         const QFontMetricsF metrics(font);
         digits.setFont(font);
         digits.setPen(digitColour);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/CounterReading.h"
 #include "Views/DeckAccessibility.h"
 #include "Views/WheelSpring.h"
 
@@ -29,6 +30,13 @@ public:
     // frame the row of wheels is centred in.
     static constexpr qreal wheelWidth = 20, wheelHeight = 32, wheelGap = 4;
     static constexpr qreal frameWidth = 93, frameHeight = 36;
+
+    // Design units from the frame's left edge: the middle of a wheel.
+    static constexpr qreal wheelCentre(int place)
+    {
+        const qreal row = CounterReading::places * wheelWidth + (CounterReading::places - 1) * wheelGap;
+        return (frameWidth - row) / 2 + place * (wheelWidth + wheelGap) + wheelWidth / 2;
+    }
 
     explicit ReporterCounter(MotionPreference& motion, QWidget* parent = nullptr);
 

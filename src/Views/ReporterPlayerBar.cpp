@@ -6,12 +6,14 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/DeckAccessibility.h"
+#include "Views/EqualDigits.h"
 #include "Views/FormatSymbol.h"
 #include "Views/OutsideText.h"
 #include "Views/ReporterCanvas.h"
 #include "Views/ReporterSlider.h"
 #include "Views/ReporterVolumeKnob.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -177,9 +179,15 @@ void ReporterPlayerBar::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const qreal s = scale();
     if (event->region().intersects(timeBox().toAlignedRect())) {
-        painter.setFont(Theme::monospaced(timeSize * s));
+        // Lining figures of equal width with a plain zero: the time does not
+        // jitter as it runs, and reads as a readout rather than code.
+        const QFont font = Theme::text(timeSize * s, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const QRectF box = timeBox();
+        painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(timeColour);
-        painter.drawText(timeBox(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_timeShown);
+        EqualDigits::draw(painter, font,
+            QPointF(box.left(), box.center().y() + (metrics.ascent() - metrics.descent()) / 2), m_timeShown);
     }
     if (event->region().intersects(glyphBox().toAlignedRect()))
         m_icons.paint(painter, glyphBox(), QStringLiteral("speaker.wave.2.fill"), glyphColour);

@@ -89,7 +89,9 @@ void drawSpacedText(QPainter& painter, const QRectF& box, const QString& text, Q
 {
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, text);
+    // The spacing follows the last letter too: without it the word would
+    // stand half a spacing left of the middle.
+    painter.drawText(box.translated(spacing / 2, 0), Qt::AlignCenter, text);
 }
 
 } // namespace
@@ -370,7 +372,15 @@ void ReporterTransport::paintTexts(QPainter& painter, const QRegion& region) con
     const auto box = [&](const QRectF& frame) { return QRectF(frame.topLeft() * s, frame.size() * s); };
     if (region.intersects(area(legendFrame))) {
         painter.setPen(legendColour);
-        drawSpacedText(painter, box(legendFrame), QStringLiteral("MIN   SEG"), Theme::text(9 * s), 1.4 * s);
+        // Each word centred under its pair of wheels.
+        for (const auto& [word, first] :
+            { std::pair { QStringLiteral("MIN"), 0 }, std::pair { QStringLiteral("SEG"), 2 } }) {
+            const qreal centre = counterFrame.x()
+                + (ReporterCounter::wheelCentre(first) + ReporterCounter::wheelCentre(first + 1)) / 2;
+            const QRectF under(
+                centre - legendFrame.width() / 2, legendFrame.y(), legendFrame.width(), legendFrame.height());
+            drawSpacedText(painter, box(under), word, Theme::text(9 * s), 1.4 * s);
+        }
     }
     if (region.intersects(area(plateFrame))) {
         // Two lines centred as one block, 7 units apart.

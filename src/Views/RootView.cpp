@@ -11,6 +11,7 @@
 #include "Views/PageTools.h"
 #include "Views/PaneLook.h"
 #include "Views/PaperPages.h"
+#include "Views/PaperStatus.h"
 #include "Views/RecorderFace.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterPlayerBar.h"

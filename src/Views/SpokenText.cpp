@@ -3,12 +3,16 @@
 #include "Support/Theme.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace Zozodadi::SpokenText {
 
 namespace {
 
 constexpr int longestCue = 40;
+// Pixels: the cue's design size, and the least it shrinks to.
+constexpr qreal cueSize = 11.5;
+constexpr qreal cueSmallest = 11;
 
 } // namespace
 
@@ -55,12 +59,14 @@ QList<Run> runs(const QString& text)
 QTextCharFormat cueFormat(qreal scale)
 {
     QTextCharFormat format;
-    QFont face = Theme::text(11.5 * scale);
+    // Smaller than the spoken words, but never below what reads on the
+    // paper when the window is small.
+    QFont face = Theme::text(std::max(cueSize * scale, cueSmallest));
     face.setItalic(true);
     format.setFont(face);
-    QColor colour = Theme::inkDim;
-    colour.setAlphaF(0.6f);
-    format.setForeground(colour);
+    // Dimmed by the ink's own dim colour, opaque: faded further it would
+    // fall below a readable contrast on the paper.
+    format.setForeground(Theme::inkDim);
     return format;
 }
 

@@ -23,8 +23,8 @@ struct Run {
 QList<Run> runs(const QString& text);
 
 // The look of a cue at `scale` pixels per design unit: the text face at
-// 11.5, regular, italic, in the dimmed ink at 60 %. Words take the face of
-// the text they are set in.
+// 11.5 but never under 11 pixels, regular, italic, in the dimmed ink. Words
+// take the face of the text they are set in.
 QTextCharFormat cueFormat(qreal scale);
 
 } // namespace Zozodadi::SpokenText

@@ -1,5 +1,6 @@
 #include "Views/TurnRow.h"
 
+#include "Support/Color.h"
 #include "Support/SafeSubscript.h"
 #include "Support/Theme.h"
 #include "Views/FlowLayout.h"
@@ -32,7 +33,10 @@ constexpr qreal chipsTop = 2;
 constexpr qreal paddingY = 16;
 constexpr qreal paddingX = 8;
 constexpr qreal cornerRadius = 2;
-constexpr float washOpacity = 0.15f;
+// The line being played is washed in the lit keys' amber, a warm band that
+// belongs to the paper rather than a cold selection.
+constexpr QColor washColour = Color(0xF2C26B);
+constexpr float washOpacity = 0.30f;
 
 TextBlock::Look speakerLook(bool current, qreal scale)
 {
@@ -183,7 +187,7 @@ void TurnRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_current) {
-        QColor wash = Theme::accent;
+        QColor wash = washColour;
         wash.setAlphaF(washOpacity);
         painter.setPen(Qt::NoPen);
         painter.setBrush(wash);

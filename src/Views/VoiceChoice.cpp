@@ -114,7 +114,7 @@ void VoiceChoice::paint(
         const qreal width = QFontMetricsF(font).horizontalAdvance(*shown);
         const QRectF roleArea(right - width, area.top(), width + 1, area.height());
         painter.setFont(font);
-        painter.setPen(Theme::inkDim);
+        painter.setPen(roleInk);
         painter.drawText(roleArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *shown);
         nameRight = roleArea.left() - spacing * scale;
     }

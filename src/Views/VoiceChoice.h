@@ -16,16 +16,18 @@ namespace Zozodadi {
 // The chip of one voice persona on its key in the production form: the
 // order badge, the persona's name and, at the trailing edge, the role it
 // speaks. The badge of a chosen voice takes the colour of its place
-// (Theme::voice), the number of the place and a warm glow; an unchosen one
-// is a plain circle in the card colour, ringed by a hairline. The role shows only when the place
-// has one. A value the form makes anew whenever the choice, the format or
+// (Theme::voice), the number of the place and a pale warm glow that reads on
+// the amber of its lit key; an unchosen one is a plain circle in the card
+// colour, ringed by a hairline. The role shows only when the place has one,
+// in a deep warm brown that stays legible on the amber. A value the form makes anew whenever the choice, the format or
 // the variant changes; it draws, it does not react.
 struct VoiceChoice {
     static constexpr qreal badgeSide = 20;
-    static constexpr qreal glowRadius = 4;
+    static constexpr qreal glowRadius = 5;
     static constexpr qreal spacing = 10;
     static constexpr qreal paddingX = 12, paddingY = 8;
-    static constexpr QColor glow = QColor(0xFF, 0xC6, 0x6A);
+    static constexpr QColor glow = QColor(0xFF, 0xE4, 0xA0);
+    static constexpr QColor roleInk = QColor(0x5A, 0x3C, 0x17);
 
     Voice voice;
     // The place in the chosen order, from 0; none while not chosen.

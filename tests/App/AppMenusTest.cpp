@@ -2,6 +2,8 @@
 
 #include "App/MainWindow.h"
 #include "DazizivUpdater/AppUpdater.h"
+#include "Views/MenuLook.h"
+#include "Views/ReviewGrab.h"
 #include "Views/ViewFixture.h"
 
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 
 using namespace ViewFixture;
 
@@ -54,6 +57,34 @@ private Q_SLOTS:
         }
         // The updater is not available outside a bundle that allows it.
         QVERIFY(!window.menus()->checkForUpdates()->isEnabled());
+
+        // The bar reads light on the window's dark; its menus stand on the
+        // face's paper with rows of one roomy height.
+        QMenuBar* bar = window.menuBar();
+        const QImage strip = ReviewGrab::grabOnScreen(bar, u"main-window-menu-bar"_s);
+        double brightest = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width() / 3; ++x)
+                brightest = std::max(brightest, ReviewGrab::luminance(strip.pixel(x, y)));
+        const QColor ground = ReviewGrab::mean(strip, QRect(strip.width() - 12, 2, 8, strip.height() - 4));
+        QVERIFY2(ReviewGrab::distance(ground, Zozodadi::MenuLook::barBackground) <= 3, qPrintable(ground.name()));
+        QVERIFY2(brightest > ReviewGrab::luminance(Zozodadi::MenuLook::barBackground.rgb()) + 150,
+            qPrintable(QString::number(brightest)));
+        QMenu* file = bar->actions().at(1)->menu();
+        file->popup(window.mapToGlobal(QPoint(0, bar->height())));
+        QTRY_VERIFY(file->isVisible());
+        for (QAction* item : file->actions()) {
+            if (!item->isSeparator())
+                QCOMPARE(file->actionGeometry(item).height(), Zozodadi::MenuLook::rowHeight);
+        }
+        const QImage menu = ReviewGrab::grabOnScreen(file, u"main-window-menu-arquivo"_s);
+        const QRect last = file->actionGeometry(file->actions().last());
+        const qreal ratio = ReviewGrab::screenRatio();
+        const QColor paper = ReviewGrab::mean(
+            menu, QRect((QPointF(last.right() - 14, last.top() + 4) * ratio).toPoint(), QSize(4, 4) * int(ratio)));
+        QVERIFY2(ReviewGrab::distance(paper, Zozodadi::Theme::background) <= 3, qPrintable(paper.name()));
+        QVERIFY(!file->mask().contains(QPoint(0, 0)));
+        file->close();
     }
 
     // Saving needs a selected notebook and a connection; showing the

@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Zozodadi;
 
@@ -87,6 +90,64 @@ private Q_SLOTS:
         QCOMPARE(info.italic(), italic);
         QCOMPARE(info.weight(), weight);
         QCOMPARE(info.pixelSize(), font.pixelSize());
+    }
+
+    // Numbers and ids in the title face stand on lining figures: every digit
+    // reaches from the baseline to about the capitals' height, so "c-1"
+    // never reads "c-I" and no digit hangs below the line.
+    void titleFaceHasLiningFigures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("regular") << QStringLiteral("EBGaramond-Regular.otf");
+        QTest::newRow("italic") << QStringLiteral("EBGaramond-Italic.otf");
+    }
+    void titleFaceHasLiningFigures()
+    {
+        QFETCH(QString, file);
+        const QRawFont raw(bundledFile(file), 100);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), QString(Theme::titleFamily));
+        const auto ink = [&raw](QChar c) {
+            const QList<quint32> glyph = raw.glyphIndexesForString(QString(c));
+            return raw.pathForGlyph(glyph.first()).boundingRect();
+        };
+        const QRectF capital = ink(u'H');
+        for (const QChar digit : QStringLiteral("0123456789")) {
+            const QRectF figure = ink(digit);
+            const QString which = file + u' ' + digit;
+            QVERIFY2(figure.top() < capital.top() * 0.85,
+                qPrintable(which + QStringLiteral(" stops short of the capitals")));
+            // The face's lining 3, 5, 7 and 9 dip a little, its old-style
+            // ones by a fifth of the size.
+            QVERIFY2(figure.bottom() < 100 * 0.06, qPrintable(which + QStringLiteral(" falls below the baseline")));
+        }
+    }
+
+    // Code is set character by character: the code face draws each typed
+    // character's own glyph, never the arrow or sign its ligatures would
+    // put in place of a sequence.
+    void codeFaceSetsNoLigatures_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("diagram edge") << QStringLiteral("A --> B");
+        QTest::newRow("thick edge") << QStringLiteral("A ==> B");
+        QTest::newRow("not equal") << QStringLiteral("a != b");
+        QTest::newRow("arrow") << QStringLiteral("x -> y");
+        QTest::newRow("comparison") << QStringLiteral("a <= b >= c");
+        QTest::newRow("comment") << QStringLiteral("// nota");
+    }
+    void codeFaceSetsNoLigatures()
+    {
+        QFETCH(QString, code);
+        BundledFonts::registerFonts();
+        QTextLayout layout(code, Theme::monospaced(12));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().rawFont().familyName(), QString(Theme::monospacedFamily));
+        QCOMPARE(runs.first().glyphIndexes(), runs.first().rawFont().glyphIndexesForString(code));
     }
 
     // The faces that set Portuguese text have its letters themselves, so no

@@ -602,6 +602,17 @@ private Q_SLOTS:
         else
             QCOMPARE(shown.bottom(), anchor.top() - 1);
         QVERIFY(shown.left() >= screen.left() && shown.right() <= screen.right());
+        // No compositor blends windows here: the corners are cut by a mask
+        // instead of a translucency that would show them black. The mask
+        // keeps the body and the arrow's tip (drawn below through it).
+        QVERIFY(!popover->isTranslucent());
+        QVERIFY(!popover->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion kept = popover->mask();
+        for (const QPoint corner : { QPoint(0, 0), QPoint(shown.width() - 1, 0), QPoint(0, shown.height() - 1),
+                 QPoint(shown.width() - 1, shown.height() - 1) })
+            QVERIFY2(!kept.contains(corner),
+                qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+        QVERIFY(kept.contains(popover->rect().center()));
         const QImage image
             = grabPopover(popover, QStringLiteral("passage-popover-") + QLatin1String(QTest::currentDataTag()));
         QVERIFY(arrowPointsAt(image, popover, anchor));

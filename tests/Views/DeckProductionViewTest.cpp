@@ -1,20 +1,24 @@
+#include "Views/DeckProductionView.h"
+
 #include "Models/DeckFiles.h"
 #include "NotebookPaneFixture.h"
 #include "Testing/FakeDesktop.h"
 #include "Views/ActionsButton.h"
 #include "Views/CitationChip.h"
 #include "Views/DeckColumnView.h"
-#include "Views/DeckProductionView.h"
 #include "Views/DeckSlideCard.h"
 #include "Views/DisclosureGroup.h"
 #include "Views/FlowSheet.h"
 #include "Views/FormatSymbol.h"
 #include "Views/LazyColumn.h"
+#include "Views/PaneLook.h"
 #include "Views/ProductionView.h"
 #include "Views/TextBlock.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPushButton>
+#include <QtMath>
 
 using namespace NotebookPaneFixture;
 
@@ -128,6 +132,36 @@ private Q_SLOTS:
         QVERIFY(texts(top).contains(u"Assembleia de março em slides"_s));
         QVERIFY(texts(top).contains(u"Radedavu · 3 slides · 7:05 estimados pelas notas"_s));
         QVERIFY(texts(top).contains(u"O slide 3 não tem notas.\nUma citação aponta para um trecho removido."_s));
+        // The summary takes the page's text face at this scale.
+        for (TextBlock* text : top->findChildren<TextBlock*>())
+            if (text->text().startsWith(u"Radedavu · "_s))
+                QCOMPARE(text->look().font.pixelSize(), Theme::text(bodyTextSize * scale).pixelSize());
+        // The symbol's drawing stands on the title's baseline: its lowest
+        // row is the lowest row of "Assembleia", which does not descend.
+        settle();
+        const QImage header = ReviewGrab::grab(top, u"pane-deck-header-"_s + scaleName(scale));
+        TextBlock* title = nullptr;
+        for (TextBlock* text : top->findChildren<TextBlock*>())
+            if (text->text() == u"Assembleia de março em slides"_s)
+                title = text;
+        QVERIFY(title);
+        const QRect word(title->mapTo(top, QPoint(0, 0)),
+            QSize(qCeil(QFontMetricsF(title->look().font).horizontalAdvance(u"Assembleia"_s)), title->height()));
+        const QRect drawing(symbol->mapTo(top, QPoint(0, 0)), symbol->rect().size());
+        const auto lowest = [&](const QRect& area, const auto& inked) {
+            int found = -1;
+            for (int y = area.top(); y <= std::min(area.bottom(), header.height() - 1); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (inked(header.pixelColor(x, y)))
+                        found = y;
+            return found;
+        };
+        const int baseline = lowest(word, [](const QColor& c) { return ReviewGrab::luminance(c.rgb()) < 110; });
+        const int symbolFoot
+            = lowest(drawing, [](const QColor& c) { return ReviewGrab::distance(c, Theme::accent) < 60; });
+        QVERIFY(baseline > 0 && symbolFoot > 0);
+        QVERIFY2(std::abs(baseline - symbolFoot) <= 1,
+            qPrintable(QStringLiteral("title on row %1, symbol down to row %2").arg(baseline).arg(symbolFoot)));
         QCOMPARE(page->actions()->size(), QSize(qRound(28 * scale), qRound(28 * scale)));
         QPushButton* handOff = page->handOffButton();
         QCOMPARE(handOff->text(), u"Abrir no Radedavu"_s);

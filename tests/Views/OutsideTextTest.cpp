@@ -9,6 +9,7 @@
 #include "Views/PageTools.h"
 #include "Views/PaneLabels.h"
 #include "Views/PaperPages.h"
+#include "Views/PaperStatus.h"
 #include "Views/PassagePopover.h"
 #include "Views/ProductionForm.h"
 #include "Views/RecorderFace.h"

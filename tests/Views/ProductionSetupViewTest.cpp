@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <cmath>
 
 using namespace ProductionTesting;
 using namespace JobEventScript;
@@ -59,6 +60,21 @@ void turn(ReporterVolumeKnob* knob, int dx)
         knob->mapToGlobal(QPointF(centre + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(knob, &move);
     QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, centre + QPoint(dx, 0));
+}
+
+// The contrast of two colours as a reader's eye weighs it: 1 for equal
+// colours, 21 for black on white.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto linear = [](double channel) {
+        channel /= 255;
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const auto lightness = [&](const QColor& c) {
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    };
+    const double x = lightness(a), y = lightness(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 } // namespace
@@ -381,6 +397,35 @@ private Q_SLOTS:
         QVERIFY(voiceKey(view, u"Clara"_s)->isChecked());
         QVERIFY(!ReporterCapStyle::isLit(voiceKey(view, u"Bruno"_s)));
         QVERIFY(!voiceKey(view, u"Bruno"_s)->isChecked());
+
+        // On the amber of a lit key the role reads at a text's contrast, and
+        // the badge's glow shows as a paler ring against the amber around it.
+        settle(400);
+        const QImage lit = ReviewGrab::grab(voiceKey(view, u"Clara"_s), u"inspector-voice-key-lit"_s);
+        const int middle = lit.height() / 2;
+        QColor darkest = Qt::white, lightest = Qt::black;
+        for (int x = lit.width() * 3 / 4; x < lit.width() - 4; ++x) {
+            for (int y = middle - 6; y <= middle + 6; ++y) {
+                const QColor pixel = lit.pixelColor(x, y);
+                if (ReviewGrab::luminance(pixel.rgb()) < ReviewGrab::luminance(darkest.rgb()))
+                    darkest = pixel;
+                if (ReviewGrab::luminance(pixel.rgb()) > ReviewGrab::luminance(lightest.rgb()))
+                    lightest = pixel;
+            }
+        }
+        QVERIFY2(contrast(darkest, lightest) >= 4.5,
+            qPrintable(darkest.name() + u" on "_s + lightest.name() + u": "_s
+                + QString::number(contrast(darkest, lightest), 'f', 2)));
+        // The badge: the first place's colour, met going right along the middle.
+        int badgeLeft = -1;
+        for (int x = 0; x < lit.width() / 3 && badgeLeft < 0; ++x)
+            if (ReviewGrab::distance(lit.pixelColor(x, middle), Theme::voice(0)) < 24)
+                badgeLeft = x;
+        QVERIFY(badgeLeft > 8);
+        const double ring = ReviewGrab::luminance(lit.pixel(badgeLeft - 2, middle));
+        const double amber = ReviewGrab::luminance(lit.pixel(badgeLeft - 8, middle));
+        QVERIFY2(ring > amber + 12, qPrintable(QStringLiteral("ring %1, amber %2").arg(ring).arg(amber)));
+
         click(voiceKey(view, u"Bruno"_s));
         QCOMPARE(voiceKey(view, u"Clara"_s)->accessibleName(), u"1, Clara, moderador"_s);
         QCOMPARE(voiceKey(view, u"Bruno"_s)->accessibleName(), u"3, Bruno, tese B"_s);

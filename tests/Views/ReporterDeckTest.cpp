@@ -653,6 +653,56 @@ private Q_SLOTS:
             QCOMPARE(fresh->wheelPosition(place), CounterReading::position(754.3, place));
     }
 
+    // "MIN" and "SEG" stand each centred under its pair of wheels: the
+    // minutes' two and the seconds' two.
+    void counterLegendCentredUnderItsWheels_data()
+    {
+        addSizeColumn();
+        addRows("legend");
+        QTest::addRow("legend@%d", reviewSize.width()) << reviewSize;
+    }
+    void counterLegendCentredUnderItsWheels()
+    {
+        QFETCH(QSize, size);
+        Face& deck = face(size);
+        const QImage image = ReviewGrab::inUnits(
+            ReviewGrab::grabOnScreen(&deck.chassis, QStringLiteral("deck-counter-legend-%1").arg(size.width())), size);
+        const QRect legend = deck.area(T::legendFrame);
+        const double ground = ReviewGrab::luminance(image.pixel(legend.left(), legend.top()));
+        const qreal s = deck.chassis.scale();
+        const qreal split
+            = T::counterFrame.x() + ReporterCounter::wheelCentre(1) / 2 + ReporterCounter::wheelCentre(2) / 2;
+        for (int first : { 0, 2 }) {
+            // The light letters' columns on the dark panel, on this word's
+            // side of the middle.
+            const int from = first == 0 ? legend.left() : qRound(split * s);
+            const int to = first == 0 ? qRound(split * s) : legend.right();
+            int left = -1, right = -1;
+            for (int x = from; x <= to; ++x) {
+                for (int y = legend.top(); y <= legend.bottom(); ++y) {
+                    if (ReviewGrab::luminance(image.pixel(x, y)) > ground + 60) {
+                        if (left < 0)
+                            left = x;
+                        right = x;
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(left >= 0, "no legend word found");
+            const qreal inked = (left + right + 1) / 2.0;
+            const qreal wanted
+                = (T::counterFrame.x()
+                      + (ReporterCounter::wheelCentre(first) + ReporterCounter::wheelCentre(first + 1)) / 2)
+                * s;
+            QVERIFY2(std::abs(inked - wanted) <= 1.0,
+                qPrintable(QStringLiteral("word under wheels %1-%2 centred at %3 px, wanted %4")
+                               .arg(first + 1)
+                               .arg(first + 2)
+                               .arg(inked)
+                               .arg(wanted)));
+        }
+    }
+
     // The artwork alone, for review at the screen's density: the chassis at
     // the review size, the reel bitmap at its design size on the dark of its
     // well, the knob face, and the key cap unlit, lit, held, and lit and held.

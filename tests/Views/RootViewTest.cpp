@@ -4,12 +4,15 @@
 #include "Views/AddLinkSheet.h"
 #include "Views/CompactMissionPanel.h"
 #include "Views/ConversationsSection.h"
-#include "Views/ProductionSetupView.h"
+#include "Views/MenuLook.h"
 #include "Views/NotebookPicker.h"
 #include "Views/NotebookView.h"
 #include "Views/PageTools.h"
 #include "Views/PaperPages.h"
+#include "Views/PaperStatus.h"
+#include "Views/PopupCorners.h"
 #include "Views/ProductionForm.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/ProductionsSection.h"
 #include "Views/RecorderFace.h"
 #include "Views/ReporterPlayerBar.h"
@@ -908,6 +911,88 @@ private Q_SLOTS:
         } else {
             menu->close();
         }
+    }
+
+    // "CADERNO ·" and the title sit on one baseline: the lowest row their
+    // letters fill (none of them descends) is the same.
+    void pickerTextsShareABaseline_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1296") << reviewSize;
+        QTest::newRow("1120") << smallestSize;
+    }
+    void pickerTextsShareABaseline()
+    {
+        QFETCH(QSize, size);
+        Window w;
+        w.routeCheck({});
+        w.make();
+        Zozodadi::Testing::runTask(w.model->refresh());
+        RootView& root = w.show(size);
+        QCOMPARE(root.picker()->titleText(), u"Escolher caderno"_s);
+        settle();
+        const QImage image = ReviewGrab::grabOnScreen(&root, u"main-window-picker-"_s + QString::number(size.width()));
+        const qreal ratio = ReviewGrab::screenRatio();
+        const QRect plate(
+            (QRectF(root.picker()->geometry().topLeft(), QSizeF(root.picker()->size())).topLeft() * ratio).toPoint(),
+            root.picker()->size() * ratio);
+        const double ground = ReviewGrab::luminance(image.pixel(plate.left() + 1, plate.top() + 1));
+        const int captionWidth
+            = qRound((NotebookPicker::insetX
+                         + QFontMetricsF([] {
+                               QFont font = Theme::text(NotebookPicker::caption, QFont::Medium);
+                               font.setLetterSpacing(QFont::AbsoluteSpacing, NotebookPicker::captionTracking);
+                               return font;
+                           }())
+                               .horizontalAdvance(NotebookPicker::captionText))
+                * root.scale() * ratio);
+        // The lowest row where a letter's ink is at least half laid down.
+        const auto baseline = [&](int from, int to) {
+            int lowest = -1;
+            for (int y = plate.top(); y <= plate.bottom(); ++y)
+                for (int x = from; x < to; ++x)
+                    if (ground - ReviewGrab::luminance(image.pixel(x, y))
+                        > 0.5 * (ground - ReviewGrab::luminance(Theme::ink.rgb())))
+                        lowest = y;
+            return lowest;
+        };
+        const int caption = baseline(plate.left(), plate.left() + captionWidth);
+        const int title = baseline(
+            plate.left() + captionWidth + qRound(4 * root.scale() * ratio), plate.left() + plate.width() / 2);
+        QVERIFY(caption > plate.top() && title > plate.top());
+        QCOMPARE(caption, title);
+    }
+
+    // The picker's menu stands on the face's paper: the page background,
+    // rows of one roomy height, corners cut round where no compositor can
+    // make the window translucent.
+    void pickerMenuOnPaper()
+    {
+        Window w;
+        w.others = { notebook(u"nb-2"_s, u"Outro caderno"_s) };
+        w.open();
+        RootView& root = w.show();
+        w.click(root.picker());
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction*> actions = menu->actions();
+        for (QAction* action : actions) {
+            if (!action->isSeparator())
+                QCOMPARE(menu->actionGeometry(action).height(), MenuLook::rowHeight);
+        }
+        const QImage image = ReviewGrab::grabOnScreen(menu, u"main-window-picker-menu-look"_s);
+        const qreal ratio = ReviewGrab::screenRatio();
+        // Beside the last row's words, clear of the accent of a pointed row.
+        const QRect last = menu->actionGeometry(actions.last());
+        const QColor paper = ReviewGrab::mean(
+            image, QRect((QPointF(last.right() - 16, last.top() + 4) * ratio).toPoint(), QSize(6, 6) * int(ratio)));
+        QVERIFY2(ReviewGrab::distance(paper, Theme::background) <= 3, qPrintable(paper.name()));
+        QVERIFY(!PopupCorners::translucencyAvailable());
+        QVERIFY(!menu->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!menu->mask().contains(QPoint(0, 0)));
+        QVERIFY(menu->mask().contains(menu->rect().center()));
+        menu->close();
     }
 
     // The confirmation names the notebook selected when it opened and

@@ -16,6 +16,7 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -430,6 +431,37 @@ private Q_SLOTS:
         QCOMPARE(f.count(u"GET /v1/elevenlabs/voices"_s), 1);
         // The bearer token goes with the load.
         QCOMPARE(lastTo(f.service, "GET", "/v1/elevenlabs/voices")->header("authorization"), "Bearer token");
+    }
+
+    // The list's window shows whole rows only, at the sheet's own size and
+    // at others: its height is a whole number of rows, inside the recess.
+    void pickerShowsWholeRows()
+    {
+        Sheet f;
+        for (int i = 0; i < 6; ++i)
+            f.elevenLabs.append(accountVoice(u"el-extra-"_s + QString::number(i), u"Extra "_s + QString::number(i)));
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
+        settle();
+        grabSettled(&sheet, u"voices-sheet-picker"_s);
+        auto* scroll = picker->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const int row = pickerRow(picker, u"Rachel"_s)->height();
+        QVERIFY(row > 0);
+        const auto wholeRows = [&] {
+            const int shown = scroll->viewport()->height();
+            const QRect recess = scroll->parentWidget()->rect();
+            QVERIFY2(shown % row == 0, qPrintable(QStringLiteral("%1 px for rows of %2").arg(shown).arg(row)));
+            QVERIFY(shown >= row);
+            QVERIFY(recess.contains(scroll->geometry()));
+        };
+        wholeRows();
+        for (const int extra : { 1, row / 2, row - 1, row + 7 }) {
+            QWidget* recess = scroll->parentWidget();
+            recess->resize(recess->width(), row * 3 + extra);
+            wholeRows();
+        }
     }
 
     // A row chooses its voice and nothing else; the search narrows the list
