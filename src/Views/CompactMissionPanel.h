@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace Zozodadi {
 
 class AppWindows;
+class CompactMissionRows;
 class EqualDigitsLine;
 class SectionLabel;
 class Spinner;
@@ -59,7 +60,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Rows;
     class ViewAll;
     void applyScale();
 
@@ -72,7 +72,7 @@ private:
     Spinner* m_spinner;
     ViewAll* m_viewAll;
     EqualDigitsLine* m_counts;
-    Rows* m_rows;
+    CompactMissionRows* m_rows;
     QLabel* m_error;
 };
 
