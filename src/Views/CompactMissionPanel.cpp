@@ -117,7 +117,7 @@ qreal CompactMissionPanel::opacityOf(int position, int shown)
 
 void CompactMissionPanel::setRun(const std::optional<MissionRun>& run)
 {
-    m_run = run;
+    m_hasRun = run.has_value();
     if (!run) {
         hide();
         m_rows->setShown({});

@@ -4,7 +4,6 @@
 #include "Views/Easing.h"
 #include "Views/TimelineRow.h"
 
-#include <QGraphicsOpacityEffect>
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +35,7 @@ CompactMissionRows::~CompactMissionRows() = default;
 void CompactMissionRows::Entry::hold()
 {
     fromTop = row->y();
-    fromOpacity = fade->opacity();
+    fromOpacity = row->opacity();
 }
 
 void CompactMissionRows::setShown(const QList<Shown>& shown)
@@ -118,11 +117,9 @@ CompactMissionRows::Entry CompactMissionRows::make(const Shown& shown)
 {
     auto* row = new TimelineRow(shown.step, true, m_motion, this);
     row->setScale(m_scale);
-    auto* fade = new QGraphicsOpacityEffect(row);
-    fade->setOpacity(0);
-    row->setGraphicsEffect(fade);
+    row->setOpacity(0);
     row->show();
-    return { shown.position, shown.step.id, row, fade, 0, 0, true };
+    return { shown.position, shown.step.id, row, 0, 0, true };
 }
 
 qreal CompactMissionRows::progress() const
@@ -153,13 +150,13 @@ void CompactMissionRows::place()
         const Entry& entry = m_entries.at(i);
         const int height = entry.row->heightForWidth(width());
         entry.row->setGeometry(0, qRound(between(entry.fromTop, top)), width(), height);
-        entry.fade->setOpacity(
+        entry.row->setOpacity(
             between(entry.fromOpacity, CompactMissionPanel::opacityOf(int(i), int(m_entries.size()))));
         top += height;
     }
     for (const Entry& entry : std::as_const(m_leaving)) {
         entry.row->setGeometry(0, qRound(entry.fromTop), width(), entry.row->heightForWidth(width()));
-        entry.fade->setOpacity(between(entry.fromOpacity, 0));
+        entry.row->setOpacity(between(entry.fromOpacity, 0));
     }
     const qreal height = between(m_fromHeight, top);
     if (!qFuzzyCompare(height + 1, m_height + 1)) {

@@ -6,8 +6,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
-
 namespace Zozodadi {
 
 class MotionPreference;
@@ -46,7 +44,6 @@ private:
         qsizetype position;
         QString id;
         TimelineRow* row;
-        QGraphicsOpacityEffect* fade;
         // Where the running transition started from.
         qreal fromTop = 0, fromOpacity = 0;
         bool joining = false;
