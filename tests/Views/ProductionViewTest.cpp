@@ -322,7 +322,7 @@ private Q_SLOTS:
         }
         settle();
         TurnRow* line = page->row(reading);
-        const qreal into = qreal(bar->value() - line->y()) / line->height();
+        const qreal into = qreal(page->scrollArea()->verticalScrollBar()->value() - line->y()) / line->height();
         QVERIFY2(into >= 0.25 && into <= 0.42,
             qPrintable(u"the view's top is %1 of the way into the line"_s.arg(into)));
     }

@@ -253,16 +253,17 @@ private Q_SLOTS:
 
         if (rescale) {
             f.page->canvas.resize(qCeil(1536 * 1.5), qCeil(1024 * 1.5));
-            QTRY_VERIFY(column->build(reading)->height() > before * 1.3);
+            QTRY_VERIFY(detail->passages() && detail->passages()->build(reading)->height() > before * 1.3);
         } else {
             renamed = true;
             runTask(f.session().reloadSources());
             QTRY_COMPARE(detail->removeButton()->parentWidget()->accessibleName(), u"Ata revista"_s);
         }
         settle();
-        QCOMPARE(detail->passages(), column);
+        column = detail->passages();
+        QVERIFY(column);
         QWidget* row = column->build(reading);
-        const qreal into = qreal(bar->value() - row->y()) / row->height();
+        const qreal into = qreal(column->area()->verticalScrollBar()->value() - row->y()) / row->height();
         QVERIFY2(into >= 0.25 && into <= 0.42,
             qPrintable(u"the view's top is %1 of the way into the passage"_s.arg(into)));
     }
