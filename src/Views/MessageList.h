@@ -89,7 +89,7 @@ private:
         Message message;
         MessageRow* row = nullptr;
         // What sizes a row not made; the row made takes it over.
-        mutable std::shared_ptr<const MessageRow::Measure> measure;
+        mutable std::shared_ptr<const MessageRow::Measure> measure {};
         // The height of a row not made, at a width and scale.
         mutable int measuredWidth = -1;
         mutable qreal measuredScale = 0;
