@@ -1,7 +1,9 @@
-// The mission window holding a run of 2 000 steps takes one more event: the
-// time from the session's notice of the event to the window drawn again,
-// for events that add a step and events that update the running one in
-// place. The goal is a frame, 16 ms, for every event.
+// A run of 2 000 steps takes one more event: the time from the moment the
+// service sends the event until the views that follow the run have all
+// taken it and been drawn again (the mission window, the compact card and
+// the production inspector with its own card), for events that add a step
+// and events that update the running one in place. The goal is a frame,
+// 16 ms, for every event; the last line gives the worst as a share of it.
 //
 // The run comes from a mission started against the fake service, whose
 // event feed sends every event up to the 2 000th step in one piece, then one
@@ -11,7 +13,10 @@
 #include "MissionScript.h"
 #include "Models/Step.h"
 #include "Support/BundledFonts.h"
+#include "Views/CompactMissionPanel.h"
 #include "Views/MissionLogWindow.h"
+#include "Views/ProductionForm.h"
+#include "Views/ProductionSetupView.h"
 #include "Views/ViewFixture.h"
 
 #include <QApplication>
@@ -28,6 +33,7 @@ namespace {
 constexpr int steps = 2'000;
 constexpr int more = 24;
 constexpr int pauseMs = 300;
+constexpr double frameMs = 16;
 
 bool runUntil(const std::function<bool()>& done)
 {
@@ -64,7 +70,8 @@ int main(int argc, char** argv)
     BundledFonts::registerFonts();
 
     // The longest beginning of the script that folds into 2 000 steps, and
-    // the events after it.
+    // the events after it; whether each of those adds a step is known
+    // beforehand, so nothing is folded while the clock runs.
     const QList<JobEvent> script = MissionScript::mission(3 * steps, false);
     qsizetype held = 0, over = script.size();
     while (over - held > 1) {
@@ -73,6 +80,9 @@ int main(int argc, char** argv)
     }
     const QList<JobEvent> first = script.first(held);
     const QList<JobEvent> later = script.mid(held, more);
+    QList<bool> adds;
+    for (qsizetype i = 0; i < later.size(); ++i)
+        adds << (Step::from(script.first(held + i + 1)).size() != Step::from(script.first(held + i)).size());
 
     ViewsFixture f;
     f.connected({ notebook(notebookID, QStringLiteral("Caderno de história")) });
@@ -84,18 +94,38 @@ int main(int argc, char** argv)
     feed.keepOpen = true;
     f.service.route("GET", "/v1/jobs/job-1/events", feed);
 
+    // The three views that follow a run, each in a window of its own.
     MissionLogWindow::declare(f.environment());
     QWidget* window = f.windows.open(MissionLogWindow::windowID);
+    InspectorView inspector(f.environment());
+    inspector.resize(420, 900);
+    inspector.show();
+    CompactMissionPanel card(f.environment());
+    card.resize(340, 200);
+    card.show();
     const std::shared_ptr<NotebookSession> session = f.model->session();
+    QObject::connect(session.get(), &NotebookSession::missionChanged, &card, [&] { card.setRun(session->mission()); });
+
     MissionCreate request;
     request.format = QStringLiteral("palestra");
     request.voiceIds = { QStringLiteral("v-1") };
     request.minutes = 8;
+    // Pieces after the first are timed once the views hold the first.
+    bool measuring = false;
+    std::optional<QElapsedTimer> clock;
+    qsizetype sent = -1;
+    QObject::connect(&f.service, &FakeService::streamPieceSent, window, [&](qsizetype index) {
+        if (!measuring || index < 1)
+            return;
+        sent = index - 1;
+        clock.emplace();
+        clock->start();
+    });
     QCoro::Task<void> mission = session->startMission(request);
     const auto received = [&] { return session->mission() ? session->mission()->events.size() : 0; };
     if (!runUntil([&] { return received() >= first.size(); }))
         return 2;
-    std::printf("window holding %lld events, %d steps\n", qlonglong(received()), steps);
+    std::printf("views holding %lld events, %d steps\n", qlonglong(received()), steps);
     {
         // For the record: a window opened on the run as it stands.
         QElapsedTimer opening;
@@ -107,37 +137,41 @@ int main(int argc, char** argv)
         std::printf("opening a second window on it: %.1f ms\n", double(opening.nsecsElapsed()) / 1e6);
     }
 
-    // The window's own update runs queued behind the notice; the measure is
-    // queued behind it and draws the window at once.
+    // The clock starts when the service has written the event. The views'
+    // own updates run on the notice or queued behind it; the measure is
+    // queued behind them and draws the three at once.
     Figures added, inPlace;
-    qsizetype count = Step::from(session->mission()->events).size();
-    int seen = 0;
+    measuring = true;
     QObject::connect(session.get(), &NotebookSession::missionChanged, window, [&] {
-        const qsizetype now = Step::from(session->mission()->events).size();
-        const bool adds = now != count;
-        count = now;
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
+        if (!clock)
+            return;
         QMetaObject::invokeMethod(
             window,
-            [&, clock, adds] {
+            [&] {
+                if (!clock)
+                    return;
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 window->repaint();
-                (adds ? added : inPlace).ms.append(double(clock->nsecsElapsed()) / 1e6);
-                ++seen;
+                inspector.repaint();
+                card.repaint();
+                const double ms = double(clock->nsecsElapsed()) / 1e6;
+                (adds.value(sent) ? added : inPlace).ms.append(ms);
+                clock.reset();
             },
             Qt::QueuedConnection);
     });
-    const qsizetype expected = first.size() + later.size() - received();
-    if (!runUntil([&] { return seen == expected; }))
+    if (!runUntil([&] { return received() == first.size() + later.size() && !clock; }))
+        return 2;
+    if (added.ms.isEmpty() && inPlace.ms.isEmpty())
         return 2;
 
     added.print("adding a step");
     inPlace.print("updating one in place");
     const QList<double> all = added.ms + inPlace.ms;
     const double worst = *std::max_element(all.cbegin(), all.cend());
-    std::printf("worst %.2f ms (goal: under 16 ms)\n", worst);
+    std::printf("worst %.2f ms against a frame of %.0f ms\n", worst, frameMs);
+    std::printf("ratio %.2f (goal at most 1)\n", worst / frameMs);
     f.service.dropConnections();
     runUntil([&] { return session->mission()->error.has_value(); });
-    return worst < 16 ? 0 : 1;
+    return worst < frameMs ? 0 : 1;
 }

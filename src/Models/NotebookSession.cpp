@@ -761,8 +761,17 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
             while (const std::optional<JobEvent> event = co_await stream->next()) {
                 if (!live(self))
                     co_return;
+                // The session's copy shares the events with `run`: it lets
+                // go of them for the append, which then copies none of the
+                // earlier ones, and takes them back at once.
+                const bool shown = !m_mission || m_mission->job == run.job;
+                if (shown)
+                    m_mission.reset();
                 run.events.append(*event);
-                publish();
+                if (shown) {
+                    m_mission = run;
+                    Q_EMIT missionChanged();
+                }
             }
         } catch (...) {
             run.error = failureText();

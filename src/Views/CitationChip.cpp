@@ -114,9 +114,14 @@ QString CitationChip::label() const
 
 QSize CitationChip::sizeHint() const
 {
-    const Metrics m = metrics();
-    m_laidOutScale = m.scale;
-    return m.size;
+    // Asked for each chip whenever an answer's chips are arranged: measured
+    // again only when the words or the scale changed.
+    const qreal scale = designScale(this);
+    if (!m_sizeHint.isValid() || !qFuzzyCompare(scale, m_laidOutScale)) {
+        m_sizeHint = measure(m_citation.n, labelText(), scale).size;
+        m_laidOutScale = scale;
+    }
+    return m_sizeHint;
 }
 
 void CitationChip::paintEvent(QPaintEvent*)
@@ -172,6 +177,7 @@ void CitationChip::setPassage(std::optional<PassageView> passage)
         + (m_passage ? brief : unloadedLabel));
     if (!changed)
         return;
+    m_sizeHint = QSize();
     updateGeometry();
     update();
     if (m_popover)

@@ -74,6 +74,7 @@ private:
     QPointer<PassagePopover> m_popover;
     quint64 m_generation = 0;
     mutable qreal m_laidOutScale = 0;
+    mutable QSize m_sizeHint;
 };
 
 } // namespace Zozodadi

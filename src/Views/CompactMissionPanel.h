@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace Zozodadi {
 
 class AppWindows;
+class CompactMissionRows;
 class EqualDigitsLine;
 class SectionLabel;
 class Spinner;
@@ -43,8 +44,10 @@ public:
     explicit CompactMissionPanel(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~CompactMissionPanel() override;
 
+    // The card keeps nothing of the run: a copy kept would share the run's
+    // events, and the session's next append would have to copy them all.
     void setRun(const std::optional<MissionRun>& run);
-    const std::optional<MissionRun>& run() const { return m_run; }
+    bool hasRun() const { return m_hasRun; }
 
     // How opaque the row at `position` (0 for the oldest) of `shown` rows is:
     // 1 for the newest, else 0.45 + 0.15 × position.
@@ -59,12 +62,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Rows;
     class ViewAll;
     void applyScale();
 
     AppWindows& m_windows;
-    std::optional<MissionRun> m_run;
+    bool m_hasRun = false;
     qreal m_scale = 1;
     QVBoxLayout* m_layout;
     QHBoxLayout* m_header;
@@ -72,7 +74,7 @@ private:
     Spinner* m_spinner;
     ViewAll* m_viewAll;
     EqualDigitsLine* m_counts;
-    Rows* m_rows;
+    CompactMissionRows* m_rows;
     QLabel* m_error;
 };
 

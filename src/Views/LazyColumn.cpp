@@ -53,7 +53,23 @@ LazyColumn* LazyColumn::inScrollArea(QWidget* parent, qreal scale)
     return column;
 }
 
+LazyColumn::Place LazyColumn::readingPlace() const
+{
+    const int viewTop = m_area->verticalScrollBar()->value();
+    qsizetype index = std::upper_bound(m_tops.cbegin(), m_tops.cend(), viewTop) - m_tops.cbegin() - 1;
+    if (viewTop <= 0 || index < 0)
+        return {};
+    const int height = m_heights[index];
+    const qreal into = height > 0 ? std::clamp(qreal(viewTop - m_tops[index]) / height, 0.0, 1.0) : 0.0;
+    return { index, into, false };
+}
+
 void LazyColumn::setEntries(qsizetype count, Factory make, Estimate estimate)
+{
+    setEntries(count, std::move(make), std::move(estimate), Place());
+}
+
+void LazyColumn::setEntries(qsizetype count, Factory make, Estimate estimate, const Place& place)
 {
     m_scrolling->stop();
     m_centred = -1;
@@ -67,8 +83,22 @@ void LazyColumn::setEntries(qsizetype count, Factory make, Estimate estimate)
     for (qsizetype i = 0; i < count; ++i)
         m_heights[i] = m_estimate ? m_estimate(i) : 0;
     recomputeTops();
-    m_area->verticalScrollBar()->setValue(0);
-    fill();
+    QScrollBar* bar = m_area->verticalScrollBar();
+    if (place.atTop || count == 0) {
+        bar->setValue(0);
+        fill();
+        return;
+    }
+    // The entry the reader was at is built first, at its true height, and
+    // brought back to the top of the view; those built around it after
+    // that keep it where it is.
+    const qsizetype index = std::min(place.index, count - 1);
+    build(index);
+    const int target = m_tops[index] + qRound(place.into * m_heights[index]);
+    if (bar->value() == target)
+        fill();
+    else
+        bar->setValue(target);
 }
 
 void LazyColumn::setSpacing(int spacing)

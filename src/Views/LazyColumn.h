@@ -37,10 +37,22 @@ public:
     static LazyColumn* inScrollArea(QWidget* parent, qreal scale);
     QScrollArea* area() const { return m_area; }
 
+    // Where the reader stands: the entry at the top of the visible part and
+    // how far into it (a share of its height).
+    struct Place {
+        qsizetype index = 0;
+        qreal into = 0;
+        bool atTop = true;
+    };
+    Place readingPlace() const;
+
     // Replaces the entries (deleting those built) by `count` entries that
     // `make` builds, as children of the column, and `estimate` sizes until
-    // then. The view starts at the top.
+    // then. The view starts at the top, or at `place` (as near as the new
+    // entries allow): a page that rebuilds its entries for a new look or a
+    // fresh copy of its content keeps the reader where they were.
     void setEntries(qsizetype count, Factory make, Estimate estimate);
+    void setEntries(qsizetype count, Factory make, Estimate estimate, const Place& place);
     qsizetype count() const { return m_count; }
     // Pixels: between entries, and around the column.
     void setSpacing(int spacing);

@@ -146,7 +146,9 @@ int MessageList::heightOf(const Entry& entry, int width) const
     if (entry.row)
         return entry.row->heightForWidth(width);
     if (entry.measuredWidth != width || !qFuzzyCompare(entry.measuredScale, m_scale)) {
-        entry.measuredHeight = MessageRow::heightFor(entry.message, width, m_scale);
+        if (!entry.measure || !qFuzzyCompare(entry.measure->scale(), m_scale))
+            entry.measure = std::make_shared<const MessageRow::Measure>(entry.message, m_scale);
+        entry.measuredHeight = entry.measure->heightForWidth(width);
         entry.measuredWidth = width;
         entry.measuredScale = m_scale;
     }
@@ -223,8 +225,12 @@ QRect MessageList::shownArea() const
 
 MessageRow* MessageList::make(Entry& entry)
 {
-    entry.row = new MessageRow(entry.message, m_loader, this);
-    entry.row->setScale(m_scale);
+    std::shared_ptr<const MessageRow::Measure> measure = std::move(entry.measure);
+    if (measure && !qFuzzyCompare(measure->scale(), m_scale))
+        measure.reset();
+    if (!measure)
+        measure = std::make_shared<const MessageRow::Measure>(entry.message, m_scale);
+    entry.row = new MessageRow(entry.message, m_loader, std::move(measure), this);
     connect(entry.row, &MessageRow::retryRequested, this, &MessageList::retryRequested);
     return entry.row;
 }
@@ -256,10 +262,16 @@ void MessageList::place()
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         Entry& entry = m_entries[i];
         const QRect area = p.rows.at(i);
-        if (!entry.row && area.intersects(shown))
-            make(entry)->show();
+        // A row is placed before it shows: shown without a size, it and
+        // its texts would first take their natural sizes, a long answer
+        // laid out for nothing.
+        const bool made = !entry.row && area.intersects(shown);
+        if (made)
+            make(entry);
         if (entry.row)
             entry.row->setGeometry(area);
+        if (made)
+            entry.row->show();
     }
     if (!m_thinking->isHidden())
         m_thinking->setGeometry(p.thinking);

@@ -3,17 +3,18 @@
 #include "Models/Contracts/Conversation.h"
 #include "Views/ChatRules.h"
 #include "Views/CitationChip.h"
+#include "Views/MessageRow.h"
 
 #include <QList>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 class QLabel;
-#include <optional>
 
 namespace Zozodadi {
 
 class EmptyState;
-class MessageRow;
 class SymbolIcons;
 class Thinking;
 
@@ -87,6 +88,8 @@ private:
     struct Entry {
         Message message;
         MessageRow* row = nullptr;
+        // What sizes a row not made; the row made takes it over.
+        mutable std::shared_ptr<const MessageRow::Measure> measure {};
         // The height of a row not made, at a width and scale.
         mutable int measuredWidth = -1;
         mutable qreal measuredScale = 0;

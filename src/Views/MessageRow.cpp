@@ -82,25 +82,43 @@ QSize retrySize(qreal s)
 
 } // namespace
 
-// What the layout needs to know of the parts: measured on the row's own
-// widgets, or without any for a row not made yet.
-struct MessageRow::Parts {
-    const TextBlock::Measure& text;
-    const TextBlock::Measure* failure;
-    QSize retry;
-    QList<QSizeF> chips;
-};
-
 struct MessageRow::Layout {
     QRect bubble;
     QRect text;
     QRect failure;
     QRect retry;
     QRect chips;
+    QList<QPointF> chipOrigins; // in the row
     int height = 0;
 };
 
+MessageRow::Measure::Measure(const Message& message, qreal scale)
+    : m_scale(scale)
+    , m_role(message.role)
+    , m_text(std::make_shared<const TextBlock::Measure>(kindOf(message), message.text, textLook(message, scale)))
+{
+    if (const std::optional<QString> line = ChatRules::failureLine(message)) {
+        m_failure = std::make_shared<const TextBlock::Measure>(TextBlock::Kind::plain, *line, failureLook(scale));
+        m_retry = retrySize(scale);
+    }
+    if (message.role == MessageRole::assistant) {
+        for (const Citation& citation : ChatRules::chipOrder(message.citations))
+            m_chips.append(QSizeF(CitationChip::unloadedSize(citation.n, scale)));
+    }
+}
+
+int MessageRow::Measure::heightForWidth(int width) const
+{
+    return layoutOf(*this, m_chips, width).height;
+}
+
 MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
+    : MessageRow(std::move(message), std::move(loader), nullptr, parent)
+{
+}
+
+MessageRow::MessageRow(
+    Message message, PassageLoader loader, std::shared_ptr<const Measure> measure, QWidget* parent)
     : QWidget(parent)
     , m_message(std::move(message))
     , m_text(new TextBlock(kindOf(m_message), this))
@@ -109,27 +127,24 @@ MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_text->setSelectable(true);
-    m_text->setText(m_message.text);
+    if (measure)
+        m_scale = measure->scale();
 
-    if (const std::optional<QString> failure = ChatRules::failureLine(m_message)) {
+    if (ChatRules::failureLine(m_message)) {
         m_failure = new TextBlock(TextBlock::Kind::plain, this);
         m_failure->setSelectable(true);
-        m_failure->setText(*failure);
         m_retry = new QPushButton(retryText, this);
         QuietButtonStyle::apply(m_retry);
         connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryRequested(m_message); });
     }
 
-    if (m_message.role == MessageRole::assistant && !m_message.citations.isEmpty()) {
-        m_chipRow = new QWidget(this);
-        auto* flow = new FlowLayout(m_chipRow, chipSpacing);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const Citation& citation : ChatRules::chipOrder(m_message.citations)) {
-            m_chips.append(new CitationChip(citation, loader, m_chipRow));
-            flow->addWidget(m_chips.last());
-        }
+    // The chips stand in the row itself: a chip whose size changes asks the
+    // row, which moves the chips and leaves the text as it is.
+    if (m_message.role == MessageRole::assistant) {
+        for (const Citation& citation : ChatRules::chipOrder(m_message.citations))
+            m_chips.append(new CitationChip(citation, loader, this));
     }
-    applyLook();
+    applyLook(std::move(measure));
 }
 
 void MessageRow::setScale(qreal scale)
@@ -140,61 +155,63 @@ void MessageRow::setScale(qreal scale)
     applyLook();
 }
 
-void MessageRow::applyLook()
+void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
 {
     const qreal s = m_scale;
+    m_measure = measure && qFuzzyCompare(measure->scale(), s) ? std::move(measure)
+                                                               : std::make_shared<const Measure>(m_message, s);
     m_measuredWidth = -1;
-    m_text->setLook(textLook(m_message, s));
+    m_text->setContent(m_message.text, textLook(m_message, s), m_measure->m_text);
     if (m_failure)
-        m_failure->setLook(failureLook(s));
+        m_failure->setContent(*ChatRules::failureLine(m_message), failureLook(s), m_measure->m_failure);
     if (m_retry)
         m_retry->updateGeometry();
-    if (m_chipRow) {
-        m_chipRow->layout()->invalidate();
-        for (CitationChip* chip : std::as_const(m_chips))
-            chip->updateGeometry();
-    }
+    for (CitationChip* chip : std::as_const(m_chips))
+        chip->updateGeometry();
+    readChipSizes();
     updateGeometry();
     place();
     update();
 }
 
+bool MessageRow::readChipSizes()
+{
+    QList<QSizeF> sizes;
+    sizes.reserve(m_chips.size());
+    for (const CitationChip* chip : std::as_const(m_chips))
+        sizes.append(QSizeF(chip->sizeHint()));
+    if (sizes == m_chipSizes)
+        return false;
+    m_chipSizes = std::move(sizes);
+    return true;
+}
+
 MessageRow::Layout MessageRow::layout(int width) const
 {
-    QList<QSizeF> chips;
-    for (const CitationChip* chip : m_chips)
-        chips.append(QSizeF(chip->sizeHint()));
-    const Parts parts { m_text->measure(), m_failure ? &m_failure->measure() : nullptr,
-        m_retry ? m_retry->sizeHint() : QSize(), chips };
-    return layoutOf(m_message, parts, m_scale, width);
+    return layoutOf(*m_measure, m_chipSizes, width);
 }
 
 int MessageRow::heightFor(const Message& message, int width, qreal scale)
 {
-    const TextBlock::Measure text(kindOf(message), message.text, textLook(message, scale));
-    std::optional<TextBlock::Measure> failure;
-    if (const std::optional<QString> line = ChatRules::failureLine(message))
-        failure.emplace(TextBlock::Kind::plain, *line, failureLook(scale));
-    QList<QSizeF> chips;
-    if (message.role == MessageRole::assistant) {
-        for (const Citation& citation : ChatRules::chipOrder(message.citations))
-            chips.append(QSizeF(CitationChip::unloadedSize(citation.n, scale)));
-    }
-    const Parts parts { text, failure ? &*failure : nullptr, failure ? retrySize(scale) : QSize(), chips };
-    return layoutOf(message, parts, scale, width).height;
+    return Measure(message, scale).heightForWidth(width);
 }
 
-MessageRow::Layout MessageRow::layoutOf(const Message& message, const Parts& parts, qreal s, int width)
+MessageRow::Layout MessageRow::layoutOf(const Measure& measure, const QList<QSizeF>& chips, int width)
 {
+    const qreal s = measure.m_scale;
+    const TextBlock::Measure& text = *measure.m_text;
     Layout l;
-    if (message.role == MessageRole::assistant) {
+    if (measure.m_role == MessageRole::assistant) {
         const int column = std::max(1, std::min(width, int(std::floor(answerWidth * s))));
-        l.text = QRect(0, 0, column, parts.text.heightForWidth(column));
+        l.text = QRect(0, 0, column, text.heightForWidth(column));
         l.height = l.text.height();
-        if (!parts.chips.isEmpty()) {
+        if (!chips.isEmpty()) {
             const int top = l.height + qRound(answerSpacing * s);
-            const QSizeF flow = FlowLayout::arrange(parts.chips, chipSpacing * s, column).size;
-            l.chips = QRect(0, top, column, int(std::ceil(flow.height())));
+            const FlowLayout::Arrangement flow = FlowLayout::arrange(chips, chipSpacing * s, column);
+            l.chips = QRect(0, top, column, int(std::ceil(flow.size.height())));
+            l.chipOrigins = flow.origins;
+            for (QPointF& origin : l.chipOrigins)
+                origin.ry() += top;
             l.height = l.chips.bottom() + 1;
         }
         return l;
@@ -205,17 +222,17 @@ MessageRow::Layout MessageRow::layoutOf(const Message& message, const Parts& par
     const int room = std::max(1, width - qRound(leadingRoom * s));
     const int padX = qRound(bubblePaddingX * s), padY = qRound(bubblePaddingY * s);
     const int textWidth
-        = std::max(1, parts.text.usedWidth(std::max(1, std::min(parts.text.naturalWidth(), room - 2 * padX))));
+        = std::max(1, text.usedWidth(std::max(1, std::min(text.naturalWidth(), room - 2 * padX))));
     const int bubbleWidth = textWidth + 2 * padX;
-    const int textHeight = parts.text.heightForWidth(textWidth);
+    const int textHeight = text.heightForWidth(textWidth);
     l.bubble = QRect(width - bubbleWidth, 0, bubbleWidth, textHeight + 2 * padY);
     l.text = QRect(l.bubble.left() + padX, padY, textWidth, textHeight);
     l.height = l.bubble.height();
-    if (parts.failure) {
-        const QSize button = parts.retry;
+    if (const TextBlock::Measure* failure = measure.m_failure.get()) {
+        const QSize button = measure.m_retry;
         const int gap = qRound(failureSpacing * s);
-        const int failureWidth = std::max(1, std::min(parts.failure->naturalWidth(), room - button.width() - gap));
-        const int failureHeight = parts.failure->heightForWidth(failureWidth);
+        const int failureWidth = std::max(1, std::min(failure->naturalWidth(), room - button.width() - gap));
+        const int failureHeight = failure->heightForWidth(failureWidth);
         const int line = std::max(failureHeight, button.height());
         const int top = l.height + qRound(questionSpacing * s);
         // Pushed to the trailing edge, centred on one line.
@@ -255,9 +272,16 @@ bool MessageRow::event(QEvent* event)
     // A part changed its size (a chip's words arrived, a text was set): the
     // row's own height may follow.
     if (event->type() == QEvent::LayoutRequest) {
-        m_measuredWidth = -1;
-        updateGeometry();
-        place();
+        // Only the chips can have changed: their new sizes move them, and
+        // the list hears of it only when the row's height changes. The text
+        // keeps its place and is not laid out again.
+        if (readChipSizes()) {
+            const int before = heightForWidth(width());
+            m_measuredWidth = -1;
+            place();
+            if (heightForWidth(width()) != before)
+                updateGeometry();
+        }
         return true;
     }
     return QWidget::event(event);
@@ -271,14 +295,21 @@ void MessageRow::resizeEvent(QResizeEvent* event)
 
 void MessageRow::place()
 {
+    // Not given its place yet: laying a long text out at a width it will
+    // never have would take long for nothing.
+    if (!testAttribute(Qt::WA_Resized) || width() <= 0)
+        return;
     const Layout l = layout(width());
     m_text->setGeometry(l.text);
     if (m_failure) {
         m_failure->setGeometry(l.failure);
         m_retry->setGeometry(l.retry);
     }
-    if (m_chipRow)
-        m_chipRow->setGeometry(l.chips);
+    for (qsizetype i = 0; i < m_chips.size() && i < l.chipOrigins.size(); ++i) {
+        const QPointF origin = l.chipOrigins.at(i);
+        m_chips.at(i)->setGeometry(
+            QRect(QPoint(qRound(origin.x()), qRound(origin.y())), m_chipSizes.at(i).toSize()));
+    }
 }
 
 void MessageRow::paintEvent(QPaintEvent*)

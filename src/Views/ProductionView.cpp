@@ -15,6 +15,7 @@
 #include "Views/PaneLabels.h"
 #include "Views/PaneLook.h"
 #include "Views/ReporterTab.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/SessionViews.h"
 #include "Views/Spinner.h"
 #include "Views/TurnRow.h"
@@ -128,7 +129,11 @@ void ProductionView::sync()
         return;
     const bool otherProduction = !m_detail || !detail || m_detail->id != detail->id;
     m_detail = detail;
-    rebuild();
+    // A fresh copy of the script shown is shown where the reader is.
+    if (!otherProduction && m_shown == Shown::script && !m_detail->deck)
+        fillScript();
+    else
+        rebuild();
     if (otherProduction)
         load();
 }
@@ -173,13 +178,25 @@ void ProductionView::rebuild()
 
 void ProductionView::buildScript()
 {
-    const qreal s = m_scale;
-    m_column = LazyColumn::inScrollArea(this, s);
+    m_column = LazyColumn::inScrollArea(this, m_scale);
     m_scroll = m_column->area();
     FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
-    m_column->setInsets(QMargins(qRound(scriptInsetX * s), 0, qRound(scriptInsetX * s), qRound(scriptBottom * s)));
     m_content = m_scroll;
+    fillScript();
+}
 
+void ProductionView::fillScript()
+{
+    const qreal s = m_scale;
+    // Taken before anything moves: the old entries still stand as they were.
+    const LazyColumn::Place place = m_column->readingPlace();
+    applyScrollBarLook(m_scroll->verticalScrollBar(), s);
+    m_column->setInsets(QMargins(qRound(scriptInsetX * s), 0, qRound(scriptInsetX * s), qRound(scriptBottom * s)));
+
+    // The header goes with the entries it stands among.
+    m_actions = nullptr;
+    m_entries.clear();
+    m_lineEntries.clear();
     m_entries.append({ Entry::Kind::header, 0, 0, 0 });
     qsizetype flat = 0;
     for (qsizetype c = 0; c < m_detail->chapters.size(); ++c) {
@@ -201,7 +218,9 @@ void ProductionView::buildScript()
                 break;
             }
             return qRound(lineEstimate * s);
-        });
+        },
+        place);
+    mark();
 }
 
 QWidget* ProductionView::makeEntry(qsizetype index)
@@ -391,7 +410,11 @@ void ProductionView::showEvent(QShowEvent* event)
 void ProductionView::applyScale(qreal scale)
 {
     m_scale = scale;
-    rebuild();
+    // The script is redrawn at the new scale where the reader is.
+    if (m_shown == Shown::script && m_column)
+        fillScript();
+    else
+        rebuild();
 }
 
 } // namespace Zozodadi

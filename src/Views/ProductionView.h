@@ -81,6 +81,8 @@ private:
     void sync();
     void rebuild();
     void buildScript();
+    // (Re)makes the script's entries, keeping the reader's place.
+    void fillScript();
     QWidget* makeEntry(qsizetype index);
     QWidget* makeHeader();
     void load();

@@ -12,6 +12,7 @@
 #include "Views/QuietButtonStyle.h"
 #include "Views/ReporterButtonStyle.h"
 #include "Views/ReporterTab.h"
+#include "Views/ScrollBarLook.h"
 #include "Views/Spinner.h"
 #include "Views/WrappedText.h"
 
@@ -214,9 +215,29 @@ void SourceDetailView::sync()
     const std::optional<Source> source = m_session->currentSource();
     if (m_built && source == m_source)
         return;
+    // A fresh copy of the source being read keeps its passages where the
+    // reader is; only the header is made again.
+    const bool sameReading = m_passages && source && m_source && source->id == m_source->id
+        && stateOf(source) == State::ready;
     m_source = source;
     m_state = stateOf(source);
-    rebuild();
+    if (sameReading)
+        refresh();
+    else
+        rebuild();
+}
+
+void SourceDetailView::refresh()
+{
+    const qreal s = m_scale;
+    auto* header = new Header(*m_source, s, this);
+    delete layout()->replaceWidget(m_header, header);
+    delete m_header;
+    m_header = header;
+    m_remove = header->remove;
+    m_meta = header->meta;
+    connect(m_remove, &QPushButton::clicked, this, &SourceDetailView::remove);
+    fillPassages();
 }
 
 void SourceDetailView::rebuild()
@@ -270,9 +291,6 @@ void SourceDetailView::rebuild()
         m_passages = LazyColumn::inScrollArea(this, s);
         QScrollArea* area = m_passages->area();
         FocusEdge::markArea(area, ReporterTabs::rawValue(ReporterTab::sources));
-        m_passages->setSpacing(qRound(passageSpacing * s));
-        m_passages->setInsets(
-            QMargins(qRound(passagesInsetX * s), 0, qRound(passagesInsetX * s), qRound(passagesBottom * s)));
         m_content = area;
         column->addWidget(area, 1);
         fillPassages();
@@ -299,10 +317,16 @@ void SourceDetailView::fillPassages()
         return;
     const QList<Passage> passages = m_session->passages();
     const qreal s = m_scale;
+    // Taken before anything moves: the old rows still stand as they were.
+    const LazyColumn::Place place = m_passages->readingPlace();
+    applyScrollBarLook(m_passages->area()->verticalScrollBar(), s);
+    m_passages->setSpacing(qRound(passageSpacing * s));
+    m_passages->setInsets(
+        QMargins(qRound(passagesInsetX * s), 0, qRound(passagesInsetX * s), qRound(passagesBottom * s)));
     m_passages->setEntries(
         passages.size(),
         [this, passages, s](qsizetype i) -> QWidget* { return new PassageRow(passages[i], s, m_passages); },
-        [s](qsizetype) { return qRound(passageEstimate * s); });
+        [s](qsizetype) { return qRound(passageEstimate * s); }, place);
 }
 
 void SourceDetailView::remove()
@@ -316,7 +340,11 @@ void SourceDetailView::remove()
 void SourceDetailView::applyScale(qreal scale)
 {
     m_scale = scale;
-    rebuild();
+    // The passages are drawn again at the new scale where the reader is.
+    if (m_passages)
+        refresh();
+    else
+        rebuild();
 }
 
 } // namespace Zozodadi

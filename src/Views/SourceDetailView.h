@@ -57,6 +57,8 @@ private:
 
     void sync();
     void rebuild();
+    // The header made again and the passages refilled, where the reader is.
+    void refresh();
     void fillPassages();
     void remove();
     void applyScale(qreal scale);

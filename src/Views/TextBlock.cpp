@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace Zozodadi {
@@ -20,33 +21,61 @@ TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document->setDefaultTextOption(wrapping);
     m_document->setDocumentMargin(0);
+    m_document->setUndoRedoEnabled(false);
     fill(m_document.get(), kind, text, look);
-    m_naturalWidth = int(std::ceil(m_document->idealWidth()));
+}
+
+int TextBlock::Measure::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        m_document->setTextWidth(-1);
+        ++m_layouts;
+        m_naturalWidth = int(std::ceil(m_document->idealWidth()));
+    }
+    return m_naturalWidth;
 }
 
 TextBlock::Measure::~Measure() = default;
 TextBlock::Measure::Measure(Measure&&) noexcept = default;
 TextBlock::Measure& TextBlock::Measure::operator=(Measure&&) noexcept = default;
 
+const TextBlock::Measure::AtWidth& TextBlock::Measure::at(int width) const
+{
+    width = std::max(width, 1);
+    const auto known = std::find_if(
+        m_widths.begin(), m_widths.end(), [width](const AtWidth& sizes) { return sizes.width == width; });
+    if (known != m_widths.end()) {
+        std::rotate(m_widths.begin(), known, known + 1);
+        return m_widths.front();
+    }
+    // Setting a width lays the whole document out again, even the width it
+    // has: done once here, for both sizes.
+    m_document->setTextWidth(width);
+    ++m_layouts;
+    std::rotate(m_widths.begin(), m_widths.end() - 1, m_widths.end());
+    m_widths.front() = { width, int(std::ceil(m_document->size().height())),
+        std::min(width, int(std::ceil(m_document->idealWidth()))) };
+    return m_widths.front();
+}
+
 int TextBlock::Measure::heightForWidth(int width) const
 {
-    m_document->setTextWidth(std::max(width, 1));
-    return int(std::ceil(m_document->size().height()));
+    return at(width).height;
 }
 
 int TextBlock::Measure::usedWidth(int width) const
 {
-    m_document->setTextWidth(std::max(width, 1));
-    return std::min(width, int(std::ceil(m_document->idealWidth())));
+    return at(width).used;
 }
 
 TextBlock::TextBlock(Kind kind, QWidget* parent)
     : QTextEdit(parent)
     , m_kind(kind)
-    , m_measure(kind, QString(), Look { font(), palette().color(QPalette::WindowText) })
 {
     setReadOnly(true);
     bare(this);
+    // Shown, never edited: no history of its changes.
+    document()->setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -85,8 +114,19 @@ void TextBlock::setText(const QString& text)
 
 void TextBlock::setLook(const Look& look)
 {
+    if (look == m_look)
+        return;
     m_look = look;
     rebuild();
+}
+
+void TextBlock::setContent(const QString& text, const Look& look, std::shared_ptr<const Measure> measure)
+{
+    if (text == m_text && look == m_look && (!measure || measure == m_measure))
+        return;
+    m_text = text;
+    m_look = look;
+    rebuild(std::move(measure));
 }
 
 void TextBlock::setSelectable(bool selectable)
@@ -104,6 +144,9 @@ void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, co
     document->clear();
     document->setDefaultFont(look.font);
     QTextCursor cursor(document);
+    // One change for the whole text: the document is laid out once at its
+    // end, not after every run.
+    cursor.beginEditBlock();
     QTextBlockFormat lines;
     if (look.extraLineSpacing > 0)
         lines.setLineHeight(look.extraLineSpacing, QTextBlockFormat::LineDistanceHeight);
@@ -128,24 +171,25 @@ void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, co
         cursor.insertText(text, plain);
         break;
     }
+    cursor.endEditBlock();
 }
 
-void TextBlock::rebuild()
+void TextBlock::rebuild(std::shared_ptr<const Measure> measure)
 {
     setFont(m_look.font);
     fill(document(), m_kind, m_text, m_look);
-    m_measure = Measure(m_kind, m_text, m_look);
+    m_measure = measure ? std::move(measure) : std::make_shared<const Measure>(m_kind, m_text, m_look);
     updateGeometry();
 }
 
 int TextBlock::heightForWidth(int width) const
 {
-    return m_measure.heightForWidth(width);
+    return m_measure->heightForWidth(width);
 }
 
 QSize TextBlock::sizeHint() const
 {
-    const int width = std::max(m_measure.naturalWidth(), 1);
+    const int width = std::max(m_measure->naturalWidth(), 1);
     return QSize(width, heightForWidth(width));
 }
 

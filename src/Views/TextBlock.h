@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QTextEdit>
+#include <array>
 #include <memory>
 
 class QTextDocument;
@@ -34,11 +35,15 @@ public:
         qreal extraLineSpacing = 0;
         // Design units to pixels, for the citation marks and the cues.
         qreal scale = 1;
+
+        bool operator==(const Look&) const = default;
     };
 
     // The sizes a text takes, without a widget: a list sizes with it the
     // texts it has not made yet, and a block measures itself with it
-    // without laying out the document it shows.
+    // without laying out the document it shows. The text is laid out once
+    // per width asked (a long text takes long to lay out): the last few
+    // widths are kept, so asking again at a width costs nothing.
     class Measure {
     public:
         Measure(Kind kind, const QString& text, const Look& look);
@@ -46,15 +51,28 @@ public:
         Measure(Measure&&) noexcept;
         Measure& operator=(Measure&&) noexcept;
 
-        // The width the text takes on lines of its own, unbroken.
-        int naturalWidth() const { return m_naturalWidth; }
+        // The width the text takes on lines of its own, unbroken; laid out
+        // for it only when asked.
+        int naturalWidth() const;
         int heightForWidth(int width) const;
         // The width of the widest line when the text is broken at `width`.
         int usedWidth(int width) const;
+        // How many times the text was laid out at a width.
+        int layouts() const { return m_layouts; }
 
     private:
+        struct AtWidth {
+            int width = -1;
+            int height = 0;
+            int used = 0;
+        };
+        const AtWidth& at(int width) const;
+
         std::unique_ptr<QTextDocument> m_document;
-        int m_naturalWidth = 0;
+        mutable int m_naturalWidth = -1;
+        // Newest first.
+        mutable std::array<AtWidth, 4> m_widths {};
+        mutable int m_layouts = 0;
     };
 
     explicit TextBlock(Kind kind = Kind::plain, QWidget* parent = nullptr);
@@ -64,6 +82,10 @@ public:
     void setText(const QString& text);
     const Look& look() const { return m_look; }
     void setLook(const Look& look);
+    // Both at once, the text written out once. `measure`, when given, is
+    // the measure of this text, kind and look made beforehand (by a list
+    // that sized the block before making it), which the block then shares.
+    void setContent(const QString& text, const Look& look, std::shared_ptr<const Measure> measure = nullptr);
     void setSelectable(bool selectable);
 
     // Takes from `edit` what a text on the paper does without: frame,
@@ -72,8 +94,8 @@ public:
     static void bare(QTextEdit* edit);
 
     // The width the text takes on lines of its own, unbroken.
-    int naturalWidth() const { return m_measure.naturalWidth(); }
-    const Measure& measure() const { return m_measure; }
+    int naturalWidth() const { return m_measure->naturalWidth(); }
+    const Measure& measure() const { return *m_measure; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -84,14 +106,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild(std::shared_ptr<const Measure> measure = nullptr);
     // Writes `text` into `document` as a block of this kind and look shows it.
     static void fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
 
     Kind m_kind;
     QString m_text;
     Look m_look;
-    Measure m_measure;
+    std::shared_ptr<const Measure> m_measure;
 };
 
 } // namespace Zozodadi

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 namespace Zozodadi {
@@ -123,6 +124,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(static_cast<const TimelineRow*>(parentWidget())->opacity());
         painter.setPen(Qt::NoPen);
         const QPointF centre((haloOverhang + dotColumn / 2) * m_scale, m_padding + (dotTop + dotSize / 2) * m_scale);
         if (const qreal halo = haloDiameter(); halo > 0) {
@@ -226,6 +228,16 @@ void TimelineRow::setScale(qreal scale)
     forgetSizes();
     updateGeometry();
     update();
+}
+
+void TimelineRow::setOpacity(qreal opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (qFuzzyCompare(opacity + 1, m_opacity + 1))
+        return;
+    m_opacity = opacity;
+    update();
+    m_dot->update();
 }
 
 QString TimelineRow::timeText(const Step& step, bool compact)
@@ -340,9 +352,12 @@ void TimelineRow::paintEvent(QPaintEvent* event)
     // nothing of its own to draw there.
     if (event->rect().right() <= m_dot->geometry().right())
         return;
+    if (m_opacity <= 0)
+        return;
     const Layout l = layout(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(m_opacity);
 
     const QFontMetricsF titleMetrics(l.titleFont);
     painter.setFont(l.titleFont);

@@ -35,6 +35,12 @@ public:
     void setStep(const Step& step);
     bool isCompact() const { return m_compact; }
 
+    // How opaque the whole row is drawn, dot and pulse included (1: fully).
+    // The row paints itself that way, so the pulse still repaints only the
+    // dot's corner.
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
+
     // Design units to pixels: 1 in a window of its own, the canvas scale
     // inside the recorder face.
     qreal scale() const { return m_scale; }
@@ -67,6 +73,7 @@ private:
     Step m_step;
     bool m_compact;
     qreal m_scale = 1;
+    qreal m_opacity = 1;
     class Dot;
     Dot* m_dot;
     void forgetSizes();

@@ -124,6 +124,34 @@ private Q_SLOTS:
         QVERIFY(f.crashes->failures.isEmpty());
     }
 
+    // A long run takes each event without copying the earlier ones: the
+    // events' storage moves only when it grows, a few times over hundreds
+    // of events, not at every event.
+    void eventsAreAppendedWithoutCopying()
+    {
+        Fixture f;
+        QList<JobEvent> many { jobEvent(1, JobEventType::started) };
+        for (qint64 seq = 2; seq < 600; ++seq)
+            many << jobEvent(seq, seq % 2 ? JobEventType::actionCompleted : JobEventType::actionStarted);
+        many << jobEvent(600, JobEventType::completed);
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", eventsPath, FakeResponse::eventStream({ feedText(many) }, 0));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+        QSet<const JobEvent*> storages;
+        qsizetype seen = 0;
+        connect(session.get(), &NotebookSession::missionChanged, this, [&] {
+            if (session->mission() && !session->mission()->events.isEmpty()) {
+                storages.insert(session->mission()->events.constData());
+                seen = session->mission()->events.size();
+            }
+        });
+        runTask(session->startMission(request(u"aula"_s)));
+        QCOMPARE(seen, many.size());
+        QCOMPARE(session->mission()->events, many);
+        QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
+    }
+
     // Every way a run can end short of a new production: "production_failed"
     // goes to analytics and to crash reporting, nothing is focused, no hook
     // is called, and the next production can start.

@@ -460,6 +460,7 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
         }
         live->write(pieces->at((*index)++));
         live->flush();
+        Q_EMIT self->streamPieceSent(*index - 1);
         QTimer::singleShot(delay, [step] { if (*step) (*step)(); });
     };
     QTimer::singleShot(delay, socket, [step] { if (*step) (*step)(); });

@@ -120,6 +120,9 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const Zozodadi::Testing::RecordedRequest& request);
+    // A piece of a streamed answer (FakeResponse::chunks) was written, its
+    // place among the pieces given: a benchmark starts its clock here.
+    void streamPieceSent(qsizetype index);
 
 private:
     struct Route {

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 
 using namespace ViewFixture;
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(card.panel->isVisible());
         card.panel->setRun(std::nullopt);
         QVERIFY(card.panel->isHidden());
-        QCOMPARE(card.panel->run(), std::nullopt);
+        QVERIFY(!card.panel->hasRun());
     }
 
     // A fifth step: the oldest row fades out where it stands while the new
@@ -311,6 +312,48 @@ private Q_SLOTS:
         QCOMPARE(dotOf(card.panel, running), runningDot);
         const QColor drawn = grabbed(card.panel).pixelColor(runningDot);
         QVERIFY2(distance(drawn, Theme::inkDim) <= 3, qPrintable(drawn.name()));
+    }
+
+    // While steps run, their pulses repaint only the dots' corners: no row,
+    // faded or not, is drawn again for them.
+    void onlyThePulseRepaints()
+    {
+        ViewsFixture f;
+        f.make();
+        f.motion.preference().setReduceMotion(false);
+        Card card(f.environment());
+        // Two actions run side by side: the older one's row is faded.
+        card.panel->setRun(runOf(doneSteps(2) + QList { begins(4, u"a3"_s), begins(5, u"a4"_s) }));
+        card.show();
+        // The rows' own glide is over.
+        QTest::qWait(400);
+
+        struct Paints : QObject {
+            int rows = 0, dots = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() != QEvent::Paint)
+                    return false;
+                const QRect area = static_cast<QPaintEvent*>(event)->rect();
+                if (auto* row = qobject_cast<TimelineRow*>(watched)) {
+                    // The row's own paint of the dot's corner draws nothing.
+                    const QWidget* dot = row->findChild<QWidget*>();
+                    if (!dot || area.right() > dot->geometry().right())
+                        ++rows;
+                } else {
+                    ++dots;
+                }
+                return false;
+            }
+        } paints;
+        for (TimelineRow* row : shownRows(card.panel)) {
+            row->installEventFilter(&paints);
+            for (QWidget* child : row->findChildren<QWidget*>())
+                child->installEventFilter(&paints);
+        }
+        QTest::qWait(500);
+        QVERIFY2(paints.dots >= 10, qPrintable(QString::number(paints.dots)));
+        QCOMPARE(paints.rows, 0);
     }
 
     // "Ver tudo": the accent words, its help, and the mission window opened

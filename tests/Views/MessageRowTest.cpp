@@ -3,8 +3,10 @@
 #include "ReviewGrab.h"
 #include "Support/BundledFonts.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/TextBlock.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace Zozodadi;
 using namespace Qt::StringLiterals;
@@ -74,6 +76,45 @@ private Q_SLOTS:
                                    .arg(width)
                                    .arg(row->heightForWidth(width))
                                    .arg(MessageRow::heightFor(message, width, canvas.scale()))));
+            }
+        }
+    }
+
+    // A chip whose passage arrives takes the width of its words: the chips
+    // after it move, and the answer's text is not laid out again.
+    void aChipThatGrowsMovesOnlyTheChips()
+    {
+        const PassageLoader loader = [](QString id) -> QCoro::Task<std::optional<PassageView>> {
+            PassageView passage;
+            passage.id = id;
+            passage.sourceTitle = u"Ata de março"_s;
+            passage.locator.page = 100 + id.mid(2).toInt();
+            co_return passage;
+        };
+        ReporterCanvas canvas;
+        canvas.resize(1536, 1024);
+        const QString sentence = u"Uma frase sobre as contas da cooperativa e a eleição da coordenação. "_s;
+        auto* row = new MessageRow(said(MessageRole::assistant, sentence.repeated(20) + u"[1]"_s, numbered(12)),
+            loader, &canvas);
+        row->setGeometry(0, 0, 700, row->heightForWidth(700));
+        const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
+        const int layouts = text->measure().layouts();
+        const QPoint lastBefore = row->chips().last()->pos();
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->passage().has_value(); }));
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->size() == chip->sizeHint(); }));
+        QVERIFY(row->chips().last()->pos() != lastBefore);
+        QCOMPARE(text->measure().layouts(), layouts);
+        // The chips still stand in order, side by side.
+        for (qsizetype i = 0; i < row->chips().size(); ++i) {
+            const CitationChip* chip = row->chips().at(i);
+            if (i > 0) {
+                const QRect before = row->chips().at(i - 1)->geometry();
+                QVERIFY(chip->y() > before.y() || chip->x() > before.right());
             }
         }
     }

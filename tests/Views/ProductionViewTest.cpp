@@ -282,6 +282,51 @@ private Q_SLOTS:
         QCOMPARE(loads.count(), 0);
     }
 
+    // A reader down the script keeps their place when the page is drawn at
+    // another scale and when a fresh copy of the production comes: the line
+    // at the top of the view stays there, as far into it as it was.
+    void keepsTheReadersPlace_data()
+    {
+        QTest::addColumn<bool>("rescale");
+        QTest::newRow("drawn larger") << true;
+        QTest::newRow("fresh copy") << false;
+    }
+    void keepsTheReadersPlace()
+    {
+        QFETCH(bool, rescale);
+        Pane f;
+        prepare(f);
+        f.details.clear();
+        f.service.route("GET", "/v1/productions/p-1", FakeResponse::held(answer(script(u"Título do serviço"_s))));
+        f.account().saveProduction(script(u"Título guardado"_s));
+        f.routeNotebook();
+        f.routeCheck({ f.book });
+        runTask(f.model->refresh());
+        NotebookView& view = f.show();
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+        constexpr qsizetype reading = 10;
+        const int before = page->row(reading)->height();
+        bar->setValue(page->row(reading)->y() + before / 3);
+        settle();
+        QVERIFY2(bar->value() == page->row(reading)->y() + before / 3, "the script is too short to scroll that far");
+
+        if (rescale) {
+            f.page->canvas.resize(qCeil(1536 * 1.5), qCeil(1024 * 1.5));
+            QTRY_VERIFY(page->row(reading)->height() > before * 1.3);
+        } else {
+            QTRY_COMPARE(f.service.heldCount(), 1);
+            QCOMPARE(f.service.releaseHeld(), 1);
+            QTRY_COMPARE(page->detail()->title, u"Título do serviço"_s);
+        }
+        settle();
+        TurnRow* line = page->row(reading);
+        const qreal into = qreal(page->scrollArea()->verticalScrollBar()->value() - line->y()) / line->height();
+        QVERIFY2(into >= 0.25 && into <= 0.42,
+            qPrintable(u"the view's top is %1 of the way into the line"_s.arg(into)));
+    }
+
     // A detail the service cannot give, with no copy kept: the spinner stays
     // while nothing can load, and the page is asked for again when the
     // connection is saved and checked anew, or when the production is chosen

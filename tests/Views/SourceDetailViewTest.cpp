@@ -10,6 +10,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtMath>
 
 using namespace NotebookPaneFixture;
 using State = SourceDetailView::State;
@@ -204,6 +207,65 @@ private Q_SLOTS:
         // The button stands on the title's second line.
         QVERIFY(remove->y() > 12 + titleLine / 2);
         ReviewGrab::grab(f.page->paper, u"pane-source-long"_s);
+    }
+
+    // A reader down the passages keeps their place when the page is drawn at
+    // another scale and when a fresh copy of the source comes (here with
+    // another title): the passage at the top of the view stays there, as far
+    // into it as it was.
+    void keepsTheReadersPlace_data()
+    {
+        QTest::addColumn<bool>("rescale");
+        QTest::newRow("drawn larger") << true;
+        QTest::newRow("fresh copy") << false;
+    }
+    void keepsTheReadersPlace()
+    {
+        QFETCH(bool, rescale);
+        Pane f;
+        Source listed = source(u"s-1"_s, SourceStatus::ready);
+        listed.passageCount = 60;
+        bool renamed = false;
+        f.service.route("GET", "/v1/notebooks/nb-1/sources", [&](const RecordedRequest&) {
+            Source copy = listed;
+            if (renamed)
+                copy.title = u"Ata revista"_s;
+            return answer(QList { copy });
+        });
+        QList<Passage> passages;
+        for (int i = 1; i <= 60; ++i)
+            passages << passageAt(u"q-"_s + QString::number(i), i, {},
+                u"Trecho número "_s + QString::number(i)
+                    + u": a assembleia discutiu o orçamento, a eleição e a data da próxima reunião."_s);
+        f.service.route("GET", "/v1/sources/s-1/passages", answer(passages));
+        f.connected({ f.book });
+        f.session().setFocus(NotebookFocus::source(u"s-1"_s));
+        NotebookView& view = f.show();
+        SourceDetailView* detail = detailOf(view);
+        QTRY_VERIFY(detail->passages() && detail->passages()->count() == 60);
+        LazyColumn* column = detail->passages();
+        QScrollBar* bar = column->area()->verticalScrollBar();
+        constexpr qsizetype reading = 40;
+        const int before = column->build(reading)->height();
+        bar->setValue(column->top(reading) + before / 3);
+        settle();
+        QCOMPARE(bar->value(), column->top(reading) + before / 3);
+
+        if (rescale) {
+            f.page->canvas.resize(qCeil(1536 * 1.5), qCeil(1024 * 1.5));
+            QTRY_VERIFY(detail->passages() && detail->passages()->build(reading)->height() > before * 1.3);
+        } else {
+            renamed = true;
+            runTask(f.session().reloadSources());
+            QTRY_COMPARE(detail->removeButton()->parentWidget()->accessibleName(), u"Ata revista"_s);
+        }
+        settle();
+        column = detail->passages();
+        QVERIFY(column);
+        QWidget* row = column->build(reading);
+        const qreal into = qreal(column->area()->verticalScrollBar()->value() - row->y()) / row->height();
+        QVERIFY2(into >= 0.25 && into <= 0.42,
+            qPrintable(u"the view's top is %1 of the way into the passage"_s.arg(into)));
     }
 
     // The passage's text can be selected and copied; its labels cannot.
