@@ -6,6 +6,7 @@
 #include "Views/NotebookPicker.h"
 #include "Views/PageTools.h"
 #include "Views/PaperPages.h"
+#include "Views/PaperStatus.h"
 #include "Views/ProductionView.h"
 #include "Views/RecorderFace.h"
 #include "Views/ReporterCounter.h"
