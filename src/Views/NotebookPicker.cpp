@@ -67,16 +67,22 @@ NotebookPicker::NotebookPicker(const ViewEnvironment& environment, QWidget* pare
     setFocusPolicy(Qt::NoFocus);
     ReporterPressStyle::apply(this);
     AppModel& model = m_environment.model;
-    const auto redraw = [this] { update(); };
-    connect(&model, &AppModel::notebooksChanged, this, redraw);
-    connect(&model, &AppModel::selectedNotebookIDChanged, this, redraw);
+    readTitle();
+    connect(&model, &AppModel::notebooksChanged, this, &NotebookPicker::readTitle);
+    connect(&model, &AppModel::selectedNotebookIDChanged, this, &NotebookPicker::readTitle);
     connect(this, &QAbstractButton::clicked, this, &NotebookPicker::openMenu);
 }
 
 QString NotebookPicker::titleText() const
 {
+    return m_title;
+}
+
+void NotebookPicker::readTitle()
+{
     const std::optional<Notebook> selected = m_environment.model.selectedNotebook();
-    return selected ? selected->title : placeholder;
+    m_title = selected ? selected->title : placeholder;
+    update();
 }
 
 void NotebookPicker::paintEvent(QPaintEvent*)
