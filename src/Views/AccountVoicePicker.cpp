@@ -1,9 +1,9 @@
 #include "Views/AccountVoicePicker.h"
 
+#include "Models/AccountVoiceSearch.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
-#include "Models/MediaPlatformPlayer.h"
-#include "Support/Blanks.h"
+#include "Models/VoicePreview.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
@@ -15,8 +15,6 @@
 #include "Views/SectionLabel.h"
 #include "Views/Spinner.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +22,6 @@
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,16 +43,6 @@ constexpr qreal markSize = 13;
 constexpr qreal rowSpacing = 10;
 constexpr qreal rowInsetX = 8, rowInsetY = 5;
 constexpr qreal lineGap = 1;
-
-// A preview is a few seconds of audio; a host that sends more than this, or
-// takes longer, is not sending a preview.
-constexpr qint64 largestPreview = 16 * 1024 * 1024;
-constexpr int previewTimeoutMs = 30000;
-
-QString searchForm(const QString& text)
-{
-    return text.toLower().normalized(QString::NormalizationForm_C);
-}
 
 } // namespace
 
@@ -220,64 +206,6 @@ protected:
     }
 };
 
-// One preview: its address fetched whole, then played from memory by a
-// player with its own audio output. It plays when it has its sound, unless
-// it was paused before.
-class AccountVoicePicker::Preview : public QObject {
-public:
-    Preview(QNetworkAccessManager& network, const QUrl& address, QObject* parent)
-        : QObject(parent)
-        , m_address(address)
-    {
-        m_player.setAudioOutput(&m_output);
-        QNetworkRequest request(address);
-        request.setTransferTimeout(previewTimeoutMs);
-        m_reply = network.get(request);
-        m_reply->setParent(this);
-        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-            if (received > largestPreview)
-                m_reply->abort();
-        });
-        connect(m_reply, &QNetworkReply::finished, this, &Preview::fetched);
-    }
-
-    QMediaPlayer* player() { return &m_player; }
-
-    void play()
-    {
-        m_wanted = true;
-        if (m_sound.isOpen() && MediaPlatformPlayer::canPlayInto(m_output))
-            m_player.play();
-    }
-
-    void pause()
-    {
-        m_wanted = false;
-        m_player.pause();
-    }
-
-private:
-    void fetched()
-    {
-        // Nothing is said about a preview that cannot be fetched.
-        if (m_reply->error() != QNetworkReply::NoError)
-            return;
-        m_sound.setData(m_reply->readAll());
-        m_sound.open(QIODevice::ReadOnly);
-        m_player.setSourceDevice(&m_sound, m_address);
-        if (m_wanted)
-            play();
-    }
-
-    QUrl m_address;
-    // Declared before the player, which reads it, so it goes after.
-    QBuffer m_sound;
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
-    QNetworkReply* m_reply = nullptr;
-    bool m_wanted = false;
-};
-
 AccountVoicePicker::AccountVoicePicker(AppModel& model, SymbolIcons& icons, QString voiceId, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -334,33 +262,6 @@ AccountVoicePicker::~AccountVoicePicker()
         row->onChosen = nullptr;
 }
 
-QList<AccountVoice> AccountVoicePicker::filtered(const QList<AccountVoice>& voices, const QString& query)
-{
-    const QString wanted = searchForm(Blanks::trimmed(query));
-    if (wanted.isEmpty())
-        return voices;
-    QList<AccountVoice> shown;
-    for (const AccountVoice& voice : voices) {
-        const QString searched = searchForm(
-            voice.name + QLatin1Char(' ') + voice.summary() + QLatin1Char(' ') + voice.description.value_or(QString()));
-        if (searched.contains(wanted))
-            shown << voice;
-    }
-    return shown;
-}
-
-std::optional<QUrl> AccountVoicePicker::previewAddress(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QUrl address(*text, QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
-        || address.host().isEmpty())
-        return std::nullopt;
-    return address;
-}
-
 void AccountVoicePicker::setVoiceId(const QString& voiceId)
 {
     if (m_voiceId == voiceId)
@@ -397,7 +298,7 @@ void AccountVoicePicker::showRows()
     }
     m_rows.clear();
     QWidget* content = m_list->scroll->widget();
-    for (const AccountVoice& voice : filtered(m_voices, m_query)) {
+    for (const AccountVoice& voice : AccountVoiceSearch::filtered(m_voices, m_query)) {
         auto* row = new Row(voice, m_icons, content);
         row->onChosen = [this, id = voice.voiceId] { choose(id); };
         connect(row->previewKey(), &PressButton::clicked, this, [this, voice] { play(voice); });
@@ -428,25 +329,25 @@ void AccountVoicePicker::choose(const QString& voiceID)
 
 QMediaPlayer* AccountVoicePicker::preview() const
 {
-    Preview* current = m_preview.data();
+    VoicePreview* current = m_preview.data();
     return current ? current->player() : nullptr;
 }
 
 void AccountVoicePicker::play(const AccountVoice& voice)
 {
-    if (Preview* current = m_preview.data())
+    if (VoicePreview* current = m_preview.data())
         current->pause();
     if (m_playing == voice.voiceId) {
         setPlaying(std::nullopt);
         return;
     }
-    const std::optional<QUrl> address = previewAddress(voice.previewUrl);
+    const std::optional<QUrl> address = VoicePreview::address(voice.previewUrl);
     if (!address)
         return;
     delete m_preview;
     // A fresh player each time, so the preview starts from its beginning. The
     // request goes out bare: no header of the service's, and so no token.
-    auto* fresh = new Preview(*m_network, *address, this);
+    auto* fresh = new VoicePreview(*m_network, *address, this);
     m_preview = fresh;
     setPlaying(voice.voiceId);
     fresh->play();
@@ -492,7 +393,7 @@ void AccountVoicePicker::showEvent(QShowEvent* event)
 void AccountVoicePicker::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (Preview* current = m_preview.data())
+    if (VoicePreview* current = m_preview.data())
         current->pause();
 }
 

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 #include <optional>
 
@@ -22,6 +21,7 @@ namespace Zozodadi {
 class AppModel;
 class Spinner;
 class SymbolIcons;
+class VoicePreview;
 
 // The chooser of a voice persona's ElevenLabs voice: a search field and the
 // voice id field, then the voices of the user's ElevenLabs account as the
@@ -32,14 +32,11 @@ class SymbolIcons;
 //
 // It loads the account's voices itself, once each time it is shown, through
 // the client the model builds (nothing without one); a failure shows in the
-// failure colour and stays while the picker lives. Previews come straight
-// from the service's preview address, with no token, and only from an http
-// or https address; leaving the screen pauses them. A load still under way
-// when the picker goes is called off.
-//
-// A preview is fetched whole in the background and then played from memory:
-// the platform's player opens a network address on the calling thread, so a
-// slow or silent host would otherwise hold the whole window still.
+// failure colour and stays while the picker lives. The rows follow the search
+// by AccountVoiceSearch's rules. Previews (VoicePreview) come straight from
+// the service's preview address, with no token, and only from an http or
+// https address; leaving the screen pauses them. A load still under way when
+// the picker goes is called off.
 class AccountVoicePicker : public QWidget {
     Q_OBJECT
 public:
@@ -49,15 +46,6 @@ public:
 
     AccountVoicePicker(AppModel& model, SymbolIcons& icons, QString voiceId, QWidget* parent = nullptr);
     ~AccountVoicePicker() override;
-
-    // The rows shown for a search: all voices for a search of only spaces
-    // and tabs; else those whose name, summary and description (lower-cased,
-    // compared in composed form, accents kept apart) hold the trimmed,
-    // lower-cased search. The service's order is kept.
-    static QList<AccountVoice> filtered(const QList<AccountVoice>& voices, const QString& query);
-    // The address a preview plays from: a valid http or https address with a
-    // host; anything else is none.
-    static std::optional<QUrl> previewAddress(const std::optional<QString>& text);
 
     const QString& voiceId() const { return m_voiceId; }
     // The owner's value; announced as no edit.
@@ -91,7 +79,6 @@ protected:
 private:
     class Row;
     class ListArea;
-    class Preview;
 
     void setLoading(bool loading);
     void setPlaying(std::optional<QString> voiceID);
@@ -108,7 +95,7 @@ private:
     bool m_loadStarted = false;
     std::optional<QString> m_error;
     std::optional<QString> m_playing;
-    QPointer<Preview> m_preview;
+    QPointer<VoicePreview> m_preview;
     // The previews' own HTTP session: it carries nothing of the service's.
     QNetworkAccessManager* m_network;
 

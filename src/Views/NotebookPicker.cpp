@@ -68,13 +68,9 @@ NotebookPicker::NotebookPicker(const ViewEnvironment& environment, QWidget* pare
     setFocusPolicy(Qt::TabFocus);
     ReporterPressStyle::apply(this);
     AppModel& model = m_environment.model;
-    const auto redraw = [this] {
-        setAccessibleName(spokenName(titleText()));
-        update();
-    };
-    redraw();
-    connect(&model, &AppModel::notebooksChanged, this, redraw);
-    connect(&model, &AppModel::selectedNotebookIDChanged, this, redraw);
+    readTitle();
+    connect(&model, &AppModel::notebooksChanged, this, &NotebookPicker::readTitle);
+    connect(&model, &AppModel::selectedNotebookIDChanged, this, &NotebookPicker::readTitle);
     connect(this, &QAbstractButton::clicked, this, &NotebookPicker::openMenu);
 }
 
@@ -94,8 +90,15 @@ QString NotebookPicker::spokenName(const QString& title)
 
 QString NotebookPicker::titleText() const
 {
+    return m_title;
+}
+
+void NotebookPicker::readTitle()
+{
     const std::optional<Notebook> selected = m_environment.model.selectedNotebook();
-    return selected ? selected->title : placeholder;
+    m_title = selected ? selected->title : placeholder;
+    setAccessibleName(spokenName(m_title));
+    update();
 }
 
 void NotebookPicker::paintEvent(QPaintEvent*)

@@ -79,8 +79,12 @@ private:
     void openMenu();
     void choose(const Entry& entry);
     void confirmDelete();
+    // Reads the selected notebook's title when the list or the selection
+    // changes, so that painting does not ask the model.
+    void readTitle();
 
     ViewEnvironment m_environment;
+    QString m_title;
     QPointer<QMenu> m_menu;
     QPointer<NewNotebookSheet> m_sheet;
     QPointer<QMessageBox> m_confirmation;

@@ -4,6 +4,7 @@
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivUpdater/UpdateSettingsSection.h"
 #include "Models/AppModel.h"
+#include "Models/FailureText.h"
 #include "Services/TokenStore.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
@@ -25,17 +26,30 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace Zozodadi {
 
 using namespace SettingsRules;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "studio.daziziv.zozodadi.Settings")
+
+// The model turns the service's refusals into state this view shows; what
+// still escapes it (the account's folder that cannot be made, a failure of
+// this machine) goes to the log, and the view's buttons come back either
+// way. Call it only inside a catch block.
+void logFailure(const QString& what)
+{
+    qCWarning(lcSettings).noquote() << QStringLiteral("Zozodadi: %1: %2").arg(what, failureText());
+}
 
 constexpr int padding = 24;
 
@@ -320,7 +334,8 @@ QCoro::Task<void> SettingsView::connectWith(QString url, std::optional<QString> 
     QPointer<SettingsView> self(this);
     try {
         co_await m_model.saveConnection(std::move(url), std::move(code));
-    } catch (...) {
+    } catch (const std::exception&) {
+        logFailure(QStringLiteral("a conexão não foi salva"));
     }
     if (SettingsView* view = self.data()) {
         view->m_token->clear();
@@ -394,7 +409,8 @@ QCoro::Task<void> ElevenLabsSettings::storeKey(QString key)
     bool accepted = false;
     try {
         accepted = co_await m_model.setElevenLabsKey(std::move(key));
-    } catch (...) {
+    } catch (const std::exception&) {
+        logFailure(QStringLiteral("a chave da ElevenLabs não foi salva"));
     }
     if (ElevenLabsSettings* view = self.data()) {
         if (accepted)
@@ -408,7 +424,8 @@ QCoro::Task<void> ElevenLabsSettings::removeKey()
 {
     try {
         co_await m_model.clearElevenLabsKey();
-    } catch (...) {
+    } catch (const std::exception&) {
+        logFailure(QStringLiteral("a chave da ElevenLabs não foi removida"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Views/VoicesSheet.h"
 
+#include "Models/AccountVoiceSearch.h"
+#include "Models/VoicePreview.h"
 #include "ProductionTesting.h"
 #include "ReviewGrab.h"
 #include "Testing/TestMedia.h"
@@ -213,7 +215,7 @@ private Q_SLOTS:
         // The service may send names decomposed.
         voices[2].name = u"Ine\u0302s"_s;
         QStringList ids;
-        for (const AccountVoice& voice : AccountVoicePicker::filtered(voices, query))
+        for (const AccountVoice& voice : AccountVoiceSearch::filtered(voices, query))
             ids << voice.voiceId;
         QCOMPARE(ids, found);
     }
@@ -239,7 +241,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, text);
         QFETCH(bool, plays);
-        QCOMPARE(AccountVoicePicker::previewAddress(text).has_value(), plays);
+        QCOMPARE(VoicePreview::address(text).has_value(), plays);
     }
 
     // "Nova voz", the fields, a voice picked from the account, "Salvar": the

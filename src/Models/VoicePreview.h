@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace Zozodadi {
+
+// One preview of an account voice: its address fetched whole in the
+// background, then played from memory by a player with its own audio output.
+// The platform's player opens a network address on the calling thread, so a
+// slow or silent host would otherwise hold the whole window still. It plays
+// when it has its sound, unless it was paused before; nothing is said about
+// a preview that cannot be fetched.
+class VoicePreview : public QObject {
+    Q_OBJECT
+public:
+    // A preview is a few seconds of audio; a host that sends more than this,
+    // or takes longer, is not sending a preview.
+    static constexpr qint64 largestPreview = 16 * 1024 * 1024;
+    static constexpr int timeoutMs = 30000;
+
+    // The address a preview plays from: a valid http or https address with a
+    // host; anything else is none.
+    static std::optional<QUrl> address(const std::optional<QString>& text);
+
+    // Fetches `address` through `network`, which should carry nothing of the
+    // service's: the request goes out bare, with no token.
+    VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent = nullptr);
+
+    QMediaPlayer* player() { return &m_player; }
+
+    void play();
+    void pause();
+
+private:
+    void fetched();
+
+    QUrl m_address;
+    // Declared before the player, which reads it, so it goes after.
+    QBuffer m_sound;
+    QMediaPlayer m_player;
+    QAudioOutput m_output;
+    QNetworkReply* m_reply = nullptr;
+    bool m_wanted = false;
+};
+
+} // namespace Zozodadi
