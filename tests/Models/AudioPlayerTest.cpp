@@ -410,9 +410,9 @@ private Q_SLOTS:
         m_player->play();
         QVERIFY(m_player->isPlaying());
         // The loud first windows drive the needle while the position holds.
-        QTRY_VERIFY_WITH_TIMEOUT(m_player->meter()->needle() > 0.9, 2000);
+        QTRY_VERIFY(m_player->meter()->needle() > 0.9);
         platform.advance(1.5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_player->time(), 1.5, 1000);
+        QTRY_COMPARE(m_player->time(), 1.5);
         QCOMPARE(m_player->transportTime(), 1.5);
 
         m_player->pause();
@@ -423,7 +423,7 @@ private Q_SLOTS:
         // At the end: not playing, time at the duration, needle at rest.
         m_player->toggle();
         platform.reachEnd();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 1000);
+        QTRY_VERIFY(!m_player->isPlaying());
         QCOMPARE(m_player->time(), m_player->duration());
         QCOMPARE(m_player->meter()->needle(), 0.0);
     }
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QPointer<FakePlatformPlayer> finished = &m_script.last();
         m_player->play();
         finished->reachEnd();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 1000);
+        QTRY_VERIFY(!m_player->isPlaying());
         if (seekTo >= 0)
             m_player->seek(seekTo);
 
@@ -487,11 +487,11 @@ private Q_SLOTS:
         QCOMPARE(pass.volume(), 0.8f);
         QVERIFY(m_player->isPlaying());
         pass.advance(0.5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_player->time(), startsAt + 0.5, 1000);
+        QTRY_COMPARE(m_player->time(), startsAt + 0.5);
         QVERIFY(m_player->isPlaying());
         // And it ends like the first.
         pass.reachEnd();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 1000);
+        QTRY_VERIFY(!m_player->isPlaying());
         QCOMPARE(m_player->time(), m_player->duration());
     }
 
@@ -551,7 +551,7 @@ private Q_SLOTS:
         loadReady(QStringLiteral("prod_1"));
         m_player->play();
         m_player->seek(from);
-        QTRY_VERIFY_WITH_TIMEOUT(m_player->meter()->needle() > 0, 1000);
+        QTRY_VERIFY(m_player->meter()->needle() > 0);
         if (operation == u"seek")
             m_player->seek(by);
         else if (operation == u"skip")
