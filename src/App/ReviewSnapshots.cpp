@@ -163,11 +163,11 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
     const QSize drawn = image.deviceIndependentSize().toSize();
     if (window->size() != size || drawn != size)
         throw SnapshotError(QStringLiteral("A foto %1 saiu com %2 × %3 pontos em vez de %4 × %5.")
-                .arg(QFileInfo(path).fileName())
-                .arg(drawn.width())
-                .arg(drawn.height())
-                .arg(size.width())
-                .arg(size.height()));
+                                .arg(QFileInfo(path).fileName())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(size.width())
+                                .arg(size.height()));
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(1);

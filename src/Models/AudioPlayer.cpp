@@ -335,9 +335,9 @@ QCoro::Task<void> AudioPlayer::playNewPass()
         // Kept as a finished pass, so the next play tries once more.
         m_ended = true;
         setIsPlaying(false);
-        setError(describe(std::make_exception_ptr(PlaybackError(status == PlatformPlayer::Status::Opening
-                ? PlaybackError::Kind::OutputTimedOut
-                : PlaybackError::Kind::Unreadable))));
+        setError(describe(std::make_exception_ptr(
+            PlaybackError(status == PlatformPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
+                                                                    : PlaybackError::Kind::Unreadable))));
         co_return;
     }
     m_player = std::move(player);

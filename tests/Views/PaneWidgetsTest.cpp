@@ -304,7 +304,8 @@ private Q_SLOTS:
         const auto cameRoundAndWentOn = [&] {
             for (qsizetype i = 1; i < painted.size(); ++i) {
                 if (painted.at(i) < painted.at(i - 1))
-                    return std::any_of(painted.cbegin() + i + 1, painted.cend(), [&](qreal a) { return a > painted.at(i); });
+                    return std::any_of(
+                        painted.cbegin() + i + 1, painted.cend(), [&](qreal a) { return a > painted.at(i); });
             }
             return false;
         };
