@@ -17,6 +17,7 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -140,6 +141,8 @@ QWidget* knobSheet()
     return new Sheet(drawKnobs);
 }
 
+} // namespace
+
 QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
 {
     const std::unique_ptr<QWidget> window(view);
@@ -153,8 +156,18 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
 
     // Grabbed as the window draws itself: rendering into an image of our own
     // places children that paint through cached layers twice their offset.
-    // One pixel per point, whatever the screen's density.
+    // A window that did not take the snapshot's size (a minimum size above
+    // it, a screen too small) gives no snapshot: stretched, it would pass
+    // for one. Written at one pixel per point, whatever the screen's density.
     QImage image = window->grab().toImage();
+    const QSize drawn = image.deviceIndependentSize().toSize();
+    if (window->size() != size || drawn != size)
+        throw SnapshotError(QStringLiteral("A foto %1 saiu com %2 × %3 pontos em vez de %4 × %5.")
+                                .arg(QFileInfo(path).fileName())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(size.width())
+                                .arg(size.height()));
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(1);
@@ -163,8 +176,6 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
         throw SnapshotError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, SystemReason::ofFile(file, path)));
     window->close();
 }
-
-} // namespace
 
 QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment)
 {

@@ -4,7 +4,10 @@
 #include "Views/ViewEnvironment.h"
 
 #include <QCoroTask>
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 namespace Zozodadi {
 
@@ -32,6 +35,12 @@ public:
 // (no audio output) included, with the player's text; the files written
 // before stay.
 QCoro::Task<void> capture(AppModel& model, QString folder, ViewEnvironment environment);
+
+// One snapshot: `view` (taken over and deleted) shown alone in a frameless
+// window of `size`, left to settle and written to `path` at one pixel per
+// point. Throws SnapshotError when the window does not take that size or
+// the file cannot be written; nothing is written then.
+QCoro::Task<void> captureView(QWidget* view, QSize size, QString path);
 
 } // namespace ReviewSnapshots
 

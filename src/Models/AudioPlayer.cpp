@@ -249,6 +249,7 @@ QCoro::Task<void> AudioPlayer::load(
 
             m_envelope = std::move(analysis.envelope);
             m_player = std::move(player);
+            m_path = path;
             setAudioDuration(m_player->duration());
             setReady(true);
             break;
@@ -266,6 +267,9 @@ QCoro::Task<void> AudioPlayer::load(
 void AudioPlayer::clear()
 {
     ++m_loadID;
+    ++m_passID;
+    m_ended = false;
+    m_path.clear();
     m_analysisStop.request_stop();
     m_analysisStop = std::stop_source();
     m_envelope.reset();
@@ -286,7 +290,25 @@ void AudioPlayer::clear()
 
 void AudioPlayer::play()
 {
-    if (!m_player || !m_ready)
+    if (!m_ready)
+        return;
+    if (m_ended) {
+        // A platform player whose pass reached the end of the file cannot be
+        // trusted with another: a late notice of that end may stop the new
+        // pass as it starts, or leave it silent at 0. The file is played in
+        // a platform player of its own instead.
+        if (m_isPlaying)
+            return;
+        if (m_time >= duration() - endSlack)
+            setTime(0);
+        m_ended = false;
+        m_player.reset();
+        m_meter->reset();
+        setIsPlaying(true);
+        playNewPass();
+        return;
+    }
+    if (!m_player)
         return;
     if (m_time >= duration() - endSlack)
         seek(0);
@@ -298,11 +320,47 @@ void AudioPlayer::play()
     startPolling();
 }
 
+QCoro::Task<void> AudioPlayer::playNewPass()
+{
+    const quint64 pass = ++m_passID;
+    QPointer<AudioPlayer> self(this);
+    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
+    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    player->open(m_path);
+    const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
+    // A pause, a stop or another load while the file opened cancels the pass.
+    if (self.isNull() || m_passID != pass)
+        co_return;
+    if (status != PlatformPlayer::Status::Ready) {
+        // Kept as a finished pass, so the next play tries once more.
+        m_ended = true;
+        setIsPlaying(false);
+        setError(describe(std::make_exception_ptr(
+            PlaybackError(status == PlatformPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
+                                                                    : PlaybackError::Kind::Unreadable))));
+        co_return;
+    }
+    m_player = std::move(player);
+    m_player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    if (m_time > 0)
+        m_player->setPosition(m_time);
+    if (!m_player->play()) {
+        setIsPlaying(false);
+        setError(QStringLiteral("Não foi possível iniciar a reprodução."));
+        co_return;
+    }
+    startPolling();
+}
+
 void AudioPlayer::pause()
 {
     if (m_player) {
         m_player->pause();
         setTime(m_player->position());
+    } else if (m_isPlaying) {
+        // A new pass still opening is cancelled; the next play opens another.
+        ++m_passID;
+        m_ended = true;
     }
     setIsPlaying(false);
     m_polling.stop();
@@ -369,11 +427,13 @@ void AudioPlayer::poll()
         return;
     }
     if (!m_player->isPlaying()) {
-        // The end of the file.
+        // The end of the file. Told last, so that whoever hears of it finds
+        // the engine settled (and may play again).
+        m_ended = true;
+        m_polling.stop();
+        m_meter->reset();
         setTime(duration());
         setIsPlaying(false);
-        m_meter->reset();
-        m_polling.stop();
         return;
     }
     const double elapsed = double(m_clock.nsecsElapsed()) / 1e9;

@@ -100,6 +100,10 @@ public:
     QCoro::Task<void> load(ProductionDetail detail, std::optional<ServiceClient> client = std::nullopt,
         std::optional<QString> localPath = std::nullopt);
 
+    // From a time at the end (0.05 s counts), from the start. After the
+    // platform player reached the end of the file, the file is opened anew
+    // for the next pass: isPlaying holds from the call, time follows once
+    // the new pass runs.
     void play();
     void pause();
     void toggle();
@@ -128,6 +132,8 @@ Q_SIGNALS:
 
 private:
     void clear();
+    // Plays the file again in a platform player of its own, from `time`.
+    QCoro::Task<void> playNewPass();
     void startPolling();
     void poll();
 
@@ -158,6 +164,13 @@ private:
     qsizetype m_currentTurnIndex = -1;
 
     std::unique_ptr<PlatformPlayer> m_player;
+    // The opened file.
+    QString m_path;
+    // The platform player's pass reached the end of the file.
+    bool m_ended = false;
+    // Changes with every new pass and every clear: an open of a pass that
+    // was cancelled meanwhile is dropped.
+    quint64 m_passID = 0;
     std::optional<AudioEnvelope> m_envelope;
     std::stop_source m_analysisStop;
     quint64 m_loadID = 0;

@@ -23,10 +23,11 @@ std::optional<Failure> make(const QString& folder)
     for (const QString& path : std::as_const(missing)) {
         const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), 0700) != 0) {
+            const int error = errno;
             // Made meanwhile by someone else: left as it is.
-            if (errno == EEXIST && QFileInfo(path).isDir())
+            if (error == EEXIST && QFileInfo(path).isDir())
                 continue;
-            return Failure { path, errno };
+            return Failure { path, error };
         }
         // mkdir takes the umask off 0700; the folder must be 0700 all the same.
         if (::chmod(native.constData(), 0700) != 0)

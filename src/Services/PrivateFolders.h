@@ -7,11 +7,11 @@
 // alone, whatever the umask of the process says.
 namespace PrivateFolders {
 
-// Why a folder could not be made: its path and the errno value. The caller
-// words it for whoever reads it; the system's own words are English.
+// Why a folder could not be made: its path and the system's error number
+// (errno), for the caller to word in the user's language.
 struct Failure {
     QString path;
-    int error;
+    int error = 0;
 };
 
 // Makes `folder` and every missing parent on the way, each with 0700; folders

@@ -35,6 +35,37 @@ private Q_SLOTS:
         QVERIFY(player->ready() && !player->isPlaying());
         QVERIFY2(player->time() > 6, qPrintable(QString::number(player->time())));
     }
+
+    // A snapshot is the window at the size asked, at one pixel per point; a
+    // window that cannot take that size is a failure and writes nothing.
+    void aSnapshotHasTheSizeAsked_data()
+    {
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("fits") << QSize(0, 0) << true;
+        QTest::newRow("a minimum above the size") << QSize(300, 200) << false;
+    }
+    void aSnapshotHasTheSizeAsked()
+    {
+        QFETCH(QSize, minimum);
+        QFETCH(bool, written);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"foto.png"_s);
+        auto* view = new QWidget;
+        view->setMinimumSize(minimum);
+        view->setStyleSheet(u"background: #204080"_s);
+        view->setAttribute(Qt::WA_StyledBackground);
+        if (written) {
+            runTask(ReviewSnapshots::captureView(view, QSize(240, 160), path));
+            const QImage image(path);
+            QCOMPARE(image.size(), QSize(240, 160));
+            QCOMPARE(image.pixelColor(120, 80), QColor(0x20, 0x40, 0x80));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(
+                ReviewSnapshots::SnapshotError, runTask(ReviewSnapshots::captureView(view, QSize(240, 160), path)));
+            QVERIFY(!QFile::exists(path));
+        }
+    }
 };
 
 QTEST_MAIN(ReviewSnapshotsTest)

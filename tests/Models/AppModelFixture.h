@@ -139,7 +139,9 @@ struct ModelFixture : Fixture {
         routeCheck(notebooks, voices);
         AppModel& made = make();
         runTask(made.refresh());
-        settle();
+        // The session the check opened asks on after it: its questions
+        // are not the test's.
+        [&] { QVERIFY(service.waitForQuiet()); }();
         service.clearRequests();
         transport->bodies.clear();
         return made;

@@ -57,7 +57,8 @@ AppModel& prepared(ModelFixture& f, const QList<Notebook>& listed, std::optional
     model.setSelectedNotebookID(selected);
     f.service.route("POST", "/v1/notebooks", refusal(422, earlier.toUtf8()));
     runTask(model.createNotebook(u"x"_s));
-    settle();
+    // The session of the selection asks on; its questions are not the test's.
+    [&] { QVERIFY(f.service.waitForQuiet()); }();
     f.service.clearRoutes();
     f.service.clearRequests();
     f.transport->bodies.clear();

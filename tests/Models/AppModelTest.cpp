@@ -97,10 +97,8 @@ private Q_SLOTS:
 
     void theDefaultAddressIsTheHostedService()
     {
-        QCOMPARE(AppModel::defaultURL(), defaultServiceURL());
+        QCOMPARE(AppModel::defaultURL(), u"https://api.daziziv.studio/zozodadi-api"_s);
         QCOMPARE(serviceModeFor(AppModel::defaultURL()), ZozodadiServiceMode::hosted);
-        QCOMPARE(QUrl(AppModel::defaultURL()).scheme(), u"https"_s);
-        QCOMPARE(QUrl(AppModel::defaultURL()).path(), u"/zozodadi-api"_s);
     }
 
     void createsFromLocalCopies_data()
@@ -147,7 +145,9 @@ private Q_SLOTS:
         QVERIFY(model.roleModels().isEmpty() && model.voices().isEmpty() && !model.elevenLabs());
         QVERIFY(!model.probe() && !model.actionError() && !model.fileMessage());
         // No call of the model's own: only the session's focus asks for the
-        // production's detail, and only with a client.
+        // production's detail, and only with a client. The calls expected
+        // are awaited; a short settle then shows that no other comes.
+        QVERIFY(f.service.waitForRequests(int(requests.size()), 15000));
         settle();
         QCOMPARE(f.requests(), requests);
         if (!requests.isEmpty())

@@ -108,38 +108,36 @@ private Q_SLOTS:
         QCOMPARE(meter.decibels(), -100.0);
     }
 
+    // From a meter already moving (-20 dBFS for 50 ms: needle 0.213017), an
+    // input out of range is stored clamped and a step out of range counts
+    // as clamped; the needles are worked out by hand from the ballistics.
     void inputsOutOfRange_data()
     {
         QTest::addColumn<double>("decibels");
         QTest::addColumn<double>("elapsed");
         QTest::addColumn<double>("storedDecibels");
-        QTest::addColumn<double>("sameAsElapsed"); // the step it counts as
-        QTest::newRow("+6 dBFS stored as 0") << 6.0 << 0.016 << 0.0 << 0.016;
-        QTest::newRow("below -100") << -140.0 << 0.016 << -100.0 << 0.016;
-        QTest::newRow("not a number: silence") << notANumber << 0.016 << -100.0 << 0.016;
-        QTest::newRow("-infinity") << -infinity << 0.016 << -100.0 << 0.016;
-        QTest::newRow("5 s counts as 1 s") << -14.0 << 5.0 << -14.0 << 1.0;
-        QTest::newRow("a negative step counts as none") << -14.0 << -0.5 << -14.0 << 0.0;
-        QTest::newRow("a step that is not a number counts as none") << -14.0 << notANumber << -14.0 << 0.0;
+        QTest::addColumn<double>("needle");
+        QTest::newRow("+6 dBFS stored as 0") << 6.0 << 0.016 << 0.0 << 0.879722;
+        QTest::newRow("below -100") << -140.0 << 0.016 << -100.0 << 0.192943;
+        QTest::newRow("not a number: silence") << notANumber << 0.016 << -100.0 << 0.192943;
+        QTest::newRow("-infinity") << -infinity << 0.016 << -100.0 << 0.192943;
+        QTest::newRow("5 s counts as 1 s") << -14.0 << 5.0 << -14.0 << 0.7;
+        QTest::newRow("a negative step counts as none") << -14.0 << -0.5 << -14.0 << 0.213017;
+        QTest::newRow("a step that is not a number counts as none") << -14.0 << notANumber << -14.0 << 0.213017;
     }
     void inputsOutOfRange()
     {
         QFETCH(double, decibels);
         QFETCH(double, elapsed);
         QFETCH(double, storedDecibels);
-        QFETCH(double, sameAsElapsed);
-        // From a meter already moving, so that a step of none shows.
-        AudioMeter meter, reference;
+        QFETCH(double, needle);
+        AudioMeter meter;
         meter.update(-20, 0.05);
-        reference.update(-20, 0.05);
-        const double before = meter.needle();
+        QVERIFY2(near(meter.needle(), 0.213017, 0.000001), qPrintable(QString::number(meter.needle(), 'f', 6)));
 
         meter.update(decibels, elapsed);
-        reference.update(storedDecibels, sameAsElapsed);
         QCOMPARE(meter.decibels(), storedDecibels);
-        QCOMPARE(meter.needle(), reference.needle());
-        if (sameAsElapsed == 0)
-            QCOMPARE(meter.needle(), before);
+        QVERIFY2(near(meter.needle(), needle, 0.000001), qPrintable(QString::number(meter.needle(), 'f', 6)));
     }
 
     // Observers hear of real changes only; reset puts the meter to rest so

@@ -34,12 +34,16 @@ private Q_SLOTS:
         ProductionDetail detail;
         detail.id = QStringLiteral("prod_3");
         runTask(player.load(detail));
-        if (!player.ready())
-            return; // refusing to open is just as safe
+        // The file opens without an output; only playing needs one.
+        QVERIFY2(player.ready(), qPrintable(player.error()));
         player.play();
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+        // Nothing plays later either (a sample written would take the
+        // process down).
         QTest::qWait(500);
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.transportTime(), 0.0);
     }
 
     // In a folder whose name is not ASCII, like every account's "Produções".
@@ -59,19 +63,32 @@ private Q_SLOTS:
         QVERIFY2(player.ready(), qPrintable(player.error()));
         QVERIFY2(std::abs(player.duration() - 2) < 0.1, qPrintable(QString::number(player.duration())));
 
+        // What the engine says, for a wait that runs out. The waits are
+        // long: a loaded machine may be slow to start the sound, and a wait
+        // ends as soon as its condition holds.
+        const auto state = [&] {
+            return QStringLiteral("playing %1, time %2, transport %3, error \"%4\"")
+                .arg(player.isPlaying())
+                .arg(player.time())
+                .arg(player.transportTime())
+                .arg(player.error());
+        };
         player.play();
         QVERIFY(player.isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.3, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.meter()->needle() > 0, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.time() > 0.3, qPrintable(state()), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.meter()->needle() > 0, qPrintable(state()), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!player.isPlaying(), qPrintable(state()), 20000);
         QCOMPARE(player.time(), player.duration());
         QCOMPARE(player.meter()->needle(), 0.0);
 
-        // Played again from the start.
+        // Played again from the start, and on to the end once more.
         player.toggle();
         QVERIFY(player.isPlaying());
         QVERIFY(player.transportTime() < 0.5);
-        QTRY_VERIFY_WITH_TIMEOUT(player.transportTime() > 0.2, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.2, qPrintable(state()), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!player.isPlaying(), qPrintable(state()), 20000);
+        QCOMPARE(player.time(), player.duration());
+        QVERIFY(player.error().isEmpty());
         player.stop();
         QVERIFY(!player.production());
     }

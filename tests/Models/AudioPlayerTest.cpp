@@ -12,6 +12,8 @@
 #include <limits>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(PlatformPlayer::Status)
+
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::FakeService;
 using Zozodadi::Testing::runTask;
@@ -408,9 +410,9 @@ private Q_SLOTS:
         m_player->play();
         QVERIFY(m_player->isPlaying());
         // The loud first windows drive the needle while the position holds.
-        QTRY_VERIFY_WITH_TIMEOUT(m_player->meter()->needle() > 0.9, 2000);
+        QTRY_VERIFY(m_player->meter()->needle() > 0.9);
         platform.advance(1.5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_player->time(), 1.5, 1000);
+        QTRY_COMPARE(m_player->time(), 1.5);
         QCOMPARE(m_player->transportTime(), 1.5);
 
         m_player->pause();
@@ -418,17 +420,79 @@ private Q_SLOTS:
         QCOMPARE(m_player->time(), 1.5);
         QCOMPARE(m_player->meter()->needle(), 0.0);
 
-        // At the end: not playing, time at the duration, needle at rest;
-        // toggle plays again from the start.
+        // At the end: not playing, time at the duration, needle at rest.
         m_player->toggle();
         platform.reachEnd();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 1000);
+        QTRY_VERIFY(!m_player->isPlaying());
         QCOMPARE(m_player->time(), m_player->duration());
         QCOMPARE(m_player->meter()->needle(), 0.0);
+    }
+
+    // Playing after the end plays the file again, in a platform player of
+    // its own: the finished one would be stopped by the late notice of its
+    // end. A seek made after the end is where the new pass starts; a pause
+    // while the file opens cancels the pass; a file that no longer opens
+    // ends it with the failure's text.
+    void playAfterTheEnd_data()
+    {
+        QTest::addColumn<double>("seekTo");
+        QTest::addColumn<bool>("pauseWhileOpening");
+        QTest::addColumn<PlatformPlayer::Status>("reopened");
+        QTest::addColumn<double>("startsAt"); // -1: no new pass plays
+        QTest::addColumn<QString>("error");
+        using S = PlatformPlayer::Status;
+        QTest::newRow("from the start") << -1.0 << false << S::Ready << 0.0 << QString();
+        QTest::newRow("from a seek after the end") << 4.0 << false << S::Ready << 4.0 << QString();
+        QTest::newRow("paused while opening") << -1.0 << true << S::Ready << -1.0 << QString();
+        QTest::newRow("the file no longer opens")
+            << -1.0 << false << S::Invalid << -1.0
+            << QStringLiteral("O arquivo de áudio desta produção não pôde ser lido.");
+    }
+    void playAfterTheEnd()
+    {
+        QFETCH(double, seekTo);
+        QFETCH(bool, pauseWhileOpening);
+        QFETCH(PlatformPlayer::Status, reopened);
+        QFETCH(double, startsAt);
+        QFETCH(QString, error);
+        m_script.outcomes = { PlatformPlayer::Status::Ready, reopened };
+        loadReady(QStringLiteral("prod_1"));
+        QPointer<FakePlatformPlayer> finished = &m_script.last();
+        m_player->play();
+        finished->reachEnd();
+        QTRY_VERIFY(!m_player->isPlaying());
+        if (seekTo >= 0)
+            m_player->seek(seekTo);
+
         m_player->toggle();
         QVERIFY(m_player->isPlaying());
-        QCOMPARE(platform.position(), 0.0);
-        QCOMPARE(m_player->time(), 0.0);
+        QCOMPARE(m_player->time(), std::max(seekTo, 0.0));
+        QCOMPARE(m_player->transportTime(), std::max(seekTo, 0.0));
+        QVERIFY(finished.isNull() || finished->plays() == 1);
+        if (pauseWhileOpening)
+            m_player->pause();
+        QCOMPARE(m_script.made.size(), 2);
+        // A pass that does not play is dropped once its open ends.
+        const QPointer<FakePlatformPlayer> opening = m_script.made.last();
+        QTRY_VERIFY(opening.isNull() || opening->status() != PlatformPlayer::Status::Opening);
+        QCOMPARE(m_player->error(), error);
+        if (startsAt < 0) {
+            QVERIFY(!m_player->isPlaying());
+            QVERIFY(opening.isNull() || opening->plays() == 0);
+            return;
+        }
+        FakePlatformPlayer& pass = m_script.last();
+        QCOMPARE(pass.plays(), 1);
+        QCOMPARE(pass.position(), startsAt);
+        QCOMPARE(pass.volume(), 0.8f);
+        QVERIFY(m_player->isPlaying());
+        pass.advance(0.5);
+        QTRY_COMPARE(m_player->time(), startsAt + 0.5);
+        QVERIFY(m_player->isPlaying());
+        // And it ends like the first.
+        pass.reachEnd();
+        QTRY_VERIFY(!m_player->isPlaying());
+        QCOMPARE(m_player->time(), m_player->duration());
     }
 
     void playNearTheEndStartsOver()
@@ -487,7 +551,7 @@ private Q_SLOTS:
         loadReady(QStringLiteral("prod_1"));
         m_player->play();
         m_player->seek(from);
-        QTRY_VERIFY_WITH_TIMEOUT(m_player->meter()->needle() > 0, 1000);
+        QTRY_VERIFY(m_player->meter()->needle() > 0);
         if (operation == u"seek")
             m_player->seek(by);
         else if (operation == u"skip")

@@ -347,7 +347,9 @@ private Q_SLOTS:
     }
 
     // The file manager's picture of a package is the document icon, with the
-    // badge of the format it is given.
+    // badge of the format it is given: at 512 pixels an accent disc centred
+    // at (256, 364) with the format's symbol in the page's dark colour on it;
+    // without a format the page is bare there.
     void iconCarriesTheFormatBadge_data()
     {
         QTest::addColumn<std::optional<FormatKind>>("format");
@@ -367,9 +369,33 @@ private Q_SLOTS:
         QCOMPARE(fixture.files.iconFile(format), fixture.icons + u'/' + file);
         const QImage drawn(fixture.icons + u'/' + file);
         QCOMPARE(drawn.size(), QSize(512, 512));
-        QCOMPARE(drawn.convertToFormat(QImage::Format_RGBA8888),
-            QImage::fromData(IconArt::png(IconArt::documentIcon(512, format), 512))
-                .convertToFormat(QImage::Format_RGBA8888));
+        // On the disc, clear of the symbol.
+        const QColor disc = drawn.pixelColor(196, 364);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+        };
+        QVERIFY2(near(disc, IconArt::accent) == format.has_value(), qPrintable(disc.name()));
+        if (!format) {
+            QVERIFY2(disc.red() < 60 && disc.green() < 60 && disc.blue() < 60, qPrintable(disc.name()));
+            return;
+        }
+        // The symbol: dark strokes inside the disc's middle.
+        int dark = 0;
+        for (int y = 330; y < 400; ++y) {
+            for (int x = 221; x < 291; ++x)
+                dark += near(drawn.pixelColor(x, y), IconArt::background);
+        }
+        QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+    }
+
+    // Each format has a symbol of its own on the badge.
+    void badgesDifferByFormat()
+    {
+        const QImage podcast = QImage::fromData(IconArt::png(IconArt::documentIcon(512, FormatKind::podcast), 512));
+        const QImage deck = QImage::fromData(IconArt::png(IconArt::documentIcon(512, FormatKind::radedavu), 512));
+        QCOMPARE(podcast.size(), QSize(512, 512));
+        QVERIFY(podcast.copy(221, 330, 70, 70) != deck.copy(221, 330, 70, 70));
+        QCOMPARE(podcast.copy(0, 0, 512, 300), deck.copy(0, 0, 512, 300));
     }
 };
 

@@ -319,16 +319,21 @@ private Q_SLOTS:
         f.service.route("GET", "/v1/jobs/j-1/events", events);
         QElapsedTimer clock;
         QList<qint64> watches;
+        qint64 listed = -1;
         connect(&f.service, &FakeService::requestReceived, this, [&](const RecordedRequest& request) {
             if (request.path() == "/v1/jobs/j-1/events")
                 watches << clock.elapsed();
+            else if (request.path() == sourcesPath.toLatin1() && clock.isValid() && listed < 0)
+                listed = clock.elapsed();
         });
         const auto session = f.open();
 
         clock.start();
         runTask(session->reloadSources());
-        QTRY_COMPARE_WITH_TIMEOUT(watches.size(), 3, 6000);
-        QVERIFY2(watches.at(0) < 500, qPrintable(QString::number(watches.at(0))));
+        QTRY_COMPARE_WITH_TIMEOUT(watches.size(), 3, 15000);
+        // The first watch follows the list without a pause.
+        QVERIFY(listed >= 0);
+        QVERIFY2(watches.at(0) - listed < 900, qPrintable(QString::number(watches.at(0) - listed)));
         // About 1 s, then about 2 s: the pause is a coarse timer, which may
         // fire a little early.
         QVERIFY2(watches.at(1) - watches.at(0) >= 900, qPrintable(QString::number(watches.at(1) - watches.at(0))));
@@ -411,8 +416,15 @@ private Q_SLOTS:
         else
             session->setConversationQuery(u"b"_s);
         QTRY_COMPARE(f.service.requestCount(), before + 2);
-        settle();
+        // The answer to the second question is in before the first comes.
+        if (kind == u"passages")
+            QTRY_COMPARE(ids(session->passages()), QStringList { u"q-2"_s });
+        else if (kind == u"messages" || kind == u"detail")
+            QTRY_COMPARE(ids(session->messages()), QStringList { u"m-2"_s });
+        else
+            QTRY_COMPARE(ids(session->conversations()), QStringList { u"c-b"_s });
 
+        // The late one then changes nothing.
         f.service.releaseHeld();
         settle(300);
         if (kind == u"passages") {

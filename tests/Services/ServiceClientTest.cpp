@@ -529,7 +529,13 @@ private Q_SLOTS:
         QUrl address = base.isEmpty() ? service.url() : QUrl(base);
         if (QTest::currentDataTag() == QByteArray("TLS failure"))
             address = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(plain.serverPort()));
-        const ServiceClient client(ServiceConfiguration{address, token}, std::make_shared<HurriedSession>());
+        // Only the stalled exchange is hurried: a host lookup on a busy
+        // machine may well take longer than a hurried time limit.
+        const bool hurried = QTest::currentDataTag() == QByteArray("time limit");
+        const std::shared_ptr<QNetworkAccessManager> session = hurried
+            ? std::make_shared<HurriedSession>()
+            : std::make_shared<QNetworkAccessManager>();
+        const ServiceClient client(ServiceConfiguration{address, token}, session);
 
         const ServiceError error = fails(client.notebooks());
         QCOMPARE(error, ServiceError::unreachable(reason));

@@ -56,32 +56,33 @@ private Q_SLOTS:
         QCOMPARE(second, first);
     }
 
-    // Silent in every fourth second; elsewhere a sine under its envelope.
+    // Samples worked out by hand from the tone's definition (a 220 Hz sine
+    // at 22050 Hz, amplitude 0.12 + 0.2 |sin 3t|, silent in every fourth
+    // second), at six decimals.
     void toneSamples_data()
     {
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<bool>("silent");
-        QTest::newRow("start") << 0.0 << false;
-        QTest::newRow("second 3") << 3.5 << true;
-        QTest::newRow("end of second 3") << 3.9999 << true;
-        QTest::newRow("second 4") << 4.0 << false;
-        QTest::newRow("second 23") << 23.2 << true;
-        QTest::newRow("second 22") << 22.7 << false;
+        QTest::addColumn<qint64>("index");
+        QTest::addColumn<double>("sample");
+        QTest::newRow("25: the low amplitude") << qint64(25) << 0.120680;
+        QTest::newRow("220") << qint64(220) << 0.118540;
+        QTest::newRow("near t = π/6: the full amplitude") << qint64(11545) << 0.296184;
+        QTest::newRow("second 1") << qint64(30001) << 0.246959;
+        QTest::newRow("last sample before the silence") << qint64(66149) << -0.012683;
+        QTest::newRow("second 3 begins silent") << qint64(66150) << 0.0;
+        QTest::newRow("middle of second 3") << qint64(77175) << 0.0;
+        QTest::newRow("last sample of second 3") << qint64(88199) << 0.0;
+        QTest::newRow("second 4 sounds again") << qint64(88222) << 0.222657;
+        QTest::newRow("second 22") << qint64(500600) << -0.232191;
+        QTest::newRow("second 23 is silent") << qint64(511560) << 0.0;
     }
     void toneSamples()
     {
-        QFETCH(double, seconds);
-        QFETCH(bool, silent);
-        const auto index = qint64(std::llround(seconds * 22050));
-        const double t = double(index) / 22050;
-        const float sample = ReporterReview::toneSample(index);
-        if (silent) {
-            QCOMPARE(sample, 0.0f);
-            return;
-        }
-        const double envelope = 0.12 + 0.2 * std::abs(std::sin(3 * t));
-        QVERIFY(std::abs(double(sample)) <= envelope + 1e-6);
-        QVERIFY(std::abs(double(sample) - std::sin(2 * M_PI * 220 * t) * envelope) < 1e-6);
+        QFETCH(qint64, index);
+        QFETCH(double, sample);
+        const float actual = ReporterReview::toneSample(index);
+        QVERIFY2(std::abs(double(actual) - sample) < 1e-6, qPrintable(QString::number(actual, 'f', 7)));
+        if (sample == 0.0)
+            QCOMPARE(actual, 0.0f);
     }
 
     void theFirstSampleIsZero() { QCOMPARE(ReporterReview::toneSample(0), 0.0f); }

@@ -7,7 +7,9 @@
 #include <QTimer>
 
 // A platform player the tests drive: how each open ends is scripted, and the
-// position moves only when the test says so.
+// position moves only when the test says so. Like the platform's player, it
+// cannot be trusted with a second pass once it reached the end of the file:
+// a play after reachEnd() is stopped at once by the late notice of that end.
 class FakePlatformPlayer : public PlatformPlayer {
     Q_OBJECT
 
@@ -67,6 +69,13 @@ public:
         if (m_script.refusesPlay)
             return false;
         m_playing = true;
+        ++m_plays;
+        if (m_ended) {
+            QTimer::singleShot(0, this, [this] {
+                m_position = m_script.duration;
+                m_playing = false;
+            });
+        }
         return true;
     }
     void pause() override { m_playing = false; }
@@ -86,7 +95,9 @@ public:
     {
         m_position = m_script.duration;
         m_playing = false;
+        m_ended = true;
     }
+    int plays() const { return m_plays; }
     float volume() const { return m_volume; }
     const QString& path() const { return m_path; }
 
@@ -97,4 +108,6 @@ private:
     float m_volume = -1;
     double m_position = 0;
     bool m_playing = false;
+    bool m_ended = false;
+    int m_plays = 0;
 };

@@ -263,6 +263,11 @@ bool FakeService::waitForRequests(int count, int timeoutMs)
     return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
+bool FakeService::waitForQuiet(int quietMs, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_clock.elapsed() - m_lastArrival >= quietMs; }, timeoutMs);
+}
+
 void FakeService::dropConnections()
 {
     const auto sockets = m_buffers.keys();
@@ -313,6 +318,7 @@ void FakeService::onReadyRead(QTcpSocket* socket)
         const std::optional<FakeResponse> repeat = repeatedAnswer(*request);
         request->repeated = repeat.has_value();
         m_requests.append(*request);
+        m_lastArrival = m_clock.elapsed();
         Q_EMIT requestReceived(*request);
         answer(socket, *request, repeat ? *repeat : responseFor(*request));
         // A stalled or streaming connection answers nothing further.

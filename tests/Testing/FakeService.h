@@ -109,6 +109,10 @@ public:
 
     // Spins the event loop until `count` requests have arrived in total.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Spins the event loop until no request has arrived for `quietMs`: the
+    // client has done asking, however slowly a busy machine lets it go from
+    // one question to the next. False when it still asks at `timeoutMs`.
+    bool waitForQuiet(int quietMs = 300, int timeoutMs = 15000);
 
     // Closes every open connection (ends stalled streams).
     void dropConnections();
@@ -161,6 +165,7 @@ private:
     QMap<QTcpSocket*, Exchange> m_exchanges;
     QList<ClosedExchange> m_closed;
     QElapsedTimer m_clock;
+    qint64 m_lastArrival = 0; // on m_clock
     QList<QPair<QPointer<QTcpSocket>, FakeResponse>> m_held;
     int m_connections = 0;
 };

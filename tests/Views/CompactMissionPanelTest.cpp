@@ -2,6 +2,7 @@
 
 #include "Models/JobEventScript.h"
 #include "Support/BundledFonts.h"
+#include "Testing/SteppedAnimations.h"
 #include "ViewFixture.h"
 #include "Views/EqualDigitsLine.h"
 #include "Views/SectionLabel.h"
@@ -9,7 +10,6 @@
 #include "Views/TimelineRow.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QVBoxLayout>
@@ -246,8 +246,9 @@ private Q_SLOTS:
         const int stackBottom = before.last()->geometry().bottom();
 
         events << begins(6, u"a5"_s);
-        QElapsedTimer clock;
-        clock.start();
+        // Frames 15 ms apart in the animation's own time.
+        SteppedAnimations animations;
+        const qint64 start = animations.elapsed();
         card.panel->setRun(runOf(events));
         struct Sample {
             qint64 ms;
@@ -256,9 +257,9 @@ private Q_SLOTS:
         };
         QList<Sample> samples;
         const QRect dotColumn(12 + 1, 0, 18, card.panel->height());
-        while (clock.elapsed() < 450) {
+        while (animations.elapsed() - start < 450) {
             const QImage image = grabbed(card.panel);
-            Sample sample { clock.elapsed(), -1, 0 };
+            Sample sample { animations.elapsed() - start, -1, 0 };
             for (int y = dotColumn.top(); y <= dotColumn.bottom(); ++y) {
                 for (int x = dotColumn.left(); x <= dotColumn.right(); ++x) {
                     const QColor pixel = image.pixelColor(x, y);
@@ -268,7 +269,7 @@ private Q_SLOTS:
                 }
             }
             samples.append(sample);
-            QTest::qWait(15);
+            animations.step(15);
         }
 
         const QList<TimelineRow*> after = shownRows(card.panel);

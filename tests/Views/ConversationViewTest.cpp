@@ -512,14 +512,19 @@ private Q_SLOTS:
         QVERIFY(list->madeCount() < 12);
         const QSet<QString> first = chipsOnScreen(view);
         QVERIFY(first.size() >= 2 && first.size() < 12);
-        QSet<QString> loaded;
-        for (const MessageRow* row : rowsOf(view, Made::only)) {
-            for (const CitationChip* chip : row->chips()) {
-                if (chip->passage())
-                    loaded << chip->citation().passageId;
+        // The chips on screen load their passages, however long the service
+        // takes.
+        const auto loaded = [&] {
+            QSet<QString> ids;
+            for (const MessageRow* row : rowsOf(view, Made::only)) {
+                for (const CitationChip* chip : row->chips()) {
+                    if (chip->passage())
+                        ids << chip->citation().passageId;
+                }
             }
-        }
-        QCOMPARE(loaded, first);
+            return ids;
+        };
+        QTRY_COMPARE(loaded(), first);
 
         f.service.clearRequests();
         QScrollBar* bar = view.scrollArea()->verticalScrollBar();

@@ -150,7 +150,11 @@ private Q_SLOTS:
         QCOMPARE(f.service.releaseHeld(), 1);
         settle();
         QCOMPARE(titlesOf(shown.section->rows()), QStringList { u"Vapor e carvão"_s });
-        QCOMPARE(f.requests(),
+        // Each keystroke asked once. The questions go out together on
+        // connections of their own, so they may arrive in any order.
+        QStringList asked = f.requests();
+        asked.sort();
+        QCOMPARE(asked,
             QStringList({ u"GET /v1/notebooks/nb-1/conversations?q=v"_s, u"GET /v1/notebooks/nb-1/conversations?q=va"_s,
                 u"GET /v1/notebooks/nb-1/conversations?q=vap"_s }));
     }

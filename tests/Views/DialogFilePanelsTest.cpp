@@ -283,7 +283,16 @@ private Q_SLOTS:
                     QTest::mouseClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
                     QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
                 }
-                QTest::qWait(200);
+                // The dialog's answer to the move may take its time on a
+                // loaded machine: awaited until it shows the place expected
+                // (which a wrong move never shows).
+                const QString expected = QDir::cleanPath(at(folder));
+                QTest::qWaitFor(
+                    [&] {
+                        return dialog.directory().absolutePath() == expected
+                            && (!folder.isEmpty() || nameOf(dialog).text() == u"Antigo.zozodadi"_s);
+                    },
+                    10000);
                 directory = dialog.directory().absolutePath();
                 name = nameOf(dialog).text();
                 open = dialog.isVisible();
@@ -337,7 +346,7 @@ private Q_SLOTS:
                 answerNextMessage(QMessageBox::No, firstAsk);
                 QTest::mouseClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
                 QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
-                QTest::qWait(100);
+                QTest::qWaitFor([&] { return !firstAsk.isEmpty(); }, 10000);
                 directory = dialog.directory().absolutePath();
                 answerNextMessage(QMessageBox::Yes, secondAsk);
                 QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);

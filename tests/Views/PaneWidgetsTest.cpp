@@ -10,11 +10,14 @@
 #include "Views/ReporterButtonStyle.h"
 #include "Views/Spinner.h"
 
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 using namespace Zozodadi;
 using namespace PaneTesting;
@@ -55,6 +58,27 @@ enum class Press { unlit, pressed, disabled };
 } // namespace
 
 Q_DECLARE_METATYPE(Spinner::Size)
+
+// Calls `seen` at every paint of a widget.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> seen)
+        : m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
 
 class PaneWidgetsTest : public QObject {
     Q_OBJECT
@@ -275,9 +299,20 @@ private Q_SLOTS:
         QVERIFY(markedBounds(first, first.rect()).width() > 20);
         QTRY_VERIFY(spinner->angle() != 0);
         QTRY_VERIFY(grabbed(spinner) != first);
-        // It keeps going past a full turn.
-        QTRY_VERIFY_WITH_TIMEOUT(spinner->angle() == 0, 2000);
-        QTRY_VERIFY(spinner->angle() != 0);
+        // It keeps going past a full turn: the angles it is painted at come
+        // back round and go on. (Watching the paints sees every step a
+        // busy machine draws; looking now and then may miss the one at 0.)
+        QList<qreal> painted;
+        PaintWatch watch(spinner, [&] { painted.append(spinner->angle()); });
+        const auto cameRoundAndWentOn = [&] {
+            for (qsizetype i = 1; i < painted.size(); ++i) {
+                if (painted.at(i) < painted.at(i - 1))
+                    return std::any_of(
+                        painted.cbegin() + i + 1, painted.cend(), [&](qreal a) { return a > painted.at(i); });
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(cameRoundAndWentOn(), qPrintable(QDebug::toString(painted)), 10000);
 
         paper.hide();
         QVERIFY(!spinner->isTurning());

@@ -237,8 +237,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page->markedLine(), std::optional<qsizetype>(heard));
         player->pause();
 
-        // Back at the top, where the actions are.
-        QTest::qWait(400);
+        // Back at the top, where the actions are, once the view is still.
+        QTRY_VERIFY(!page->script()->isScrolling());
         bar->setValue(0);
         PaneTesting::click(page->actions());
         QMenu* menu = page->actions()->menu();

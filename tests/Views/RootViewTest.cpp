@@ -21,6 +21,7 @@
 #include "Views/Row.h"
 #include "Views/SourcesSection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -1083,11 +1084,16 @@ private Q_SLOTS:
         ReporterWindowGeometry::attach(&root);
         QCOMPARE(root.palette().color(QPalette::Window), QColor::fromRgbF(0.15f, 0.15f, 0.14f));
 
-        // A drag: sizes keep coming faster than the settling time.
+        // A drag: sizes keep coming faster than the settling time. (A
+        // machine too busy to come back within it has let the size settle:
+        // that step is no drag and proves nothing.)
         for (int step = 0; step < 6; ++step) {
             root.resize(1600 + step * 10, 1000);
+            QElapsedTimer sinceResize;
+            sinceResize.start();
             QTest::qWait(ReporterWindowGeometry::settleMs / 3);
-            QCOMPARE(root.width(), 1600 + step * 10);
+            if (sinceResize.elapsed() < ReporterWindowGeometry::settleMs)
+                QCOMPARE(root.width(), 1600 + step * 10);
         }
         QTRY_COMPARE(root.size(), QSize(1500, 1000));
         // The window manager's answer settles before the user's next move.

@@ -6,7 +6,6 @@
 #include "Views/SectionHeader.h"
 #include "Views/SectionLabel.h"
 
-#include <QFontMetricsF>
 #include <QVBoxLayout>
 
 using namespace Zozodadi;
@@ -31,35 +30,32 @@ private Q_SLOTS:
 
     // Title and paddings make one line; a detail adds the spacing and its
     // lines; a long detail wraps at the width the row is given, while a long
-    // title stays on one line.
+    // title stays on one line. In the bundled text face a 17 px title line
+    // is 20.58 px and an 11 px detail line 13.31 px; the paddings are 12 and
+    // the spacing 1, all scaled, and the row is whole pixels, rounded up.
     void heightFollowsTheLines_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<std::optional<QString>>("detail");
         QTest::addColumn<qreal>("scale");
-        QTest::addColumn<int>("detailLines");
-        QTest::newRow("title only") << u"Conversa"_s << std::optional<QString>() << 1.0 << 0;
-        QTest::newRow("with a detail") << u"Conversa"_s << std::optional(u"ontem"_s) << 1.0 << 1;
-        QTest::newRow("empty detail") << u"Conversa"_s << std::optional(QString()) << 1.0 << 1;
-        QTest::newRow("long title") << longDetail + longDetail << std::optional(u"ontem"_s) << 1.0 << 1;
-        QTest::newRow("long detail") << u"Conversa"_s << std::optional(longDetail) << 1.0 << 2;
-        QTest::newRow("scaled") << u"Conversa"_s << std::optional(u"ontem"_s) << 0.729 << 1;
+        QTest::addColumn<int>("height");
+        QTest::newRow("title only") << u"Conversa"_s << std::optional<QString>() << 1.0 << 33;
+        QTest::newRow("with a detail") << u"Conversa"_s << std::optional(u"ontem"_s) << 1.0 << 47;
+        QTest::newRow("empty detail") << u"Conversa"_s << std::optional(QString()) << 1.0 << 47;
+        QTest::newRow("long title") << longDetail + longDetail << std::optional(u"ontem"_s) << 1.0 << 47;
+        QTest::newRow("long detail") << u"Conversa"_s << std::optional(longDetail) << 1.0 << 61;
+        QTest::newRow("scaled") << u"Conversa"_s << std::optional(u"ontem"_s) << 0.729 << 34;
     }
     void heightFollowsTheLines()
     {
         QFETCH(QString, title);
         QFETCH(std::optional<QString>, detail);
         QFETCH(qreal, scale);
-        QFETCH(int, detailLines);
+        QFETCH(int, height);
         Row row(SymbolIcons::shared());
         row.setScale(scale);
         row.setContent({ .title = title, .detail = detail, .selected = false, .symbol = std::nullopt });
-        const QFontMetricsF titleFace(Theme::text(17 * scale));
-        const QFontMetricsF detailFace(Theme::text(11 * scale));
-        qreal expected = 12 * scale + titleFace.height();
-        if (detailLines > 0)
-            expected += scale + (detailLines - 1) * detailFace.lineSpacing() + detailFace.height();
-        QCOMPARE(row.heightForWidth(qRound(300 * scale)), int(std::ceil(expected - 0.001)));
+        QCOMPARE(row.heightForWidth(qRound(300 * scale)), height);
     }
 
     // Selection shows in the ground and the title's colour; the symbol

@@ -4,11 +4,11 @@
 #include "ReviewGrab.h"
 #include "Support/BundledFonts.h"
 #include "Support/Theme.h"
+#include "Testing/SteppedAnimations.h"
 #include "Views/EqualDigits.h"
 #include "Views/TimelineRow.h"
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
@@ -259,16 +259,17 @@ private Q_SLOTS:
         paper.show();
         QVERIFY(QTest::qWaitForWindowExposed(&paper));
 
+        // Frames 40 ms apart in the animation's own time.
         QList<int> widths;
         QImage widest;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1800) {
+        SteppedAnimations animations;
+        const qint64 start = animations.elapsed();
+        while (animations.elapsed() - start < 1800) {
             QImage image;
             widths.append(haloWidth(row, &image));
             if (widths.last() == *std::max_element(widths.cbegin(), widths.cend()))
                 widest = image;
-            QTest::qWait(40);
+            animations.step(40);
         }
         if (!reduce)
             widest.save(ReviewGrab::folder()
