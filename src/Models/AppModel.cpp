@@ -23,23 +23,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcModel, "studio.daziziv.zozodadi.Model")
 
-// What a service step came to: its answer, or the text of its failure.
-template <class T> struct Outcome {
-    std::optional<T> value;
-    QString error;
-};
-
-template <class T> QCoro::Task<Outcome<T>> outcome(QCoro::Task<T> step)
-{
-    Outcome<T> result;
-    try {
-        result.value = co_await std::move(step);
-    } catch (...) {
-        result.error = failureText();
-    }
-    co_return result;
-}
-
 std::optional<QString> firstID(const QList<Notebook>& notebooks)
 {
     return notebooks.isEmpty() ? std::nullopt : std::optional(notebooks.constFirst().id);

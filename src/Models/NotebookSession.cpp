@@ -98,15 +98,12 @@ void NotebookSession::callOff()
 template <class T> QCoro::Task<std::optional<T>> NotebookSession::attempt(QCoro::Task<T> step, Failure failure)
 {
     QPointer<NotebookSession> self(this);
-    std::optional<T> value;
-    try {
-        value = co_await std::move(step);
-    } catch (...) {
-        const QString text = failureText();
-        if (live(self) && failure == Failure::shown)
-            setActionError(text);
-    }
-    co_return live(self) ? std::move(value) : std::nullopt;
+    Outcome<T> answer = co_await outcome(std::move(step));
+    if (!live(self))
+        co_return std::nullopt;
+    if (!answer.value && failure == Failure::shown)
+        setActionError(answer.error);
+    co_return std::move(answer.value);
 }
 
 QCoro::Task<bool> NotebookSession::succeeds(QCoro::Task<void> step)
