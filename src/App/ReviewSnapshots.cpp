@@ -101,7 +101,7 @@ void drawControlStates(QPainter& painter, const QRect& area)
         ReporterControlFace::paint(painter, key, sample.on, sample.pressed);
         painter.setFont(symbol);
         painter.setPen(Theme::ink);
-        painter.drawText(key, Qt::AlignCenter, QStringLiteral("▶"));
+        painter.drawText(ReporterControlFace::topFace(key), Qt::AlignCenter, QStringLiteral("▶"));
         painter.restore();
         painter.setFont(caption);
         painter.setPen(Theme::ink);

@@ -46,7 +46,8 @@ QString systemReason()
 void makeFolders(const QString& folder)
 {
     if (const std::optional<PrivateFolders::Failure> failure = PrivateFolders::make(folder))
-        throw ArchiveError(ArchiveError::Kind::Folder, failure->path, failure->reason);
+        throw ArchiveError(
+            ArchiveError::Kind::Folder, failure->path, Zozodadi::SystemReason::ofError(failure->error));
 }
 
 // The whole file, or none when it cannot be read for any reason.

@@ -5,19 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace PrivateFolders {
-
-namespace {
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-} // namespace
 
 std::optional<Failure> make(const QString& folder)
 {
@@ -36,11 +26,11 @@ std::optional<Failure> make(const QString& folder)
             // Made meanwhile by someone else: left as it is.
             if (errno == EEXIST && QFileInfo(path).isDir())
                 continue;
-            return Failure { path, systemReason() };
+            return Failure { path, errno };
         }
         // mkdir takes the umask off 0700; the folder must be 0700 all the same.
         if (::chmod(native.constData(), 0700) != 0)
-            return Failure { path, systemReason() };
+            return Failure { path, errno };
     }
     return std::nullopt;
 }

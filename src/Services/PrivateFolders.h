@@ -7,10 +7,11 @@
 // alone, whatever the umask of the process says.
 namespace PrivateFolders {
 
-// Why a folder could not be made: its path and the system's reason.
+// Why a folder could not be made: its path and the errno value. The caller
+// words it for whoever reads it; the system's own words are English.
 struct Failure {
     QString path;
-    QString reason;
+    int error;
 };
 
 // Makes `folder` and every missing parent on the way, each with 0700; folders

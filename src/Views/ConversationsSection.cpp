@@ -104,7 +104,19 @@ ConversationsSection::ConversationsSection(const ViewEnvironment& environment, O
     , m_search(new SearchField(environment.icons, this))
     , m_rowsBox(new QWidget(this))
     , m_newRow(new Row(environment.icons, m_rowsBox))
+    , m_list(makeRows(
+          title, [icons = &environment.icons](QWidget* owner) { return new Row(*icons, owner); },
+          [this](Row* row, qsizetype index) {
+              const Conversation& conversation = m_shown.at(index);
+              // Told relative to the moment the row is drawn.
+              row->setContent({ .title = conversation.title,
+                  .detail = m_dates->text(conversation.updatedAt, QDateTime::currentDateTimeUtc()),
+                  .selected = m_focus == NotebookFocus::conversation(conversation.id),
+                  .symbol = std::nullopt });
+          },
+          m_rowsBox))
     , m_nothing(plainLabel(nothingFound, Theme::inkDim, std::nullopt, false, m_rowsBox))
+    , m_dates(std::make_unique<RelativeDate>())
 {
     column()->addWidget(m_header);
     column()->addWidget(m_search);
@@ -113,6 +125,7 @@ ConversationsSection::ConversationsSection(const ViewEnvironment& environment, O
     auto* rows = new QVBoxLayout(m_rowsBox);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(m_newRow);
+    rows->addWidget(m_list);
     rows->addWidget(m_nothing);
     m_newRow->setContent(
         { .title = newConversation, .detail = std::nullopt, .selected = true, .symbol = std::nullopt });
@@ -143,7 +156,7 @@ QList<Row*> ConversationsSection::rows() const
     QList<Row*> shown;
     if (!m_newRow->isHidden())
         shown.append(m_newRow);
-    shown.append(m_rows);
+    shown.append(m_list->rows());
     return shown;
 }
 
@@ -158,7 +171,7 @@ void ConversationsSection::sync()
     const std::shared_ptr<NotebookSession> current = session();
     m_shown = current ? current->conversations() : QList<Conversation>();
     const QString query = current ? current->conversationQuery() : QString();
-    const NotebookFocus focus = current ? current->focus() : NotebookFocus();
+    m_focus = current ? current->focus() : NotebookFocus();
 
     if (m_search->field->text() != query) {
         const QSignalBlocker quiet(m_search->field);
@@ -166,19 +179,10 @@ void ConversationsSection::sync()
     }
 
     auto* layout = static_cast<QVBoxLayout*>(m_rowsBox->layout());
-    fitRows(m_rows, m_shown.size(), layout, 1,
-        [this](qsizetype index) { return wired(new Row(environment().icons, m_rowsBox), index); });
-    const RelativeDate dates;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        const Conversation& conversation = m_shown.at(i);
-        m_rows.at(i)->setContent({ .title = conversation.title,
-            .detail = dates.text(conversation.updatedAt, now),
-            .selected = focus == NotebookFocus::conversation(conversation.id),
-            .symbol = std::nullopt });
-    }
+    m_list->reset(m_shown.size());
+    m_list->setVisible(!m_shown.isEmpty());
 
-    const bool newShown = current && focus.isNewConversation();
+    const bool newShown = current && m_focus.isNewConversation();
     m_newRow->setVisible(newShown);
     const bool nothing = m_shown.isEmpty() && !query.isEmpty();
     m_nothing->setVisible(nothing);
@@ -189,14 +193,14 @@ void ConversationsSection::sync()
 
 std::optional<NotebookFocus> ConversationsSection::focusOf(qsizetype index) const
 {
-    if (index >= m_shown.size())
+    if (index < 0 || index >= m_shown.size())
         return std::nullopt;
     return NotebookFocus::conversation(m_shown.at(index).id);
 }
 
 void ConversationsSection::offerMenu(qsizetype index, QPoint position)
 {
-    if (index >= m_shown.size())
+    if (index < 0 || index >= m_shown.size())
         return;
     const Conversation conversation = m_shown.at(index);
     popUpMenu(this, position, deleteItem, [conversation](NotebookSession& owner) { owner.remove(conversation); });
@@ -209,8 +213,8 @@ void ConversationsSection::applyScale()
     m_search->setScale(s);
     m_rowsBox->layout()->setSpacing(pixels(rowSpacing));
     m_newRow->setScale(s);
-    for (Row* row : std::as_const(m_rows))
-        row->setScale(s);
+    m_list->setScale(s);
+    m_list->setSpacing(pixels(rowSpacing));
     m_nothing->setFont(Theme::text(nothingTextSize * s));
     m_nothing->setContentsMargins(0, pixels(nothingPaddingY), 0, pixels(nothingPaddingY));
 }

@@ -4,6 +4,7 @@
 #include "Views/ListSection.h"
 
 #include <QList>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -11,6 +12,7 @@ class QLineEdit;
 namespace Zozodadi {
 
 class HeaderButton;
+class RelativeDate;
 class Row;
 class SectionHeader;
 
@@ -45,8 +47,11 @@ public:
     SectionHeader* header() const { return m_header; }
     HeaderButton* newConversationButton() const { return m_newButton; }
     QLineEdit* searchField() const;
-    // The rows shown, top first: "Nova conversa" first while it stands.
+    // The rows shown, top first: "Nova conversa" first while it stands,
+    // then the conversations' rows made now (those near the page's view).
     QList<Row*> rows() const;
+    // The conversations' rows, as one stop of the keyboard's focus.
+    LazyRows* list() const { return m_list; }
     // "Nada encontrado.", shown or not.
     QLabel* nothingFoundLabel() const { return m_nothing; }
 
@@ -65,10 +70,13 @@ private:
     SearchField* m_search;
     QWidget* m_rowsBox;
     Row* m_newRow;
-    QList<Row*> m_rows;
+    LazyRows* m_list;
     QLabel* m_nothing;
-    // The conversations the rows show, in their order.
+    // The conversations the rows show, in their order, and the focus they
+    // show.
     QList<Conversation> m_shown;
+    NotebookFocus m_focus;
+    std::unique_ptr<RelativeDate> m_dates;
 };
 
 } // namespace Zozodadi

@@ -3,6 +3,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/FormatSymbol.h"
+#include "Views/ReporterControlFace.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -60,7 +61,9 @@ QSize FormatTile::sizeHint() const
     const qreal s = scale();
     const QFontMetricsF metrics(labelFont());
     const qreal width = metrics.horizontalAdvance(m_format.label()) + 2 * labelInset * s;
-    const qreal height = (2 * paddingY + FormatSymbol::side(symbolSize) + spacing) * s + metrics.height();
+    // The paddings lie on the cap's top face, above its front edge.
+    const qreal height = (2 * paddingY + FormatSymbol::side(symbolSize) + spacing + ReporterControlFace::frontEdge) * s
+        + metrics.height();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 

@@ -37,6 +37,23 @@ QString statusLine(const Source& source)
     return QStringLiteral("não foi possível ler");
 }
 
+QString spokenSourceKind(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::pdf:
+        return QStringLiteral("PDF");
+    case SourceKind::text:
+        return QStringLiteral("Texto");
+    case SourceKind::web:
+        return QStringLiteral("Página da web");
+    case SourceKind::youtube:
+        return QStringLiteral("Vídeo do YouTube");
+    case SourceKind::conversation:
+        break;
+    }
+    return QStringLiteral("Conversa");
+}
+
 QString trimmedLink(const QString& link)
 {
     return Blanks::trimmed(link);

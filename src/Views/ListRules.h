@@ -27,6 +27,10 @@ QString productionDetail(const Production& production);
 // trechos" included), "não foi possível ler" when reading failed.
 QString statusLine(const Source& source);
 
+// What a source's badge shows, in words for screen readers: "PDF", "Texto",
+// "Página da web", "Vídeo do YouTube", "Conversa".
+QString spokenSourceKind(SourceKind kind);
+
 // A typed link without the spaces (of any width) and tabs at its ends; line
 // breaks stay.
 QString trimmedLink(const QString& link);

@@ -60,13 +60,15 @@ void ListSection::followSession()
     sync();
 }
 
-void ListSection::wire(Row* row, qsizetype index)
+LazyRows* ListSection::makeRows(const QString& name, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent)
 {
-    row->setScale(m_scale);
-    row->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(row, &QAbstractButton::clicked, this, [this, index] { choose(index); });
-    connect(row, &QWidget::customContextMenuRequested, this,
-        [this, row, index](QPoint position) { offerMenu(index, row->mapTo(this, position)); });
+    auto* rows = new LazyRows(std::move(make), std::move(fill), parent);
+    rows->setAccessibleName(name);
+    rows->setScale(m_scale);
+    connect(rows, &LazyRows::activated, this, &ListSection::choose);
+    connect(rows, &LazyRows::menuRequested, this,
+        [this](qsizetype index, QPoint global) { offerMenu(index, mapFromGlobal(global)); });
+    return rows;
 }
 
 void ListSection::choose(qsizetype index)

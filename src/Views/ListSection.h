@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/NotebookFocus.h"
+#include "Views/LazyRows.h"
 #include "Views/ViewEnvironment.h"
 
 #include <QList>
@@ -17,7 +18,6 @@ class QMenu;
 namespace Zozodadi {
 
 class NotebookSession;
-class Row;
 class SessionFollow;
 
 // A label of plain text in `colour` that wraps at word boundaries, as the
@@ -31,8 +31,10 @@ QLabel* wrappingLabel(const QString& text, const QColor& colour, QWidget* parent
 //
 // The section is a column (spacing 8 units) that the subclass fills; it
 // redraws from the session on every change the subclass names. Its rows
-// answer a click by setting the focus the subclass names and then calling
-// `onOpen`, also when the focus does not change. An
+// are made only near the page's view, so a list of thousands costs what a
+// screenful does; they answer a click, or Space or Return while the list has
+// the keyboard's focus, by setting the focus the subclass names and then
+// calling `onOpen`, also when the focus does not change. An
 // `onOpen` must not delete the section while it runs (it runs inside the
 // click that chose the row): a page that drops its lists does so later.
 class ListSection : public QWidget {
@@ -66,14 +68,11 @@ protected:
     // Offers the context menu of the row at `index` at `position` (the
     // section's coordinates).
     virtual void offerMenu(qsizetype index, QPoint position) = 0;
-    // Readies a row just made for `index`: the section's scale, a click
-    // that sets focusOf(index) and then calls `onOpen`, and its context
-    // menu.
-    template <class R> R* wired(R* row, qsizetype index)
-    {
-        wire(row, index);
-        return row;
-    }
+    // The list's rows, made as they near the page's view (LazyRows), named
+    // `name` for screen readers: a click, or Space or Return on the current
+    // row, sets focusOf(index) and then calls `onOpen`; a row's context menu
+    // is offered by offerMenu().
+    LazyRows* makeRows(const QString& name, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent);
     // Starts following the current session; the subclass calls it once it
     // is built.
     void followSession();
@@ -92,33 +91,12 @@ protected:
     QMenu* popUpMenu(
         QWidget* widget, QPoint position, const QString& item, std::function<void(NotebookSession&)> action);
 
-    // Grows or shrinks `rows` to `count`, keeping the rows that stay: new
-    // ones come from `make(index)` and go into `layout` after the `offset`
-    // items before the first row; rows that go are hidden at once and
-    // deleted later (one of them may be handling the click that led here).
-    template <class R, class Make>
-    static void fitRows(QList<R*>& rows, qsizetype count, QVBoxLayout* layout, int offset, Make make)
-    {
-        while (rows.size() > count) {
-            R* row = rows.takeLast();
-            layout->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
-        while (rows.size() < count) {
-            R* row = make(rows.size());
-            layout->insertWidget(offset + int(rows.size()), row);
-            rows.append(row);
-        }
-    }
-
     const ViewEnvironment& environment() const { return m_environment; }
     QVBoxLayout* column() const { return m_column; }
     // A rounded whole number of pixels for a design length.
     int pixels(qreal units) const { return qRound(units * m_scale); }
 
 private:
-    void wire(Row* row, qsizetype index);
     void choose(qsizetype index);
 
     const ViewEnvironment m_environment;

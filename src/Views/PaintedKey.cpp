@@ -1,6 +1,7 @@
 #include "Views/PaintedKey.h"
 
 #include "Views/ReporterCanvas.h"
+#include "Views/ReporterControlFace.h"
 #include "Views/ReporterKeyStyle.h"
 
 #include <QStyleOptionButton>
@@ -42,7 +43,11 @@ void PaintedKey::paintEvent(QPaintEvent*)
     if (isDown())
         painter.translate(0, 1.5 * scale());
     painter.setRenderHint(QPainter::Antialiasing);
-    paintLabel(painter, QRectF(rect()));
+    // The label stands on the cap's top face, above its front edge; a
+    // disabled key's label fades on the dulled cap.
+    if (!isEnabled())
+        painter.setOpacity(ReporterKeyStyle::disabledOpacity);
+    paintLabel(painter, ReporterControlFace::topFace(QRectF(rect()), scale()));
 }
 
 } // namespace Zozodadi

@@ -116,12 +116,24 @@ ProductionsSection::ProductionsSection(const ViewEnvironment& environment, OpenA
     , m_header(new SectionHeader(title, nullptr, this))
     , m_rowsBox(new QWidget(this))
     , m_mission(new MissionLine(environment.icons, m_rowsBox))
+    , m_list(makeRows(
+          title, [icons = &environment.icons](QWidget* owner) { return new Row(*icons, owner); },
+          [this](Row* row, qsizetype index) {
+              const Production& production = m_shown.at(index);
+              const std::optional<FormatKind> format = FormatKind::fromProduction(production.format);
+              row->setContent({ .title = production.title,
+                  .detail = ListRules::productionDetail(production),
+                  .selected = m_focus == NotebookFocus::production(production.id),
+                  .symbol = format ? std::optional<QString>(format->symbol()) : std::nullopt });
+          },
+          m_rowsBox))
 {
     column()->addWidget(m_header);
     column()->addWidget(m_rowsBox);
     auto* rows = new QVBoxLayout(m_rowsBox);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(m_mission);
+    rows->addWidget(m_list);
 
     connect(m_mission, &QAbstractButton::clicked, this,
         [this] { this->environment().windows.open(MissionLogWindow::windowID); });
@@ -148,19 +160,11 @@ void ProductionsSection::sync()
     m_shown = current ? current->productions() : QList<Production>();
     const std::optional<MissionRun> mission = current ? current->mission() : std::nullopt;
     const bool running = mission && !mission->finished();
-    const NotebookFocus focus = current ? current->focus() : NotebookFocus();
+    m_focus = current ? current->focus() : NotebookFocus();
 
     auto* layout = static_cast<QVBoxLayout*>(m_rowsBox->layout());
-    fitRows(m_rows, m_shown.size(), layout, 1,
-        [this](qsizetype index) { return wired(new Row(environment().icons, m_rowsBox), index); });
-    for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        const Production& production = m_shown.at(i);
-        const std::optional<FormatKind> format = FormatKind::fromProduction(production.format);
-        m_rows.at(i)->setContent({ .title = production.title,
-            .detail = ListRules::productionDetail(production),
-            .selected = focus == NotebookFocus::production(production.id),
-            .symbol = format ? std::optional<QString>(format->symbol()) : std::nullopt });
-    }
+    m_list->reset(m_shown.size());
+    m_list->setVisible(!m_shown.isEmpty());
 
     if (running)
         m_mission->setSummary(mission->events.isEmpty() ? missionStarted : mission->events.constLast().summary);
@@ -170,16 +174,21 @@ void ProductionsSection::sync()
     setPresent(!m_shown.isEmpty() || running);
 }
 
+QList<Row*> ProductionsSection::rows() const
+{
+    return m_list->rows();
+}
+
 std::optional<NotebookFocus> ProductionsSection::focusOf(qsizetype index) const
 {
-    if (index >= m_shown.size())
+    if (index < 0 || index >= m_shown.size())
         return std::nullopt;
     return NotebookFocus::production(m_shown.at(index).id);
 }
 
 void ProductionsSection::offerMenu(qsizetype index, QPoint position)
 {
-    if (index >= m_shown.size())
+    if (index < 0 || index >= m_shown.size())
         return;
     const Production production = m_shown.at(index);
     popUpMenu(this, position, deleteItem, [this, production](NotebookSession& owner) {
@@ -196,8 +205,8 @@ void ProductionsSection::applyScale()
     m_header->setScale(s);
     m_rowsBox->layout()->setSpacing(pixels(rowSpacing));
     m_mission->setScale(s);
-    for (Row* row : std::as_const(m_rows))
-        row->setScale(s);
+    m_list->setScale(s);
+    m_list->setSpacing(pixels(rowSpacing));
 }
 
 } // namespace Zozodadi

@@ -41,8 +41,10 @@ public:
     SectionHeader* header() const { return m_header; }
     // The running mission's line; hidden while no mission runs.
     QAbstractButton* missionLine() const;
-    // The production rows, top first.
-    const QList<Row*>& rows() const { return m_rows; }
+    // The production rows made now (those near the page's view), top first.
+    QList<Row*> rows() const;
+    // All the production rows, as one stop of the keyboard's focus.
+    LazyRows* list() const { return m_list; }
 
 protected:
     QList<Change> changes() const override;
@@ -57,8 +59,9 @@ private:
     SectionHeader* m_header;
     QWidget* m_rowsBox;
     MissionLine* m_mission;
-    QList<Row*> m_rows;
+    LazyRows* m_list;
     QList<Production> m_shown;
+    NotebookFocus m_focus;
 };
 
 } // namespace Zozodadi

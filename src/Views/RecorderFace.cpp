@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace Zozodadi {
@@ -159,38 +161,36 @@ void PageKey::paintEvent(QPaintEvent*)
 {
     const qreal s = designScale(this);
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(s, s);
     const QRectF box(QPointF(0, 0), QSizeF(size()) / s);
-    const QFont font = keyFont();
     if (m_shown) {
-        // The glow: the letters' shadow, blurred, drawn under them.
-        const QSizeF device = PaintEffects::deviceScale(painter);
-        const int margin = int(std::ceil(glowRadius * 2 * device.height()));
-        const QSize pixels = QSizeF(box.width() * device.width(), box.height() * device.height()).toSize();
-        const QString key
-            = QStringLiteral("zozodadi-page-glow:%1:%2x%3").arg(text()).arg(pixels.width()).arg(pixels.height());
-        const QPixmap glow = PaintEffects::cached(key, [&] {
-            QImage letters(pixels, QImage::Format_ARGB32_Premultiplied);
-            letters.fill(Qt::transparent);
-            QPainter onLetters(&letters);
-            onLetters.setRenderHint(QPainter::TextAntialiasing);
-            onLetters.scale(device.width(), device.height());
-            onLetters.setFont(font);
-            onLetters.setPen(Qt::black);
-            onLetters.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
-            onLetters.end();
-            QColor colour = glowColour;
-            colour.setAlphaF(float(glowOpacity));
-            return PaintEffects::shadowOf(letters, colour, glowRadius * device.height(), margin);
-        });
-        const QRectF target(-margin / device.width(), -margin / device.height(), glow.width() / device.width(),
-            glow.height() / device.height());
-        PaintEffects::drawDevicePicture(painter, target, glow);
+        // Latched: the cap under the letters (the chassis's) sits down in
+        // its slot, its enamel warmed, its top in the shade of the slot's
+        // rim and less of its front edge showing.
+        QPainterPath cap;
+        cap.addRoundedRect(box, capRadius, capRadius);
+        const qreal face = box.height() - frontEdge;
+        QLinearGradient warm(0, 0, 0, box.height());
+        warm.setColorAt(0, QColor(0xF0, 0xB8, 0x58, 120));
+        warm.setColorAt(face / box.height(), QColor(0xF4, 0xC8, 0x72, 92));
+        warm.setColorAt(std::min(1.0, (face + 0.01) / box.height()), QColor(0xB0, 0x74, 0x2A, 120));
+        warm.setColorAt(1, QColor(0x8A, 0x58, 0x20, 140));
+        painter.fillPath(cap, warm);
+        QLinearGradient rim(0, 0, 0, latchShade);
+        rim.setColorAt(0, QColor(0x3A, 0x24, 0x08, 80));
+        rim.setColorAt(1, QColor(0x3A, 0x24, 0x08, 0));
+        painter.fillPath(cap, rim);
     }
-    painter.setFont(font);
+    // The letters stand on the cap's top face, above its front edge; a
+    // latched key's sit as much lower as the key does.
+    QRectF letters(0, 0, box.width(), box.height() - frontEdge);
+    if (m_shown)
+        letters.translate(0, latchDepth);
+    painter.setFont(keyFont());
     painter.setPen(m_shown ? shownColour : Theme::inkDim);
-    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(letters, Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace Zozodadi

@@ -69,17 +69,23 @@ private:
 };
 
 // The text of one page key; the cap itself is part of the chassis. The key
-// of the page shown reads in a warm brown and glows; the others are dimmed.
-// The whole box takes clicks. It reads checked while its page is shown.
+// of the page shown is latched: its cap warmer and sitting lower, its text
+// in a warm brown; the others read dimmed. The whole box takes clicks. It
+// reads checked while its page is shown.
 class PageKey : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr qreal textSize = 14;
     static constexpr qreal tracking = 2;
     static constexpr QColor shownColour = Color(0x69471C);
-    static constexpr QColor glowColour = Color(0xFFCB6C);
-    static constexpr qreal glowOpacity = 0.9;
-    static constexpr qreal glowRadius = 4;
+    // The chassis's cap under the key, design units: its corner radius and
+    // the front edge below its top face.
+    static constexpr qreal capRadius = 6;
+    static constexpr qreal frontEdge = 9;
+    // How far a latched key sits down, and the shade its slot's rim casts
+    // on its top.
+    static constexpr qreal latchDepth = 1;
+    static constexpr qreal latchShade = 6;
 
     PageKey(ReporterTab page, QWidget* parent = nullptr);
     ReporterTab page() const { return m_page; }

@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ReporterControlFace.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -73,8 +74,10 @@ QFont ReporterButtonStyle::labelFont(qreal scale)
 
 void ReporterButtonStyle::paintButton(QPainter* painter, const QStyleOptionButton& option, qreal scale, bool lit)
 {
+    QStyleOptionButton label = option;
+    label.rect = ReporterControlFace::topFace(QRectF(option.rect), scale).toAlignedRect();
     paintCap(painter, QRectF(option.rect), lit, option.state & State_Sunken, option.state & State_Enabled, scale,
-        disabledOpacity, [&](QPainter* target) { paintLabel(target, option, scale); });
+        disabledOpacity, [&](QPainter* target) { paintLabel(target, label, scale); });
 }
 
 QSize ReporterButtonStyle::sizeFromContents(

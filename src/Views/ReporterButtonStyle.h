@@ -8,8 +8,8 @@ namespace Zozodadi {
 
 // A labelled key cap: the button's text in the text face at 12 medium, ink,
 // padded 14 units left and right and 9 top and bottom; lit as the view sets
-// it (ReporterCapStyle::setLit(): the chosen key of a choice), at half
-// opacity while disabled.
+// it (ReporterCapStyle::setLit(): the chosen key of a choice); while
+// disabled its cap is dull and its label at half opacity.
 class ReporterButtonStyle : public ReporterCapStyle {
     Q_OBJECT
 public:

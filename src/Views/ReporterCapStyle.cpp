@@ -48,15 +48,13 @@ void drawAsOneLayer(QPainter* painter, const QRectF& area, qreal opacity, const 
 // A widget cannot paint past its own rectangle, and a key cap fills its
 // button, so the cap's drop shadow is drawn by this effect of the button,
 // which may. It follows the cap: pushed down and flatter while the button
-// is held. Shadow and button are one picture, faded together while the
-// button is disabled, so the shadow never shows through the faded cap.
+// is held.
 class CapShadow : public QGraphicsEffect {
 public:
-    CapShadow(QAbstractButton* button, const QStyle* style, qreal disabledOpacity)
+    CapShadow(QAbstractButton* button, const QStyle* style)
         : QGraphicsEffect(button)
         , m_button(button)
         , m_style(style)
-        , m_disabledOpacity(disabledOpacity)
     {
     }
 
@@ -79,24 +77,17 @@ protected:
         const QRectF cap = sourceBoundingRect(Qt::LogicalCoordinates);
         QPoint offset;
         const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const auto paint = [&](QPainter* target) {
-            target->save();
-            if (pressed)
-                target->translate(0, 1.5 * scale);
-            ReporterControlFace::paintShadow(*target, cap, pressed, scale);
-            target->restore();
-            target->drawPixmap(offset, source);
-        };
-        if (m_button->isEnabled())
-            paint(painter);
-        else
-            drawAsOneLayer(painter, boundingRectFor(cap), m_disabledOpacity, paint);
+        painter->save();
+        if (pressed)
+            painter->translate(0, 1.5 * scale);
+        ReporterControlFace::paintShadow(*painter, cap, pressed, scale);
+        painter->restore();
+        painter->drawPixmap(offset, source);
     }
 
 private:
     QAbstractButton* m_button;
     const QStyle* m_style;
-    qreal m_disabledOpacity;
 };
 
 } // namespace
@@ -125,22 +116,18 @@ bool ReporterCapStyle::isLit(const QWidget* button)
 void ReporterCapStyle::paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
     qreal disabledOpacity, const std::function<void(QPainter*)>& label, bool shadow)
 {
-    const auto draw = [&](QPainter* target) {
-        if (pressed)
-            target->translate(0, 1.5 * scale);
-        ReporterControlFace::paint(*target, rect, on, pressed, scale, shadow);
-        label(target);
-    };
-    if (enabled) {
-        painter->save();
-        draw(painter);
-        painter->restore();
-    } else {
-        // The cap and its label fade as one picture, with room for the
-        // cap's shadow.
-        const qreal margin = std::ceil(shadowReach * scale);
-        drawAsOneLayer(painter, rect.adjusted(-margin, -margin, margin, margin), disabledOpacity, draw);
-    }
+    painter->save();
+    if (pressed)
+        painter->translate(0, 1.5 * scale);
+    // A faded cap would let whatever lies beneath show through, and on the
+    // recorder that is the same cap painted on the chassis: a disabled cap
+    // is drawn dull instead, and only its label fades.
+    ReporterControlFace::paint(*painter, rect, on, pressed, scale, shadow, enabled);
+    if (enabled)
+        label(painter);
+    else
+        drawAsOneLayer(painter, rect, disabledOpacity, label);
+    painter->restore();
 }
 
 void ReporterCapStyle::drawControl(
@@ -151,12 +138,16 @@ void ReporterCapStyle::drawControl(
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    // With its shadow effect, a button's shadow and fading are the effect's.
+    // With its shadow effect, a button's shadow is the effect's.
     const bool byEffect = widget && dynamic_cast<const CapShadow*>(widget->graphicsEffect());
+    const qreal scale = designScale(widget);
+    const QRectF cap(button->rect);
+    // The label stands on the cap's top face, above its front edge.
+    QStyleOptionButton label = *button;
+    label.rect = ReporterControlFace::topFace(cap, scale).toAlignedRect();
     paintCap(
-        painter, QRectF(button->rect), isLit(widget), button->state & State_Sunken,
-        byEffect || (button->state & State_Enabled), designScale(widget), m_disabledOpacity,
-        [&](QPainter* target) { drawLabel(*button, target, widget); }, !byEffect);
+        painter, cap, isLit(widget), button->state & State_Sunken, button->state & State_Enabled, scale,
+        m_disabledOpacity, [&](QPainter* target) { drawLabel(label, target, widget); }, !byEffect);
 }
 
 void ReporterCapStyle::drawPrimitive(
@@ -181,7 +172,7 @@ void ReporterCapStyle::install(QPushButton* button, ReporterCapStyle* style)
         style->setParent(qApp);
     button->setStyle(style);
     if (!button->graphicsEffect())
-        button->setGraphicsEffect(new CapShadow(button, style, style->m_disabledOpacity));
+        button->setGraphicsEffect(new CapShadow(button, style));
 }
 
 } // namespace Zozodadi

@@ -10,8 +10,9 @@ class QPushButton;
 namespace Zozodadi {
 
 // What the two key-cap button styles share: a push button drawn as the
-// recorder's key cap, lit or not, pushed 1.5 units down while held, faded
-// while disabled, with no focus ring. The label is the subclass's.
+// recorder's key cap, lit or not, pushed 1.5 units down while held, dull
+// with a faded label while disabled, with no focus ring. The label is the
+// subclass's and stands on the cap's top face.
 //
 // Being lit is a parameter of the style for each button, which the view sets
 // from its model's state with setLit(): a play key lit while the player
@@ -26,9 +27,10 @@ public:
     static bool isLit(const QWidget* button);
 
     // Draws a key cap filling `rect` and, over it, what `label` paints; the
-    // whole is moved down while `pressed` and drawn at `disabledOpacity`
-    // when not `enabled`. `scale` is the design scale (design units to the
-    // painter's units). The cap's drop shadow is left out without `shadow`.
+    // whole is moved down while `pressed`. When not `enabled` the cap is
+    // drawn dull and the label at `disabledOpacity`. `scale` is the design
+    // scale (design units to the painter's units). The cap's drop shadow is
+    // left out without `shadow`.
     static void paintCap(QPainter* painter, const QRectF& rect, bool on, bool pressed, bool enabled, qreal scale,
         qreal disabledOpacity, const std::function<void(QPainter*)>& label, bool shadow = true);
 

@@ -17,8 +17,16 @@ namespace {
 // Fixed edges of the key cap, design units: they keep their size when the
 // cap is stretched, only the centre stretches.
 constexpr qreal edgeLeft = 12, edgeTop = 12, edgeRight = 12, edgeBottom = 14;
+constexpr qreal frontEdge = ReporterControlFace::frontEdge;
+
+// How much of its fixed edges a cap `height` tall keeps: a cap smaller than
+// its edges shares its height out between them.
+qreal edgeFit(qreal height, qreal unit)
+{
+    return std::min(1.0, height / std::max(1.0, (edgeTop + edgeBottom) * unit));
+}
 // The glow of a lit cap, design units.
-constexpr qreal glowInset = 5, glowRadius = 70;
+constexpr qreal glowRadius = 70;
 
 // The drop shadow's blur in device pixels, and how far it reaches past the
 // cap on every side. A held key sits in the face: a faint, tight shadow
@@ -65,7 +73,7 @@ void drawNineSlice(
 
 // The cap and its glow at one device size (`unit`: device pixels per design
 // unit across and down), darkened while pressed.
-QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
+QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
 {
     const QImage& key = ReporterAssets::shared().key();
     const qreal keyUnit = key.devicePixelRatio();
@@ -84,31 +92,40 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
         drawKey();
         if (on) {
             // Lit from within: the whole key, its front edge included, turns
-            // to warm amber plastic, and a light rises in the middle of its
-            // top. An added light alone would clip the near-white cap to
-            // white, and a held key would turn grey.
+            // to amber plastic, and the lamp behind it adds its light from
+            // the middle of the top face out. The amber is densest over the
+            // lamp, where the most light is added, so the lit middle stays
+            // a warm yellow instead of burning out to white and the cap
+            // reads amber out to its ends. A held key darkens as a whole.
             painter.save();
             painter.scale(unit.width(), unit.height());
             const QRectF inUnits(QPointF(0, 0), QSizeF(device.width() / unit.width(), device.height() / unit.height()));
-            QColor tint = Color(0xF0A43A);
-            tint.setAlphaF(0.78f);
+            const QPointF lamp(inUnits.center().x(), (inUnits.height() - frontEdge) / 2);
+            QRadialGradient amber(lamp, glowRadius);
+            amber.setColorAt(0, Color(0x5D5B1F));
+            amber.setColorAt(1, Color(0xF3B865));
             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-            painter.fillRect(inUnits, tint);
-            // The light sits in the top, above the front edge.
-            const QRectF face = inUnits.adjusted(glowInset, glowInset, -glowInset, -edgeBottom);
+            painter.fillRect(inUnits, amber);
             QColor warm = Color(0xFFD376);
-            warm.setAlphaF(0.75f);
-            QRadialGradient glow(face.center(), glowRadius);
+            warm.setAlphaF(0.65f);
+            QRadialGradient glow(lamp, glowRadius);
             glow.setColorAt(0, warm);
-            glow.setColorAt(0.45, QColor(warm.red(), warm.green(), warm.blue(), int(warm.alpha() * 0.55)));
-            glow.setColorAt(1, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_Screen);
+            glow.setColorAt(1, QColor(warm.red(), warm.green(), warm.blue(), 0));
+            painter.setCompositionMode(QPainter::CompositionMode_Plus);
             painter.fillRect(inUnits, glow);
             painter.restore();
             // The tint and the light keep to the cap's own outline.
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             drawKey();
         }
+    }
+    if (!enabled) {
+        // Out of use: the enamel dulled to a flat grey, its light gone.
+        QPainter painter(&cap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        QColor dull = Color(0x8A8985);
+        dull.setAlphaF(0.55f);
+        painter.fillRect(cap.rect(), dull);
     }
     if (pressed)
         PaintEffects::shiftBrightness(cap, -0.14);
@@ -120,7 +137,7 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed)
 QImage renderShadow(QSize device, QSizeF unit, bool pressed)
 {
     // The glow and the pressed shade leave the cap's outline as it is.
-    const QImage cap = renderCap(device, unit, false, false);
+    const QImage cap = renderCap(device, unit, false, false, true);
     const QImage shadow = PaintEffects::shadowOf(
         cap, QColor(0, 0, 0, pressed ? 46 : 102), shadowRadius(unit, pressed), shadowMargin(unit, pressed));
     QImage moved(shadow.size(), QImage::Format_ARGB32_Premultiplied);
@@ -173,16 +190,26 @@ void ReporterControlFace::setPressed(bool pressed)
     update();
 }
 
-void ReporterControlFace::paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale, bool shadow)
+void ReporterControlFace::paint(
+    QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale, bool shadow, bool enabled)
 {
     const Device device = deviceFor(painter, rect, scale);
     if (device.size.isEmpty())
         return;
     if (shadow)
         paintShadow(painter, rect, pressed, scale);
-    const QString key = QStringLiteral("zozodadi-key-cap:%1:%2%3").arg(device.key()).arg(int(on)).arg(int(pressed));
-    PaintEffects::drawDevicePicture(
-        painter, rect, PaintEffects::cached(key, [&] { return renderCap(device.size, device.unit, on, pressed); }));
+    const QString key = QStringLiteral("zozodadi-key-cap:%1:%2%3%4")
+                            .arg(device.key())
+                            .arg(int(on))
+                            .arg(int(pressed))
+                            .arg(int(enabled));
+    PaintEffects::drawDevicePicture(painter, rect,
+        PaintEffects::cached(key, [&] { return renderCap(device.size, device.unit, on, pressed, enabled); }));
+}
+
+QRectF ReporterControlFace::topFace(const QRectF& rect, qreal scale)
+{
+    return rect.adjusted(0, 0, 0, -frontEdge * scale * edgeFit(rect.height(), scale));
 }
 
 void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale)

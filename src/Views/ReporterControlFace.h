@@ -11,6 +11,10 @@ class ReporterControlFace : public QWidget {
     Q_PROPERTY(bool on READ isOn WRITE setOn)
     Q_PROPERTY(bool pressed READ isPressed WRITE setPressed)
 public:
+    // The rounded front edge along the cap's bottom, below its top face,
+    // design units: it keeps its height however the cap is stretched.
+    static constexpr qreal frontEdge = 11;
+
     explicit ReporterControlFace(QWidget* parent = nullptr);
 
     bool isOn() const { return m_on; }
@@ -26,8 +30,15 @@ public:
     // shadow falls outside `rect`; without `shadow` only the cap is drawn,
     // for a caller that draws the shadow with paintShadow() where it can
     // reach past the cap's widget.
-    static void paint(
-        QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1, bool shadow = true);
+    // A disabled face (not `enabled`) is the cap gone dull and grey, so it
+    // reads as out of use on any ground, the chassis's own painted caps
+    // included.
+    static void paint(QPainter& painter, const QRectF& rect, bool on, bool pressed, qreal scale = 1, bool shadow = true,
+        bool enabled = true);
+    // The cap's top face within `rect`: all of it but the rounded front edge
+    // along its bottom, which stays the same height however the cap is
+    // stretched. A key's label is centred here, not on the whole cap.
+    static QRectF topFace(const QRectF& rect, qreal scale = 1);
     // Only the drop shadow of a face filling `rect`.
     static void paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale = 1);
 

@@ -6,7 +6,8 @@ namespace Zozodadi {
 
 // A key of the recorder with the label as its caller made it (the button's
 // own icon, text, font and colours, no padding); lit as the view sets it
-// (ReporterCapStyle::setLit()), at 55 % opacity while disabled.
+// (ReporterCapStyle::setLit()); while disabled its cap is dull and its label
+// at 55 % opacity.
 class ReporterKeyStyle : public ReporterCapStyle {
     Q_OBJECT
 public:

@@ -60,12 +60,18 @@ QImage renderScale(QSize device, qreal perUnit, bool ticks)
     painter.setPen(QPen(QColor(0, 0, 0, 191), 4, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(inset, h / 2), QPointF(w - inset, h / 2));
     if (ticks) {
+        // Each tick is one whole column of device pixels: a thin line at its
+        // exact place would fall across two columns at most sizes, and a row
+        // of them would beat between sharp and grey every few ticks.
+        painter.resetTransform();
         QColor colour = Color(0xA09D92);
         colour.setAlphaF(0.7f);
-        painter.setPen(QPen(colour, 0.8, Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap));
+        const qreal top = std::round(10 * perUnit);
         for (int i = 0; i <= 100; ++i) {
-            const qreal x = inset + (w - 2 * inset) * i / 100;
-            painter.drawLine(QPointF(x, 10), QPointF(x, i % 5 == 0 ? 26 : 19));
+            const qreal x = (inset + (w - 2 * inset) * i / 100) * perUnit;
+            const qreal column = std::floor(x) + 0.5;
+            painter.drawLine(QPointF(column, top), QPointF(column, std::round((i % 5 == 0 ? 26 : 19) * perUnit)));
         }
     }
     return image;

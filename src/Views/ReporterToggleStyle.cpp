@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "Views/ReporterCanvas.h"
+#include "Views/ReporterControlFace.h"
 #include "Views/ReporterKeyStyle.h"
 
 #include <QAccessible>
@@ -138,7 +139,8 @@ void ReporterToggleStyle::drawControl(
         ReporterKeyStyle::disabledOpacity, [&](QPainter* target) {
             target->setFont(keyFont(scale));
             target->setPen(Theme::ink);
-            target->drawText(key, Qt::AlignCenter, on ? QStringLiteral("LIGADO") : QStringLiteral("DESL."));
+            target->drawText(ReporterControlFace::topFace(key, scale), Qt::AlignCenter,
+                on ? QStringLiteral("LIGADO") : QStringLiteral("DESL."));
         });
 }
 

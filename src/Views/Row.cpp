@@ -30,6 +30,9 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.selectable = true;
         state.selected = row()->content().selected;
+        // The list holds the keyboard's focus for its rows.
+        state.focusable = true;
+        state.focused = row()->isFocusShown();
         return state;
     }
 
@@ -54,6 +57,8 @@ QAccessibleInterface* rowAccessibleFactory(const QString&, QObject* object)
 }
 
 } // namespace
+
+const QString Row::untitled = QStringLiteral("Sem título");
 
 struct Row::Lines {
     QFont titleFont, detailFont;
@@ -88,7 +93,7 @@ void Row::setContent(Content content)
     const bool selectionChanged = content.selected != m_content.selected;
     m_content = std::move(content);
     OutsideText::setButtonText(this, m_content.title);
-    setAccessibleName(m_content.title);
+    setAccessibleName(m_content.title.trimmed().isEmpty() ? untitled : m_content.title);
     setAccessibleDescription(m_content.detail.value_or(QString()));
     if (selectionChanged) {
         QAccessible::State changed;
@@ -97,6 +102,18 @@ void Row::setContent(Content content)
         QAccessible::updateAccessibility(&event);
     }
     updateGeometry();
+    update();
+}
+
+void Row::setFocusShown(bool shown)
+{
+    if (shown == m_focusShown)
+        return;
+    m_focusShown = shown;
+    QAccessible::State changed;
+    changed.focused = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     update();
 }
 
@@ -209,6 +226,14 @@ void Row::paintEvent(QPaintEvent*)
         QPainterPath ground;
         ground.addRoundedRect(QRectF(rect()), cornerRadius * s, cornerRadius * s);
         painter.fillPath(ground, QColor::fromRgbF(1, 1, 1, float(selectedGround)));
+    }
+    if (m_focusShown) {
+        const qreal edge = focusEdgeWidth * s;
+        const QRectF inside = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
+        painter.setPen(QPen(focusEdge, edge));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = std::max<qreal>(0, cornerRadius * s - edge / 2);
+        painter.drawRoundedRect(inside, radius, radius);
     }
 
     const Lines made = lines(width());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Color.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QRectF>
@@ -25,6 +27,10 @@ class SymbolIcons;
 // Sizes are design units times the scale; the title's face is the text face
 // at 17, the detail's at 11. A row without a symbol has no symbol column:
 // its title starts at the left padding.
+//
+// The list that holds the row may show it as the one its keys act on: a warm
+// edge then runs inside the rounded rectangle, and screen readers hear it
+// focused. A row without a title is named "Sem título" for them.
 class Row : public QAbstractButton {
     Q_OBJECT
 public:
@@ -47,6 +53,9 @@ public:
     static constexpr qreal cornerRadius = 7;
     static constexpr qreal selectedGround = 0.05;
     static constexpr qreal detailOpacity = 0.8;
+    static constexpr qreal focusEdgeWidth = 1.5;
+    static constexpr QColor focusEdge = Color(0xB06A2A);
+    static const QString untitled;
 
     explicit Row(SymbolIcons& icons, QWidget* parent = nullptr);
 
@@ -55,6 +64,10 @@ public:
 
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
+
+    // Whether the row shows the keyboard's focus of its list.
+    bool isFocusShown() const { return m_focusShown; }
+    void setFocusShown(bool shown);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -90,6 +103,7 @@ private:
     SymbolIcons& m_icons;
     Content m_content;
     qreal m_scale = 1;
+    bool m_focusShown = false;
 };
 
 } // namespace Zozodadi

@@ -58,6 +58,10 @@ void SourceRow::setSource(const Source& source, bool selected)
         .detail = ListRules::statusLine(source),
         .selected = selected,
         .symbol = std::nullopt });
+    const QString spoken
+        = ListRules::spokenSourceKind(source.kind) + QStringLiteral(", ") + ListRules::statusLine(source);
+    if (accessibleDescription() != spoken)
+        setAccessibleDescription(spoken);
     m_spinner->setVisible(source.status == SourceStatus::processing);
     if (statusChanged) {
         updateGeometry();
@@ -110,15 +114,19 @@ SourcesSection::SourcesSection(const ViewEnvironment& environment, OpenAction on
     , m_header(new SectionHeader(title, new HeaderButton(environment.icons, QStringLiteral("plus"), addHelp), this))
     , m_addButton(m_header->trailing())
     , m_empty(wrappingLabel(emptyText, Theme::inkDim, this))
-    , m_rowsBox(new QWidget(this))
+    , m_list(makeRows(
+          title, [icons = &environment.icons](QWidget* owner) { return new SourceRow(*icons, owner); },
+          [this](Row* row, qsizetype index) {
+              const Source& source = m_shown.at(index);
+              static_cast<SourceRow*>(row)->setSource(source, m_focus == NotebookFocus::source(source.id));
+          },
+          this))
     , m_error(wrappingLabel(QString(), Theme::failure, this))
 {
     column()->addWidget(m_header);
     column()->addWidget(m_empty);
-    column()->addWidget(m_rowsBox);
+    column()->addWidget(m_list);
     column()->addWidget(m_error);
-    auto* rows = new QVBoxLayout(m_rowsBox);
-    rows->setContentsMargins(0, 0, 0, 0);
 
     connect(m_addButton, &QAbstractButton::clicked, this, &SourcesSection::showAddMenu);
 
@@ -136,17 +144,13 @@ QList<ListSection::Change> SourcesSection::changes() const
 void SourcesSection::sync()
 {
     const std::shared_ptr<NotebookSession> current = session();
-    const QList<Source> sources = current ? current->sources() : QList<Source>();
-    const NotebookFocus focus = current ? current->focus() : NotebookFocus();
+    m_shown = current ? current->sources() : QList<Source>();
+    m_focus = current ? current->focus() : NotebookFocus();
     const std::optional<QString> error = current ? current->actionError() : std::nullopt;
 
-    fitRows(m_rows, sources.size(), static_cast<QVBoxLayout*>(m_rowsBox->layout()), 0,
-        [this](qsizetype index) { return wired(new SourceRow(environment().icons, m_rowsBox), index); });
-    for (qsizetype i = 0; i < sources.size(); ++i)
-        m_rows.at(i)->setSource(sources.at(i), focus == NotebookFocus::source(sources.at(i).id));
-
-    m_empty->setVisible(sources.isEmpty());
-    m_rowsBox->setVisible(!sources.isEmpty());
+    m_list->reset(m_shown.size());
+    m_empty->setVisible(m_shown.isEmpty());
+    m_list->setVisible(!m_shown.isEmpty());
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
 }
@@ -191,18 +195,26 @@ void SourcesSection::openLinkSheet()
     sheet->open();
 }
 
+QList<SourceRow*> SourcesSection::rows() const
+{
+    QList<SourceRow*> made;
+    for (Row* row : m_list->rows())
+        made.append(static_cast<SourceRow*>(row));
+    return made;
+}
+
 std::optional<NotebookFocus> SourcesSection::focusOf(qsizetype index) const
 {
-    if (index >= m_rows.size())
+    if (index < 0 || index >= m_shown.size())
         return std::nullopt;
-    return NotebookFocus::source(m_rows.at(index)->source().id);
+    return NotebookFocus::source(m_shown.at(index).id);
 }
 
 void SourcesSection::offerMenu(qsizetype index, QPoint position)
 {
-    if (index >= m_rows.size())
+    if (index < 0 || index >= m_shown.size())
         return;
-    const Source source = m_rows.at(index)->source();
+    const Source source = m_shown.at(index);
     popUpMenu(this, position, removeItem, [source](NotebookSession& owner) { owner.remove(source); });
 }
 
@@ -210,9 +222,8 @@ void SourcesSection::applyScale()
 {
     const qreal s = scale();
     m_header->setScale(s);
-    m_rowsBox->layout()->setSpacing(pixels(rowSpacing));
-    for (SourceRow* row : std::as_const(m_rows))
-        row->setScale(s);
+    m_list->setScale(s);
+    m_list->setSpacing(pixels(rowSpacing));
     m_empty->setFont(Theme::text(noteTextSize * s));
     m_error->setFont(Theme::text(noteTextSize * s));
     if (AddLinkSheet* sheet = m_sheet)

@@ -21,7 +21,8 @@ class Spinner;
 // One source of the list: its kind's badge, its title on one line and its
 // status line ("lendo…", "12 trechos", "não foi possível ler" in the
 // failure colour), and a mini spinner at the right end while the service
-// reads it; padded 8 by 5 units, otherwise drawn as a Row.
+// reads it; padded 8 by 5 units, otherwise drawn as a Row. Screen readers
+// hear the title, then the kind and the status line ("PDF, 12 trechos").
 class SourceRow : public Row {
     Q_OBJECT
 public:
@@ -82,7 +83,10 @@ public:
 
     SectionHeader* header() const { return m_header; }
     HeaderButton* addButton() const { return m_addButton; }
-    const QList<SourceRow*>& rows() const { return m_rows; }
+    // The rows made now (those near the page's view), top first.
+    QList<SourceRow*> rows() const;
+    // All the rows, as one stop of the keyboard's focus.
+    LazyRows* list() const { return m_list; }
     QLabel* emptyLabel() const { return m_empty; }
     QLabel* errorLabel() const { return m_error; }
     // The add-link sheet while it is open.
@@ -103,9 +107,11 @@ private:
     SectionHeader* m_header;
     HeaderButton* m_addButton;
     QLabel* m_empty;
-    QWidget* m_rowsBox;
-    QList<SourceRow*> m_rows;
+    LazyRows* m_list;
     QLabel* m_error;
+    // The sources the rows show, in their order, and the focus they show.
+    QList<Source> m_shown;
+    NotebookFocus m_focus;
     QPointer<AddLinkSheet> m_sheet;
 };
 

@@ -4,7 +4,9 @@
 #include "ArtworkSampling.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QList>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -326,6 +328,67 @@ private Q_SLOTS:
         }
         QVERIFY2(open > 90 && open < 270, qPrintable(QString::number(open)));
         QCOMPARE(rim, 360);
+    }
+
+    // The tape bears on what guides it: walking from the middle of the tape
+    // towards the part it runs on, the tape's pixels give way to the part's
+    // metal with at most one pixel of blending between them, never a sliver
+    // of the dark panel or of the head slot.
+    void tapeTouchesWhatItRunsOn_data()
+    {
+        QTest::addColumn<QPointF>("onTape");
+        QTest::addColumn<QPointF>("onPart");
+        QTest::newRow("left guide, where the tape comes down") << QPointF(357.45, 471.6) << QPointF(362, 471.6);
+        QTest::newRow("left guide, under it") << QPointF(369.9, 484.0) << QPointF(369.9, 479.5);
+        QTest::newRow("right guide, where the tape goes up") << QPointF(566.55, 471.6) << QPointF(562, 471.6);
+        QTest::newRow("right guide, under it") << QPointF(554.1, 484.0) << QPointF(554.1, 479.5);
+        QTest::newRow("erase head") << QPointF(398, 485.6) << QPointF(398, 481);
+        QTest::newRow("record head, where the tape wraps it") << QPointF(434, 487.7) << QPointF(434, 483);
+        QTest::newRow("play head") << QPointF(478, 486.5) << QPointF(478, 482);
+        QTest::newRow("capstan") << QPointF(528.83, 484.87) << QPointF(528.83, 480.5);
+    }
+
+    void tapeTouchesWhatItRunsOn()
+    {
+        QFETCH(QPointF, onTape);
+        QFETCH(QPointF, onPart);
+        const double unit = m_chassis.width() / 1536.0;
+        const auto isTape = [](const QColor& colour) {
+            return colour.hsvHue() >= 10 && colour.hsvHue() <= 45 && colour.hsvSaturationF() > 0.3f
+                && colour.valueF() > 0.12f;
+        };
+        const auto isMetal
+            = [](const QColor& colour) { return colour.hsvSaturationF() < 0.15f && colour.valueF() > 0.3f; };
+        QString walk;
+        const int steps = int(std::ceil(QLineF(onTape, onPart).length() * unit));
+        for (int i = 0; i <= steps; ++i) {
+            const QPointF at = onTape + (onPart - onTape) * (double(i) / steps);
+            const QColor colour = composited(m_chassis.pixel(int(at.x() * unit), int(at.y() * unit)));
+            walk += isTape(colour) ? QLatin1Char('t') : isMetal(colour) ? QLatin1Char('m') : QLatin1Char('.');
+        }
+        QVERIFY2(QRegularExpression(QStringLiteral("^t+\\.?m+$")).match(walk).hasMatch(), qPrintable(walk));
+    }
+
+    // The needle (tip 145 units from its pivot at 223, 780) reaches over the
+    // scale's arc (radius 143) and under the numerals: all along its sweep
+    // the arc is printed where the tip passes, and beyond the ticks a clear
+    // band of the dial separates them from the numerals.
+    void needleSweepsUnderTheNumerals()
+    {
+        const QColor needle(0x1C1C18);
+        const auto at = [&](double degrees, double radius) {
+            const double a = degrees * std::numbers::pi / 180;
+            const QPointF point(223 + radius * std::sin(a), 780 - radius * std::cos(a));
+            return composited(m_chassis.pixel(pixels(m_chassis, QRectF(point, QSizeF(0.1, 0.1))).topLeft()));
+        };
+        for (double degrees = -46; degrees <= 46; degrees += 0.25) {
+            if (std::abs(degrees) <= 44.5)
+                QVERIFY2(contrast(at(degrees, 143), needle) < 3, qPrintable(QString::number(degrees)));
+            for (double radius = 154; radius <= 157; radius += 0.5) {
+                QVERIFY2(contrast(at(degrees, radius), needle) >= 3,
+                    qPrintable(QStringLiteral("ink at %1°, radius %2").arg(degrees).arg(radius)));
+            }
+        }
     }
 };
 

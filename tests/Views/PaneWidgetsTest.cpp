@@ -193,8 +193,9 @@ private Q_SLOTS:
         QCOMPARE(images[int(Look::quiet)], images[int(Look::reporter)]);
     }
 
-    // Disabled: the cap at half opacity, deaf to clicks.
-    void disabledActionIsFadedAndDeaf()
+    // Disabled: the cap dull, not faded into the paper (where it would look
+    // like an enabled one), and deaf to clicks.
+    void disabledActionIsDullAndDeaf()
     {
         Paper paper(QSize(360, 70));
         auto* enabled = new QPushButton(QStringLiteral("Novo caderno"), &paper);
@@ -210,7 +211,9 @@ private Q_SLOTS:
         const QRect probe(8, 8, 6, 10);
         const QColor lit = ReviewGrab::mean(image, probe.translated(enabled->pos()));
         const QColor faded = ReviewGrab::mean(image, probe.translated(disabled->pos()));
-        QVERIFY2(distance(faded, ReviewGrab::blend(lit, Theme::background, 0.5)) <= 4, qPrintable(faded.name()));
+        QVERIFY2(ReviewGrab::luminance(lit.rgb()) - ReviewGrab::luminance(faded.rgb()) > 35
+                && distance(faded, ReviewGrab::blend(lit, Theme::background, 0.5)) > 20,
+            qPrintable(faded.name() + QStringLiteral(" beside ") + lit.name()));
 
         QSignalSpy clicks(disabled, &QPushButton::clicked);
         QTest::mouseClick(disabled, Qt::LeftButton, {}, disabled->rect().center());

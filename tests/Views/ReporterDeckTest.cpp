@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 
 using namespace Zozodadi;
@@ -682,7 +683,73 @@ private Q_SLOTS:
         }
         keys.show();
         QVERIFY(QTest::qWaitForWindowExposed(&keys));
-        ReviewGrab::grabOnScreen(&keys, QStringLiteral("look-keys"));
+        const QImage lit
+            = ReviewGrab::inUnits(ReviewGrab::grabOnScreen(&keys, QStringLiteral("look-keys")), keys.size());
+        // A lit cap glows from its middle: the centre of its top face is
+        // brighter than its corners, and still amber, not clipped to white.
+        for (const int i : { 1, 3 }) {
+            const QRect cell = keys.cell(i);
+            const QPointF middle
+                = ReporterControlFace::topFace(QRectF(cell)).center() + (i >= 2 ? QPointF(0, 1.5) : QPointF());
+            const QColor centre = ReviewGrab::mean(lit, QRect((middle - QPointF(3, 3)).toPoint(), QSize(6, 6)));
+            const QColor corner = ReviewGrab::mean(lit, QRect(cell.topLeft() + QPoint(13, 13), QSize(5, 5)));
+            QVERIFY2(ReviewGrab::luminance(centre.rgb()) > ReviewGrab::luminance(corner.rgb()) + 15
+                    && ReviewGrab::isAmber(centre) && ReviewGrab::isAmber(corner),
+                qPrintable(ReviewGrab::describe(centre) + QStringLiteral(" beside ") + ReviewGrab::describe(corner)));
+        }
+    }
+
+    // Until the player is ready the keys are out of use and read so: their
+    // caps dull, not the ivory of the chassis's own painted caps beneath
+    // them, which a faded cap would show.
+    void keysReadDisabledUntilReady()
+    {
+        Face& deck = face(minimumSize);
+        const qreal s = deck.chassis.scale();
+        const auto capColour = [&] {
+            const QRect key = deck.area(T::backKeyFrame);
+            const QImage image = ReviewGrab::inUnits(deck.chassis.grab().toImage(), deck.chassis.size());
+            return ReviewGrab::mean(image,
+                QRect(key.left() + qRound(14 * s), key.top() + qRound(14 * s), qRound(6 * s),
+                    key.height() - qRound(28 * s)));
+        };
+        const QColor idle = capColour();
+        loadReady();
+        const QColor ready = capColour();
+        QVERIFY2(ReviewGrab::luminance(ready.rgb()) - ReviewGrab::luminance(idle.rgb()) > 30,
+            qPrintable(ReviewGrab::describe(idle) + QStringLiteral(" then ") + ReviewGrab::describe(ready)));
+    }
+
+    // The scale's ticks fall on whole device pixels, one pixel wide each and
+    // all alike: no pair of columns half lit, no beat along the row.
+    void sliderTicksAreCrisp()
+    {
+        Face& deck = face(reviewSize);
+        loadReady();
+        ReporterSlider* slider = deck.bar->slider();
+        const qreal ratio = ReviewGrab::screenRatio();
+        const QImage image
+            = deck.chassis.grab(QRect(slider->mapTo(&deck.chassis, QPoint(0, 0)), slider->size())).toImage();
+        // A row through the short ticks, above the slider's groove; the
+        // thumb at the start covers the first few.
+        const int row = int(11.5 * deck.chassis.scale() * ratio);
+        const int from = int(40 * deck.chassis.scale() * ratio);
+        const double ground = ReviewGrab::luminance(image.pixel(from - 2, row));
+        QList<double> peaks;
+        for (int x = from; x < image.width(); ++x) {
+            const double here = ReviewGrab::luminance(image.pixel(x, row));
+            if (here < ground + 12)
+                continue;
+            int width = 1;
+            while (x + width < image.width() && ReviewGrab::luminance(image.pixel(x + width, row)) >= ground + 12)
+                ++width;
+            QVERIFY2(width == 1, qPrintable(QStringLiteral("a tick %1 pixels wide at %2").arg(width).arg(x)));
+            peaks.append(here);
+            x += width;
+        }
+        QVERIFY2(peaks.size() >= 90, qPrintable(QString::number(peaks.size())));
+        const auto [least, most] = std::minmax_element(peaks.begin(), peaks.end());
+        QVERIFY2(*most - *least < 6, qPrintable(QStringLiteral("ticks from %1 to %2").arg(*least).arg(*most)));
     }
 
     // The face over the chassis, idle, loading, playing and failed, at both

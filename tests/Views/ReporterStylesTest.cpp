@@ -68,8 +68,9 @@ QList<QColor> capProbes(const QImage& image, const Stage& stage, int count)
 }
 
 // Lit caps glow amber (held ones too), held caps are darker (lit ones too),
-// disabled caps fade towards the background by `opacity`.
-void checkCapStates(const QList<QColor>& probe, double opacity)
+// disabled caps are dull: greyer and clearly darker than unlit ones, not
+// faded into whatever lies beneath them.
+void checkCapStates(const QList<QColor>& probe)
 {
     const auto lum = [&](KeyState state) { return ReviewGrab::luminance(probe[int(state)].rgb()); };
     for (KeyState state : { KeyState::Lit, KeyState::LitPressed })
@@ -80,10 +81,31 @@ void checkCapStates(const QList<QColor>& probe, double opacity)
     QVERIFY2(pressedDrop > 25 && pressedDrop < 45, qPrintable(QString::number(pressedDrop)));
     const double litPressedDrop = lum(KeyState::Lit) - lum(KeyState::LitPressed);
     QVERIFY2(litPressedDrop > 20 && litPressedDrop < 45, qPrintable(QString::number(litPressedDrop)));
-    const QColor faded = blend(probe[int(KeyState::Unlit)], Theme::background, opacity);
-    QVERIFY2(distance(probe[int(KeyState::Disabled)], faded) <= 4,
-        qPrintable(
-            QStringLiteral("disabled %1, expected %2").arg(probe[int(KeyState::Disabled)].name(), faded.name())));
+    const QColor disabled = probe[int(KeyState::Disabled)];
+    QVERIFY2(isIvory(disabled) && disabled.hsvSaturationF() <= probe[int(KeyState::Unlit)].hsvSaturationF() + 0.03f,
+        qPrintable(describe(disabled)));
+    const double dullDrop = lum(KeyState::Unlit) - lum(KeyState::Disabled);
+    QVERIFY2(dullDrop > 35 && dullDrop < 90, qPrintable(QString::number(dullDrop)));
+}
+
+// A disabled key on three grounds (the window's, the chassis's own painted
+// cap, a dark panel): its cap reads the same on each, unlike a faded cap,
+// which takes on the ground beneath it.
+void checkDisabledCapIgnoresTheGround(QPushButton* (*make)())
+{
+    QList<QColor> caps;
+    for (const QColor ground : { Theme::background, QColor(0xF3EFE5), QColor(0x2A2723) }) {
+        Stage stage(QSize(96, 64), 1);
+        QPalette colours = stage.palette();
+        colours.setColor(QPalette::Window, ground);
+        stage.setPalette(colours);
+        QPushButton* key = stage.add(0, make());
+        key->setEnabled(false);
+        caps.append(capProbes(ReviewGrab::grab(&stage, QStringLiteral("style-disabled-ground")), stage, 1).first());
+    }
+    for (const QColor& cap : caps)
+        QVERIFY2(
+            distance(cap, caps.first()) <= 3, qPrintable(cap.name() + QStringLiteral(" / ") + caps.first().name()));
 }
 
 // A cap casts its shadow below its button, past the widget's own edge; a
@@ -138,20 +160,41 @@ private Q_SLOTS:
             setState(key, state);
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-key"));
-        checkCapStates(capProbes(image, stage, 5), ReporterKeyStyle::disabledOpacity);
+        const QList<QColor> caps = capProbes(image, stage, 5);
+        checkCapStates(caps);
         checkCapShadows(image, stage);
-        // A disabled key fades once, label and cap together: its label keeps
-        // the caller's colour under the key's opacity.
+        checkDisabledCapIgnoresTheGround([] {
+            auto* key = new QPushButton(QStringLiteral("▶"));
+            ReporterKeyStyle::apply(key);
+            return key;
+        });
+        // A disabled key's label fades once, over its dull cap: it keeps the
+        // caller's colour under the key's opacity.
         const QRect label(QPoint(0, 0), QSize(28, 24));
         const auto darkestLabel = [&](KeyState state) {
             return darkest(image, label.translated(stage.cell(int(state)).center() - label.center()));
         };
         const double opacity = ReporterKeyStyle::disabledOpacity;
-        const double faded
-            = opacity * darkestLabel(KeyState::Unlit) + (1 - opacity) * ReviewGrab::luminance(Theme::background.rgb());
+        const double faded = opacity * darkestLabel(KeyState::Unlit)
+            + (1 - opacity) * ReviewGrab::luminance(caps[int(KeyState::Disabled)].rgb());
         QVERIFY2(std::abs(darkestLabel(KeyState::Disabled) - faded) < 10,
             qPrintable(
                 QStringLiteral("disabled label %1, expected %2").arg(darkestLabel(KeyState::Disabled)).arg(faded)));
+
+        // The label stands in the middle of the cap's top face, above the
+        // front edge along the cap's bottom, not in the middle of the cap.
+        const QRect cell = stage.cell(int(KeyState::Unlit));
+        int top = cell.bottom(), bottom = cell.top();
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            if (hasInk(image, QRect(cell.left() + 20, y, cell.width() - 40, 1))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        const double inkMiddle = (top + bottom + 1) / 2.0 - cell.top();
+        const double faceMiddle = ReporterControlFace::topFace(QRectF(QPointF(0, 0), QSizeF(cell.size()))).center().y();
+        QVERIFY2(std::abs(inkMiddle - faceMiddle) <= 1.5 && faceMiddle < cell.height() / 2.0 - 4,
+            qPrintable(QStringLiteral("ink middle %1, top face middle %2").arg(inkMiddle).arg(faceMiddle)));
     }
 
     // Being lit is the view's to say, from its model: a checkable key that
@@ -204,17 +247,24 @@ private Q_SLOTS:
         QCOMPARE(probe.sizeHint(),
             QSize(int(std::ceil(metrics.horizontalAdvance(text) + 28)), int(std::ceil(metrics.height() + 18))));
 
-        Stage stage(probe.sizeHint(), 5);
+        // Wider than the button needs, so that the cap shows clear of the
+        // label on its left, where the probes look.
+        Stage stage(probe.sizeHint() + QSize(40, 0), 5);
         for (KeyState state : keyStates) {
             auto* button = stage.add(int(state), new QPushButton(text));
             ReporterButtonStyle::apply(button);
             setState(button, state);
         }
         const QImage image = ReviewGrab::grab(&stage, QStringLiteral("style-button"));
-        checkCapStates(capProbes(image, stage, 5), ReporterButtonStyle::disabledOpacity);
+        checkCapStates(capProbes(image, stage, 5));
         checkCapShadows(image, stage);
+        checkDisabledCapIgnoresTheGround([] {
+            auto* button = new QPushButton(QStringLiteral("Permitir"));
+            ReporterButtonStyle::apply(button);
+            return button;
+        });
         // The label is dark ink between the paddings.
-        const QRect label = stage.cell(0).adjusted(14, 9, -14, -9);
+        const QRect label = stage.cell(0).adjusted(34, 9, -34, -9);
         QVERIFY(hasInk(image, label));
         QVERIFY(!hasInk(image, QRect(stage.cell(0).left() + 2, label.top(), 10, label.height())));
     }
@@ -303,8 +353,10 @@ private Q_SLOTS:
             const QRect key = ReporterToggleStyle::keyRect(QRectF(stage.cell(i)), 1).toRect();
             keys.append(mean(image, QRect(key.left() + 5, key.top() + 13, 4, 8)));
             const bool enabled = i != 3;
-            QCOMPARE(hasInk(image, key.adjusted(12, 8, -12, -8), 110), enabled);
-            // The label is the caller's and keeps its colour; only the key fades.
+            // A disabled key's own label fades on its dull cap.
+            const double labelInk = darkest(image, key.adjusted(12, 8, -12, -8));
+            QVERIFY2(enabled ? labelInk < 80 : labelInk > 90, qPrintable(QString::number(labelInk)));
+            // The toggle's label is the caller's and keeps its colour.
             QVERIFY(hasInk(image, QRect(stage.cell(i).left(), stage.cell(i).top(), 60, 40), 110));
         }
         const auto lum = [&](int i) { return ReviewGrab::luminance(keys[i].rgb()); };
@@ -312,7 +364,7 @@ private Q_SLOTS:
         QVERIFY2(isAmber(keys[1]), qPrintable(describe(keys[1])));
         QVERIFY2(isAmber(keys[2]), qPrintable(describe(keys[2])));
         QVERIFY(lum(1) - lum(2) > 20);
-        QVERIFY(distance(keys[3], blend(keys[0], Theme::background, ReporterKeyStyle::disabledOpacity)) <= 4);
+        QVERIFY2(isIvory(keys[3]) && lum(0) - lum(3) > 35, qPrintable(describe(keys[3])));
     }
 
     // A long label is cut short of the key's room instead of crowding it.

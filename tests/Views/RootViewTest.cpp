@@ -178,8 +178,8 @@ private Q_SLOTS:
         QVERIFY2(difference < 6, qPrintable(QString::number(difference)));
     }
 
-    // The face draws its own wordmark and keys: the shown page's key glows
-    // warm; the gear says "Ajustes" and opens the settings window.
+    // The face draws its own wordmark and keys: the shown page's key reads
+    // warm and latched; the gear says "Ajustes" and opens the settings window.
     void wordmarkGearAndKeys()
     {
         Window w;
@@ -211,6 +211,22 @@ private Q_SLOTS:
                     qPrintable(ReviewGrab::describe(letters)));
             else
                 QVERIFY2(letters.hsvSaturationF() < 0.25, qPrintable(ReviewGrab::describe(letters)));
+        }
+        // The shown page's key is latched, its cap warmer than the others'
+        // beside the letters, where a glow would only blur them.
+        const auto capBesideLetters = [&](ReporterTab tab) {
+            const QRectF key = keyFrame(tab);
+            return ReviewGrab::mean(image,
+                QRectF(QPointF(key.left() + 8, key.top() + 12) * root.scale(), QSizeF(10, 18) * root.scale())
+                    .toAlignedRect());
+        };
+        const QColor latched = capBesideLetters(ReporterTab::productions);
+        for (ReporterTab tab : { ReporterTab::sources, ReporterTab::script }) {
+            const QColor released = capBesideLetters(tab);
+            QVERIFY2(latched.hsvSaturationF() > released.hsvSaturationF() + 0.12f && latched.hsvHue() >= 25
+                    && latched.hsvHue() <= 50,
+                qPrintable(
+                    ReviewGrab::describe(latched) + QStringLiteral(" beside ") + ReviewGrab::describe(released)));
         }
         // Between the letters and at the box's corner the key still takes
         // the press.

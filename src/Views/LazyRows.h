@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QScrollArea;
+
+namespace Zozodadi {
+
+class Row;
+
+// The rows of a list on a scrolled page, made only near the part of the page
+// in view, so a notebook of thousands of items opens and searches at once.
+//
+// The widget stands in the page's column as tall as all its rows: a row not
+// made yet counts with the height of the first row at the same width, and
+// one made counts with its own; when a row made above the view turns out
+// taller or shorter, the page is scrolled by the difference, so nothing on
+// screen jumps. Rows that leave the neighbourhood of the view are hidden and
+// later filled again for others, so the number of row widgets stays that of
+// a screen or two, whatever the list's length. Outside a scroll area every
+// row is made.
+//
+// The list is one stop of the keyboard's focus: the arrow keys move the
+// current row up and down (bringing it into view, made if need be), Space
+// and Return activate it as a click does; the current row shows a warm edge
+// while the list has the focus from the keyboard (Tab, or a key pressed in
+// it; a window that hands the list its focus on its own shows no edge until
+// then). A click activates its row and makes it the current one. A row's
+// context menu is asked for with its index.
+class LazyRows : public QWidget {
+    Q_OBJECT
+public:
+    using Make = std::function<Row*(QWidget* parent)>;
+    // Shows the list's item `index` in a row made by Make.
+    using Fill = std::function<void(Row* row, qsizetype index)>;
+
+    LazyRows(Make make, Fill fill, QWidget* parent = nullptr);
+    ~LazyRows() override;
+
+    // The list now holds `count` items: the rows made are filled again.
+    void reset(qsizetype count);
+    qsizetype count() const { return m_count; }
+
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale);
+    // Pixels between rows.
+    void setSpacing(int spacing);
+
+    // The rows made for items, in the items' order.
+    QList<Row*> rows() const;
+    // The row of `index` when made, else null.
+    Row* row(qsizetype index) const;
+    // The index a row shows, -1 for none.
+    qsizetype indexOf(const Row* row) const;
+    // Makes the row of `index` if need be and scrolls the page just enough to
+    // show it whole.
+    Row* reveal(qsizetype index);
+
+    // The row the keys act on; -1: none yet.
+    qsizetype current() const { return m_current; }
+    void setCurrent(qsizetype index);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // A click on the row of `index`, or Space or Return on it.
+    void activated(qsizetype index);
+    // The row of `index` asks for its context menu at `global`.
+    void menuRequested(qsizetype index, QPoint global);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Range {
+        qsizetype first = 0, last = -1;
+        bool contains(qsizetype index) const { return index >= first && index <= last; }
+    };
+
+    // The scroll area whose view the rows follow, found anew each time (the
+    // list may be placed after it was made).
+    QScrollArea* followedArea();
+    // The items near the view (or all of them outside a scroll area).
+    Range nearView(int reachFactor);
+    // Makes the rows near the view, lets go of those far from it and places
+    // them all.
+    void fill();
+    void scheduleFill();
+    Row* take(qsizetype index);
+    void release(qsizetype index);
+    void refill(Row* row, qsizetype index);
+    int estimate(int width) const;
+    int measure(Row* row) const;
+    void recomputeTops();
+    void place();
+    void showFocus(qsizetype index, bool shown);
+    bool focusShown() const;
+    void move(int step);
+
+    const Make m_make;
+    const Fill m_fill;
+    qsizetype m_count = 0;
+    qreal m_scale = 1;
+    int m_spacing = 0;
+    std::map<qsizetype, Row*> m_made;
+    QList<Row*> m_spare;
+    // Per item: its height (measured once made, else estimated) and top.
+    QList<int> m_heights;
+    QList<int> m_tops;
+    int m_total = 0;
+    int m_width = -1;
+    // A row never shown, filled with the first item to estimate the others.
+    Row* m_probe = nullptr;
+    mutable int m_estimateWidth = -1;
+    mutable int m_estimate = 0;
+    qsizetype m_current = -1;
+    // Whether the focus came from the keyboard, so the edge shows.
+    bool m_keyed = false;
+    QPointer<QScrollArea> m_area;
+    bool m_filling = false;
+    bool m_fillQueued = false;
+};
+
+} // namespace Zozodadi
