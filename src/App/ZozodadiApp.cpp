@@ -100,6 +100,8 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
     AppModel& model = environment.model;
     switch (launch.mode) {
     case LaunchArguments::Mode::icons:
+        // Drawn before any window exists: no window starts up in this mode.
+        co_return;
     case LaunchArguments::Mode::normal:
         // The delegate first: its files wait for the check that starts now.
         delegate->setModel(&model);
@@ -123,9 +125,9 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
     QCoreApplication::quit();
 }
 
-} // namespace
-
-int run(int argc, char** argv)
+// What must be in place before the application object exists: the media
+// backend, the FFmpeg log, and for the modes without windows a display.
+LaunchArguments readLaunch(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
@@ -136,90 +138,149 @@ int run(int argc, char** argv)
     const LaunchArguments launch = LaunchArguments::read(given, QDir::currentPath());
     if (launch.runsWithoutDisplay() && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    return launch;
+}
 
-    QApplication application(argc, argv);
+void describe(QApplication& application)
+{
     QCoreApplication::setOrganizationName(QStringLiteral("studio.daziziv"));
     QCoreApplication::setApplicationName(QStringLiteral("zozodadi"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOZODADI_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zozodadi"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.daziziv.zozodadi"));
     QtTranslations::install(application, QLocale());
+}
 
-    AppDelegate delegate;
-    BundledFonts::registerFonts();
+int renderIcons(const QString& folder)
+{
+    try {
+        IconArt::renderAll(folder);
+    } catch (...) {
+        say(stderr, QStringLiteral("Falha ao gerar ícones: ") + failureText());
+        return 1;
+    }
+    return 0;
+}
 
-    if (launch.mode == LaunchArguments::Mode::icons) {
-        try {
-            IconArt::renderAll(launch.folder);
-        } catch (...) {
-            say(stderr, QStringLiteral("Falha ao gerar ícones: ") + failureText());
-            return 1;
-        }
-        return 0;
+// What a run with windows holds for as long as the event loop runs; the
+// windows' callbacks reach it, never the locals of the step that made it.
+struct Shell {
+    Shell(LaunchArguments given, AppDelegate& receiver)
+        : launch(std::move(given))
+        , delegate(receiver)
+    {
     }
 
+    const LaunchArguments launch;
+    AppDelegate& delegate;
     DazizivTelemetry::Telemetry& telemetry = AppTelemetry::shared();
     AppUpdater& updater = AppUpdates::shared();
     std::unique_ptr<AppModel> model;
     std::shared_ptr<TokenStore> tokens;
     std::unique_ptr<InstanceChannel> channel;
     std::unique_ptr<UpdateDialogs> dialogs;
-    if (launch.mode != LaunchArguments::Mode::normal) {
-        try {
-            model = ReporterReview::makeModel(launch.folder, telemetry);
-        } catch (...) {
-            say(stderr, QStringLiteral("Falha na revisão Rovudoru: ") + failureText());
-            return 1;
-        }
-        // Never read: the model of the sample data has no service.
-        tokens = std::make_shared<MemoryTokenStore>();
-    } else {
-        // An instance already running opens the files itself.
-        ChannelStart start = startChannel(launch.files);
-        if (start.exitStatus)
-            return *start.exitStatus;
-        channel = std::move(start.channel);
-        tokens = std::make_shared<TokenKeychain>();
-        model = std::make_unique<AppModel>(
-            LocalArchive::standard(), true, nullptr, tokens, telemetry, std::make_shared<QNetworkAccessManager>());
-        telemetry.start();
-        dialogs = std::make_unique<UpdateDialogs>();
-        updater.setEngineOptions({ .userDriver = dialogs.get(),
-            .network = nullptr,
-            .settings = nullptr,
-            .downloadDirectory = {},
-            .reveal = {} });
-        updater.start();
-        delegate.open(launch.files);
-    }
+};
 
-    MotionPreference motion;
-    AppWindows windows;
-    DialogFilePanels panels;
-    const ViewEnvironment environment { *model, SymbolIcons::shared(), motion, windows, panels };
-    windows.registerWindow(MainWindow::windowID, [&] {
-        auto* window = new MainWindow(environment, updater);
-        QObject::connect(window, &MainWindow::contentShown, window, [&] { startUp(launch, &delegate, environment); });
-        return window;
-    });
-    MissionLogWindow::declare(environment);
-    SettingsView::declare(environment, *tokens, telemetry, updater);
-    if (channel) {
-        QObject::connect(channel.get(), &InstanceChannel::requested, &delegate, [&](const QStringList& files) {
-            delegate.open(files);
-            windows.open(MainWindow::windowID);
-        });
+// The review and the preview: the model of the sample data. The exit status
+// when it cannot be made.
+std::optional<int> prepareSample(Shell& shell)
+{
+    try {
+        shell.model = ReporterReview::makeModel(shell.launch.folder, shell.telemetry);
+    } catch (...) {
+        say(stderr, QStringLiteral("Falha na revisão Rovudoru: ") + failureText());
+        return 1;
     }
-    windows.open(MainWindow::windowID);
+    // Never read: the model of the sample data has no service.
+    shell.tokens = std::make_shared<MemoryTokenStore>();
+    return std::nullopt;
+}
 
-    const int status = QApplication::exec();
-    // The windows go before the model they show.
+// A normal run: the single-instance channel, the model of the user's
+// account, the telemetry and the updater. The exit status when another
+// instance took the files, or did not answer.
+std::optional<int> prepareNormal(Shell& shell)
+{
+    // An instance already running opens the files itself.
+    ChannelStart start = startChannel(shell.launch.files);
+    if (start.exitStatus)
+        return *start.exitStatus;
+    shell.channel = std::move(start.channel);
+    shell.tokens = std::make_shared<TokenKeychain>();
+    shell.model = std::make_unique<AppModel>(LocalArchive::standard(), true, nullptr, shell.tokens, shell.telemetry,
+        std::make_shared<QNetworkAccessManager>());
+    shell.telemetry.start();
+    shell.dialogs = std::make_unique<UpdateDialogs>();
+    shell.updater.setEngineOptions({ .userDriver = shell.dialogs.get(),
+        .network = nullptr,
+        .settings = nullptr,
+        .downloadDirectory = {},
+        .reveal = {} });
+    shell.updater.start();
+    shell.delegate.open(shell.launch.files);
+    return std::nullopt;
+}
+
+// The windows go before the model they show.
+void closeWindows()
+{
     QList<QPointer<QWidget>> open;
     for (QWidget* window : QApplication::topLevelWidgets())
         open.append(window);
     for (const QPointer<QWidget>& window : open)
         delete window.data();
+}
+
+// Declares the windows, shows the main one and runs the event loop; its
+// exit status.
+int showWindows(Shell& shell)
+{
+    MotionPreference motion;
+    AppWindows windows;
+    DialogFilePanels panels;
+    const ViewEnvironment environment { *shell.model, SymbolIcons::shared(), motion, windows, panels };
+    windows.registerWindow(MainWindow::windowID, [&shell, &environment] {
+        auto* window = new MainWindow(environment, shell.updater);
+        QObject::connect(window, &MainWindow::contentShown, window,
+            [&shell, &environment] { startUp(shell.launch, &shell.delegate, environment); });
+        return window;
+    });
+    MissionLogWindow::declare(environment);
+    SettingsView::declare(environment, *shell.tokens, shell.telemetry, shell.updater);
+    if (shell.channel) {
+        QObject::connect(shell.channel.get(), &InstanceChannel::requested, &shell.delegate,
+            [&shell, &windows](const QStringList& files) {
+                shell.delegate.open(files);
+                windows.open(MainWindow::windowID);
+            });
+    }
+    windows.open(MainWindow::windowID);
+
+    const int status = QApplication::exec();
+    closeWindows();
     return status;
+}
+
+} // namespace
+
+int run(int argc, char** argv)
+{
+    const LaunchArguments launch = readLaunch(argc, argv);
+    QApplication application(argc, argv);
+    describe(application);
+
+    AppDelegate delegate;
+    BundledFonts::registerFonts();
+
+    if (launch.mode == LaunchArguments::Mode::icons)
+        return renderIcons(launch.folder);
+
+    Shell shell(launch, delegate);
+    const std::optional<int> refused
+        = launch.mode == LaunchArguments::Mode::normal ? prepareNormal(shell) : prepareSample(shell);
+    if (refused)
+        return *refused;
+    return showWindows(shell);
 }
 
 } // namespace Zozodadi::ZozodadiApp

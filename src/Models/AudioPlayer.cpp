@@ -204,11 +204,6 @@ QCoro::Task<void> AudioPlayer::load(
         // A file that does not read as audio is deleted; with a client it is
         // downloaded once more before the load fails.
         bool downloaded = false;
-        const auto discard = [&] {
-            QFile::remove(path);
-            if (!client || downloaded)
-                throw PlaybackError(PlaybackError::Kind::Unreadable);
-        };
         while (true) {
             if (!QFileInfo::exists(path)) {
                 if (!client)
@@ -218,41 +213,14 @@ QCoro::Task<void> AudioPlayer::load(
                 if (!current())
                     co_return;
             }
-
-            std::unique_ptr<PlatformPlayer> player = m_makePlayer();
-            player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
-            player->open(path);
-            const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
-            if (!current())
+            const std::optional<bool> plays = co_await openFile(path, token);
+            if (!plays)
                 co_return;
-            if (status == PlatformPlayer::Status::Invalid) {
-                discard();
-                continue;
-            }
-            // An output that never answered says nothing about the file.
-            if (status == PlatformPlayer::Status::Opening)
-                throw PlaybackError(PlaybackError::Kind::OutputTimedOut);
-            if (status != PlatformPlayer::Status::Ready)
-                throw PlaybackError(PlaybackError::Kind::Unavailable);
-
-            QFuture<Analysis> running = QtConcurrent::run(analyse, path, m_analysisStop.get_token());
-            Analysis analysis = co_await running;
-            if (!current())
-                co_return;
-            if (analysis.error) {
-                if (analysis.error->isUnreadableAudio()) {
-                    discard();
-                    continue;
-                }
-                throw *analysis.error;
-            }
-
-            m_envelope = std::move(analysis.envelope);
-            m_player = std::move(player);
-            m_path = path;
-            setAudioDuration(m_player->duration());
-            setReady(true);
-            break;
+            if (*plays)
+                break;
+            QFile::remove(path);
+            if (!client || downloaded)
+                throw PlaybackError(PlaybackError::Kind::Unreadable);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -262,6 +230,42 @@ QCoro::Task<void> AudioPlayer::load(
     if (failure)
         setError(describe(failure));
     setLoading(false);
+}
+
+QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 token)
+{
+    QPointer<AudioPlayer> self(this);
+    const auto current = [&] { return !self.isNull() && m_loadID == token; };
+    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
+    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    player->open(path);
+    const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
+    if (!current())
+        co_return std::nullopt;
+    if (status == PlatformPlayer::Status::Invalid)
+        co_return false;
+    // An output that never answered says nothing about the file.
+    if (status == PlatformPlayer::Status::Opening)
+        throw PlaybackError(PlaybackError::Kind::OutputTimedOut);
+    if (status != PlatformPlayer::Status::Ready)
+        throw PlaybackError(PlaybackError::Kind::Unavailable);
+
+    QFuture<Analysis> running = QtConcurrent::run(analyse, path, m_analysisStop.get_token());
+    Analysis analysis = co_await running;
+    if (!current())
+        co_return std::nullopt;
+    if (analysis.error) {
+        if (analysis.error->isUnreadableAudio())
+            co_return false;
+        throw *analysis.error;
+    }
+
+    m_envelope = std::move(analysis.envelope);
+    m_player = std::move(player);
+    m_path = path;
+    setAudioDuration(m_player->duration());
+    setReady(true);
+    co_return true;
 }
 
 void AudioPlayer::clear()

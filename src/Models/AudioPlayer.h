@@ -131,6 +131,10 @@ Q_SIGNALS:
     void currentTurnChanged();
 
 private:
+    // One try at playing the file at `path` for the load `token` names: true
+    // once it plays, false when it does not read as audio, none when a later
+    // load took over meanwhile. Every other failure is thrown.
+    QCoro::Task<std::optional<bool>> openFile(QString path, quint64 token);
     void clear();
     // Plays the file again in a platform player of its own, from `time`.
     QCoro::Task<void> playNewPass();

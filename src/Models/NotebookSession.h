@@ -263,7 +263,6 @@ private:
 
     // Loads what the focus needs; started by every change of focus, and by a
     // watcher whose source is the focus.
-    void startFocusLoad();
     QCoro::Task<void> loadFocus();
     QCoro::Task<void> listConversations(std::optional<ServiceClient> client);
     // Makes `edit` to the conversation list, and keeps it for the listings

@@ -1,12 +1,37 @@
 #pragma once
 
+#include "Models/FailureText.h"
+
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <algorithm>
+#include <optional>
 
 // What the models' operations share when they fold a service step into
 // their lists.
 namespace Zozodadi::OperationSteps {
+
+// What a service step came to: its answer, or the text of its failure in the
+// user's words.
+template <class T> struct Outcome {
+    std::optional<T> value;
+    QString error;
+};
+
+// Awaits `step` and keeps what it came to; nothing it throws goes further.
+// Both models' operations take their answers through this, then decide
+// whether the answer still counts and whether its failure is shown.
+template <class T> QCoro::Task<Outcome<T>> outcome(QCoro::Task<T> step)
+{
+    Outcome<T> result;
+    try {
+        result.value = co_await std::move(step);
+    } catch (...) {
+        result.error = failureText();
+    }
+    co_return result;
+}
 
 // True once `task` is done: a step without an answer awaited where an answer
 // is expected.

@@ -38,6 +38,114 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
     return TransferError(TransferError::Kind::File, what.arg(QDir::toNativeSeparators(path)) + reason);
 }
 
+// A download's body written into its destination as it arrives. Nothing
+// touches the disk before the service said yes; the body goes into a
+// temporary file beside the destination, renamed over it only once everything
+// has arrived, so that until then, and on any failure, the destination stays
+// as it was and the temporary file goes with this object.
+//
+// `take` runs from the reply's signal, where nothing may be thrown: a failure
+// is kept for the awaiting call to throw once the reply has finished.
+class DownloadFile {
+public:
+    DownloadFile(QString destination, bool createFolder)
+        : m_destination(std::move(destination))
+        , m_createFolder(createFolder)
+        , m_file(m_destination)
+    {
+    }
+
+    void take(QNetworkReply& reply)
+    {
+        switch (m_state) {
+        case State::refused:
+            // The rest of a refusal is read and dropped: Qt reports the
+            // refusal itself as the reply's error, and aborting the reply as
+            // well would report it twice.
+            if (reply.isOpen())
+                reply.skip(reply.bytesAvailable());
+            return;
+        case State::failed:
+            return;
+        case State::waiting:
+            try {
+                ServiceClient::check(NetworkExchange::httpStatus(reply), std::nullopt);
+            } catch (...) {
+                m_failure = std::current_exception();
+                m_state = State::refused;
+                return;
+            }
+            break;
+        case State::writing:
+            break;
+        }
+        try {
+            if (m_state == State::waiting) {
+                open();
+                m_state = State::writing;
+            }
+            write(reply.readAll());
+        } catch (...) {
+            m_failure = std::current_exception();
+            m_state = State::failed;
+            // A file that cannot be written needs none of the rest. Aborting
+            // can finish the reply, and resume the awaiting call, at once:
+            // nothing of this object is touched after it.
+            reply.abort();
+        }
+    }
+
+    qint64 received() const { return m_received; }
+
+    void throwIfFailed() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    void commit()
+    {
+        if (!m_file.commit())
+            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+    }
+
+private:
+    enum class State { waiting, writing, refused, failed };
+
+    static QString cannotWrite() { return QStringLiteral("Não foi possível gravar o arquivo %1."); }
+
+    void open()
+    {
+        // What is downloaded (a production's audio, a notebook's bundle) is
+        // the user's own: folders and file for the owner alone, like every
+        // other local copy, whatever the umask.
+        if (m_createFolder) {
+            if (const std::optional<PrivateFolders::Failure> made
+                = PrivateFolders::make(QFileInfo(m_destination).absolutePath()))
+                throw TransferError(TransferError::Kind::File, QStringLiteral("Não foi possível criar a pasta %1.")
+                                                                   .arg(QDir::toNativeSeparators(made->path)));
+        }
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+        if (!m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+    }
+
+    void write(const QByteArray& chunk)
+    {
+        m_received += chunk.size();
+        if (m_file.write(chunk) != chunk.size())
+            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+    }
+
+    QString m_destination;
+    bool m_createFolder;
+    QSaveFile m_file;
+    State m_state = State::waiting;
+    std::exception_ptr m_failure;
+    qint64 m_received = 0;
+};
+
 }  // namespace
 
 template<class Result>
@@ -83,74 +191,21 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
     NetworkExchange::ReplyPointer reply =
         NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
 
-    // The body goes straight into a temporary file beside the destination,
-    // renamed over it only once everything has arrived; until then, and on
-    // any failure, the destination stays as it was and the temporary file is
-    // removed with `file`.
-    QSaveFile file(destination);
-    const QString cannotWrite = QStringLiteral("Não foi possível gravar o arquivo %1.");
-    std::exception_ptr failure;
-    bool refused = false;
-    qint64 received = 0;
-    bool opened = false;
-    auto consume = [&] {
-        if (failure) {
-            // The rest of a refusal is read and dropped: Qt reports the
-            // refusal itself as the reply's error, and aborting the reply as
-            // well would report it twice.
-            if (refused && reply->isOpen())
-                reply->skip(reply->bytesAvailable());
-            return;
-        }
-        try {
-            if (!opened) {
-                // Nothing touches the disk before the service said yes.
-                refused = true;
-                check(NetworkExchange::httpStatus(*reply), std::nullopt);
-                refused = false;
-                // What is downloaded (a production's audio, a notebook's
-                // bundle) is the user's own: folders and file for the owner
-                // alone, like every other local copy, whatever the umask.
-                if (createFolder) {
-                    if (const std::optional<PrivateFolders::Failure> made
-                        = PrivateFolders::make(QFileInfo(destination).absolutePath()))
-                        throw TransferError(TransferError::Kind::File,
-                                            QStringLiteral("Não foi possível criar a pasta %1.")
-                                                .arg(QDir::toNativeSeparators(made->path)));
-                }
-                if (!file.open(QIODevice::WriteOnly))
-                    throw fileFailure(cannotWrite, destination, file.error());
-                if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                    throw fileFailure(cannotWrite, destination, file.error());
-                opened = true;
-            }
-            const QByteArray chunk = reply->readAll();
-            received += chunk.size();
-            if (file.write(chunk) != chunk.size())
-                throw fileFailure(cannotWrite, destination, file.error());
-        } catch (...) {
-            failure = std::current_exception();
-            // A file that cannot be written needs none of the rest.
-            if (!refused)
-                reply->abort();
-        }
-    };
-    const QMetaObject::Connection connection = QObject::connect(reply.get(), &QNetworkReply::readyRead, consume);
+    DownloadFile file(std::move(destination), createFolder);
+    const QMetaObject::Connection connection =
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { file.take(*reply); });
     co_await reply.get();
     QObject::disconnect(connection);
 
     NetworkExchange::throwIfCancelled(self.m_cancellation);
-    if (failure)
-        std::rethrow_exception(failure);
+    file.throwIfFailed();
     const qint64 unread = reply->isOpen() ? reply->bytesAvailable() : 0;
-    if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, received + unread))
+    if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, file.received() + unread))
         throw TransferError(TransferError::Kind::Network, *transport);
     // An empty body never signals readyRead: check and open here.
-    consume();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!file.commit())
-        throw fileFailure(cannotWrite, destination, file.error());
+    file.take(*reply);
+    file.throwIfFailed();
+    file.commit();
 }
 
 QCoro::Task<void> ServiceClient::downloadAudio(QString productionID, QString destination) const

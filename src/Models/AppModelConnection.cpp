@@ -1,0 +1,155 @@
+#include "DazizivTelemetry/Telemetry.h"
+#include "Models/AppModel.h"
+#include "Models/AppModelHelpers.h"
+#include "Models/MediaPlatformPlayer.h"
+#include "Models/OperationSteps.h"
+#include "Models/ZozodadiEvent.h"
+
+#include <QPointer>
+
+namespace Zozodadi {
+
+using namespace AppModelHelpers;
+using namespace OperationSteps;
+
+// ---- connection -----------------------------------------------------------------
+
+QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> token)
+{
+    QPointer<AppModel> self(this);
+    // The stored code is the start's to read first; what is saved follows it.
+    co_await tokenArrival();
+    if (!self)
+        co_return;
+    url = url.trimmed();
+    // An address no client can be built on would be stored without a word,
+    // and the window would then ask for the very settings just saved. The
+    // empty address stays allowed: it says "no service".
+    if (!url.isEmpty() && !isServiceAddress(QUrl(url, QUrl::StrictMode))) {
+        setConnection(ConnectionState::failed(addressWithoutScheme));
+        co_return;
+    }
+    if (token) {
+        token = token->trimmed();
+        if (!m_tokens->write(*token)) {
+            setConnection(ConnectionState::failed(tokenNotSaved));
+            co_return;
+        }
+    } else {
+        const TokenLookup stored = m_tokens->lookup();
+        if (stored.outcome != TokenLookup::Outcome::unreadable)
+            token = stored.token;
+    }
+    setServiceURL(url);
+    if (token) {
+        LocalArchive next = m_baseArchive.scoped(url, *token);
+        if (next.directory() != m_archive.directory())
+            moveTo(std::move(next));
+    }
+    co_await refresh();
+}
+
+void AppModel::moveTo(LocalArchive archive)
+{
+    // What was asked with the old address and token concerns nobody now.
+    m_accountRequests = std::make_unique<ServiceCancellation>();
+    ++m_accountMoves;
+
+    m_player->stop();
+    m_archive = std::move(archive);
+    AudioPlayer* const previous = std::exchange(
+        m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this));
+    Q_EMIT playerChanged();
+    previous->deleteLater();
+
+    setSession(nullptr);
+    setNotebooks(m_archive.loadNotebooks());
+    // Opened anew also when the first id is the one selected before: its
+    // session must read the new folder.
+    const std::optional<QString> first = firstID(m_notebooks);
+    if (first != m_selectedNotebookID) {
+        m_selectedNotebookID = first;
+        Q_EMIT selectedNotebookIDChanged();
+    }
+    openSession();
+
+    setVoices({});
+    setRoleModels({});
+    setElevenLabs(std::nullopt);
+    stopProbe();
+    setProbe(std::nullopt);
+}
+
+QCoro::Task<void> AppModel::refresh()
+{
+    const quint64 check = ++m_checks;
+    QPointer<AppModel> self(this);
+    if (m_tokenPending) {
+        // The check has begun: it waits for the code before it can ask.
+        setConnection(ConnectionState::checking());
+        co_await tokenArrival();
+        if (!self || check != m_checks)
+            co_return;
+    }
+    const std::optional<ServiceClient> plain = client();
+    if (!plain) {
+        setConnection(ConnectionState::notConfigured());
+        co_return;
+    }
+    setConnection(ConnectionState::checking());
+    const ServiceClient client = plain->cancellable(*m_accountRequests);
+    // Answers count only while no newer check has started and the address
+    // and token are still those the check asked with.
+    const auto latest = [&] {
+        if (!self || check != m_checks)
+            return false;
+        const std::optional<ServiceClient> now = this->client();
+        return now && now->configuration() == client.configuration();
+    };
+
+    const Outcome<ServiceInfo> access = co_await outcome(client.access());
+    if (!latest())
+        co_return;
+    Outcome<QList<Notebook>> listed;
+    if (access.value) {
+        listed = co_await outcome(client.notebooks());
+        if (!latest())
+            co_return;
+    }
+    if (!listed.value) {
+        setConnection(ConnectionState::failed(access.value ? listed.error : access.error));
+        m_telemetry.record(ZozodadiEvent::serviceConnectionFailed, serviceModeFor(m_serviceURL));
+        co_return;
+    }
+    setConnection(ConnectionState::connected(*access.value));
+    m_telemetry.record(ZozodadiEvent::serviceConnected, serviceModeFor(m_serviceURL));
+    apply(std::move(*listed.value));
+
+    // Lists whose failure is harmless: empty, or no status.
+    Outcome<QList<RoleModel>> models = co_await outcome(client.models());
+    if (!latest())
+        co_return;
+    setRoleModels(models.value.value_or(QList<RoleModel>()));
+
+    Outcome<QList<Voice>> voices = co_await outcome(client.voices());
+    if (!latest())
+        co_return;
+    setVoices(voices.value.value_or(QList<Voice>()));
+
+    const Outcome<QList<ProviderStatus>> providers = co_await outcome(client.providers());
+    if (!latest())
+        co_return;
+    std::optional<ProviderStatus> elevenLabs;
+    for (const ProviderStatus& status : providers.value.value_or(QList<ProviderStatus>())) {
+        if (status.provider == u"elevenlabs") {
+            elevenLabs = status;
+            break;
+        }
+    }
+    setElevenLabs(std::move(elevenLabs));
+
+    if (const std::shared_ptr<NotebookSession> session = m_session)
+        co_await session->load();
+}
+
+} // namespace Zozodadi

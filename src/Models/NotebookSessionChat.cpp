@@ -1,0 +1,237 @@
+#include "DazizivTelemetry/Telemetry.h"
+#include "Models/FailureText.h"
+#include "Models/NotebookSession.h"
+#include "Models/NotebookSessionSteps.h"
+#include "Models/ZozodadiEvent.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <algorithm>
+
+namespace Zozodadi {
+
+using namespace OperationSteps;
+
+namespace {
+
+const QString placeholderID = QStringLiteral("pendente");
+
+} // namespace
+
+// ---- chat -------------------------------------------------------------------
+
+QCoro::Task<void> NotebookSession::reloadConversations()
+{
+    const auto keep = hold();
+    co_await listConversations(client());
+}
+
+QCoro::Task<void> NotebookSession::listConversations(std::optional<ServiceClient> client)
+{
+    if (!client)
+        co_return;
+    QPointer<NotebookSession> self(this);
+    const QString query = m_conversationQuery;
+    const quint64 firstLaterEdit = m_conversationEditCount;
+    ++m_listingsOnTheirWay;
+    std::optional<QList<Conversation>> conversations;
+    std::optional<QString> error;
+    try {
+        conversations = co_await client->conversations(m_notebookID, query);
+    } catch (...) {
+        error = failureText();
+    }
+    if (!self)
+        co_return;
+    QList<ConversationEdit> edits;
+    if (--m_listingsOnTheirWay == 0)
+        edits = std::exchange(m_conversationEdits, {});
+    else
+        edits = m_conversationEdits;
+    // The answer to a search the user has since changed is dropped, failure
+    // included: the listing of the current text follows.
+    if (!live(self) || m_conversationQuery != query)
+        co_return;
+    if (!conversations) {
+        setActionError(error);
+        co_return;
+    }
+    // The service answered as things stood when it was asked: a conversation
+    // a chat answer brought since, or one deleted since, would otherwise come
+    // and go with this answer.
+    for (const ConversationEdit& edit : std::as_const(edits)) {
+        if (edit.number >= firstLaterEdit)
+            replay(*conversations, edit);
+    }
+    setConversations(std::move(*conversations));
+}
+
+void NotebookSession::replay(QList<Conversation>& conversations, const ConversationEdit& edit)
+{
+    if (!edit.merged) {
+        conversations.removeIf([&](const Conversation& conversation) { return conversation.id == edit.removedID; });
+        return;
+    }
+    const auto listed = std::find_if(conversations.begin(), conversations.end(),
+        [&](const Conversation& conversation) { return conversation.id == edit.merged->id; });
+    if (listed != conversations.end())
+        *listed = *edit.merged;
+    else
+        conversations.prepend(*edit.merged);
+}
+
+void NotebookSession::editConversations(ConversationEdit edit)
+{
+    edit.number = m_conversationEditCount++;
+    QList<Conversation> conversations = m_conversations;
+    replay(conversations, edit);
+    setConversations(std::move(conversations));
+    if (m_listingsOnTheirWay > 0)
+        m_conversationEdits.append(std::move(edit));
+}
+
+QCoro::Task<void> NotebookSession::send()
+{
+    const QString text = m_draft.trimmed();
+    if (text.isEmpty() || m_sending)
+        co_return;
+    const std::optional<ServiceClient> client = this->client();
+    if (!client)
+        co_return;
+    const auto keep = hold();
+    QPointer<NotebookSession> self(this);
+    setSending(true);
+    setSendError(std::nullopt);
+    const quint64 focusMoves = m_focusMoves;
+
+    const auto placeholder = [&](QString conversationID) {
+        return Message { .id = placeholderID,
+            .conversationId = std::move(conversationID),
+            .role = MessageRole::user,
+            .text = text,
+            .createdAt = QDateTime::currentDateTimeUtc() };
+    };
+    std::optional<Exchange> exchange;
+    try {
+        if (const std::optional<Conversation> conversation = currentConversation()) {
+            setMessages(m_messages + QList<Message> { placeholder(conversation->id) });
+            setDraft(QString());
+            exchange = co_await client->sendMessage(conversation->id, text);
+        } else {
+            setDraft(QString());
+            setMessages({ placeholder(QString()) });
+            exchange = co_await client->startConversation(m_notebookID, text);
+        }
+    } catch (...) {
+        const QString error = failureText();
+        if (!live(self))
+            co_return;
+        setMessages(without(m_messages, placeholderID));
+        setDraft(text);
+        setSendError(error);
+        m_telemetry.record(ZozodadiEvent::questionFailed);
+        setSending(false);
+        co_return;
+    }
+    if (!live(self))
+        co_return;
+    apply(*exchange, focusMoves);
+    m_telemetry.record(ZozodadiEvent::questionAsked);
+    setSending(false);
+}
+
+QCoro::Task<void> NotebookSession::retry(Message message)
+{
+    const std::optional<ServiceClient> client = this->client();
+    if (!client || m_sending)
+        co_return;
+    const auto keep = hold();
+    QPointer<NotebookSession> self(this);
+    setSending(true);
+    setSendError(std::nullopt);
+    const quint64 focusMoves = m_focusMoves;
+    std::optional<Exchange> exchange;
+    std::optional<QString> error;
+    try {
+        exchange = co_await client->retry(message.id);
+    } catch (...) {
+        error = failureText();
+    }
+    if (!live(self))
+        co_return;
+    if (exchange)
+        apply(*exchange, focusMoves);
+    else
+        setSendError(error);
+    setSending(false);
+}
+
+void NotebookSession::apply(const Exchange& exchange, quint64 focusMoves)
+{
+    const QString id = exchange.conversation.id;
+    editConversations({ .merged = exchange.conversation });
+
+    const NotebookFocus answered = NotebookFocus::conversation(id);
+    if (focusMoves != m_focusMoves) {
+        // The user looked elsewhere while the question was on its way: the
+        // messages on screen are not the ones it was asked in. The answer's
+        // conversation is focused and its messages are read from the service.
+        setMessages(without(m_messages, placeholderID));
+        if (m_focus == answered)
+            loadFocus();
+        else
+            setFocus(answered);
+        return;
+    }
+
+    QList<Message> messages = m_messages;
+    messages.removeIf(
+        [&](const Message& message) { return message.id == placeholderID || message.id == exchange.user.id; });
+    messages.append(exchange.user);
+    if (exchange.assistant)
+        messages.append(*exchange.assistant);
+    setMessages(std::move(messages));
+    if (m_focus != answered) {
+        // The messages just merged stay: the load this change starts is skipped.
+        m_suppressLoad = true;
+        setFocus(answered);
+    }
+}
+
+QCoro::Task<std::optional<PassageView>> NotebookSession::passage(QString id)
+{
+    if (const auto cached = m_passageCache.constFind(id); cached != m_passageCache.cend())
+        co_return *cached;
+    const std::optional<ServiceClient> client = this->client();
+    if (!client)
+        co_return std::nullopt;
+    const auto keep = hold();
+    QPointer<NotebookSession> self(this);
+    std::optional<PassageView> view;
+    try {
+        view = co_await client->passage(id);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (live(self)) {
+        PassageCache cache = m_passageCache;
+        cache.insert(id, *view);
+        store(m_passageCache, std::move(cache), &NotebookSession::passageCacheChanged);
+    }
+    co_return view;
+}
+
+QCoro::Task<void> NotebookSession::remove(Conversation conversation)
+{
+    const auto keep = hold();
+    const std::optional<ServiceClient> client = this->client();
+    if (!client)
+        co_return;
+    if (!co_await succeeds(client->deleteConversation(conversation.id)))
+        co_return;
+    editConversations({ .removedID = conversation.id });
+    if (m_focus == NotebookFocus::conversation(conversation.id))
+        setFocus(NotebookFocus::newConversation());
+}
+
+} // namespace Zozodadi
