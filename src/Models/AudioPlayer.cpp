@@ -1,6 +1,7 @@
 #include "Models/AudioPlayer.h"
 
 #include "Models/AudioFileError.h"
+#include "Models/PlaybackError.h"
 #include "Services/LocalArchive.h"
 #include "Support/SafeFileName.h"
 
@@ -20,54 +21,6 @@ constexpr double turnSlack = 0.05;
 // A play from this close to the end starts over.
 constexpr double endSlack = 0.05;
 constexpr int publishEveryTicks = 6;
-
-// The engine's own failures, with the texts the user reads.
-class PlaybackError : public std::exception {
-public:
-    enum class Kind { Unavailable, Unreadable, OutputTimedOut, UnsafeName };
-
-    explicit PlaybackError(Kind kind)
-        : m_kind(kind)
-    {
-    }
-
-    QString description() const
-    {
-        switch (m_kind) {
-        case Kind::Unavailable:
-            return QStringLiteral("O áudio desta produção não está disponível. Conecte-se ao serviço para baixá-lo.");
-        case Kind::Unreadable:
-            return QStringLiteral("O arquivo de áudio desta produção não pôde ser lido.");
-        case Kind::OutputTimedOut:
-            return QStringLiteral("A saída de áudio não respondeu a tempo. Verifique o dispositivo de som.");
-        case Kind::UnsafeName:
-            return QStringLiteral("O identificador desta produção não serve como nome de arquivo.");
-        }
-        return {};
-    }
-    const char* what() const noexcept override { return "playback error"; }
-
-private:
-    Kind m_kind;
-};
-
-// The text of a failed load: the failure's own Portuguese description.
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PlaybackError& error) {
-        return error.description();
-    } catch (const AudioFileError& error) {
-        return error.description();
-    } catch (const ServiceError& error) {
-        return error.description();
-    } catch (const TransferError& error) {
-        return error.description();
-    } catch (...) {
-        return QStringLiteral("Não foi possível carregar o áudio desta produção.");
-    }
-}
 
 // Stores `value` when it differs from `field`; true when it did, for the
 // caller to notify.
@@ -228,7 +181,7 @@ QCoro::Task<void> AudioPlayer::load(
     if (!current())
         co_return;
     if (failure)
-        setError(describe(failure));
+        setError(PlaybackError::describe(failure));
     setLoading(false);
 }
 
@@ -339,7 +292,7 @@ QCoro::Task<void> AudioPlayer::playNewPass()
         // Kept as a finished pass, so the next play tries once more.
         m_ended = true;
         setIsPlaying(false);
-        setError(describe(std::make_exception_ptr(
+        setError(PlaybackError::describe(std::make_exception_ptr(
             PlaybackError(status == PlatformPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
                                                                     : PlaybackError::Kind::Unreadable))));
         co_return;
