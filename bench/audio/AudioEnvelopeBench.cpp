@@ -7,8 +7,8 @@
 //
 // Usage: AudioEnvelopeBench [runs]   (5 by default)
 
-#include "Models/AudioDecoder.h"
-#include "Models/AudioEnvelope.h"
+#include "Models/Audio/AudioDecoder.h"
+#include "Models/Audio/AudioEnvelope.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,13 +15,13 @@
 // between turns.
 
 #include "Support/BundledFonts.h"
-#include "ViewFixture.h"
-#include "PaperPage.h"
-#include "Views/CitationChip.h"
-#include "Views/ConversationView.h"
-#include "Views/MessageList.h"
-#include "Views/MessageRow.h"
-#include "Views/ReporterCanvas.h"
+#include "Views/Chat/CitationChip.h"
+#include "Views/Chat/ConversationView.h"
+#include "Views/Chat/MessageList.h"
+#include "Views/Chat/MessageRow.h"
+#include "Views/Shared/PaperPage.h"
+#include "Views/Shared/ViewFixture.h"
+#include "Views/Styles/ReporterCanvas.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

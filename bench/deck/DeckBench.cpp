@@ -10,13 +10,13 @@
 //
 // Run: build/bench/deck/DeckBench (pulseaudio and ffmpeg must be installed)
 
-#include "DeckTesting.h"
-#include "PaneTesting.h"
-#include "Models/MediaPlatformPlayer.h"
+#include "Models/Audio/MediaPlatformPlayer.h"
 #include "Support/BundledFonts.h"
 #include "Testing/TaskRunner.h"
-#include "Views/ReporterCounter.h"
-#include "Views/ReporterNeedle.h"
+#include "Views/Deck/DeckTesting.h"
+#include "Views/Deck/ReporterCounter.h"
+#include "Views/Deck/ReporterNeedle.h"
+#include "Views/Shared/PaneTesting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

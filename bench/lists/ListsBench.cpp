@@ -15,14 +15,14 @@
 //
 // Run: build/bench/lists/ListsBench [rounds]
 
-#include "MainWindowFixture.h"
-#include "Views/AddLinkSheet.h"
-#include "Views/ConversationsSection.h"
-#include "Views/PaperPages.h"
-#include "Views/ProductionsSection.h"
-#include "Views/RecorderFace.h"
-#include "Views/Row.h"
-#include "Views/SourcesSection.h"
+#include "Views/Window/AddLinkSheet.h"
+#include "Views/Window/ConversationsSection.h"
+#include "Views/Window/MainWindowFixture.h"
+#include "Views/Window/PaperPages.h"
+#include "Views/Window/ProductionsSection.h"
+#include "Views/Window/RecorderFace.h"
+#include "Views/Window/Row.h"
+#include "Views/Window/SourcesSection.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

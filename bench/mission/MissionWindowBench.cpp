@@ -13,11 +13,11 @@
 #include "MissionScript.h"
 #include "Models/Step.h"
 #include "Support/BundledFonts.h"
-#include "Views/CompactMissionPanel.h"
-#include "Views/MissionLogWindow.h"
-#include "Views/ProductionForm.h"
-#include "Views/ProductionSetupView.h"
-#include "Views/ViewFixture.h"
+#include "Views/Missions/CompactMissionPanel.h"
+#include "Views/Missions/MissionLogWindow.h"
+#include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/ProductionSetupView.h"
+#include "Views/Shared/ViewFixture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,10 +5,10 @@
 // the long script's to the short one's, whose goal is at most 3.
 
 #include "Support/BundledFonts.h"
-#include "ViewFixture.h"
-#include "Views/LazyColumn.h"
-#include "Views/ProductionView.h"
-#include "Views/ReporterCanvas.h"
+#include "Views/Pages/ProductionView.h"
+#include "Views/Shared/LazyColumn.h"
+#include "Views/Shared/ViewFixture.h"
+#include "Views/Styles/ReporterCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "DazizivUpdater/CheckForUpdatesButton.h"
 #include "Models/AppModel.h"
-#include "Views/AppWindows.h"
-#include "Views/SettingsView.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Shared/AppWindows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/ViewEnvironment.h"
+#include "Views/Shared/ViewEnvironment.h"
 
 #include <QObject>
 

@@ -8,7 +8,7 @@
 //   desktopicons <folder> <application icon> <package icon> <size>...
 
 #include "Support/BundledFonts.h"
-#include "Support/IconArt.h"
+#include "Support/Icons/IconArt.h"
 
 #include <QDir>
 #include <QFile>

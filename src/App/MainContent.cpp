@@ -1,8 +1,8 @@
 #include "App/MainContent.h"
 
 #include "Support/ReporterAssets.h"
-#include "Views/RootView.h"
-#include "Views/ViewEnvironment.h"
+#include "Views/Shared/ViewEnvironment.h"
+#include "Views/Window/RootView.h"
 
 namespace Zozodadi::MainContent {
 

@@ -1,8 +1,8 @@
 #include "App/MainWindow.h"
 
 #include "App/AppMenus.h"
-#include "Views/MenuLook.h"
-#include "Views/ReporterWindowGeometry.h"
+#include "Views/Styles/MenuLook.h"
+#include "Views/Window/ReporterWindowGeometry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/MainContent.h"
-#include "Views/ViewEnvironment.h"
+#include "Views/Shared/ViewEnvironment.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -6,12 +6,12 @@
 #include "Support/ReporterReview.h"
 #include "Support/SystemReason.h"
 #include "Support/Theme.h"
-#include "Views/PaneLook.h"
-#include "Views/ProductionForm.h"
-#include "Views/ProductionSetupView.h"
-#include "Views/ReporterButtonStyle.h"
-#include "Views/ReporterControlFace.h"
-#include "Views/ReporterKnobFace.h"
+#include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/ProductionSetupView.h"
+#include "Views/Styles/PaneLook.h"
+#include "Views/Styles/ReporterButtonStyle.h"
+#include "Views/Styles/ReporterControlFace.h"
+#include "Views/Styles/ReporterKnobFace.h"
 
 #include <QApplication>
 #include <QCoroSignal>

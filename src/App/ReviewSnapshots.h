@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Support/DescribedError.h"
-#include "Views/ViewEnvironment.h"
+#include "Views/Shared/ViewEnvironment.h"
 
 #include <QCoroTask>
 #include <QSize>

@@ -17,14 +17,14 @@
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
 #include "Support/FFmpegLog.h"
-#include "Support/IconArt.h"
+#include "Support/Icons/IconArt.h"
 #include "Support/MotionPreference.h"
 #include "Support/ReporterReview.h"
 #include "Support/SymbolIcons.h"
-#include "Views/AppWindows.h"
-#include "Views/DialogFilePanels.h"
-#include "Views/MissionLogWindow.h"
-#include "Views/SettingsView.h"
+#include "Views/Missions/MissionLogWindow.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Shared/AppWindows.h"
+#include "Views/Shared/DialogFilePanels.h"
 
 #include <QApplication>
 #include <QDir>

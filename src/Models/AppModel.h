@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/AudioPlayer.h"
+#include "Models/Audio/AudioPlayer.h"
 #include "Models/ConnectionState.h"
 #include "Models/Contracts/Contracts.h"
 #include "Models/NotebookFiles.h"

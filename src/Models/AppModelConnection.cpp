@@ -1,7 +1,7 @@
 #include "DazizivTelemetry/Telemetry.h"
 #include "Models/AppModel.h"
 #include "Models/AppModelHelpers.h"
-#include "Models/MediaPlatformPlayer.h"
+#include "Models/Audio/MediaPlatformPlayer.h"
 #include "Models/OperationSteps.h"
 #include "Models/ZozodadiEvent.h"
 

@@ -1,6 +1,6 @@
 #include "Models/FailureText.h"
 
-#include "Models/AudioFileError.h"
+#include "Models/Audio/AudioFileError.h"
 #include "Models/Contracts/ContractCoding.h"
 #include "Services/LocalArchive.h"
 #include "Services/ProductionExport.h"

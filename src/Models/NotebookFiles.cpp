@@ -4,7 +4,7 @@
 #include "Models/PackageArchive.h"
 #include "Support/FileManager.h"
 #include "Support/FilePanels.h"
-#include "Support/IconArt.h"
+#include "Support/Icons/IconArt.h"
 #include "Support/SystemReason.h"
 
 #include <QCoroFuture>

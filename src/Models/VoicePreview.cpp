@@ -1,6 +1,6 @@
 #include "Models/VoicePreview.h"
 
-#include "Models/MediaPlatformPlayer.h"
+#include "Models/Audio/MediaPlatformPlayer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

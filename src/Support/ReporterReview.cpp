@@ -1,7 +1,7 @@
 #include "Support/ReporterReview.h"
 
 #include "Models/AppModel.h"
-#include "Models/FFmpegHandles.h"
+#include "Models/Audio/FFmpegHandles.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenStore.h"
 #include "Support/SystemReason.h"

@@ -2,9 +2,9 @@
 
 #include "App/MainWindow.h"
 #include "DazizivUpdater/AppUpdater.h"
-#include "Views/MenuLook.h"
-#include "Views/ReviewGrab.h"
-#include "Views/ViewFixture.h"
+#include "Views/Shared/ReviewGrab.h"
+#include "Views/Shared/ViewFixture.h"
+#include "Views/Styles/MenuLook.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,12 +1,12 @@
 #include "App/ReviewSnapshots.h"
-#include "Models/AudioDecoder.h"
+#include "Models/Audio/AudioDecoder.h"
 #include "Models/Contracts/ContractCoding.h"
 #include "Models/PackageTesting.h"
 #include "Services/LocalArchive.h"
 #include "Support/ReporterReview.h"
 #include "Testing/FakeService.h"
-#include "Views/ReporterTransport.h"
-#include "Views/ReviewGrab.h"
+#include "Views/Deck/ReporterTransport.h"
+#include "Views/Shared/ReviewGrab.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

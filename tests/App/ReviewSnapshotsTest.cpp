@@ -1,9 +1,9 @@
 #include "App/ReviewSnapshots.h"
 
-#include "Models/AudioPlayer.h"
+#include "Models/Audio/AudioPlayer.h"
 #include "Support/ReporterReview.h"
 #include "Testing/TaskRunner.h"
-#include "Views/ViewFixture.h"
+#include "Views/Shared/ViewFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "App/QtTranslations.h"
 
-#include "ListTesting.h"
 #include "Models/NotebookFiles.h"
 #include "Support/BundledFonts.h"
-#include "Views/ConversationsSection.h"
-#include "Views/DialogFilePanels.h"
+#include "Views/Shared/DialogFilePanels.h"
+#include "Views/Window/ConversationsSection.h"
+#include "Views/Window/ListTesting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "Models/AudioEnvelope.h"
+#include "Models/Audio/AudioEnvelope.h"
 
-#include "Models/AudioFileError.h"
+#include "Models/Audio/AudioFileError.h"
 #include "Testing/TestMedia.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "Models/AudioMeter.h"
+#include "Models/Audio/AudioMeter.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "Models/AudioPlayer.h"
-#include "Models/MediaPlatformPlayer.h"
+#include "Models/Audio/AudioPlayer.h"
+#include "Models/Audio/MediaPlatformPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
 

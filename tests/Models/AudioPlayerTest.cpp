@@ -1,4 +1,4 @@
-#include "Models/AudioPlayer.h"
+#include "Models/Audio/AudioPlayer.h"
 
 #include "Testing/FakePlatformPlayer.h"
 #include "Testing/FakeService.h"

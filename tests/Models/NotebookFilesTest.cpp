@@ -5,7 +5,7 @@
 #include "Models/PackageArchive.h"
 #include "PackageTesting.h"
 #include "Services/ServiceError.h"
-#include "Support/IconArt.h"
+#include "Support/Icons/IconArt.h"
 #include "Testing/FakeService.h"
 #include "Testing/ScriptedFilePanels.h"
 #include "Testing/TaskRunner.h"

@@ -1,9 +1,9 @@
-#include "Support/IconArt.h"
+#include "Support/Icons/IconArt.h"
 
 #include "Support/AppResources.h"
 #include "Support/BundledFonts.h"
-#include "Support/IcnsWriter.h"
-#include "Views/ReviewGrab.h"
+#include "Support/Icons/IcnsWriter.h"
+#include "Views/Shared/ReviewGrab.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/PlatformPlayer.h"
+#include "Models/Audio/PlatformPlayer.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,0 +1,20 @@
+#include "Models/Audio/AudioFileError.h"
+
+AudioFileError::AudioFileError(Kind kind)
+    : m_kind(kind)
+    , m_utf8(description().toUtf8())
+{
+}
+
+QString AudioFileError::description() const
+{
+    switch (m_kind) {
+    case Kind::Unreadable:
+        return QStringLiteral("O arquivo de áudio não pôde ser aberto.");
+    case Kind::Damaged:
+        return QStringLiteral("O arquivo de áudio está danificado.");
+    case Kind::Cancelled:
+        return QStringLiteral("A análise do áudio foi interrompida.");
+    }
+    return {};
+}

@@ -1,0 +1,461 @@
+#include "Models/Audio/AudioPlayer.h"
+
+#include "Models/Audio/AudioFileError.h"
+#include "Models/Audio/PlaybackError.h"
+#include "Services/LocalArchive.h"
+#include "Support/SafeFileName.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double turnSlack = 0.05;
+// A play from this close to the end starts over.
+constexpr double endSlack = 0.05;
+constexpr int publishEveryTicks = 6;
+
+// Stores `value` when it differs from `field`; true when it did, for the
+// caller to notify.
+template <class T> bool changed(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+// The analysis as the worker hands it back: exceptions stay on the worker.
+struct Analysis {
+    std::optional<AudioEnvelope> envelope;
+    std::optional<AudioFileError> error;
+};
+
+Analysis analyse(const QString& path, std::stop_token stop)
+{
+    try {
+        return { AudioEnvelope::read(path, std::move(stop)), std::nullopt };
+    } catch (const AudioFileError& error) {
+        return { std::nullopt, error };
+    }
+}
+
+// Waits until the player leaves Opening, at most `timeout`; its status then.
+QCoro::Task<PlatformPlayer::Status> opened(PlatformPlayer* player, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (player->status() == PlatformPlayer::Status::Opening) {
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+        if (remaining.count() <= 0)
+            break;
+        co_await qCoro(player, &PlatformPlayer::statusChanged, remaining);
+    }
+    co_return player->status();
+}
+
+} // namespace
+
+AudioPlayer::AudioPlayer(QString directory, PlatformPlayerFactory makePlayer, QObject* parent)
+    : QObject(parent)
+    , m_directory(std::move(directory))
+    , m_makePlayer(std::move(makePlayer))
+    , m_meter(new AudioMeter(this))
+{
+    m_polling.setInterval(16);
+    m_polling.setTimerType(Qt::PreciseTimer);
+    connect(&m_polling, &QTimer::timeout, this, &AudioPlayer::poll);
+}
+
+AudioPlayer::~AudioPlayer()
+{
+    // A running analysis has nobody left to report to.
+    m_analysisStop.request_stop();
+}
+
+QString AudioPlayer::localPath(const QString& productionID)
+{
+    return safeFilePath(LocalArchive::standard().productionsDirectory(), productionID, QStringLiteral(".m4a"));
+}
+
+double AudioPlayer::duration() const
+{
+    if (m_audioDuration > 0)
+        return m_audioDuration;
+    if (m_production)
+        return m_production->duration;
+    return 0;
+}
+
+void AudioPlayer::setVolume(double volume)
+{
+    if (m_volume != volume) {
+        m_volume = volume;
+        Q_EMIT volumeChanged(volume);
+    }
+    // Passed on at every set, an unchanged value included.
+    if (m_player)
+        m_player->setVolume(float(std::clamp(volume, 0.0, 1.0)));
+}
+
+double AudioPlayer::transportTime() const
+{
+    return m_player ? m_player->position() : m_time;
+}
+
+std::optional<AudioPlayer::CurrentTurn> AudioPlayer::currentTurn() const
+{
+    if (m_currentTurnIndex < 0)
+        return std::nullopt;
+    return CurrentTurn { m_currentTurnIndex, m_turns[m_currentTurnIndex] };
+}
+
+std::optional<AudioPlayer::CurrentTurn> AudioPlayer::turnAt(const QList<ProductionTurn>& turns, double time)
+{
+    for (qsizetype i = turns.size() - 1; i >= 0; --i) {
+        if (turns[i].start <= time + turnSlack) {
+            if (time <= turns[i].end + turnSlack)
+                return CurrentTurn { i, turns[i] };
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> AudioPlayer::load(
+    ProductionDetail detail, std::optional<ServiceClient> client, std::optional<QString> localPath)
+{
+    if (detail.format == u"radedavu") {
+        clear();
+        co_return;
+    }
+    if (m_production && m_production->id == detail.id && (m_ready || m_loading))
+        co_return;
+
+    clear();
+    const quint64 token = m_loadID;
+    const QString id = detail.id;
+    setProduction(std::move(detail));
+    setLoading(true);
+
+    QPointer<AudioPlayer> self(this);
+    // Whether this load is still the engine's current one (and the engine
+    // still exists): checked after every wait.
+    const auto current = [&] { return !self.isNull() && m_loadID == token; };
+    std::exception_ptr failure;
+    try {
+        const QString path = localPath ? *localPath : safeFilePath(m_directory, id, QStringLiteral(".m4a"));
+        if (path.isEmpty())
+            throw PlaybackError(PlaybackError::Kind::UnsafeName);
+
+        // A file that does not read as audio is deleted; with a client it is
+        // downloaded once more before the load fails.
+        bool downloaded = false;
+        while (true) {
+            if (!QFileInfo::exists(path)) {
+                if (!client)
+                    throw PlaybackError(PlaybackError::Kind::Unavailable);
+                co_await client->downloadAudio(id, path);
+                downloaded = true;
+                if (!current())
+                    co_return;
+            }
+            const std::optional<bool> plays = co_await openFile(path, token);
+            if (!plays)
+                co_return;
+            if (*plays)
+                break;
+            QFile::remove(path);
+            if (!client || downloaded)
+                throw PlaybackError(PlaybackError::Kind::Unreadable);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current())
+        co_return;
+    if (failure)
+        setError(PlaybackError::describe(failure));
+    setLoading(false);
+}
+
+QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 token)
+{
+    QPointer<AudioPlayer> self(this);
+    const auto current = [&] { return !self.isNull() && m_loadID == token; };
+    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
+    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    player->open(path);
+    const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
+    if (!current())
+        co_return std::nullopt;
+    if (status == PlatformPlayer::Status::Invalid)
+        co_return false;
+    // An output that never answered says nothing about the file.
+    if (status == PlatformPlayer::Status::Opening)
+        throw PlaybackError(PlaybackError::Kind::OutputTimedOut);
+    if (status != PlatformPlayer::Status::Ready)
+        throw PlaybackError(PlaybackError::Kind::Unavailable);
+
+    QFuture<Analysis> running = QtConcurrent::run(analyse, path, m_analysisStop.get_token());
+    Analysis analysis = co_await running;
+    if (!current())
+        co_return std::nullopt;
+    if (analysis.error) {
+        if (analysis.error->isUnreadableAudio())
+            co_return false;
+        throw *analysis.error;
+    }
+
+    m_envelope = std::move(analysis.envelope);
+    m_player = std::move(player);
+    m_path = path;
+    setAudioDuration(m_player->duration());
+    setReady(true);
+    co_return true;
+}
+
+void AudioPlayer::clear()
+{
+    ++m_loadID;
+    ++m_passID;
+    m_ended = false;
+    m_path.clear();
+    m_analysisStop.request_stop();
+    m_analysisStop = std::stop_source();
+    m_envelope.reset();
+    m_polling.stop();
+    if (m_player) {
+        m_player->stop();
+        m_player.reset();
+    }
+    setProduction(std::nullopt);
+    setTime(0);
+    setAudioDuration(0);
+    setIsPlaying(false);
+    setReady(false);
+    setLoading(false);
+    setError({});
+    m_meter->reset();
+}
+
+void AudioPlayer::play()
+{
+    if (!m_ready)
+        return;
+    if (m_ended) {
+        // A platform player whose pass reached the end of the file cannot be
+        // trusted with another: a late notice of that end may stop the new
+        // pass as it starts, or leave it silent at 0. The file is played in
+        // a platform player of its own instead.
+        if (m_isPlaying)
+            return;
+        if (m_time >= duration() - endSlack)
+            setTime(0);
+        m_ended = false;
+        m_player.reset();
+        m_meter->reset();
+        setIsPlaying(true);
+        playNewPass();
+        return;
+    }
+    if (!m_player)
+        return;
+    if (m_time >= duration() - endSlack)
+        seek(0);
+    if (!m_player->play()) {
+        setError(QStringLiteral("Não foi possível iniciar a reprodução."));
+        return;
+    }
+    setIsPlaying(true);
+    startPolling();
+}
+
+QCoro::Task<void> AudioPlayer::playNewPass()
+{
+    const quint64 pass = ++m_passID;
+    QPointer<AudioPlayer> self(this);
+    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
+    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    player->open(m_path);
+    const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
+    // A pause, a stop or another load while the file opened cancels the pass.
+    if (self.isNull() || m_passID != pass)
+        co_return;
+    if (status != PlatformPlayer::Status::Ready) {
+        // Kept as a finished pass, so the next play tries once more.
+        m_ended = true;
+        setIsPlaying(false);
+        setError(PlaybackError::describe(std::make_exception_ptr(
+            PlaybackError(status == PlatformPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
+                                                                    : PlaybackError::Kind::Unreadable))));
+        co_return;
+    }
+    m_player = std::move(player);
+    m_player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    if (m_time > 0)
+        m_player->setPosition(m_time);
+    if (!m_player->play()) {
+        setIsPlaying(false);
+        setError(QStringLiteral("Não foi possível iniciar a reprodução."));
+        co_return;
+    }
+    startPolling();
+}
+
+void AudioPlayer::pause()
+{
+    if (m_player) {
+        m_player->pause();
+        setTime(m_player->position());
+    } else if (m_isPlaying) {
+        // A new pass still opening is cancelled; the next play opens another.
+        ++m_passID;
+        m_ended = true;
+    }
+    setIsPlaying(false);
+    m_polling.stop();
+    m_meter->reset();
+}
+
+void AudioPlayer::toggle()
+{
+    if (m_isPlaying)
+        pause();
+    else
+        play();
+}
+
+void AudioPlayer::rewind()
+{
+    pause();
+    seek(0);
+}
+
+void AudioPlayer::stop()
+{
+    clear();
+}
+
+void AudioPlayer::seek(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    const double end = duration();
+    const double target = std::min(std::max(seconds, 0.0), end);
+    if (m_player)
+        m_player->setPosition(target);
+    setTime(target);
+    m_meter->reset();
+    if (target >= end) {
+        pause();
+        setTime(end);
+    }
+}
+
+void AudioPlayer::skip(double seconds)
+{
+    seek(transportTime() + seconds);
+}
+
+void AudioPlayer::unload(const QString& productionID)
+{
+    if (m_production && m_production->id == productionID)
+        clear();
+}
+
+void AudioPlayer::startPolling()
+{
+    m_ticks = 0;
+    m_clock.start();
+    m_polling.start();
+}
+
+void AudioPlayer::poll()
+{
+    if (!m_player) {
+        m_polling.stop();
+        return;
+    }
+    if (!m_player->isPlaying()) {
+        // The end of the file. Told last, so that whoever hears of it finds
+        // the engine settled (and may play again).
+        m_ended = true;
+        m_polling.stop();
+        m_meter->reset();
+        setTime(duration());
+        setIsPlaying(false);
+        return;
+    }
+    const double elapsed = double(m_clock.nsecsElapsed()) / 1e9;
+    m_clock.start();
+    const double position = m_player->position();
+    m_meter->update(m_envelope ? m_envelope->decibels(position) : AudioEnvelope::silence, elapsed);
+    if (++m_ticks % publishEveryTicks == 0)
+        setTime(position);
+}
+
+void AudioPlayer::setProduction(std::optional<ProductionDetail> production)
+{
+    if (!changed(m_production, std::move(production)))
+        return;
+    m_turns = m_production ? m_production->turns() : QList<ProductionTurn>();
+    Q_EMIT productionChanged();
+    updateDerived();
+}
+
+void AudioPlayer::setTime(double time)
+{
+    if (!changed(m_time, time))
+        return;
+    Q_EMIT timeChanged(time);
+    updateDerived();
+}
+
+void AudioPlayer::setIsPlaying(bool isPlaying)
+{
+    if (changed(m_isPlaying, isPlaying))
+        Q_EMIT isPlayingChanged(isPlaying);
+}
+
+void AudioPlayer::setLoading(bool loading)
+{
+    if (changed(m_loading, loading))
+        Q_EMIT loadingChanged(loading);
+}
+
+void AudioPlayer::setReady(bool ready)
+{
+    if (changed(m_ready, ready))
+        Q_EMIT readyChanged(ready);
+}
+
+void AudioPlayer::setAudioDuration(double duration)
+{
+    if (!changed(m_audioDuration, duration))
+        return;
+    Q_EMIT audioDurationChanged(duration);
+    updateDerived();
+}
+
+void AudioPlayer::setError(const QString& error)
+{
+    if (changed(m_error, error))
+        Q_EMIT errorChanged(error);
+}
+
+void AudioPlayer::updateDerived()
+{
+    const double total = duration();
+    if (changed(m_duration, total))
+        Q_EMIT durationChanged(total);
+    const std::optional<CurrentTurn> turn = turnAt(m_turns, m_time);
+    if (changed(m_currentTurnIndex, turn ? turn->index : qsizetype(-1)))
+        Q_EMIT currentTurnChanged();
+}

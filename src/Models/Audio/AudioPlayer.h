@@ -1,0 +1,186 @@
+#pragma once
+
+#include "Models/Audio/AudioEnvelope.h"
+#include "Models/Audio/AudioMeter.h"
+#include "Models/Contracts/Production.h"
+#include "Models/Audio/MediaPlatformPlayer.h"
+#include "Models/Audio/PlatformPlayer.h"
+#include "Services/ServiceClient.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// The application's single playback engine. It takes one production's
+// detail, finds its audio in its folder ("<production id>.m4a") or downloads
+// it there, opens it with the platform player, measures its loudness on a
+// worker thread and then reports itself ready; it plays, pauses, seeks and
+// skips, publishes the position about ten times a second, tells which spoken
+// line is current and feeds the VU meter from the loudness envelope.
+//
+// Every load carries a fresh token: a result that arrives after a newer
+// load, a stop or an unload is dropped. Failures never leave the engine;
+// they end in `error`. Main thread only.
+class AudioPlayer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<ProductionDetail> production READ production NOTIFY productionChanged)
+    Q_PROPERTY(double time READ time NOTIFY timeChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(double audioDuration READ audioDuration NOTIFY audioDurationChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(AudioMeter* meter READ meter CONSTANT)
+    Q_PROPERTY(qsizetype currentTurnIndex READ currentTurnIndex NOTIFY currentTurnChanged)
+
+public:
+    // The line being spoken: its place among the production's turns.
+    struct CurrentTurn {
+        qsizetype index = 0;
+        ProductionTurn turn;
+
+        bool operator==(const CurrentTurn&) const = default;
+    };
+
+    // How long an open may take before it counts as failed: without a
+    // working audio output the platform may never finish opening.
+    static constexpr std::chrono::milliseconds defaultOpenTimeout { 5000 };
+
+    // `directory` holds the audio files; `makePlayer` makes the platform
+    // player of each opened file.
+    explicit AudioPlayer(QString directory, PlatformPlayerFactory makePlayer = MediaPlatformPlayer::factory(),
+        QObject* parent = nullptr);
+    ~AudioPlayer() override;
+
+    // The audio of a production in the standard archive ("Produções/<id>.m4a"
+    // in the user's data folder), whatever folder an engine uses; empty when
+    // the id is not a safe file name.
+    static QString localPath(const QString& productionID);
+
+    const QString& directory() const { return m_directory; }
+
+    const std::optional<ProductionDetail>& production() const { return m_production; }
+    // The published position in seconds.
+    double time() const { return m_time; }
+    bool isPlaying() const { return m_isPlaying; }
+    bool loading() const { return m_loading; }
+    bool ready() const { return m_ready; }
+    // The opened file's duration, 0 while none is open.
+    double audioDuration() const { return m_audioDuration; }
+    // audioDuration when a file is open, else the production's declared one.
+    double duration() const;
+    // The text of the last failure of a load or of play(); empty when none.
+    const QString& error() const { return m_error; }
+    // Stored as given; the platform player gets it clamped to 0...1.
+    double volume() const { return m_volume; }
+    void setVolume(double volume);
+    AudioMeter* meter() const { return m_meter; }
+
+    // The platform player's live position when a file is open, else time.
+    double transportTime() const;
+    std::optional<CurrentTurn> currentTurn() const;
+    qsizetype currentTurnIndex() const { return m_currentTurnIndex; }
+    // The last turn started by `time` (0.05 s early counts), while `time` is
+    // not more than 0.05 s past its end.
+    static std::optional<CurrentTurn> turnAt(const QList<ProductionTurn>& turns, double time);
+
+    // Finds or downloads the production's audio, opens it and analyses it.
+    // A slide deck empties the engine; the production already loaded or
+    // loading is left alone. `localPath`, when given, is the file to use.
+    // A file that cannot be read as audio is deleted and, with a client,
+    // downloaded once more. Never throws.
+    QCoro::Task<void> load(ProductionDetail detail, std::optional<ServiceClient> client = std::nullopt,
+        std::optional<QString> localPath = std::nullopt);
+
+    // From a time at the end (0.05 s counts), from the start. After the
+    // platform player reached the end of the file, the file is opened anew
+    // for the next pass: isPlaying holds from the call, time follows once
+    // the new pass runs.
+    void play();
+    void pause();
+    void toggle();
+    // Pauses and goes back to 0.
+    void rewind();
+    // Empties the engine.
+    void stop();
+    void seek(double seconds);
+    void skip(double seconds);
+    // Empties the engine when it holds that production.
+    void unload(const QString& productionID);
+
+    void setOpenTimeout(std::chrono::milliseconds timeout) { m_openTimeout = timeout; }
+
+Q_SIGNALS:
+    void productionChanged();
+    void timeChanged(double time);
+    void isPlayingChanged(bool isPlaying);
+    void loadingChanged(bool loading);
+    void readyChanged(bool ready);
+    void audioDurationChanged(double duration);
+    void durationChanged(double duration);
+    void errorChanged(const QString& error);
+    void volumeChanged(double volume);
+    void currentTurnChanged();
+
+private:
+    // One try at playing the file at `path` for the load `token` names: true
+    // once it plays, false when it does not read as audio, none when a later
+    // load took over meanwhile. Every other failure is thrown.
+    QCoro::Task<std::optional<bool>> openFile(QString path, quint64 token);
+    void clear();
+    // Plays the file again in a platform player of its own, from `time`.
+    QCoro::Task<void> playNewPass();
+    void startPolling();
+    void poll();
+
+    void setProduction(std::optional<ProductionDetail> production);
+    void setTime(double time);
+    void setIsPlaying(bool isPlaying);
+    void setLoading(bool loading);
+    void setReady(bool ready);
+    void setAudioDuration(double duration);
+    void setError(const QString& error);
+    // Notifies duration and the current turn when their sources moved them.
+    void updateDerived();
+
+    const QString m_directory;
+    const PlatformPlayerFactory m_makePlayer;
+    AudioMeter* const m_meter;
+
+    std::optional<ProductionDetail> m_production;
+    QList<ProductionTurn> m_turns;
+    double m_time = 0;
+    bool m_isPlaying = false;
+    bool m_loading = false;
+    bool m_ready = false;
+    double m_audioDuration = 0;
+    double m_duration = 0;
+    QString m_error;
+    double m_volume = 0.8;
+    qsizetype m_currentTurnIndex = -1;
+
+    std::unique_ptr<PlatformPlayer> m_player;
+    // The opened file.
+    QString m_path;
+    // The platform player's pass reached the end of the file.
+    bool m_ended = false;
+    // Changes with every new pass and every clear: an open of a pass that
+    // was cancelled meanwhile is dropped.
+    quint64 m_passID = 0;
+    std::optional<AudioEnvelope> m_envelope;
+    std::stop_source m_analysisStop;
+    quint64 m_loadID = 0;
+    std::chrono::milliseconds m_openTimeout = defaultOpenTimeout;
+
+    QTimer m_polling;
+    QElapsedTimer m_clock;
+    quint64 m_ticks = 0;
+};

@@ -1,0 +1,119 @@
+#include "Models/Audio/MediaPlatformPlayer.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QUrl>
+#include <cmath>
+
+MediaPlatformPlayer::MediaPlatformPlayer(QObject* parent)
+    : PlatformPlayer(parent)
+{
+    m_player.setAudioOutput(&m_output);
+    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlatformPlayer::onMediaStatus);
+    connect(&m_player, &QMediaPlayer::errorOccurred, this, &MediaPlatformPlayer::onError);
+}
+
+PlatformPlayerFactory MediaPlatformPlayer::factory()
+{
+    return [] { return std::make_unique<MediaPlatformPlayer>(); };
+}
+
+void MediaPlatformPlayer::open(const QString& path)
+{
+    m_player.setSource(QUrl());
+    setStatus(Status::Opening);
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        setStatus(Status::Failed);
+        return;
+    }
+    m_player.setSourceDevice(m_file.get(), QUrl::fromLocalFile(path));
+}
+
+void MediaPlatformPlayer::setStatus(Status status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void MediaPlatformPlayer::onMediaStatus(QMediaPlayer::MediaStatus status)
+{
+    // A file the backend could not open still reports itself loaded after
+    // its error: an error, once reported, decides.
+    if (m_status != Status::Opening)
+        return;
+    if (status == QMediaPlayer::InvalidMedia)
+        setStatus(Status::Invalid);
+    else if (status == QMediaPlayer::LoadedMedia && m_player.error() == QMediaPlayer::NoError)
+        setStatus(Status::Ready);
+}
+
+void MediaPlatformPlayer::onError(QMediaPlayer::Error error)
+{
+    if (m_status != Status::Opening)
+        return;
+    switch (error) {
+    case QMediaPlayer::NoError:
+        return;
+    case QMediaPlayer::ResourceError:
+    case QMediaPlayer::FormatError:
+        setStatus(Status::Invalid);
+        return;
+    case QMediaPlayer::NetworkError:
+    case QMediaPlayer::AccessDeniedError:
+        setStatus(Status::Failed);
+        return;
+    }
+}
+
+bool MediaPlatformPlayer::canPlayInto(const QAudioOutput& output)
+{
+    return !QMediaDevices::audioOutputs().isEmpty() && !output.device().isNull();
+}
+
+void MediaPlatformPlayer::setVolume(float volume)
+{
+    m_output.setVolume(volume);
+}
+
+bool MediaPlatformPlayer::play()
+{
+    // Refused without an output, so the engine reports that playback could
+    // not start.
+    if (!canPlayInto(m_output))
+        return false;
+    m_player.play();
+    return m_player.playbackState() == QMediaPlayer::PlayingState;
+}
+
+void MediaPlatformPlayer::pause()
+{
+    m_player.pause();
+}
+
+void MediaPlatformPlayer::stop()
+{
+    m_player.stop();
+}
+
+double MediaPlatformPlayer::position() const
+{
+    return double(m_player.position()) / 1000;
+}
+
+void MediaPlatformPlayer::setPosition(double seconds)
+{
+    m_player.setPosition(qint64(std::llround(seconds * 1000)));
+}
+
+double MediaPlatformPlayer::duration() const
+{
+    return double(m_player.duration()) / 1000;
+}
+
+bool MediaPlatformPlayer::isPlaying() const
+{
+    return m_player.playbackState() == QMediaPlayer::PlayingState && m_player.mediaStatus() != QMediaPlayer::EndOfMedia;
+}

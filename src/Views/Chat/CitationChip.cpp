@@ -1,0 +1,221 @@
+#include "Views/Chat/CitationChip.h"
+
+#include "Support/Theme.h"
+#include "Views/Chat/PassagePopover.h"
+#include "Views/Chat/VisibleAreaWatch.h"
+#include "Views/Shared/OutsideText.h"
+#include "Views/Shared/PassageLabel.h"
+#include "Views/Styles/ReporterCanvas.h"
+#include "Views/Styles/ReporterPressStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace Zozodadi {
+
+namespace {
+
+// Design units.
+constexpr qreal badgeSide = 17;
+// Room the number keeps to the capsule's round ends once it outgrows the
+// smallest badge, as from three digits on.
+constexpr qreal badgePadding = 3;
+constexpr qreal labelLimit = 260;
+constexpr qreal leadingInset = 3;
+constexpr qreal trailingInset = 8;
+constexpr qreal verticalInset = 3;
+constexpr qreal gap = 5;
+
+// The words of a chip whose passage has not arrived.
+const QString unloadedLabel = QStringLiteral("trecho");
+
+} // namespace
+
+struct CitationChip::Metrics {
+    qreal scale;
+    QFont badgeFont;
+    QFont labelFont;
+    QString number;
+    QString label; // elided to fit
+    QRectF badge;
+    QRectF labelArea;
+    QSize size;
+};
+
+CitationChip::CitationChip(Citation citation, PassageLoader loader, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_citation(std::move(citation))
+    , m_loader(std::move(loader))
+    , m_watch(new VisibleAreaWatch(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    // Its words are cut at their own limit, not by a layout that is short
+    // of room.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ReporterPressStyle::apply(this);
+    setPassage(std::nullopt);
+    connect(m_watch, &VisibleAreaWatch::onScreenChanged, this, &CitationChip::onScreenChanged);
+    connect(this, &QAbstractButton::clicked, this, &CitationChip::openPopover);
+}
+
+CitationChip::~CitationChip()
+{
+    // Nothing may call back into the chip while its base class tears down.
+    delete m_watch;
+    delete m_popover;
+}
+
+QString CitationChip::labelText() const
+{
+    return m_passage ? OutsideText::oneLine(PassageLabel::chip(*m_passage)) : unloadedLabel;
+}
+
+CitationChip::Metrics CitationChip::metrics() const
+{
+    return measure(m_citation.n, labelText(), designScale(this));
+}
+
+QSize CitationChip::unloadedSize(qint64 number, qreal scale)
+{
+    return measure(number, unloadedLabel, scale).size;
+}
+
+CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words, qreal scale)
+{
+    Metrics m;
+    m.scale = scale;
+    const qreal s = m.scale;
+    m.badgeFont = Theme::text(10.5 * s, QFont::DemiBold);
+    m.labelFont = Theme::text(11.5 * s);
+    m.number = QString::number(number);
+    const QFontMetricsF badgeMetrics(m.badgeFont), labelMetrics(m.labelFont);
+    m.label = labelMetrics.elidedText(words, Qt::ElideRight, labelLimit * s);
+
+    const QSizeF badge(std::max(badgeSide * s, badgeMetrics.horizontalAdvance(m.number) + 2 * badgePadding * s),
+        std::max(badgeSide * s, badgeMetrics.height()));
+    const QSizeF label(std::min(labelLimit * s, labelMetrics.horizontalAdvance(m.label)), labelMetrics.height());
+    const qreal rowHeight = std::max(badge.height(), label.height());
+    const qreal height = std::ceil(rowHeight + 2 * verticalInset * s);
+    const qreal width = std::ceil((leadingInset + gap + trailingInset) * s + badge.width() + label.width());
+    m.size = QSize(int(width), int(height));
+    const qreal middle = height / 2;
+    m.badge = QRectF(QPointF(leadingInset * s, middle - badge.height() / 2), badge);
+    m.labelArea = QRectF(QPointF(m.badge.right() + gap * s, middle - label.height() / 2), label);
+    return m;
+}
+
+QString CitationChip::label() const
+{
+    return metrics().label;
+}
+
+QSize CitationChip::sizeHint() const
+{
+    // Asked for each chip whenever an answer's chips are arranged: measured
+    // again only when the words or the scale changed.
+    const qreal scale = designScale(this);
+    if (!m_sizeHint.isValid() || !qFuzzyCompare(scale, m_laidOutScale)) {
+        m_sizeHint = measure(m_citation.n, labelText(), scale).size;
+        m_laidOutScale = scale;
+    }
+    return m_sizeHint;
+}
+
+void CitationChip::paintEvent(QPaintEvent*)
+{
+    const Metrics m = metrics();
+    // The design space was rescaled since the chip was last measured.
+    if (!qFuzzyCompare(m.scale, m_laidOutScale))
+        updateGeometry();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QColor wash = Theme::accent;
+    wash.setAlphaF(0.14f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(wash);
+    const qreal radius = m.badge.height() / 2;
+    painter.drawRoundedRect(m.badge, radius, radius);
+
+    painter.setFont(m.badgeFont);
+    painter.setPen(Theme::accent);
+    painter.drawText(m.badge, Qt::AlignCenter, m.number);
+
+    // Given less room than it asked for, the label is cut at the edge it
+    // has, still with an ellipsis.
+    QRectF labelArea = m.labelArea;
+    QString shown = m.label;
+    if (width() < m.size.width()) {
+        labelArea.setRight(width() - trailingInset * m.scale);
+        shown = QFontMetricsF(m.labelFont).elidedText(m.label, Qt::ElideRight, labelArea.width());
+    }
+    painter.setFont(m.labelFont);
+    painter.setPen(Theme::inkDim);
+    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+bool CitationChip::hitButton(const QPoint& position) const
+{
+    // The capsule around the badge and the label.
+    QPainterPath capsule;
+    const QRectF area(rect());
+    capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+    return capsule.contains(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+void CitationChip::setPassage(std::optional<PassageView> passage)
+{
+    const bool changed = passage != m_passage;
+    m_passage = std::move(passage);
+    const QString brief = m_passage ? PassageLabel::shortLabel(*m_passage) : QString();
+    setToolTip(OutsideText::toolTip(brief));
+    setAccessibleName(QStringLiteral("Citação ") + QString::number(m_citation.n) + QStringLiteral(": ")
+        + (m_passage ? brief : unloadedLabel));
+    if (!changed)
+        return;
+    m_sizeHint = QSize();
+    updateGeometry();
+    update();
+    if (m_popover)
+        m_popover->setPassage(m_passage);
+    Q_EMIT passageChanged();
+}
+
+void CitationChip::onScreenChanged(bool onScreen)
+{
+    // Every change makes answers still on their way stale.
+    ++m_generation;
+    if (onScreen)
+        load(this, m_loader, m_citation.passageId, m_generation);
+}
+
+QCoro::Task<> CitationChip::load(
+    QPointer<CitationChip> chip, PassageLoader loader, QString passageId, quint64 generation)
+{
+    std::optional<PassageView> passage;
+    try {
+        passage = co_await loader(passageId);
+    } catch (...) {
+        // A passage that cannot be had leaves the chip without one.
+        passage.reset();
+    }
+    CitationChip* self = chip.data();
+    if (!self || self->m_generation != generation)
+        co_return;
+    self->setPassage(std::move(passage));
+}
+
+void CitationChip::openPopover()
+{
+    if (!m_popover) {
+        m_popover = new PassagePopover(this);
+        m_popover->setPassage(m_passage);
+    }
+    m_popover->open();
+}
+
+} // namespace Zozodadi

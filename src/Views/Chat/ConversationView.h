@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Models/Contracts/Conversation.h"
+#include "Views/Shared/ViewEnvironment.h"
+
+#include <QWidget>
+#include <optional>
+
+class QPropertyAnimation;
+class QScrollArea;
+
+namespace Zozodadi {
+
+class Composer;
+class MessageList;
+
+// The chat of the open notebook: a header naming the conversation (with the
+// offer to send it to the notebook's sources) or the notebook (for a new
+// conversation), the scrolling list of the messages with an introduction
+// while it is empty and a progress row while a question is answered, and the
+// composer at the foot.
+//
+// It shows the model's current session and follows it when it is replaced,
+// keeping no hold on the old one. Everything it shows is read from the
+// session and the model; what changed within one turn of the event loop is
+// shown together at the end of that turn. When the number of messages
+// changes (never on the first showing) the list scrolls, over 0.2 s, until
+// the bottom of the progress row (while a question is on its way) or of the
+// last message meets the bottom of the list.
+class ConversationView : public QWidget {
+    Q_OBJECT
+public:
+    ConversationView(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    ~ConversationView() override;
+
+    QScrollArea* scrollArea() const { return m_scroll; }
+    MessageList* messageList() const { return m_list; }
+    Composer* composer() const { return m_composer; }
+
+private:
+    class Header;
+
+    void followSession();
+    void scheduleSync();
+    void sync();
+    // Scrolls, animated, until the bottom of `row` (list coordinates) meets
+    // the bottom of the visible part.
+    void scrollTo(const QRect& row);
+    void applyLook(qreal scale);
+    void retry(const Message& message);
+    void sendToSources();
+
+    AppModel& m_model;
+    Header* m_header;
+    QScrollArea* m_scroll;
+    MessageList* m_list;
+    Composer* m_composer;
+    QPropertyAnimation* m_scrolling;
+    bool m_syncScheduled = false;
+    // The number of messages last shown; none before the first showing.
+    std::optional<qsizetype> m_shownCount;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,327 @@
+#include "Views/Chat/MessageRow.h"
+
+#include "Support/Theme.h"
+#include "Views/Chat/ChatRules.h"
+#include "Views/Shared/FlowLayout.h"
+#include "Views/Shared/TextBlock.h"
+#include "Views/Styles/PaneLook.h"
+#include "Views/Styles/QuietButtonStyle.h"
+#include "Views/Styles/ReporterButtonStyle.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace Zozodadi {
+
+namespace {
+
+// Design units.
+constexpr qreal leadingRoom = 80;
+constexpr qreal bubblePaddingX = 14;
+constexpr qreal bubblePaddingY = 10;
+constexpr qreal bubbleRadius = 14;
+constexpr qreal bubbleTailRadius = 4;
+constexpr qreal questionSpacing = 6;
+constexpr qreal failureSpacing = 10;
+constexpr qreal failureTextSize = 12;
+constexpr qreal answerWidth = 640;
+constexpr qreal answerTextSize = 13.5;
+constexpr qreal answerLineSpacing = 4;
+constexpr qreal answerSpacing = 10;
+constexpr qreal chipSpacing = 6;
+
+// A rounded rectangle whose bottom right corner, the bubble's tail, is
+// tighter than the others.
+QPainterPath bubblePath(const QRectF& r, qreal radius, qreal tail)
+{
+    QPainterPath path;
+    path.moveTo(r.left() + radius, r.top());
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom() - tail);
+    path.arcTo(QRectF(r.right() - 2 * tail, r.bottom() - 2 * tail, 2 * tail, 2 * tail), 0, -90);
+    path.lineTo(r.left() + radius, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+TextBlock::Kind kindOf(const Message& message)
+{
+    return message.role == MessageRole::assistant ? TextBlock::Kind::answer : TextBlock::Kind::plain;
+}
+
+TextBlock::Look textLook(const Message& message, qreal s)
+{
+    if (message.role == MessageRole::assistant)
+        return { Theme::text(answerTextSize * s), Theme::ink, answerLineSpacing * s, s };
+    return { Theme::text(bodyTextSize * s), Theme::ink, 0, s };
+}
+
+TextBlock::Look failureLook(qreal s)
+{
+    return { Theme::text(failureTextSize * s), Theme::failure, 0, s };
+}
+
+const QString retryText = QStringLiteral("Tentar de novo");
+
+// The key cap of "Tentar de novo", as its button style sizes it.
+QSize retrySize(qreal s)
+{
+    const QFontMetricsF label(ReporterButtonStyle::labelFont(s));
+    return QSize(int(std::ceil(label.horizontalAdvance(retryText) + 2 * ReporterButtonStyle::paddingX * s)),
+        int(std::ceil(label.height() + 2 * ReporterButtonStyle::paddingY * s)));
+}
+
+} // namespace
+
+struct MessageRow::Layout {
+    QRect bubble;
+    QRect text;
+    QRect failure;
+    QRect retry;
+    QRect chips;
+    QList<QPointF> chipOrigins; // in the row
+    int height = 0;
+};
+
+MessageRow::Measure::Measure(const Message& message, qreal scale)
+    : m_scale(scale)
+    , m_role(message.role)
+    , m_text(std::make_shared<const TextBlock::Measure>(kindOf(message), message.text, textLook(message, scale)))
+{
+    if (const std::optional<QString> line = ChatRules::failureLine(message)) {
+        m_failure = std::make_shared<const TextBlock::Measure>(TextBlock::Kind::plain, *line, failureLook(scale));
+        m_retry = retrySize(scale);
+    }
+    if (message.role == MessageRole::assistant) {
+        for (const Citation& citation : ChatRules::chipOrder(message.citations))
+            m_chips.append(QSizeF(CitationChip::unloadedSize(citation.n, scale)));
+    }
+}
+
+int MessageRow::Measure::heightForWidth(int width) const
+{
+    return layoutOf(*this, m_chips, width).height;
+}
+
+MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
+    : MessageRow(std::move(message), std::move(loader), nullptr, parent)
+{
+}
+
+MessageRow::MessageRow(
+    Message message, PassageLoader loader, std::shared_ptr<const Measure> measure, QWidget* parent)
+    : QWidget(parent)
+    , m_message(std::move(message))
+    , m_text(new TextBlock(kindOf(m_message), this))
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_text->setSelectable(true);
+    if (measure)
+        m_scale = measure->scale();
+
+    if (ChatRules::failureLine(m_message)) {
+        m_failure = new TextBlock(TextBlock::Kind::plain, this);
+        m_failure->setSelectable(true);
+        m_retry = new QPushButton(retryText, this);
+        QuietButtonStyle::apply(m_retry);
+        connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryRequested(m_message); });
+    }
+
+    // The chips stand in the row itself: a chip whose size changes asks the
+    // row, which moves the chips and leaves the text as it is.
+    if (m_message.role == MessageRole::assistant) {
+        for (const Citation& citation : ChatRules::chipOrder(m_message.citations))
+            m_chips.append(new CitationChip(citation, loader, this));
+    }
+    applyLook(std::move(measure));
+}
+
+void MessageRow::setScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    applyLook();
+}
+
+void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
+{
+    const qreal s = m_scale;
+    m_measure = measure && qFuzzyCompare(measure->scale(), s) ? std::move(measure)
+                                                               : std::make_shared<const Measure>(m_message, s);
+    m_measuredWidth = -1;
+    m_text->setContent(m_message.text, textLook(m_message, s), m_measure->m_text);
+    if (m_failure)
+        m_failure->setContent(*ChatRules::failureLine(m_message), failureLook(s), m_measure->m_failure);
+    if (m_retry)
+        m_retry->updateGeometry();
+    for (CitationChip* chip : std::as_const(m_chips))
+        chip->updateGeometry();
+    readChipSizes();
+    updateGeometry();
+    place();
+    update();
+}
+
+bool MessageRow::readChipSizes()
+{
+    QList<QSizeF> sizes;
+    sizes.reserve(m_chips.size());
+    for (const CitationChip* chip : std::as_const(m_chips))
+        sizes.append(QSizeF(chip->sizeHint()));
+    if (sizes == m_chipSizes)
+        return false;
+    m_chipSizes = std::move(sizes);
+    return true;
+}
+
+MessageRow::Layout MessageRow::layout(int width) const
+{
+    return layoutOf(*m_measure, m_chipSizes, width);
+}
+
+int MessageRow::heightFor(const Message& message, int width, qreal scale)
+{
+    return Measure(message, scale).heightForWidth(width);
+}
+
+MessageRow::Layout MessageRow::layoutOf(const Measure& measure, const QList<QSizeF>& chips, int width)
+{
+    const qreal s = measure.m_scale;
+    const TextBlock::Measure& text = *measure.m_text;
+    Layout l;
+    if (measure.m_role == MessageRole::assistant) {
+        const int column = std::max(1, std::min(width, int(std::floor(answerWidth * s))));
+        l.text = QRect(0, 0, column, text.heightForWidth(column));
+        l.height = l.text.height();
+        if (!chips.isEmpty()) {
+            const int top = l.height + qRound(answerSpacing * s);
+            const FlowLayout::Arrangement flow = FlowLayout::arrange(chips, chipSpacing * s, column);
+            l.chips = QRect(0, top, column, int(std::ceil(flow.size.height())));
+            l.chipOrigins = flow.origins;
+            for (QPointF& origin : l.chipOrigins)
+                origin.ry() += top;
+            l.height = l.chips.bottom() + 1;
+        }
+        return l;
+    }
+
+    // The question keeps clear of the leading edge; the bubble is as wide
+    // as its text needs, up to that: broken into lines, as its widest line.
+    const int room = std::max(1, width - qRound(leadingRoom * s));
+    const int padX = qRound(bubblePaddingX * s), padY = qRound(bubblePaddingY * s);
+    const int textWidth
+        = std::max(1, text.usedWidth(std::max(1, std::min(text.naturalWidth(), room - 2 * padX))));
+    const int bubbleWidth = textWidth + 2 * padX;
+    const int textHeight = text.heightForWidth(textWidth);
+    l.bubble = QRect(width - bubbleWidth, 0, bubbleWidth, textHeight + 2 * padY);
+    l.text = QRect(l.bubble.left() + padX, padY, textWidth, textHeight);
+    l.height = l.bubble.height();
+    if (const TextBlock::Measure* failure = measure.m_failure.get()) {
+        const QSize button = measure.m_retry;
+        const int gap = qRound(failureSpacing * s);
+        const int failureWidth = std::max(1, std::min(failure->naturalWidth(), room - button.width() - gap));
+        const int failureHeight = failure->heightForWidth(failureWidth);
+        const int line = std::max(failureHeight, button.height());
+        const int top = l.height + qRound(questionSpacing * s);
+        // Pushed to the trailing edge, centred on one line.
+        const int buttonX = width - button.width();
+        const int failureX = buttonX - gap - failureWidth;
+        l.retry = QRect(QPoint(buttonX, top + (line - button.height()) / 2), button);
+        l.failure = QRect(failureX, top + (line - failureHeight) / 2, failureWidth, failureHeight);
+        l.height = top + line;
+    }
+    return l;
+}
+
+int MessageRow::heightForWidth(int width) const
+{
+    // A list asks at every scroll step: measuring the chips anew each time
+    // would make scrolling a long chat slow.
+    if (width != m_measuredWidth) {
+        m_measuredHeight = layout(width).height;
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
+
+QSize MessageRow::sizeHint() const
+{
+    const int width = qRound(answerWidth * m_scale);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize MessageRow::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+bool MessageRow::event(QEvent* event)
+{
+    // A part changed its size (a chip's words arrived, a text was set): the
+    // row's own height may follow.
+    if (event->type() == QEvent::LayoutRequest) {
+        // Only the chips can have changed: their new sizes move them, and
+        // the list hears of it only when the row's height changes. The text
+        // keeps its place and is not laid out again.
+        if (readChipSizes()) {
+            const int before = heightForWidth(width());
+            m_measuredWidth = -1;
+            place();
+            if (heightForWidth(width()) != before)
+                updateGeometry();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MessageRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MessageRow::place()
+{
+    // Not given its place yet: laying a long text out at a width it will
+    // never have would take long for nothing.
+    if (!testAttribute(Qt::WA_Resized) || width() <= 0)
+        return;
+    const Layout l = layout(width());
+    m_text->setGeometry(l.text);
+    if (m_failure) {
+        m_failure->setGeometry(l.failure);
+        m_retry->setGeometry(l.retry);
+    }
+    for (qsizetype i = 0; i < m_chips.size() && i < l.chipOrigins.size(); ++i) {
+        const QPointF origin = l.chipOrigins.at(i);
+        m_chips.at(i)->setGeometry(
+            QRect(QPoint(qRound(origin.x()), qRound(origin.y())), m_chipSizes.at(i).toSize()));
+    }
+}
+
+void MessageRow::paintEvent(QPaintEvent*)
+{
+    if (m_message.role == MessageRole::assistant)
+        return;
+    const Layout l = layout(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::card);
+    painter.drawPath(bubblePath(QRectF(l.bubble), bubbleRadius * m_scale, bubbleTailRadius * m_scale));
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Models/Contracts/Conversation.h"
+#include "Views/Chat/CitationChip.h"
+#include "Views/Shared/TextBlock.h"
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+
+namespace Zozodadi {
+
+// One message of the chat. The user's question is a bubble on the trailing
+// side, never nearer than 80 units to the leading edge, as wide as its text
+// up to that; under a failed question, its error (or "Sem resposta.") and
+// "Tentar de novo". The answer stands on the leading side, at most 640 units
+// wide, with its citation marks raised and, under it, one chip per citation
+// by number. Texts are selectable and shown as written.
+//
+// The row lays out its parts itself; its height follows the width given.
+// Its texts are measured once per scale and laid out once per width; a chip
+// that changes its size moves the chips after it and leaves the text alone.
+class MessageRow : public QWidget {
+    Q_OBJECT
+public:
+    // What a row's height is made of, measured without a widget, its chips
+    // still saying "trecho": a list sizes with it the rows it has not made
+    // yet, and hands it to the row it makes, which measures with it too. A
+    // long answer is so measured once, and laid out once per width.
+    class Measure {
+    public:
+        Measure(const Message& message, qreal scale);
+        qreal scale() const { return m_scale; }
+        int heightForWidth(int width) const;
+
+    private:
+        friend class MessageRow;
+        qreal m_scale;
+        MessageRole m_role;
+        std::shared_ptr<const TextBlock::Measure> m_text;
+        std::shared_ptr<const TextBlock::Measure> m_failure;
+        QSize m_retry;
+        QList<QSizeF> m_chips;
+    };
+
+    // `measure`, when given, is the measure of `message` at the row's scale.
+    MessageRow(Message message, PassageLoader loader, QWidget* parent = nullptr);
+    MessageRow(Message message, PassageLoader loader, std::shared_ptr<const Measure> measure,
+        QWidget* parent = nullptr);
+
+    const Message& message() const { return m_message; }
+    // The chips under an answer, in the order shown.
+    const QList<CitationChip*>& chips() const { return m_chips; }
+
+    // Design units to pixels: 1 in a window of its own, the canvas scale
+    // inside the recorder face.
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale);
+
+    // The height of a row showing `message` at `width` pixels and `scale`
+    // pixels per design unit, its chips still saying "trecho".
+    static int heightFor(const Message& message, int width, qreal scale);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // "Tentar de novo" was pressed.
+    void retryRequested(const ::Message& message);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layout(int width) const;
+    static Layout layoutOf(const Measure& measure, const QList<QSizeF>& chips, int width);
+    void applyLook(std::shared_ptr<const Measure> measure = nullptr);
+    // The chips' sizes read again; true when one changed.
+    bool readChipSizes();
+    void place();
+
+    Message m_message;
+    qreal m_scale = 1;
+    std::shared_ptr<const Measure> m_measure;
+    TextBlock* m_text;
+    TextBlock* m_failure = nullptr;
+    QPushButton* m_retry = nullptr;
+    QList<CitationChip*> m_chips;
+    QList<QSizeF> m_chipSizes;
+    // The height at the width last asked; forgotten when a part changes.
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
+};
+
+} // namespace Zozodadi

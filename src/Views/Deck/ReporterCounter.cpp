@@ -1,0 +1,171 @@
+#include "Views/Deck/ReporterCounter.h"
+
+#include "Support/Clock.h"
+#include "Support/Color.h"
+#include "Support/MotionPreference.h"
+#include "Support/Theme.h"
+#include "Views/Deck/CounterReading.h"
+#include "Views/Styles/PaintEffects.h"
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QAccessible>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace Zozodadi {
+
+namespace {
+
+constexpr int frameMs = 16;
+constexpr qreal digitSize = 23;
+constexpr QColor digitColour = Color(0xD8D2BB);
+// A digit keeps this much of its strength at the top and bottom edges.
+constexpr qreal edgeStrength = 0.15;
+
+} // namespace
+
+ReporterCounter::ReporterCounter(MotionPreference& motion, QWidget* parent)
+    : QWidget(parent)
+    , m_motion(motion)
+{
+    installDeckAccessibility();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_frames.setInterval(frameMs);
+    connect(&m_frames, &QTimer::timeout, this, &ReporterCounter::roll);
+    // Choosing reduced motion mid-roll lands the wheels at once.
+    connect(&m_motion, &MotionPreference::reduceMotionChanged, this, [this](bool reduce) {
+        if (reduce && isRolling())
+            roll();
+    });
+}
+
+void ReporterCounter::setTime(double time)
+{
+    if (m_time == time || (std::isnan(m_time) && std::isnan(time)))
+        return;
+    m_time = time;
+    // A counter not on screen has nothing to show rolling: the first reading
+    // of a new deck stands at once instead of rolling up from zero.
+    const bool animate = !m_motion.reduceMotion() && isVisible();
+    bool moved = false;
+    for (int place = 0; place < CounterReading::places; ++place) {
+        WheelSpring& wheel = m_wheels[std::size_t(place)];
+        const double count = CounterReading::position(time, place);
+        if (count == wheel.target())
+            continue;
+        moved = true;
+        if (animate) {
+            wheel.setTarget(count);
+        } else {
+            wheel.jump(count);
+            update(wheelArea(place));
+        }
+    }
+    if (animate && moved && !m_frames.isActive()) {
+        m_clock.start();
+        m_frames.start();
+    }
+    const QString spoken = spokenValue();
+    if (spoken != m_spoken) {
+        m_spoken = spoken;
+        QAccessibleValueChangeEvent changed(this, spoken);
+        QAccessible::updateAccessibility(&changed);
+        // The reading is the description too (SpokenReading).
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
+    Q_EMIT timeChanged(time);
+}
+
+double ReporterCounter::wheelPosition(int place) const
+{
+    if (place < 0 || place >= CounterReading::places)
+        return 0;
+    return m_wheels[std::size_t(place)].position();
+}
+
+QString ReporterCounter::spokenValue() const
+{
+    return Clock::format(m_time);
+}
+
+QRect ReporterCounter::wheelArea(int place) const
+{
+    const qreal s = designScale(this);
+    const QRectF window(wheelCentre(place) - wheelWidth / 2, (frameHeight - wheelHeight) / 2, wheelWidth, wheelHeight);
+    return QRectF(window.topLeft() * s, window.size() * s).toAlignedRect();
+}
+
+void ReporterCounter::roll()
+{
+    const double elapsed = double(m_clock.nsecsElapsed()) / 1e9;
+    m_clock.start();
+    const bool reduce = m_motion.reduceMotion();
+    bool rolling = false;
+    for (int place = 0; place < CounterReading::places; ++place) {
+        WheelSpring& wheel = m_wheels[std::size_t(place)];
+        if (wheel.isSettled())
+            continue;
+        if (reduce)
+            wheel.jump(wheel.target());
+        else
+            wheel.advance(elapsed);
+        update(wheelArea(place));
+        rolling = rolling || !wheel.isSettled();
+    }
+    if (!rolling)
+        m_frames.stop();
+}
+
+void ReporterCounter::paintWheel(QPainter& painter, int place) const
+{
+    const QRect window = wheelArea(place);
+    const qreal ratio = devicePixelRatioF();
+    const qreal s = designScale(this);
+    // Drawn into a picture of the window first: the fade at the edges is
+    // the digits' own transparency, over whatever lies beneath.
+    QImage layer((QSizeF(window.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter digits(&layer);
+        digits.setRenderHint(QPainter::TextAntialiasing);
+        // Lining figures with a plain zero: a counter, not a listing.
+        const QFont font = Theme::text(digitSize * s, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        digits.setFont(font);
+        digits.setPen(digitColour);
+        const int radix = CounterReading::radixes[std::size_t(place)];
+        const double position = m_wheels[std::size_t(place)].position();
+        const double base = std::floor(position);
+        for (double count = base - 1; count <= base + 1; ++count) {
+            const QString digit = QString::number(CounterReading::digit(count, radix));
+            // Centred on the window by the figure's height, moved down by
+            // its distance from the wheel's position.
+            const qreal centre = window.height() / 2.0 + (count - position) * wheelHeight * s;
+            const qreal x = (window.width() - metrics.horizontalAdvance(digit)) / 2;
+            digits.drawText(QPointF(x, centre + metrics.capHeight() / 2), digit);
+        }
+        digits.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient fade(0, 0, 0, window.height());
+        fade.setColorAt(0, QColor(0, 0, 0, qRound(255 * edgeStrength)));
+        fade.setColorAt(0.28, Qt::black);
+        fade.setColorAt(0.72, Qt::black);
+        fade.setColorAt(1, QColor(0, 0, 0, qRound(255 * edgeStrength)));
+        digits.fillRect(QRectF(0, 0, window.width(), window.height()), fade);
+    }
+    painter.drawImage(window.topLeft(), layer);
+}
+
+void ReporterCounter::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    for (int place = 0; place < CounterReading::places; ++place) {
+        if (event->region().intersects(wheelArea(place)))
+            paintWheel(painter, place);
+    }
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,156 @@
+#include "Views/Deck/ReporterNeedle.h"
+
+#include "Models/Audio/AudioMeter.h"
+#include "Support/Color.h"
+#include "Views/Deck/DeckNumbers.h"
+#include "Views/Styles/PaintEffects.h"
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+#include <numbers>
+
+namespace Zozodadi {
+
+namespace {
+
+constexpr QPointF pivot(151, 220);
+constexpr qreal innerRadius = 28, tipRadius = 145;
+constexpr qreal lineWidth = 2;
+// The shadow: black at 40 %, blurred 1.5, offset 3 right and 2 down.
+constexpr QPointF shadowOffset(3, 2);
+constexpr qreal shadowBlur = 1.5;
+// Below this level the meter reads silence.
+constexpr double silenceBelow = -60;
+
+} // namespace
+
+ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent)
+    : QWidget(parent)
+    , m_meter(&meter)
+    , m_shown(meter.needle())
+    , m_latest(m_shown)
+    , m_spoken(spokenValue())
+{
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextFrame, &QTimer::timeout, this, &ReporterNeedle::showLatest);
+    installDeckAccessibility();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Nível do áudio"));
+    connect(&meter, &AudioMeter::needleChanged, this, &ReporterNeedle::follow);
+}
+
+qreal ReporterNeedle::degrees(double needle)
+{
+    return -45 + 90 * DeckNumbers::unit(needle);
+}
+
+QLineF ReporterNeedle::line(double needle)
+{
+    const qreal radians = degrees(needle) * std::numbers::pi / 180;
+    const QPointF direction(std::sin(radians), -std::cos(radians));
+    return { pivot + direction * innerRadius, pivot + direction * tipRadius };
+}
+
+QString ReporterNeedle::spokenLevel(double decibels)
+{
+    if (!(decibels >= silenceBelow))
+        return QStringLiteral("Silêncio");
+    // The meter keeps its level within -100...0; a whole number of decibels
+    // toward zero, so -12.7 reads -12.
+    return QStringLiteral("%1 decibéis").arg(DeckNumbers::whole(decibels, -100, 0));
+}
+
+QString ReporterNeedle::spokenValue() const
+{
+    const AudioMeter* meter = m_meter.data();
+    return spokenLevel(meter ? meter->decibels() : -100);
+}
+
+QRect ReporterNeedle::area(double needle) const
+{
+    const QLineF drawn = line(needle);
+    const QRectF bounds = QRectF(drawn.p1(), drawn.p2()).normalized();
+    const qreal reach = lineWidth + 2 * shadowBlur + 1;
+    const QRectF withShadow = (bounds | bounds.translated(shadowOffset)).adjusted(-reach, -reach, reach, reach);
+    const qreal s = designScale(this);
+    return QRectF(withShadow.topLeft() * s, withShadow.size() * s).toAlignedRect();
+}
+
+qreal ReporterNeedle::tipMove(double from, double to) const
+{
+    const qreal pixelsPerUnit = designScale(this) * devicePixelRatioF();
+    return QLineF(line(from).p2(), line(to).p2()).length() * pixelsPerUnit;
+}
+
+void ReporterNeedle::follow(double needle)
+{
+    m_latest = needle;
+    // A frame is already due: it takes the latest value then.
+    if (m_nextFrame.isActive())
+        return;
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : frameMs;
+    if (since >= frameMs)
+        showLatest();
+    else
+        m_nextFrame.start(int(frameMs - since));
+}
+
+void ReporterNeedle::showLatest()
+{
+    // Small steps add up against what is drawn, never against the last step.
+    if (tipMove(m_shown, m_latest) < leastMove)
+        return;
+    const QRect before = area(m_shown);
+    m_shown = m_latest;
+    update(before.united(area(m_shown)));
+    m_sinceFrame.start();
+    const QString spoken = spokenValue();
+    if (spoken != m_spoken) {
+        m_spoken = spoken;
+        QAccessibleValueChangeEvent changed(this, spoken);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void ReporterNeedle::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const qreal s = designScale(this);
+    const qreal degreesNow = degrees(m_shown);
+
+    // The shadow is the blurred line, made once per size and drawn turned
+    // like the needle: blurring, or stroking a translucent line, at every
+    // frame would cost many times the needle itself.
+    const qreal perUnit = PaintEffects::deviceScale(painter).height() * s;
+    const int margin = int(std::ceil(2 * shadowBlur * perUnit)) + 1;
+    const QSize bar = (QSizeF(tipRadius - innerRadius, lineWidth) * perUnit).toSize();
+    if (!bar.isEmpty()) {
+        const QPixmap shadow = PaintEffects::cached(
+            QStringLiteral("zozodadi-needle-shadow:%1x%2").arg(bar.width()).arg(bar.height()), [&] {
+                QImage line(bar, QImage::Format_ARGB32_Premultiplied);
+                line.fill(Qt::black);
+                return PaintEffects::shadowOf(line, QColor(0, 0, 0, 102), shadowBlur * perUnit, margin);
+            });
+        const qreal reach = margin / perUnit;
+        const QRectF along(
+            innerRadius - reach, -lineWidth / 2 - reach, tipRadius - innerRadius + 2 * reach, lineWidth + 2 * reach);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PaintEffects::paintInBands(painter, event->rect(), [&] {
+            painter.scale(s, s);
+            painter.translate(pivot + shadowOffset);
+            // The bar lies along x; the needle's 0° points up.
+            painter.rotate(degreesNow - 90);
+            PaintEffects::drawDevicePicture(painter, along, shadow);
+        });
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(s, s);
+    painter.setPen(QPen(Color(0x1C1C18), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(line(m_shown));
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,416 @@
+#include "Views/Deck/ReporterTransport.h"
+
+#include "Models/Audio/AudioPlayer.h"
+#include "Support/Color.h"
+#include "Support/MotionPreference.h"
+#include "Support/ReporterAssets.h"
+#include "Support/ReporterLayout.h"
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/Deck/DeckAccessibility.h"
+#include "Views/Deck/ReporterCounter.h"
+#include "Views/Deck/ReporterNeedle.h"
+#include "Views/Deck/TapeMotion.h"
+#include "Views/Styles/FocusEdge.h"
+#include "Views/Styles/FormatSymbol.h"
+#include "Views/Styles/PaintEffects.h"
+#include "Views/Styles/ReporterCapStyle.h"
+#include "Views/Styles/ReporterKeyStyle.h"
+#include "Views/Styles/ReporterKnobFace.h"
+
+#include <QAbstractButton>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace Zozodadi {
+
+namespace {
+
+const QString stopLabel = QStringLiteral("Parar");
+const QString backLabel = QStringLiteral("Voltar 15 segundos");
+const QString forwardLabel = QStringLiteral("Avançar 15 segundos");
+constexpr double skipSeconds = 15;
+
+// The key symbols stand as tall as a 23-unit glyph.
+constexpr qreal keySymbolSide = FormatSymbol::side(23);
+// Room past a key for the shadow its cap casts, design units.
+constexpr qreal keyShadowRoom = 8;
+
+constexpr QColor legendColour = Color(0xB6B19F);
+
+// An invisible button laid over the chassis: it draws nothing but the focus
+// edge while it holds the keyboard focus, so the user sees the artwork
+// beneath, and takes presses in its whole frame or, when round, only in the
+// circle of `diameter` design units centred in it (masked, so that a press
+// outside the circle reaches whatever lies beneath it, not the deck behind).
+class HitArea : public QAbstractButton {
+public:
+    HitArea(qreal diameter, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_diameter(diameter)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        FocusEdge::pressWithReturn(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!FocusEdge::shows(this))
+            return;
+        QPainter painter(this);
+        const qreal s = designScale(this);
+        if (m_diameter <= 0) {
+            FocusEdge::paint(painter, QRectF(rect()), s);
+            return;
+        }
+        QRectF circle(0, 0, m_diameter * s, m_diameter * s);
+        circle.moveCenter(QRectF(rect()).center());
+        FocusEdge::paintRound(painter, circle, s);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        if (m_diameter <= 0)
+            return;
+        const qreal side = m_diameter * designScale(this);
+        QRectF circle(0, 0, side, side);
+        circle.moveCenter(QRectF(rect()).center());
+        setMask(QRegion(circle.toRect(), QRegion::Ellipse));
+    }
+
+private:
+    qreal m_diameter;
+};
+
+void drawSpacedText(QPainter& painter, const QRectF& box, const QString& text, QFont font, qreal spacing)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    painter.setFont(font);
+    // The spacing follows the last letter too: without it the word would
+    // stand half a spacing left of the middle.
+    painter.drawText(box.translated(spacing / 2, 0), Qt::AlignCenter, text);
+}
+
+} // namespace
+
+ReporterTransport::ReporterTransport(
+    AudioPlayer& player, MotionPreference& motion, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent)
+    : ReporterCanvas(parent)
+    , m_player(player)
+    , m_motion(motion)
+    , m_assets(assets)
+    , m_icons(icons)
+    , m_needle(new ReporterNeedle(*player.meter(), this))
+    , m_counter(new ReporterCounter(motion, this))
+    , m_knobAngle(player.isPlaying() ? 0 : 180)
+{
+    resize(ReporterLayout::size.toSize());
+    reporterFrame(m_needle, needleFrame.x(), needleFrame.y(), needleFrame.width(), needleFrame.height());
+    reporterFrame(m_counter, counterFrame.x(), counterFrame.y(), counterFrame.width(), counterFrame.height());
+    m_counter->setAccessibleName(QStringLiteral("Contador"));
+    m_counter->setTime(player.time());
+    // What the deck prints is there for a screen reader too.
+    auto* legend = new PrintedText(this);
+    legend->setText(QStringLiteral("MIN   SEG"));
+    reporterFrame(legend, legendFrame.x(), legendFrame.y(), legendFrame.width(), legendFrame.height());
+    m_statusText = new PrintedText(this);
+    reporterFrame(m_statusText, plateFrame.x(), plateFrame.y(), plateFrame.width(), plateFrame.height());
+
+    QAbstractButton* rewind = addHitArea(QStringLiteral("Voltar ao início"), rewindFrame, false);
+    QAbstractButton* stop = addHitArea(stopLabel, stopFrame, true);
+    QAbstractButton* back = addHitArea(backLabel, backFrame, true);
+    QAbstractButton* forward = addHitArea(forwardLabel, forwardFrame, true);
+    // Last of the four, so the centre wins where it meets a position.
+    m_centre = addHitArea({}, centreFrame, true);
+    m_backKey = addKey(backLabel, backKeyFrame);
+    m_playKey = addKey({}, playKeyFrame);
+    m_stopKey = addKey(stopLabel, stopKeyFrame);
+    // The keyboard goes round the knob from the left, then along the keys.
+    const QList<QWidget*> tabOrder { rewind, back, stop, m_centre, forward, m_backKey, m_playKey, m_stopKey };
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    for (QAbstractButton* button : { rewind, stop, static_cast<QAbstractButton*>(m_stopKey) })
+        connect(button, &QAbstractButton::clicked, &m_player, &AudioPlayer::rewind);
+    for (QAbstractButton* button : { back, static_cast<QAbstractButton*>(m_backKey) })
+        connect(button, &QAbstractButton::clicked, &m_player, [this] { m_player.skip(-skipSeconds); });
+    connect(forward, &QAbstractButton::clicked, &m_player, [this] { m_player.skip(skipSeconds); });
+    for (QAbstractButton* button : { m_centre, static_cast<QAbstractButton*>(m_playKey) })
+        connect(button, &QAbstractButton::clicked, &m_player, &AudioPlayer::toggle);
+
+    m_reelFrames.setInterval(reelFrameMs);
+    connect(&m_reelFrames, &QTimer::timeout, this, &ReporterTransport::redrawReels);
+
+    m_knobTurn.setDuration(knobTurnMs);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_knobTurn.setEasingCurve(easeInOut);
+    connect(&m_knobTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+        m_knobAngle = angle.toReal();
+        update(area(knobFrame));
+    });
+
+    connect(&m_player, &AudioPlayer::isPlayingChanged, this, &ReporterTransport::followPlaying);
+    connect(&m_player, &AudioPlayer::readyChanged, this, &ReporterTransport::followReady);
+    connect(&m_player, &AudioPlayer::loadingChanged, this, &ReporterTransport::followStatus);
+    connect(&m_player, &AudioPlayer::timeChanged, this, [this](double time) {
+        m_counter->setTime(time);
+        // While the clock runs it carries the reels; paused, a seek moves them.
+        if (!m_reelFrames.isActive())
+            redrawReels();
+    });
+    connect(&m_player, &AudioPlayer::durationChanged, this, &ReporterTransport::redrawReels);
+    connect(&m_motion, &MotionPreference::reduceMotionChanged, this, [this] {
+        followMotion();
+        turnKnob();
+    });
+
+    followReady();
+    followPlaying();
+}
+
+QString ReporterTransport::status(bool loading, bool playing)
+{
+    if (loading)
+        return QStringLiteral("CARREGANDO FITA");
+    if (playing)
+        return QStringLiteral("REPRODUZINDO");
+    return QStringLiteral("ESTÚDIO PORTÁTIL");
+}
+
+QAbstractButton* ReporterTransport::addHitArea(const QString& label, const QRectF& frame, bool toolTip)
+{
+    const bool round = frame == centreFrame;
+    auto* button = new HitArea(round ? centreDiameter : 0, this);
+    button->setAccessibleName(label);
+    if (toolTip)
+        button->setToolTip(label);
+    reporterFrame(button, frame.x(), frame.y(), frame.width(), frame.height());
+    m_controls.append(button);
+    return button;
+}
+
+QPushButton* ReporterTransport::addKey(const QString& label, const QRectF& frame)
+{
+    auto* key = new QPushButton(this);
+    ReporterKeyStyle::apply(key);
+    key->setFocusPolicy(Qt::TabFocus);
+    key->setAccessibleName(label);
+    key->setToolTip(label);
+    QPalette colours = key->palette();
+    colours.setColor(QPalette::ButtonText, Theme::ink);
+    key->setPalette(colours);
+    reporterFrame(key, frame.x(), frame.y(), frame.width(), frame.height());
+    m_controls.append(key);
+    return key;
+}
+
+std::pair<double, double> ReporterTransport::reelAngles() const
+{
+    const double elapsed = m_motion.reduceMotion() ? 0 : m_player.transportTime();
+    const double duration = m_player.duration();
+    return { TapeMotion::degrees(elapsed, duration, false),
+        TapeMotion::takeUpRest + TapeMotion::degrees(elapsed, duration, true) };
+}
+
+double ReporterTransport::supplyReelDegrees() const
+{
+    return reelAngles().first;
+}
+
+double ReporterTransport::takeUpReelDegrees() const
+{
+    return reelAngles().second;
+}
+
+QRect ReporterTransport::area(const QRectF& frame) const
+{
+    const qreal s = scale();
+    return QRectF(frame.topLeft() * s, frame.size() * s).toAlignedRect();
+}
+
+void ReporterTransport::followReady()
+{
+    const bool ready = m_player.ready();
+    for (QAbstractButton* control : std::as_const(m_controls))
+        control->setEnabled(ready);
+}
+
+void ReporterTransport::followPlaying()
+{
+    const bool playing = m_player.isPlaying();
+    const QString label = playing ? QStringLiteral("Pausar") : QStringLiteral("Reproduzir");
+    for (QAbstractButton* button : { m_centre, static_cast<QAbstractButton*>(m_playKey) }) {
+        button->setAccessibleName(label);
+        button->setToolTip(label);
+    }
+    ReporterCapStyle::setLit(m_playKey, playing);
+    refreshKeyIcons();
+    turnKnob();
+    followMotion();
+    followStatus();
+}
+
+void ReporterTransport::followStatus()
+{
+    m_statusText->setText(status(m_player.loading(), m_player.isPlaying()));
+    update(area(plateFrame));
+}
+
+void ReporterTransport::followMotion()
+{
+    const bool turning = m_player.isPlaying() && !m_motion.reduceMotion();
+    if (turning && !m_reelFrames.isActive())
+        m_reelFrames.start();
+    else if (!turning && m_reelFrames.isActive())
+        m_reelFrames.stop();
+    redrawReels();
+}
+
+void ReporterTransport::redrawReels()
+{
+    if (reelAngles() == m_reelsShown)
+        return;
+    update(area(supplyReelFrame));
+    update(area(takeUpReelFrame));
+}
+
+void ReporterTransport::turnKnob()
+{
+    const qreal target = m_player.isPlaying() ? 0 : 180;
+    if (m_motion.reduceMotion()) {
+        m_knobTurn.stop();
+    } else if (m_knobAngle != target) {
+        if (m_knobTurn.state() == QAbstractAnimation::Running && m_knobTurn.endValue().toReal() == target)
+            return;
+        m_knobTurn.stop();
+        m_knobTurn.setStartValue(m_knobAngle);
+        m_knobTurn.setEndValue(target);
+        m_knobTurn.start();
+        return;
+    }
+    if (m_knobAngle != target) {
+        m_knobAngle = target;
+        update(area(knobFrame));
+    }
+}
+
+void ReporterTransport::refreshKeyIcons()
+{
+    const qreal ratio = devicePixelRatioF();
+    const qreal side = keySymbolSide * scale();
+    const QSize pixels = (QSizeF(side, side) * ratio).toSize();
+    const auto setSymbol = [&](QPushButton* key, const QString& symbol) {
+        QPixmap picture = QPixmap::fromImage(m_icons.image(symbol, pixels, Theme::ink));
+        picture.setDevicePixelRatio(ratio);
+        key->setIcon(QIcon(picture));
+        key->setIconSize(QSizeF(side, side).toSize());
+    };
+    setSymbol(m_backKey, QStringLiteral("backward.end.fill"));
+    setSymbol(m_playKey, m_player.isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    setSymbol(m_stopKey, QStringLiteral("stop.fill"));
+}
+
+void ReporterTransport::resizeEvent(QResizeEvent* event)
+{
+    ReporterCanvas::resizeEvent(event);
+    refreshKeyIcons();
+    // The deck takes presses (and paints) only where it has something.
+    QRegion drawn;
+    for (const QRectF& frame : { supplyReelFrame, takeUpReelFrame, needleFrame, counterFrame, legendFrame, rewindFrame,
+             knobFrame, stopFrame, backFrame, forwardFrame, centreFrame, plateFrame })
+        drawn += area(frame);
+    const QRectF keys
+        = (backKeyFrame | stopKeyFrame).adjusted(-keyShadowRoom, -keyShadowRoom, keyShadowRoom, keyShadowRoom);
+    drawn += area(keys);
+    setMask(drawn);
+}
+
+void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
+{
+    const std::pair<double, double> angles = reelAngles();
+    const struct {
+        QRectF frame;
+        double degrees;
+    } reels[] = { { supplyReelFrame, angles.first }, { takeUpReelFrame, angles.second } };
+    const qreal s = scale();
+    bool painted = false;
+    for (const auto& reel : reels) {
+        const QRect shown = (region & area(reel.frame)).boundingRect();
+        if (shown.isEmpty())
+            continue;
+        painted = true;
+        // Turned from a picture made at the device size: smoother than
+        // turning the large bitmap down at once. Its edges are clear, so
+        // the turned square needs no antialiasing of its own.
+        const qreal perUnit = PaintEffects::deviceScale(painter).height() * s;
+        const QSize device = (reel.frame.size() * perUnit).toSize();
+        if (device.isEmpty())
+            continue;
+        const QPixmap picture
+            = PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()), [&] {
+                  return m_assets.sized(ReporterAssets::Art::reel, device);
+              });
+        const QRectF centred(QPointF(-reel.frame.width() / 2, -reel.frame.height() / 2), reel.frame.size());
+        PaintEffects::paintInBands(painter, shown, [&] {
+            painter.scale(s, s);
+            painter.translate(reel.frame.center());
+            painter.rotate(std::fmod(reel.degrees, 360.0));
+            PaintEffects::drawDevicePicture(painter, centred, picture);
+        });
+    }
+    if (painted)
+        m_reelsShown = angles;
+}
+
+void ReporterTransport::paintTexts(QPainter& painter, const QRegion& region) const
+{
+    const qreal s = scale();
+    const auto box = [&](const QRectF& frame) { return QRectF(frame.topLeft() * s, frame.size() * s); };
+    if (region.intersects(area(legendFrame))) {
+        painter.setPen(legendColour);
+        // Each word centred under its pair of wheels.
+        for (const auto& [word, first] :
+            { std::pair { QStringLiteral("MIN"), 0 }, std::pair { QStringLiteral("SEG"), 2 } }) {
+            const qreal centre = counterFrame.x()
+                + (ReporterCounter::wheelCentre(first) + ReporterCounter::wheelCentre(first + 1)) / 2;
+            const QRectF under(
+                centre - legendFrame.width() / 2, legendFrame.y(), legendFrame.width(), legendFrame.height());
+            drawSpacedText(painter, box(under), word, Theme::text(9 * s), 1.4 * s);
+        }
+    }
+    if (region.intersects(area(plateFrame))) {
+        // Two lines centred as one block, 7 units apart.
+        const QFont name = Theme::text(12 * s, QFont::Medium);
+        const QFont line = Theme::text(9 * s);
+        const qreal nameHeight = QFontMetricsF(name).height();
+        const qreal lineHeight = QFontMetricsF(line).height();
+        const QRectF plate = box(plateFrame);
+        const qreal top = plate.center().y() - (nameHeight + 7 * s + lineHeight) / 2;
+        painter.setPen(Theme::inkDim);
+        drawSpacedText(
+            painter, QRectF(plate.left(), top, plate.width(), nameHeight), QStringLiteral("ZOZODADI"), name, 3 * s);
+        drawSpacedText(painter, QRectF(plate.left(), top + nameHeight + 7 * s, plate.width(), lineHeight),
+            status(m_player.loading(), m_player.isPlaying()), line, 1.2 * s);
+    }
+}
+
+void ReporterTransport::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintReels(painter, event->region());
+    if (event->region().intersects(area(knobFrame))) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale(), scale());
+        ReporterKnobFace::paint(painter, knobFrame, m_knobAngle, 1);
+        painter.restore();
+    }
+    paintTexts(painter, event->region());
+}
+
+} // namespace Zozodadi

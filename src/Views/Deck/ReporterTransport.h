@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QVariantAnimation>
+
+class AudioPlayer;
+
+namespace Zozodadi {
+
+class MotionPreference;
+class PrintedText;
+class ReporterAssets;
+class ReporterCounter;
+class ReporterNeedle;
+class SymbolIcons;
+
+// The working half of the recorder face: everything on it that moves, lights
+// up or can be pressed, laid transparent over the chassis at the same origin
+// and size (the whole 1536 x 1024 design space), each element at its frame
+// of the artwork. It shows the two reels turning while the audio plays, the
+// VU needle, the rolling counter with its legend, the selector knob (its
+// pointer up while playing, down otherwise), the key row and the label
+// plate; invisible buttons over the chassis return to the start (beside the
+// counter) and stop, skip back, skip forward and play or pause (on and around
+// the knob). It keeps no state of its own: it shows the one player and
+// calls its rewind(), skip() and toggle(); every control waits for the
+// player to be ready. Every control is reached with Tab (round the knob
+// from the left, then along the keys) and shows the focus edge; the plate's
+// status and the counter's legend are readable texts.
+//
+// Only the reels redraw on a clock, at most 30 times a second and only while
+// the audio plays and motion is allowed; paused, they follow the position
+// when it moves. Under reduced motion they stand at rest whatever the
+// position, and the knob turns at once. Outside its elements the deck takes
+// no clicks, so what lies beneath it (the page, the player bar) gets them.
+// The player and the motion choice must outlive the deck.
+class ReporterTransport : public ReporterCanvas {
+    Q_OBJECT
+public:
+    // Frames in the design space.
+    static constexpr QRectF supplyReelFrame { 106, 116, 303, 303 };
+    static constexpr QRectF takeUpReelFrame { 515, 116, 303, 303 };
+    static constexpr QRectF needleFrame { 72, 560, 303, 285 };
+    static constexpr QRectF counterFrame { 417, 651, 93, 36 };
+    static constexpr QRectF legendFrame { 420, 696, 81, 18 };
+    static constexpr QRectF rewindFrame { 522, 660, 24, 43 };
+    static constexpr QRectF knobFrame { 640, 585, 141, 141 };
+    static constexpr QRectF stopFrame { 677, 545, 65, 48 };
+    static constexpr QRectF backFrame { 582, 615, 65, 48 };
+    static constexpr QRectF forwardFrame { 775, 615, 65, 48 };
+    // Only the circle of this diameter centred in the frame takes presses.
+    static constexpr QRectF centreFrame { 646, 591, 128, 133 };
+    static constexpr qreal centreDiameter = 128;
+    static constexpr QRectF backKeyFrame { 588, 770, 76, 64 };
+    static constexpr QRectF playKeyFrame { 673, 770, 76, 64 };
+    static constexpr QRectF stopKeyFrame { 756, 770, 76, 64 };
+    static constexpr QRectF plateFrame { 386, 757, 163, 89 };
+
+    // The reels redraw at most this often.
+    static constexpr int reelFrameMs = 34;
+    // The knob's turn between its two poses.
+    static constexpr int knobTurnMs = 180;
+
+    ReporterTransport(AudioPlayer& player, MotionPreference& motion, ReporterAssets& assets, SymbolIcons& icons,
+        QWidget* parent = nullptr);
+
+    // The plate's status line.
+    static QString status(bool loading, bool playing);
+
+    // The reels' turns as they are drawn now, in degrees, the take-up reel's
+    // rest of 135° included.
+    double supplyReelDegrees() const;
+    double takeUpReelDegrees() const;
+    // Whether the reels' redraw clock runs.
+    bool reelsTurning() const { return m_reelFrames.isActive(); }
+    // The knob pointer's angle as drawn now.
+    qreal knobAngle() const { return m_knobAngle; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAbstractButton* addHitArea(const QString& label, const QRectF& frame, bool toolTip);
+    QPushButton* addKey(const QString& label, const QRectF& frame);
+    // The reel angles drawn for the player's position now.
+    std::pair<double, double> reelAngles() const;
+    // In widget pixels.
+    QRect area(const QRectF& frame) const;
+
+    void followPlaying();
+    void followMotion();
+    void followReady();
+    void followStatus();
+    void redrawReels();
+    void turnKnob();
+    void refreshKeyIcons();
+
+    void paintReels(QPainter& painter, const QRegion& region);
+    void paintTexts(QPainter& painter, const QRegion& region) const;
+
+    AudioPlayer& m_player;
+    MotionPreference& m_motion;
+    ReporterAssets& m_assets;
+    SymbolIcons& m_icons;
+
+    ReporterNeedle* m_needle;
+    ReporterCounter* m_counter;
+    QList<QAbstractButton*> m_controls;
+    QAbstractButton* m_centre = nullptr;
+    QPushButton* m_backKey = nullptr;
+    QPushButton* m_playKey = nullptr;
+    QPushButton* m_stopKey = nullptr;
+    PrintedText* m_statusText = nullptr;
+
+    QTimer m_reelFrames;
+    std::pair<double, double> m_reelsShown { 0, 0 };
+    QVariantAnimation m_knobTurn;
+    qreal m_knobAngle = 180;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,432 @@
+#include "Views/Settings/SettingsView.h"
+
+
+#include "DazizivTelemetry/TelemetrySettingsSection.h"
+#include "DazizivUpdater/UpdateSettingsSection.h"
+#include "Models/AppModel.h"
+#include "Models/FailureText.h"
+#include "Services/TokenStore.h"
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/Shared/AppWindows.h"
+#include "Views/Shared/SectionLabel.h"
+#include "Views/Shared/Spinner.h"
+#include "Views/Shared/Wordmark.h"
+#include "Views/Shared/WrappedText.h"
+#include "Views/Styles/AccentButtonStyle.h"
+#include "Views/Styles/PaneLook.h"
+#include "Views/Styles/PressButton.h"
+#include "Views/Styles/QuietButtonStyle.h"
+#include "Views/Styles/ReporterButtonStyle.h"
+#include "Views/Styles/ReporterPressStyle.h"
+#include "Views/Styles/ReporterTextFieldStyle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace Zozodadi {
+
+using namespace SettingsRules;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "studio.daziziv.zozodadi.Settings")
+
+// The model turns the service's refusals into state this view shows; what
+// still escapes it (the account's folder that cannot be made, a failure of
+// this machine) goes to the log, and the view's buttons come back either
+// way. Call it only inside a catch block.
+void logFailure(const QString& what)
+{
+    qCWarning(lcSettings).noquote() << QStringLiteral("Zozodadi: %1: %2").arg(what, failureText());
+}
+
+constexpr int padding = 24;
+
+// The heading of a field, tied to it: a screen reader names the field by it
+// (in its own words, not the capitals shown) and reads the two together.
+SectionLabel* labelFor(QLineEdit* field, const QString& text)
+{
+    auto* label = new SectionLabel(text);
+    label->setBuddy(field);
+    field->setAccessibleName(text);
+    return label;
+}
+
+QLineEdit* field(const QString& prompt, bool secure)
+{
+    auto* edit = new QLineEdit;
+    ReporterTextFieldStyle::apply(edit);
+    edit->setPlaceholderText(prompt);
+    if (secure)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QVBoxLayout* stack(int spacing, QWidget* parent = nullptr)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+// A text cut to a few lines at the width it is given, the last one ending in
+// an ellipsis when the text goes on.
+class SettingsView::StatusText : public QWidget {
+public:
+    StatusText()
+    {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setFont(Theme::text(12));
+    }
+
+    void setText(const QString& text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QStringList lines(int width) const { return WrappedText::lines(m_text, font(), width, statusLines); }
+    QStringList shownLines() const { return lines(width()); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    QSize sizeHint() const override { return { 120, heightForWidth(200) }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(Theme::failure);
+        const int step = fontMetrics().lineSpacing();
+        int y = 0;
+        for (const QString& line : shownLines()) {
+            painter.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += step;
+        }
+    }
+
+private:
+    QString m_text;
+};
+
+const QString SettingsView::windowID = QStringLiteral("ajustes");
+
+SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& tokens,
+    DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_model(environment.model)
+    , m_tokens(tokens)
+{
+    setWindowTitle(QStringLiteral("Ajustes"));
+    setPaperLook(this);
+    // Light whatever the desktop uses, the sections' checkboxes included.
+    setPalette(lightPalette());
+
+    auto* outer = stack(0, this);
+    // Parented at once: the sections take their caption colours from the
+    // window's palette while they are built.
+    auto* column = new QWidget(this);
+    column->setFixedWidth(columnWidth);
+    column->setFont(Theme::text());
+    auto* main = stack(18, column);
+    main->setContentsMargins(padding, padding, padding, padding);
+
+    main->addWidget(new Wordmark(22));
+    main->addWidget(plainLabel(explanation(), Theme::inkDim, std::nullopt, true));
+
+    auto* address = stack(6);
+    m_url = field(AppModel::defaultURL(), false);
+    address->addWidget(labelFor(m_url, QStringLiteral("Endereço do serviço")));
+    address->addWidget(m_url);
+    main->addLayout(address);
+
+    auto* code = stack(6);
+    m_token = field(tokenPrompt(m_model.hasToken()), true);
+    code->addWidget(labelFor(m_token, QStringLiteral("Código de acesso")));
+    code->addWidget(m_token);
+    main->addLayout(code);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    m_connect = new QPushButton(connectTitle(false));
+    AccentButtonStyle::apply(m_connect);
+    actions->addWidget(m_connect, 0, Qt::AlignVCenter);
+
+    m_connected = new QWidget;
+    auto* connectedRow = new QHBoxLayout(m_connected);
+    connectedRow->setContentsMargins(0, 0, 0, 0);
+    connectedRow->setSpacing(5);
+    auto* check = new QLabel;
+    // Drawn for the screen's pixels, so that the mark stays sharp on a dense one.
+    const qreal ratio = devicePixelRatioF();
+    check->setPixmap(environment.icons.icon(QStringLiteral("checkmark.circle.fill"), 14, Theme::success, ratio)
+                         .pixmap(QSize(14, 14), ratio));
+    connectedRow->addWidget(check);
+    m_connectedText = plainLabel(QString(), Theme::success);
+    connectedRow->addWidget(m_connectedText);
+    connectedRow->addStretch();
+    actions->addWidget(m_connected, 1, Qt::AlignVCenter);
+    m_spinner = new Spinner(environment.icons, Spinner::Size::small);
+    actions->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    m_failure = new StatusText;
+    actions->addWidget(m_failure, 1, Qt::AlignVCenter);
+    actions->addStretch();
+    main->addLayout(actions);
+
+    main->addWidget(lineRule());
+    main->addWidget(new UpdateSettingsSection(&updater, column));
+    main->addWidget(lineRule());
+    main->addWidget(
+        new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column));
+    outer->addWidget(column);
+
+    auto* foot = new QWidget;
+    foot->setFixedWidth(columnWidth);
+    m_footLayout = stack(0, foot);
+    outer->addWidget(foot);
+    // The window is as tall as what it holds, the foot included.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    ReporterButtonStyle::applyWhereUnstyled(this);
+    // The window shows no focus ring: its check boxes neither.
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (box->style() == QApplication::style())
+            box->setStyle(ReporterPressStyle::withoutFocusRing());
+    }
+
+    connect(m_url, &QLineEdit::textChanged, this, &SettingsView::syncButton);
+    connect(m_token, &QLineEdit::textChanged, this, &SettingsView::syncButton);
+    connect(m_connect, &QPushButton::clicked, this, &SettingsView::save);
+    // The window closes as a sheet does.
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) })
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { window()->close(); });
+    // Return is the window's default action, taken only while it can be.
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] {
+            if (m_connect->isEnabled())
+                m_connect->click();
+        });
+    }
+    connect(&m_model, &AppModel::connectionChanged, this, [this] {
+        syncStatus();
+        syncFoot();
+        syncButton();
+    });
+
+    m_url->setText(m_model.serviceURL());
+    syncButton();
+    syncStatus();
+    syncFoot();
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::declare(
+    const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater)
+{
+    environment.windows.registerWindow(windowID, [environment, &tokens, &telemetry, &updater] {
+        return new SettingsView(environment, tokens, telemetry, updater);
+    });
+}
+
+QWidget* SettingsView::connectedStatus() const
+{
+    return m_connected->isVisibleTo(this) ? m_connectedText : nullptr;
+}
+
+QWidget* SettingsView::failureStatus() const
+{
+    return m_failure->isVisibleTo(this) ? m_failure : nullptr;
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    // Edits of the address that were not saved give way to the stored one.
+    if (!event->spontaneous())
+        m_url->setText(m_model.serviceURL());
+    syncButton();
+    QWidget::showEvent(event);
+}
+
+void SettingsView::syncButton()
+{
+    const bool hasToken = m_model.hasToken();
+    m_token->setPlaceholderText(tokenPrompt(hasToken));
+    m_connect->setText(connectTitle(m_saving));
+    m_connect->setEnabled(canConnect(m_url->text(), m_token->text(), hasToken, m_saving));
+}
+
+void SettingsView::syncStatus()
+{
+    const ConnectionState& connection = m_model.connection();
+    m_connectedText->setText(connectedText(connection));
+    m_connected->setVisible(connection.isConnected());
+    m_spinner->setVisible(connection.kind() == ConnectionState::Kind::checking);
+    m_failure->setText(connection.message().value_or(QString()));
+    m_failure->setVisible(connection.kind() == ConnectionState::Kind::failed);
+}
+
+void SettingsView::syncFoot()
+{
+    const Foot wanted = foot(m_model.connection(), m_model.isHosted());
+    if (wanted == m_footShown)
+        return;
+    m_footShown = wanted;
+    while (QLayoutItem* item = m_footLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    switch (wanted) {
+    case Foot::keySection:
+        m_keySection = new ElevenLabsSettings(m_model);
+        m_footLayout->setContentsMargins(padding, 0, padding, padding);
+        m_footLayout->addWidget(m_keySection);
+        ReporterButtonStyle::applyWhereUnstyled(m_keySection);
+        break;
+    case Foot::hostedNote:
+        m_hostedNote = plainLabel(SettingsRules::hostedNote(), Theme::inkDim, Theme::text(12), true);
+        m_footLayout->setContentsMargins(padding, padding, padding, padding);
+        m_footLayout->addWidget(m_hostedNote);
+        break;
+    case Foot::nothing:
+        m_footLayout->setContentsMargins(0, 0, 0, 0);
+        break;
+    }
+}
+
+void SettingsView::save()
+{
+    if (!m_connect->isEnabled())
+        return;
+    m_saving = true;
+    syncButton();
+    // The code to send: the one typed, else the stored one again; when the
+    // store cannot be read, none, so that the stored code is left alone
+    // instead of being replaced by an empty one, which would remove it.
+    std::optional<QString> code = m_token->text();
+    if (code->isEmpty()) {
+        const TokenLookup stored = m_tokens.lookup();
+        code = stored.outcome == TokenLookup::Outcome::unreadable ? std::nullopt : std::optional(stored.token);
+    }
+    connectWith(m_url->text(), std::move(code));
+}
+
+QCoro::Task<void> SettingsView::connectWith(QString url, std::optional<QString> code)
+{
+    QPointer<SettingsView> self(this);
+    try {
+        co_await m_model.saveConnection(std::move(url), std::move(code));
+    } catch (const std::exception&) {
+        logFailure(QStringLiteral("a conexão não foi salva"));
+    }
+    if (SettingsView* view = self.data()) {
+        view->m_token->clear();
+        view->m_saving = false;
+        view->syncButton();
+    }
+}
+
+// ---- the ElevenLabs key ----------------------------------------------------------
+
+ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    auto* layout = stack(8, this);
+    layout->addWidget(lineRule());
+    layout->addSpacing(8);
+    m_key = field(QString(), true);
+    layout->addWidget(labelFor(m_key, QStringLiteral("Chave da ElevenLabs")));
+    m_status = plainLabel(QString(), Theme::inkDim, Theme::text(12), true);
+    layout->addWidget(m_status);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_key, 1, Qt::AlignVCenter);
+    m_save = new QPushButton(saveKeyTitle(false));
+    QuietButtonStyle::apply(m_save);
+    row->addWidget(m_save, 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+
+    m_remove = new PressButton(QStringLiteral("Remover chave do serviço"), Theme::text(12), Theme::failure);
+    layout->addWidget(m_remove, 0, Qt::AlignLeft);
+    m_error = plainLabel(QString(), Theme::failure, Theme::text(12), true);
+    layout->addWidget(m_error);
+    auto* footnote = plainLabel(keyFootnote(), Theme::inkDim, Theme::text(11.5), true);
+    layout->addWidget(footnote);
+
+    connect(m_key, &QLineEdit::textChanged, this, &ElevenLabsSettings::sync);
+    connect(m_save, &QPushButton::clicked, this, &ElevenLabsSettings::save);
+    connect(m_remove, &PressButton::clicked, this, [this] { removeKey(); });
+    connect(&m_model, &AppModel::elevenLabsChanged, this, &ElevenLabsSettings::sync);
+    connect(&m_model, &AppModel::actionErrorChanged, this, &ElevenLabsSettings::sync);
+    sync();
+}
+
+void ElevenLabsSettings::sync()
+{
+    const std::optional<ProviderStatus>& status = m_model.elevenLabs();
+    m_status->setText(keyStatus(status));
+    setTextColour(m_status, keyConfigured(status) ? Theme::success : Theme::inkDim);
+    m_key->setPlaceholderText(keyPrompt(status));
+    m_save->setText(saveKeyTitle(m_saving));
+    m_save->setEnabled(canSaveKey(m_key->text(), m_saving));
+    m_remove->setVisible(canRemoveKey(status));
+    const std::optional<QString>& error = m_model.actionError();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void ElevenLabsSettings::save()
+{
+    if (!m_save->isEnabled())
+        return;
+    m_saving = true;
+    sync();
+    storeKey(m_key->text());
+}
+
+QCoro::Task<void> ElevenLabsSettings::storeKey(QString key)
+{
+    QPointer<ElevenLabsSettings> self(this);
+    bool accepted = false;
+    try {
+        accepted = co_await m_model.setElevenLabsKey(std::move(key));
+    } catch (const std::exception&) {
+        logFailure(QStringLiteral("a chave da ElevenLabs não foi salva"));
+    }
+    if (ElevenLabsSettings* view = self.data()) {
+        if (accepted)
+            view->m_key->clear();
+        view->m_saving = false;
+        view->sync();
+    }
+}
+
+QCoro::Task<void> ElevenLabsSettings::removeKey()
+{
+    try {
+        co_await m_model.clearElevenLabsKey();
+    } catch (const std::exception&) {
+        logFailure(QStringLiteral("a chave da ElevenLabs não foi removida"));
+    }
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Views/Settings/SettingsRules.h"
+#include "Views/Shared/ViewEnvironment.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+class AppUpdater;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TokenStore;
+
+namespace DazizivTelemetry {
+class Telemetry;
+}
+
+namespace Zozodadi {
+
+class AppModel;
+class ElevenLabsSettings;
+class PressButton;
+class Spinner;
+
+// The settings window: the service address and access code, saved together
+// and followed by the connection's state; the updater's and the telemetry's
+// sections; and at its foot the ElevenLabs key section while connected to a
+// service that is not hosted, a note while connected to a hosted one. The
+// fields are the user's edits; everything else is read from the model when
+// it changes. The window is always light, its buttons key caps.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    static const QString windowID;
+    static constexpr int columnWidth = 460;
+
+    // `tokens` is the store the model keeps the access code in: an empty
+    // code field sends the stored code again.
+    SettingsView(const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry,
+        AppUpdater& updater, QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    // Declares the window with the environment's registry.
+    static void declare(const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry,
+        AppUpdater& updater);
+
+    QLineEdit* addressField() const { return m_url; }
+    QLineEdit* codeField() const { return m_token; }
+    QPushButton* connectButton() const { return m_connect; }
+    bool isSaving() const { return m_saving; }
+    // The status after the button: the connected label, the spinner or the
+    // failure text (each null or hidden when not shown).
+    QWidget* connectedStatus() const;
+    Spinner* checkingStatus() const { return m_spinner; }
+    QWidget* failureStatus() const;
+    SettingsRules::Foot footShown() const { return m_footShown; }
+    ElevenLabsSettings* keySection() const { return m_keySection; }
+    QLabel* hostedNote() const { return m_hostedNote; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class StatusText;
+
+    void save();
+    QCoro::Task<void> connectWith(QString url, std::optional<QString> code);
+    void syncButton();
+    void syncStatus();
+    void syncFoot();
+
+    const ViewEnvironment m_environment;
+    AppModel& m_model;
+    TokenStore& m_tokens;
+    bool m_saving = false;
+
+    QLineEdit* m_url;
+    QLineEdit* m_token;
+    QPushButton* m_connect;
+    QWidget* m_connected;
+    QLabel* m_connectedText;
+    Spinner* m_spinner;
+    StatusText* m_failure;
+    QVBoxLayout* m_footLayout;
+    SettingsRules::Foot m_footShown = SettingsRules::Foot::nothing;
+    QPointer<ElevenLabsSettings> m_keySection;
+    QPointer<QLabel> m_hostedNote;
+};
+
+// The ElevenLabs key section of the settings window: where the service holds
+// a key, a field to hand it a new one, the removal of a key the application
+// set, the last model error and a footnote.
+class ElevenLabsSettings : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElevenLabsSettings(AppModel& model, QWidget* parent = nullptr);
+
+    QLabel* status() const { return m_status; }
+    QLineEdit* keyField() const { return m_key; }
+    QPushButton* saveButton() const { return m_save; }
+    PressButton* removeButton() const { return m_remove; }
+    QLabel* error() const { return m_error; }
+    bool isSaving() const { return m_saving; }
+
+private:
+    void save();
+    QCoro::Task<void> storeKey(QString key);
+    QCoro::Task<void> removeKey();
+    void sync();
+
+    AppModel& m_model;
+    bool m_saving = false;
+    QLabel* m_status;
+    QLineEdit* m_key;
+    QPushButton* m_save;
+    PressButton* m_remove;
+    QLabel* m_error;
+};
+
+} // namespace Zozodadi

@@ -1,0 +1,175 @@
+#include "Views/Setup/ProductionSetupView.h"
+
+#include "Models/AppModel.h"
+#include "Models/NotebookSession.h"
+#include "Support/Theme.h"
+#include "Views/Missions/CompactMissionPanel.h"
+#include "Views/Setup/FormatTile.h"
+#include "Views/Setup/NotebookPrivacy.h"
+#include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/ServiceProbe.h"
+#include "Views/Shared/SectionLabel.h"
+#include "Views/Styles/PaneLook.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace Zozodadi {
+
+InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setPaperLook(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(paddingX, paddingTop, paddingX, paddingBottom);
+    stack->setSpacing(spacing);
+
+    stack->addWidget(new SectionLabel(QStringLiteral("Nova produção"), content));
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(gridSpacing);
+    grid->setVerticalSpacing(gridSpacing);
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnStretch(column, 1);
+    const QList<FormatKind>& formats = FormatKind::allCases();
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const FormatKind format = formats[i];
+        auto* tile = new FormatTile(format, m_environment.icons, content);
+        tile->setSelected(format == m_selectedFormat);
+        connect(tile, &FormatTile::clicked, this, [this, format] { pick(format); });
+        grid->addWidget(tile, int(i) / columns, int(i) % columns);
+        m_tiles << tile;
+    }
+    stack->addLayout(grid);
+
+    m_notebookPart = new QWidget(content);
+    m_notebookStack = new QVBoxLayout(m_notebookPart);
+    m_notebookStack->setContentsMargins(0, 0, 0, 0);
+    m_notebookStack->setSpacing(spacing);
+    m_card = new CompactMissionPanel(m_environment, m_notebookPart);
+    m_notebookStack->addWidget(m_card);
+    m_notebookStack->addWidget(new SectionLabel(QStringLiteral("Caderno"), m_notebookPart));
+    m_privacy = new NotebookPrivacy(m_environment.model, Notebook {}, m_notebookPart);
+    m_notebookStack->addWidget(m_privacy);
+    stack->addWidget(m_notebookPart);
+
+    stack->addWidget(new SectionLabel(QStringLiteral("Serviço"), content));
+    m_probe = new ServiceProbe(m_environment.model, m_environment.motion, content);
+    stack->addWidget(m_probe);
+    stack->addStretch(1);
+    m_scroll->setWidget(content);
+
+    AppModel& model = m_environment.model;
+    connect(&model, &AppModel::sessionChanged, this, [this] {
+        followSession();
+        refresh();
+    });
+    connect(&model, &AppModel::notebooksChanged, this, &InspectorView::refresh);
+    // Once the section has taken in the change: the key that was pressed is
+    // disabled meanwhile, and the focus leaving it scrolls to the top.
+    connect(&model, &AppModel::probeChanged, this, &InspectorView::revealProbe, Qt::QueuedConnection);
+    connect(&model, &AppModel::selectedNotebookIDChanged, this, &InspectorView::refresh);
+    followSession();
+    refresh();
+}
+
+InspectorView::~InspectorView()
+{
+    disconnect(m_missionConnection);
+}
+
+QWidget* InspectorView::missionCard() const
+{
+    return m_card->isVisibleTo(this) ? m_card : nullptr;
+}
+
+NotebookPrivacy* InspectorView::privacy() const
+{
+    return m_notebookPart->isVisibleTo(this) ? m_privacy : nullptr;
+}
+
+void InspectorView::pick(FormatKind format)
+{
+    // The picked key stays lit however often it is pressed.
+    for (FormatTile* tile : std::as_const(m_tiles))
+        tile->setSelected(tile->format() == format);
+    if (m_selectedFormat == format)
+        return;
+    m_selectedFormat = format;
+    if (m_form)
+        m_form->setFormat(format);
+}
+
+void InspectorView::revealProbe()
+{
+    // The section's new height, and the content's, before measuring.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(m_probe, 0, 0);
+    const QPoint top = m_probe->mapTo(m_scroll->widget(), QPoint(0, 0));
+    m_scroll->ensureVisible(top.x(), top.y() + m_probe->height() - 1, 0, 0);
+}
+
+void InspectorView::followSession()
+{
+    disconnect(m_missionConnection);
+    m_session = m_environment.model.session();
+    if (m_session)
+        m_missionConnection = connect(m_session.get(), &NotebookSession::missionChanged, this, &InspectorView::refresh);
+}
+
+void InspectorView::dropForm()
+{
+    if (!m_form)
+        return;
+    // Its state goes with it: the form shown next starts afresh.
+    m_form->hide();
+    m_form->deleteLater();
+    m_form = nullptr;
+}
+
+void InspectorView::refresh()
+{
+    const std::optional<Notebook> notebook = m_environment.model.selectedNotebook();
+    const bool open = m_session && notebook;
+    m_notebookPart->setVisible(open);
+    if (!open) {
+        m_card->setRun(std::nullopt);
+        dropForm();
+        return;
+    }
+    m_privacy->setNotebook(*notebook);
+
+    // The card shows itself while it has a run.
+    const std::optional<MissionRun>& mission = m_session->mission();
+    m_card->setRun(mission);
+    if (mission && !mission->finished()) {
+        dropForm();
+        return;
+    }
+    if (m_form) {
+        m_form->setSession(m_session);
+        m_form->setNotebook(*notebook);
+        return;
+    }
+    m_form = new ProductionForm(m_environment, m_selectedFormat, m_session, *notebook, m_notebookPart);
+    m_notebookStack->insertWidget(1, m_form);
+}
+
+} // namespace Zozodadi

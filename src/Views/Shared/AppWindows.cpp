@@ -1,0 +1,52 @@
+#include "Views/Shared/AppWindows.h"
+
+#include <QLoggingCategory>
+
+namespace Zozodadi {
+
+namespace {
+Q_LOGGING_CATEGORY(lcWindows, "studio.daziziv.zozodadi.Windows")
+} // namespace
+
+AppWindows::AppWindows(QObject* parent)
+    : QObject(parent)
+{
+}
+
+AppWindows::~AppWindows()
+{
+    // The windows are top-level widgets without a parent: they go with the
+    // registry that made them.
+    for (const QPointer<QWidget>& made : std::as_const(m_windows))
+        delete made.data();
+}
+
+void AppWindows::registerWindow(const QString& id, Factory factory)
+{
+    m_factories.insert(id, std::move(factory));
+}
+
+QWidget* AppWindows::open(const QString& id)
+{
+    QPointer<QWidget>& made = m_windows[id];
+    if (!made) {
+        const Factory factory = m_factories.value(id);
+        if (!factory) {
+            m_windows.remove(id);
+            qCWarning(lcWindows).noquote() << QStringLiteral("Zozodadi: nenhuma janela com o id \"%1\"").arg(id);
+            return nullptr;
+        }
+        made = factory();
+        if (!made)
+            return nullptr;
+    }
+    QWidget* window = made;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace Zozodadi

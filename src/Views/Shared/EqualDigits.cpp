@@ -1,0 +1,74 @@
+#include "Views/Shared/EqualDigits.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+namespace Zozodadi::EqualDigits {
+
+namespace {
+
+// The widest of the ten digits of `digit`'s script (Latin, Arabic-Indic...).
+qreal cellWidth(const QFontMetricsF& metrics, QChar digit)
+{
+    const char16_t zero = char16_t(digit.unicode() - digit.digitValue());
+    qreal widest = 0;
+    for (char16_t value = 0; value < 10; ++value)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(char16_t(zero + value))));
+    return widest;
+}
+
+bool isDigit(QChar c)
+{
+    return c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0;
+}
+
+// Walks `text` as runs of other characters, each set as one piece, and single
+// digits, each in its cell; `piece` gets every piece's text, left end and
+// width (the cell's for a digit).
+template <typename Piece> qreal walk(const QFontMetricsF& metrics, QStringView text, Piece piece)
+{
+    qreal x = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (isDigit(text.at(i))) {
+            const qreal cell = cellWidth(metrics, text.at(i));
+            piece(text.mid(i, 1), x, cell);
+            x += cell;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && !isDigit(text.at(end)))
+            ++end;
+        const QStringView run = text.mid(i, end - i);
+        const qreal advance = metrics.horizontalAdvance(run.toString());
+        piece(run, x, advance);
+        x += advance;
+        i = end;
+    }
+    return x;
+}
+
+} // namespace
+
+qreal width(const QFont& font, QStringView text)
+{
+    return walk(QFontMetricsF(font), text, [](QStringView, qreal, qreal) {});
+}
+
+void draw(QPainter& painter, const QFont& font, const QPointF& baseline, QStringView text)
+{
+    const QFontMetricsF metrics(font);
+    painter.save();
+    painter.setFont(font);
+    walk(metrics, text, [&](QStringView piece, qreal x, qreal cell) {
+        const QString shown = piece.toString();
+        // A digit sits in the middle of its cell; a run fills its width.
+        const qreal inset = (cell - metrics.horizontalAdvance(shown)) / 2;
+        painter.drawText(QPointF(baseline.x() + x + inset, baseline.y()), shown);
+    });
+    painter.restore();
+}
+
+} // namespace Zozodadi::EqualDigits

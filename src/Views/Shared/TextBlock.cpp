@@ -1,0 +1,207 @@
+#include "Views/Shared/TextBlock.h"
+
+#include "Views/Shared/CitationText.h"
+#include "Views/Shared/SpokenText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace Zozodadi {
+
+TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
+    : m_document(std::make_unique<QTextDocument>())
+{
+    QTextOption wrapping = m_document->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document->setDefaultTextOption(wrapping);
+    m_document->setDocumentMargin(0);
+    m_document->setUndoRedoEnabled(false);
+    fill(m_document.get(), kind, text, look);
+}
+
+int TextBlock::Measure::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        m_document->setTextWidth(-1);
+        ++m_layouts;
+        m_naturalWidth = int(std::ceil(m_document->idealWidth()));
+    }
+    return m_naturalWidth;
+}
+
+TextBlock::Measure::~Measure() = default;
+TextBlock::Measure::Measure(Measure&&) noexcept = default;
+TextBlock::Measure& TextBlock::Measure::operator=(Measure&&) noexcept = default;
+
+const TextBlock::Measure::AtWidth& TextBlock::Measure::at(int width) const
+{
+    width = std::max(width, 1);
+    const auto known = std::find_if(
+        m_widths.begin(), m_widths.end(), [width](const AtWidth& sizes) { return sizes.width == width; });
+    if (known != m_widths.end()) {
+        std::rotate(m_widths.begin(), known, known + 1);
+        return m_widths.front();
+    }
+    // Setting a width lays the whole document out again, even the width it
+    // has: done once here, for both sizes.
+    m_document->setTextWidth(width);
+    ++m_layouts;
+    std::rotate(m_widths.begin(), m_widths.end() - 1, m_widths.end());
+    m_widths.front() = { width, int(std::ceil(m_document->size().height())),
+        std::min(width, int(std::ceil(m_document->idealWidth()))) };
+    return m_widths.front();
+}
+
+int TextBlock::Measure::heightForWidth(int width) const
+{
+    return at(width).height;
+}
+
+int TextBlock::Measure::usedWidth(int width) const
+{
+    return at(width).used;
+}
+
+TextBlock::TextBlock(Kind kind, QWidget* parent)
+    : QTextEdit(parent)
+    , m_kind(kind)
+{
+    setReadOnly(true);
+    bare(this);
+    // Shown, never edited: no history of its changes.
+    document()->setUndoRedoEnabled(false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setSelectable(false);
+    m_look.font = font();
+    m_look.colour = palette().color(QPalette::WindowText);
+    rebuild();
+}
+
+TextBlock::~TextBlock() = default;
+
+void TextBlock::bare(QTextEdit* edit)
+{
+    edit->setAcceptRichText(false);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setLineWrapMode(QTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Its standard menu would speak English; copying works by keyboard.
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->viewport()->setAutoFillBackground(false);
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(colours);
+    edit->document()->setDocumentMargin(0);
+}
+
+void TextBlock::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    rebuild();
+}
+
+void TextBlock::setLook(const Look& look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    rebuild();
+}
+
+void TextBlock::setContent(const QString& text, const Look& look, std::shared_ptr<const Measure> measure)
+{
+    if (text == m_text && look == m_look && (!measure || measure == m_measure))
+        return;
+    m_text = text;
+    m_look = look;
+    rebuild(std::move(measure));
+}
+
+void TextBlock::setSelectable(bool selectable)
+{
+    setTextInteractionFlags(
+        selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
+    // A click lets the keyboard select and copy; Tab does not stop at
+    // every message of a long list.
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, const Look& look)
+{
+    document->clear();
+    document->setDefaultFont(look.font);
+    QTextCursor cursor(document);
+    // One change for the whole text: the document is laid out once at its
+    // end, not after every run.
+    cursor.beginEditBlock();
+    QTextBlockFormat lines;
+    if (look.extraLineSpacing > 0)
+        lines.setLineHeight(look.extraLineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(lines);
+    QTextCharFormat plain;
+    plain.setFont(look.font, QTextCharFormat::FontPropertiesAll);
+    plain.setForeground(look.colour);
+    cursor.setCharFormat(plain);
+    // Line breaks become blocks of the same format, so every line gets the
+    // same spacing.
+    switch (kind) {
+    case Kind::answer:
+        CitationText::insert(cursor, text, look.scale);
+        break;
+    case Kind::spoken: {
+        const QTextCharFormat cue = SpokenText::cueFormat(look.scale);
+        for (const SpokenText::Run& run : SpokenText::runs(text))
+            cursor.insertText(run.text, run.cue ? cue : plain);
+        break;
+    }
+    case Kind::plain:
+        cursor.insertText(text, plain);
+        break;
+    }
+    cursor.endEditBlock();
+}
+
+void TextBlock::rebuild(std::shared_ptr<const Measure> measure)
+{
+    setFont(m_look.font);
+    fill(document(), m_kind, m_text, m_look);
+    m_measure = measure ? std::move(measure) : std::make_shared<const Measure>(m_kind, m_text, m_look);
+    updateGeometry();
+}
+
+int TextBlock::heightForWidth(int width) const
+{
+    return m_measure->heightForWidth(width);
+}
+
+QSize TextBlock::sizeHint() const
+{
+    const int width = std::max(m_measure->naturalWidth(), 1);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize TextBlock::minimumSizeHint() const
+{
+    // Any width will do: the height follows it.
+    return QSize(1, int(std::ceil(QFontMetricsF(m_look.font).height())));
+}
+
+void TextBlock::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,154 @@
+#include "Views/Styles/FocusEdge.h"
+
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace Zozodadi::FocusEdge {
+
+namespace {
+
+void stroke(QPainter& painter, const QRectF& rect, qreal scale, const auto& shape)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // The glow lies inside the line, so nothing is drawn past the control.
+    QColor soft = glow;
+    soft.setAlphaF(0.45F);
+    const qreal glowInset = glowWidth * scale / 2;
+    painter.setPen(QPen(soft, glowWidth * scale));
+    shape(rect.adjusted(glowInset, glowInset, -glowInset, -glowInset), glowInset);
+    const qreal lineInset = lineWidth * scale / 2;
+    painter.setPen(QPen(line, lineWidth * scale));
+    shape(rect.adjusted(lineInset, lineInset, -lineInset, -lineInset), lineInset);
+    painter.restore();
+}
+
+// Return and Enter on a focused button: a click shown as a short press.
+class ReturnPress : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled() || !button->hasFocus())
+            return false;
+        if (!key->isAutoRepeat())
+            button->animateClick();
+        return true;
+    }
+};
+
+// The edge of a scroll area: a layer over the area that draws only the
+// edge and takes no clicks, shown while the area holds the focus.
+class AreaEdge : public QWidget {
+public:
+    explicit AreaEdge(QAbstractScrollArea* area)
+        : QWidget(area)
+        , m_area(area)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_area)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            setVisible(shows(m_area));
+            if (isVisible()) {
+                setGeometry(m_area->rect());
+                raise();
+            }
+            break;
+        case QEvent::Resize:
+            setGeometry(m_area->rect());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paint(painter, QRectF(rect()), designScale(this));
+    }
+
+private:
+    QAbstractScrollArea* m_area;
+};
+
+ReturnPress* returnPress()
+{
+    static auto* filter = [] {
+        auto* made = new ReturnPress;
+        made->setParent(qApp);
+        return made;
+    }();
+    return filter;
+}
+
+} // namespace
+
+bool shows(const QWidget* widget)
+{
+    // Qt marks a window once the keyboard (Tab, a shortcut) has moved the
+    // focus in it; until then the focus a window gives itself on opening
+    // shows nothing.
+    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius)
+{
+    stroke(painter, rect, scale, [&](const QRectF& inset, qreal by) {
+        const qreal r = std::max<qreal>(0, cornerRadius * scale - by);
+        painter.drawRoundedRect(inset, r, r);
+    });
+}
+
+void paintRound(QPainter& painter, const QRectF& rect, qreal scale)
+{
+    stroke(painter, rect, scale, [&](const QRectF& inset, qreal) { painter.drawEllipse(inset); });
+}
+
+void markArea(QAbstractScrollArea* area, const QString& name)
+{
+    area->setAccessibleName(name);
+    new AreaEdge(area);
+}
+
+void keyboardOnly(QAbstractButton* button)
+{
+    if (button->focusPolicy() == Qt::StrongFocus)
+        button->setFocusPolicy(Qt::TabFocus);
+}
+
+void pressWithReturn(QAbstractButton* button)
+{
+    button->installEventFilter(returnPress());
+}
+
+} // namespace Zozodadi::FocusEdge

@@ -1,0 +1,124 @@
+#include "Views/Styles/PaintEffects.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmapCache>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Zozodadi::PaintEffects {
+
+void shiftBrightness(QImage& image, qreal amount)
+{
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const int shift = qRound(amount * 255);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            // Premultiplied: the shift is scaled by the pixel's coverage.
+            const int delta = shift * alpha / 255;
+            const auto channel = [&](int value) { return std::clamp(value + delta, 0, alpha); };
+            line[x] = qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), alpha);
+        }
+    }
+}
+
+namespace {
+
+// One pass of a box blur over the alpha channel, along rows or columns.
+void boxBlur(std::vector<int>& alpha, int width, int height, int radius, bool rows)
+{
+    const int lines = rows ? height : width;
+    const int length = rows ? width : height;
+    std::vector<int> source(std::size_t(length), 0);
+    for (int l = 0; l < lines; ++l) {
+        const auto at = [&](int i) -> int& {
+            return rows ? alpha[std::size_t(l * width + i)] : alpha[std::size_t(i * width + l)];
+        };
+        for (int i = 0; i < length; ++i)
+            source[std::size_t(i)] = at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += (i >= 0 && i < length) ? source[std::size_t(i)] : 0;
+        for (int i = 0; i < length; ++i) {
+            at(i) = sum / (2 * radius + 1);
+            const int out = i - radius;
+            const int in = i + radius + 1;
+            sum -= (out >= 0) ? source[std::size_t(out)] : 0;
+            sum += (in < length) ? source[std::size_t(in)] : 0;
+        }
+    }
+}
+
+} // namespace
+
+QImage shadowOf(const QImage& image, const QColor& color, qreal radius, int margin)
+{
+    const int width = image.width() + 2 * margin;
+    const int height = image.height() + 2 * margin;
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::vector<int> alpha(std::size_t(width * height), 0);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            alpha[std::size_t((y + margin) * width + x + margin)] = qAlpha(line[x]);
+    }
+    // Three box passes each way come close to a Gaussian of about `radius`.
+    const int box = std::max(0, int(std::lround(radius / 1.5)));
+    if (box > 0) {
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlur(alpha, width, height, box, true);
+            boxBlur(alpha, width, height, box, false);
+        }
+    }
+    QImage shadow(width, height, QImage::Format_ARGB32_Premultiplied);
+    const int strength = qRound(color.alphaF() * 255);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int a = alpha[std::size_t(y * width + x)] * strength / 255;
+            line[x] = qRgba(color.red() * a / 255, color.green() * a / 255, color.blue() * a / 255, a);
+        }
+    }
+    return shadow;
+}
+
+QSizeF deviceScale(const QPainter& painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    return { std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()) };
+}
+
+QPixmap cached(const QString& key, const std::function<QImage()>& render)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(render());
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& picture)
+{
+    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+}
+
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw)
+{
+    constexpr int bandRows = 64;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int rows = std::max(1, int(bandRows / ratio));
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        painter.save();
+        painter.setClipRect(
+            QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)), Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
+}
+
+} // namespace Zozodadi::PaintEffects

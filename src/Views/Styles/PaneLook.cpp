@@ -1,0 +1,114 @@
+#include "Views/Styles/PaneLook.h"
+
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/Styles/MenuLook.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+
+namespace Zozodadi {
+
+QLabel* plainLabel(const QString& text, const QColor& colour, std::optional<QFont> font, bool wraps, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    if (font)
+        label->setFont(*font);
+    setTextColour(label, colour);
+    if (wraps) {
+        label->setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
+    }
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    colours.setColor(QPalette::Text, colour);
+    widget->setPalette(colours);
+}
+
+QPalette lightPalette()
+{
+    QPalette colours(Theme::background, Theme::background);
+    colours.setColor(QPalette::WindowText, Theme::ink);
+    colours.setColor(QPalette::Text, Theme::ink);
+    colours.setColor(QPalette::ButtonText, Theme::ink);
+    colours.setColor(QPalette::Base, Theme::onAccent);
+    colours.setColor(QPalette::AlternateBase, Theme::card);
+    colours.setColor(QPalette::ToolTipBase, Theme::onAccent);
+    colours.setColor(QPalette::ToolTipText, Theme::ink);
+    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
+    colours.setColor(QPalette::Highlight, Theme::accent);
+    colours.setColor(QPalette::HighlightedText, Theme::onAccent);
+    colours.setColor(QPalette::Link, Theme::accent);
+    return colours;
+}
+
+void setPaperLook(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, Theme::background);
+    colours.setColor(QPalette::WindowText, Theme::ink);
+    colours.setColor(QPalette::Text, Theme::ink);
+    colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
+    widget->setPalette(colours);
+    widget->setFont(Theme::text(13));
+}
+
+void setAlertLook(QMessageBox* alert, SymbolIcons& icons)
+{
+    constexpr int symbolSide = 40;
+    constexpr int textWidth = 300;
+    setPaperLook(alert);
+    const qreal ratio = alert->devicePixelRatioF();
+    QPixmap symbol(QSize(symbolSide, symbolSide) * ratio);
+    symbol.setDevicePixelRatio(ratio);
+    symbol.fill(Qt::transparent);
+    {
+        QPainter painter(&symbol);
+        painter.setRenderHint(QPainter::Antialiasing);
+        icons.paint(
+            painter, QRectF(0, 0, symbolSide, symbolSide), QStringLiteral("exclamationmark.triangle"), Theme::accent);
+    }
+    alert->setIconPixmap(symbol);
+    for (const char* name : { "qt_msgbox_label", "qt_msgbox_informativelabel" }) {
+        if (auto* label = alert->findChild<QLabel*>(QLatin1String(name)))
+            label->setMinimumWidth(textWidth);
+    }
+    // The question or the failure leads; the explanation follows in the
+    // plain face.
+    if (auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        title->setFont(Theme::text(13, QFont::DemiBold));
+}
+
+QWidget* lineRule(QWidget* parent)
+{
+    auto* rule = new QWidget(parent);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette colours = rule->palette();
+    colours.setColor(QPalette::Window, Theme::line);
+    rule->setPalette(colours);
+    return rule;
+}
+
+QMenu* passingMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuLook::apply(menu);
+    return menu;
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,35 @@
+#include "Views/Window/ConnectionDot.h"
+
+#include "Support/Theme.h"
+
+#include <QPainter>
+
+namespace Zozodadi {
+
+ConnectionDot::ConnectionDot(const QString& connectedHelp, const QString& disconnectedHelp, QWidget* parent)
+    : QWidget(parent)
+    , m_connectedHelp(connectedHelp)
+    , m_disconnectedHelp(disconnectedHelp)
+{
+}
+
+void ConnectionDot::setConnected(bool connected)
+{
+    setToolTip(connected ? m_connectedHelp : m_disconnectedHelp);
+    setAccessibleName(toolTip());
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    update();
+}
+
+void ConnectionDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_connected ? Theme::success : Theme::inkDim);
+    painter.drawEllipse(QRectF(rect()));
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,256 @@
+#include "Views/Window/RecorderFace.h"
+
+#include "Support/ReporterAssets.h"
+#include "Support/ReporterLayout.h"
+#include "Support/SymbolIcons.h"
+#include "Support/Theme.h"
+#include "Views/Shared/Wordmark.h"
+#include "Views/Styles/FormatSymbol.h"
+#include "Views/Styles/PaintEffects.h"
+#include "Views/Styles/ReporterPressStyle.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace Zozodadi {
+
+// ---- the body ---------------------------------------------------------------
+
+RecorderFace::RecorderFace(ReporterAssets& assets, QWidget* parent)
+    : ReporterCanvas(parent)
+    , m_assets(assets)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void RecorderFace::paintEvent(QPaintEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSizeF face = ReporterLayout::size * scale();
+    const QSize device = (face * ratio).toSize();
+    if (m_chassis.size() != device) {
+        m_chassis = QPixmap::fromImage(m_assets.sized(ReporterAssets::Art::chassis, device));
+        m_chassis.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(this);
+    // Only the strip beside or under the face shows the window's colour.
+    const QRegion beside
+        = event->region() - QRect(0, 0, int(std::floor(face.width())), int(std::floor(face.height())));
+    for (const QRect& rect : beside)
+        painter.fillRect(rect, strip);
+    // The chassis is repainted under every frame of the reels and the
+    // needle: in bands, as the deck draws (PaintEffects::paintInBands), and
+    // each from the part of the picture it covers, so that the copy is no
+    // larger than what is repainted.
+    for (const QRect& rect : event->region()) {
+        const QRectF from(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+        PaintEffects::paintInBands(painter, rect, [&] { painter.drawPixmap(QRectF(rect), m_chassis, from); });
+    }
+}
+
+// ---- the wordmark -----------------------------------------------------------
+
+namespace {
+
+QFont wordmarkFont()
+{
+    return Theme::text(FaceWordmark::textSize, QFont::Medium);
+}
+
+} // namespace
+
+FaceWordmark::FaceWordmark(QWidget* parent)
+    : QWidget(parent)
+{
+    setAccessibleName(QString::fromLatin1(Wordmark::productName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString FaceWordmark::leadingText()
+{
+    const QString name = QString::fromLatin1(Wordmark::productName);
+    return name.left(name.size() - 2);
+}
+
+QString FaceWordmark::trailingText()
+{
+    return QString::fromLatin1(Wordmark::productName).right(2);
+}
+
+void FaceWordmark::paintEvent(QPaintEvent*)
+{
+    const qreal s = designScale(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(s, s);
+    const QFont font = wordmarkFont();
+    const QFontMetricsF metrics(font);
+    const qreal first = metrics.horizontalAdvance(leadingText());
+    const qreal second = metrics.horizontalAdvance(trailingText());
+    const QSizeF box = QSizeF(size()) / s;
+    const qreal left = (box.width() - first - second) / 2;
+    const qreal baseline = (box.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.setFont(font);
+    painter.setPen(leading);
+    painter.drawText(QPointF(left, baseline), leadingText());
+    painter.setPen(trailing);
+    painter.drawText(QPointF(left + first, baseline), trailingText());
+}
+
+// ---- the gear ---------------------------------------------------------------
+
+const QString SettingsGear::label = QStringLiteral("Ajustes");
+
+SettingsGear::SettingsGear(SymbolIcons& icons, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icons(icons)
+{
+    setToolTip(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    ReporterPressStyle::apply(this);
+}
+
+void SettingsGear::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = FormatSymbol::side(symbolSize) * designScale(this);
+    QRectF square(0, 0, side, side);
+    square.moveCenter(QRectF(rect()).center());
+    m_icons.paint(painter, square, QStringLiteral("gearshape"), colour);
+}
+
+// ---- the page keys ----------------------------------------------------------
+
+namespace {
+
+QFont keyFont()
+{
+    QFont font = Theme::text(PageKey::textSize, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, PageKey::tracking);
+    return font;
+}
+
+} // namespace
+
+namespace {
+
+// A page key to a screen reader: a page tab, selected while its page is
+// shown. Its one action is the click, so a screen reader changes the page
+// exactly as the mouse does and never marks a key by itself.
+class PageKeyAccessible : public QAccessibleWidget {
+public:
+    explicit PageKeyAccessible(PageKey* key)
+        : QAccessibleWidget(key, QAccessible::PageTab)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = key()->isShown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction()) {
+            if (key()->isEnabled())
+                key()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    PageKey* key() const { return static_cast<PageKey*>(widget()); }
+};
+
+QAccessibleInterface* pageKeyAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* key = qobject_cast<PageKey*>(object))
+        return new PageKeyAccessible(key);
+    return nullptr;
+}
+
+} // namespace
+
+PageKey::PageKey(ReporterTab page, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_page(page)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(pageKeyAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    setText(ReporterTabs::rawValue(page));
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    ReporterPressStyle::apply(this);
+}
+
+void PageKey::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+    update();
+}
+
+void PageKey::paintEvent(QPaintEvent*)
+{
+    const qreal s = designScale(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(s, s);
+    const QRectF box(QPointF(0, 0), QSizeF(size()) / s);
+    if (m_shown) {
+        // Latched: the cap under the letters (the chassis's) sits down in
+        // its slot, its enamel warmed, its top in the shade of the slot's
+        // rim and less of its front edge showing.
+        QPainterPath cap;
+        cap.addRoundedRect(box, capRadius, capRadius);
+        const qreal face = box.height() - frontEdge;
+        QLinearGradient warm(0, 0, 0, box.height());
+        warm.setColorAt(0, QColor(0xF0, 0xB8, 0x58, 120));
+        warm.setColorAt(face / box.height(), QColor(0xF4, 0xC8, 0x72, 92));
+        warm.setColorAt(std::min(1.0, (face + 0.01) / box.height()), QColor(0xB0, 0x74, 0x2A, 120));
+        warm.setColorAt(1, QColor(0x8A, 0x58, 0x20, 140));
+        painter.fillPath(cap, warm);
+        QLinearGradient rim(0, 0, 0, latchShade);
+        rim.setColorAt(0, QColor(0x3A, 0x24, 0x08, 80));
+        rim.setColorAt(1, QColor(0x3A, 0x24, 0x08, 0));
+        painter.fillPath(cap, rim);
+    }
+    // The letters stand on the cap's top face, above its front edge; a
+    // latched key's sit as much lower as the key does.
+    QRectF letters(0, 0, box.width(), box.height() - frontEdge);
+    if (m_shown)
+        letters.translate(0, latchDepth);
+    painter.setFont(keyFont());
+    painter.setPen(m_shown ? shownColour : Theme::inkDim);
+    painter.drawText(letters, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+} // namespace Zozodadi

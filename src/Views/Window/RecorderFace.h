@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Support/Color.h"
+#include "Views/Shared/ReporterTab.h"
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace Zozodadi {
+
+class ReporterAssets;
+class SymbolIcons;
+
+// The recorder's body: the chassis bitmap stretched over the design space
+// from the top-left corner, and the strip the window leaves beside or under
+// it when it is not 3:2, in the colour of the window behind the face. The
+// elements of the face are its children, placed with reporterFrame().
+class RecorderFace : public ReporterCanvas {
+    Q_OBJECT
+public:
+    static constexpr QColor strip = Color(0x272826);
+
+    explicit RecorderFace(ReporterAssets& assets, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ReporterAssets& m_assets;
+    // The chassis at the face's device size, made again when it changes.
+    QPixmap m_chassis;
+};
+
+// The product name printed on the face, in two colours of one upright face;
+// centred in its box.
+class FaceWordmark : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal textSize = 23;
+    static constexpr QColor leading = Color(0xDEDEDA);
+    static constexpr QColor trailing = Color(0x8AB4D4);
+
+    explicit FaceWordmark(QWidget* parent = nullptr);
+    // The two runs: the name less its last two letters, and those two.
+    static QString leadingText();
+    static QString trailingText();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The settings gear at the face's top-right corner: the symbol alone, with
+// the recorder's press feedback. Says "Ajustes"; reached with Tab.
+class SettingsGear : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr qreal symbolSize = 17;
+    static constexpr QColor colour = Color(0xCAC9C3);
+    static const QString label;
+
+    explicit SettingsGear(SymbolIcons& icons, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SymbolIcons& m_icons;
+};
+
+// The text of one page key; the cap itself is part of the chassis. The key
+// of the page shown is latched: its cap warmer and sitting lower, its text
+// in a warm brown; the others read dimmed. The whole box takes clicks. To a
+// screen reader it is a page tab, selected while its page is shown; its
+// action is the click. Reached with Tab, and pressed with Space or Return.
+class PageKey : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr qreal textSize = 14;
+    static constexpr qreal tracking = 2;
+    static constexpr QColor shownColour = Color(0x69471C);
+    // The chassis's cap under the key, design units: its corner radius and
+    // the front edge below its top face.
+    static constexpr qreal capRadius = 6;
+    static constexpr qreal frontEdge = 9;
+    // How far a latched key sits down, and the shade its slot's rim casts
+    // on its top.
+    static constexpr qreal latchDepth = 1;
+    static constexpr qreal latchShade = 6;
+
+    PageKey(ReporterTab page, QWidget* parent = nullptr);
+    ReporterTab page() const { return m_page; }
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ReporterTab m_page;
+    bool m_shown = false;
+};
+
+} // namespace Zozodadi

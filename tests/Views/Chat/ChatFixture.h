@@ -1,0 +1,165 @@
+#pragma once
+
+// What the chat tests share: a notebook on the fake service with its
+// sources, conversations and messages, a model connected to it, and the
+// chat view on a sheet of paper inside a recorder canvas at a given scale.
+
+#include "Support/BundledFonts.h"
+#include "Views/Chat/Composer.h"
+#include "Views/Chat/ConversationView.h"
+#include "Views/Chat/MessageList.h"
+#include "Views/Chat/MessageRow.h"
+#include "Views/Shared/PaperPage.h"
+#include "Views/Shared/ViewFixture.h"
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace ChatFixture {
+
+using namespace ViewFixture;
+
+using PaneTesting::addScaleRows;
+using PaneTesting::scaleName;
+using PaneTesting::smallestScale;
+using PaneTesting::type;
+
+inline Message said(const QString& id, const QString& conversationID, MessageRole role, const QString& text,
+    QList<Citation> citations = {})
+{
+    Message made = message(id, conversationID, role);
+    made.text = text;
+    made.citations = std::move(citations);
+    return made;
+}
+
+inline PassageView passageOn(const QString& id, const QString& title, qint64 page, const QString& text)
+{
+    PassageView view = passageView(id);
+    view.sourceTitle = title;
+    view.locator.page = page;
+    view.text = text;
+    return view;
+}
+
+using ChatPage = PaneTesting::PaperPage<ConversationView>;
+
+// A notebook "nb-1" listed on the fake service, allowed to send passages
+// out unless told otherwise, with the sources, conversations and messages
+// the test puts here before open().
+struct Chat : ViewsFixture {
+    Notebook book = notebook(notebookID, u"Caderno de campo"_s);
+    QList<Source> sources { source(u"s-1"_s, SourceStatus::ready) };
+    QList<Conversation> conversations;
+    QHash<QString, QList<Message>> stored;
+    std::unique_ptr<ChatPage> page;
+
+    Chat() { book.externalProcessing = true; }
+    ~Chat()
+    {
+        page.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // The conversation `id` with `messages`, listed first.
+    void hold(const QString& id, QList<Message> messages)
+    {
+        Conversation listed = conversation(id, messages.size());
+        conversations.prepend(listed);
+        stored.insert(id, std::move(messages));
+    }
+
+    // `count` questions, each with an answer citing two passages.
+    static QList<Message> exchanges(const QString& conversationID, int count)
+    {
+        QList<Message> messages;
+        for (int i = 1; i <= count; ++i) {
+            const QString n = QString::number(i);
+            messages << said(u"q-"_s + n, conversationID, MessageRole::user, u"Pergunta número "_s + n + u'?');
+            messages << said(u"a-"_s + n, conversationID, MessageRole::assistant,
+                u"Resposta número "_s + n + u", que cita um trecho [1] e depois outro [2] da mesma fonte."_s,
+                { { 1, u"p-"_s + n + u"-1"_s }, { 2, u"p-"_s + n + u"-2"_s } });
+        }
+        return messages;
+    }
+
+    // Connects the model, shows the chat at `scale` and waits for the
+    // first conversation's messages; the requests so far are forgotten.
+    ConversationView& open(qreal scale = 1, QSizeF design = QSizeF(760, 720))
+    {
+        service.route("GET", "/v1/notebooks/nb-1/sources", answer(sources));
+        service.route("GET", "/v1/notebooks/nb-1/conversations", answer(conversations));
+        service.route("GET", "/v1/notebooks/nb-1/productions", answer(QList<Production>()));
+        for (auto listed = stored.cbegin(); listed != stored.cend(); ++listed)
+            service.route("GET", "/v1/conversations/" + listed.key().toUtf8() + "/messages", answer(listed.value()));
+        connected({ book });
+        const std::shared_ptr<NotebookSession> session = model->session();
+        if (!conversations.isEmpty()) {
+            const qsizetype count = stored.value(conversations.first().id).size();
+            [&] { QTRY_COMPARE(session->messages().size(), count); }();
+        }
+        page = std::make_unique<ChatPage>(environment(), scale, design);
+        page->show();
+        settle();
+        service.clearRequests();
+        return *page->view;
+    }
+
+    NotebookSession& session() const { return *model->session(); }
+    ConversationView& view() const { return *page->view; }
+    QTextEdit* field() const { return view().composer()->field(); }
+
+    // Types the question into the field and presses Ctrl+Return.
+    void ask(const QString& question)
+    {
+        type(field(), question);
+        QTest::keyClick(field(), Qt::Key_Return, Qt::ControlModifier);
+    }
+};
+
+// "METHOD target" of the requests that change something on the service.
+inline QStringList posted(const Chat& f)
+{
+    QStringList lines = f.requests();
+    lines.removeIf([](const QString& line) { return line.startsWith(u"GET "_s); });
+    return lines;
+}
+
+enum class Made { all, only };
+
+// The rows of the list in order: none for a row not made yet, or only the
+// rows made.
+inline QList<MessageRow*> rowsOf(const ConversationView& view, Made which = Made::all)
+{
+    QList<MessageRow*> rows;
+    for (qsizetype i = 0; i < view.messageList()->count(); ++i) {
+        if (MessageRow* row = view.messageList()->row(i); row || which == Made::all)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// Where the bottom of `row` stands against the bottom of the list's visible
+// part, in pixels (0: they meet).
+inline int bottomAgainstView(const ConversationView& view, const QWidget* row)
+{
+    const QWidget* viewport = view.scrollArea()->viewport();
+    return row->mapTo(viewport, QPoint(0, row->height())).y() - viewport->height();
+}
+
+// The same for the last message's row, made or not.
+inline int lastRowAgainstView(const ConversationView& view)
+{
+    const MessageList* list = view.messageList();
+    const QWidget* viewport = view.scrollArea()->viewport();
+    const QRect row = list->rowRect(list->count() - 1);
+    return list->mapTo(viewport, QPoint(0, row.bottom() + 1)).y() - viewport->height();
+}
+
+} // namespace ChatFixture

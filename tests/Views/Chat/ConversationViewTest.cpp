@@ -1,0 +1,684 @@
+#include "Views/Chat/ChatFixture.h"
+#include "Views/Chat/ChatRules.h"
+#include "Views/Chat/CitationChip.h"
+#include "Views/Chat/Composer.h"
+#include "Views/Chat/MessageRow.h"
+#include "Views/Chat/PassagePopover.h"
+#include "Views/Chat/PrivacyBanner.h"
+#include "Views/Chat/Thinking.h"
+#include "Views/Shared/EmptyState.h"
+#include "Views/Shared/TextBlock.h"
+#include "Views/Styles/ReporterButtonStyle.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+using namespace ChatFixture;
+using PaneTesting::click;
+
+namespace {
+
+QString shownText(const MessageRow* row)
+{
+    const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
+    return text ? text->toPlainText() : QString();
+}
+
+// The runs of an answer set as citation marks: raised and in the accent.
+QStringList raisedRuns(const MessageRow* row)
+{
+    QStringList marks;
+    const QTextDocument* document = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly)->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.baselineOffset() > 0 && format.foreground().color() == Theme::accent)
+                marks << fragment.fragment().text();
+        }
+    }
+    return marks;
+}
+
+QList<qint64> chipNumbers(const MessageRow* row)
+{
+    QList<qint64> numbers;
+    for (const CitationChip* chip : row->chips())
+        numbers << chip->citation().n;
+    return numbers;
+}
+
+QStringList chipLabels(const MessageRow* row)
+{
+    QStringList labels;
+    for (const CitationChip* chip : row->chips())
+        labels << chip->label();
+    return labels;
+}
+
+QPushButton* buttonLabelled(const QWidget* within, const QString& text)
+{
+    for (QPushButton* button : within->findChildren<QPushButton*>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+// The page with the popover over it, as the screen shows them, on a sheet
+// large enough for both.
+void grabWithPopover(QWidget* paper, PassagePopover* popover, const QString& name)
+{
+    const QRect page(paper->mapToGlobal(QPoint(0, 0)), paper->size());
+    const QRect both = page | popover->geometry();
+    QImage image(both.size(), QImage::Format_RGB32);
+    image.fill(Theme::sidebar);
+    QPainter painter(&image);
+    // Grabbed first: rendering at an offset would misplace the chips'
+    // press effects.
+    painter.drawImage(page.topLeft() - both.topLeft(), paper->grab().toImage());
+    popover->render(&painter, popover->pos() - both.topLeft());
+    painter.end();
+    image.save(ReviewGrab::folder() + u'/' + name + u".png"_s);
+}
+
+// The ids of the chips some of which the list shows.
+QSet<QString> chipsOnScreen(const ConversationView& view)
+{
+    QSet<QString> ids;
+    const QWidget* viewport = view.scrollArea()->viewport();
+    for (const MessageRow* row : rowsOf(view, Made::only)) {
+        for (const CitationChip* chip : row->chips()) {
+            if (QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()).intersects(viewport->rect()))
+                ids << chip->citation().passageId;
+        }
+    }
+    return ids;
+}
+
+QSet<QString> passagesAsked(const Chat& f)
+{
+    QSet<QString> ids;
+    for (const RecordedRequest& request : f.service.requests()) {
+        if (request.path().startsWith("/v1/passages/"))
+            ids << QString::fromUtf8(request.path().mid(int(qstrlen("/v1/passages/"))));
+    }
+    return ids;
+}
+
+} // namespace
+
+// The chat pane on a model connected to the fake service, driven as a user
+// drives it: keys in the composer, clicks on its buttons and chips.
+class ConversationViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(ReviewGrab::bundleFile(u"Icons/spinner.svg"_s)),
+            "the build tree's bundle has no icons: build the target zozodadi_resources");
+        BundledFonts::registerFonts();
+    }
+
+    // The road of one question: the placeholder and the progress row, the
+    // list at its end, the answer with raised marks and its chips, which
+    // read "trecho" until their passages arrive, and a chip's popover.
+    void askAndAnswer_data() { addScaleRows(); }
+    void askAndAnswer()
+    {
+        QFETCH(qreal, scale);
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 4));
+        const QString question = u"Qual é a pauta da reunião de amanhã?"_s;
+        const Message answered = said(u"a-9"_s, u"c-1"_s, MessageRole::assistant,
+            u"A pauta tem três pontos [3]. Primeiro o orçamento do ano [1][2], depois a eleição da nova "
+            u"coordenação e, por fim, a data da próxima assembleia."_s,
+            { { 3, u"p-3"_s }, { 1, u"p-1"_s }, { 2, u"p-2"_s } });
+        f.service.route("POST", "/v1/conversations/c-1/messages",
+            FakeResponse::held(answer(Exchange {
+                conversation(u"c-1"_s, 10), said(u"q-9"_s, u"c-1"_s, MessageRole::user, question), answered })));
+        const QList<PassageView> passages { passageOn(u"p-1"_s, u"Ata de março"_s, 4, u"O orçamento cresce."_s),
+            passageOn(u"p-2"_s, u"Ata de março"_s, 7, u"As contas foram aprovadas por unanimidade."_s),
+            passageOn(u"p-3"_s, u"Convocação"_s, 12, u"Pauta: orçamento, eleição e assembleia."_s) };
+        for (const PassageView& passage : passages)
+            f.service.route("GET", "/v1/passages/" + passage.id.toUtf8(), FakeResponse::held(answer(passage)));
+        ConversationView& view = f.open(scale, QSizeF(760, 560));
+        QCOMPARE(view.messageList()->count(), 8);
+        QVERIFY(view.scrollArea()->verticalScrollBar()->maximum() > 0);
+
+        f.ask(question);
+        QTRY_VERIFY(view.messageList()->thinking()->isVisible());
+        QCOMPARE(view.messageList()->count(), 9);
+        QCOMPARE(view.messageList()->message(view.messageList()->count() - 1).id, u"pendente"_s);
+        // Made once the list has scrolled it into view.
+        QTRY_VERIFY(rowsOf(view).last());
+        QCOMPARE(shownText(rowsOf(view).last()), question);
+        QCOMPARE(view.messageList()->thinking()->findChild<QLabel*>()->text(), u"Consultando as fontes…"_s);
+        QCOMPARE(f.field()->toPlainText(), QString());
+        QVERIFY(!view.messageList()->introduction() || !view.messageList()->introduction()->isVisible());
+        QTRY_VERIFY2(std::abs(bottomAgainstView(view, view.messageList()->thinking())) <= 1,
+            qPrintable(QString::number(bottomAgainstView(view, view.messageList()->thinking()))));
+        QTRY_COMPARE(posted(f), QStringList { u"POST /v1/conversations/c-1/messages"_s });
+        const auto asked = std::find_if(f.service.requests().cbegin(), f.service.requests().cend(),
+            [](const RecordedRequest& request) { return request.method == "POST"; });
+        QCOMPARE(QJsonDocument::fromJson(asked->body).object().value(u"text"_s).toString(), question);
+        ReviewGrab::grab(f.page->paper, u"chat-sending-"_s + scaleName(scale));
+
+        QCOMPARE(f.service.releaseHeld(), 1);
+        QTRY_COMPARE(view.messageList()->count(), 10);
+        QTRY_VERIFY(!view.messageList()->thinking()->isVisible());
+        QTRY_VERIFY(rowsOf(view).last());
+        MessageRow* row = rowsOf(view).last();
+        QCOMPARE(row->message().id, u"a-9"_s);
+        QCOMPARE(view.messageList()->message(8).id, u"q-9"_s);
+        QCOMPARE(raisedRuns(row), (QStringList { u"3"_s, u"1,2"_s }));
+        QCOMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
+        QCOMPARE(chipLabels(row), (QStringList { u"trecho"_s, u"trecho"_s, u"trecho"_s }));
+        QTRY_VERIFY2(
+            std::abs(bottomAgainstView(view, row)) <= 1, qPrintable(QString::number(bottomAgainstView(view, row))));
+
+        // The chips ask once they are on screen, and say where their
+        // passages lie once these arrive.
+        QTRY_COMPARE(f.service.heldCount(), 3);
+        QCOMPARE(f.service.releaseHeld(), 3);
+        QTRY_COMPARE(chipLabels(row), (QStringList { u"página 4"_s, u"página 7"_s, u"página 12"_s }));
+        // The grab waits for the chips to take the width of their new words.
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->size() == chip->sizeHint(); }));
+        ReviewGrab::grab(f.page->paper, u"chat-answer-"_s + scaleName(scale));
+
+        CitationChip* second = row->chips().at(1);
+        click(second);
+        PassagePopover* popover = second->popover();
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(popover->findChild<QTextEdit*>()->toPlainText(), passages.at(1).text);
+        grabWithPopover(f.page->paper, popover, u"chat-popover-"_s + scaleName(scale));
+        popover->close();
+    }
+
+    // A refused question leaves the list, its trimmed text returns to the
+    // field and the service's message stands above it, in full.
+    void failedSend_data() { addScaleRows(); }
+    void failedSend()
+    {
+        QFETCH(qreal, scale);
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        f.service.route("POST", "/v1/conversations/c-1/messages", refusal(500, "o modelo não respondeu"));
+        ConversationView& view = f.open(scale);
+        Composer* composer = view.composer();
+
+        f.ask(u"   Quem presidiu a reunião?  "_s);
+        TextBlock* error = composer->errorLine();
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->toPlainText(), refusalText(500, u"o modelo não respondeu"_s));
+        QCOMPARE(f.field()->toPlainText(), u"Quem presidiu a reunião?"_s);
+        QTRY_COMPARE(view.messageList()->count(), 2);
+        QVERIFY(!view.messageList()->thinking()->isVisible());
+        // Above the field, wholly.
+        const QRect errorArea(error->mapTo(composer, QPoint(0, 0)), error->size());
+        QVERIFY(errorArea.bottom() < f.field()->mapTo(composer, QPoint(0, 0)).y());
+        QCOMPARE(error->height(), error->heightForWidth(error->width()));
+        ReviewGrab::grab(f.page->paper, u"chat-send-error-"_s + scaleName(scale));
+
+        // The next question clears it.
+        f.service.route(
+            "POST", "/v1/conversations/c-1/messages", answer(exchange(conversation(u"c-1"_s, 4), u"q-2"_s, u"a-2"_s)));
+        QTest::keyClick(f.field(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(view.messageList()->count(), 4);
+        QTRY_VERIFY(!error->isVisible());
+    }
+
+    // A question the service returned as failed says why (or "Sem
+    // resposta.") under its bubble; "Tentar de novo" asks again, the
+    // progress row shows without scrolling, and the answer replaces it.
+    void failedQuestionRetries_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no text, 1.00") << 1.0 << std::optional<QString>() << u"Sem resposta."_s;
+        QTest::newRow("with text, 0.73") << smallestScale << std::optional(u"O modelo demorou demais."_s)
+                                         << u"O modelo demorou demais."_s;
+    }
+    void failedQuestionRetries()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(std::optional<QString>, error);
+        QFETCH(QString, line);
+        Chat f;
+        QList<Message> messages = Chat::exchanges(u"c-1"_s, 1);
+        Message failed = said(u"q-2"_s, u"c-1"_s, MessageRole::user, u"E a eleição, quando será?"_s);
+        failed.status = MessageStatus::failed;
+        failed.error = error;
+        messages << failed;
+        f.hold(u"c-1"_s, messages);
+        Message retried = failed;
+        retried.status = MessageStatus::ok;
+        retried.error.reset();
+        f.service.route("POST", "/v1/messages/q-2/retry",
+            FakeResponse::held(answer(Exchange { conversation(u"c-1"_s, 4), retried,
+                said(u"a-2"_s, u"c-1"_s, MessageRole::assistant, u"Em junho [1]."_s, { { 1, u"p-9"_s } }) })));
+        ConversationView& view = f.open(scale);
+        MessageRow* row = rowsOf(view).last();
+        const auto* failure = row->findChildren<TextBlock*>().value(1);
+        QVERIFY(failure && failure->isVisible());
+        QCOMPARE(failure->toPlainText(), line);
+        QPushButton* again = buttonLabelled(row, u"Tentar de novo"_s);
+        QVERIFY(again);
+        // Under the bubble, at the trailing edge, level with its line.
+        QCOMPARE(again->geometry().right(), row->width() - 1);
+        QVERIFY(failure->geometry().right() < again->geometry().left());
+        QVERIFY(std::abs(failure->geometry().center().y() - again->geometry().center().y()) <= 1);
+        ReviewGrab::grab(f.page->paper, u"chat-failed-question-"_s + scaleName(scale));
+
+        const int scrolled = view.scrollArea()->verticalScrollBar()->value();
+        QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
+        QTRY_VERIFY(view.messageList()->thinking()->isVisible());
+        QTRY_COMPARE(posted(f), QStringList { u"POST /v1/messages/q-2/retry"_s });
+        QTest::qWait(300);
+        QCOMPARE(view.scrollArea()->verticalScrollBar()->value(), scrolled);
+
+        QCOMPARE(f.service.releaseHeld(), 1);
+        QTRY_COMPARE(view.messageList()->count(), 4);
+        QTRY_VERIFY(!view.messageList()->thinking()->isVisible());
+        QCOMPARE(view.messageList()->message(2), retried);
+        QVERIFY(!buttonLabelled(rowsOf(view).at(2), u"Tentar de novo"_s));
+        QCOMPARE(view.messageList()->message(3).id, u"a-2"_s);
+    }
+
+    // An empty chat introduces itself by whether the notebook has sources,
+    // 60 units down the list, under the notebook's title and "nova
+    // conversa"; a source added later changes the words.
+    void introductions_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<bool>("hasSources");
+        for (const bool hasSources : { false, true }) {
+            for (const qreal scale : { 1.0, smallestScale })
+                QTest::addRow("%s-%s", hasSources ? "sources" : "no-sources", qPrintable(scaleName(scale)))
+                    << scale << hasSources;
+        }
+    }
+    void introductions()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(bool, hasSources);
+        Chat f;
+        if (!hasSources)
+            f.sources.clear();
+        ConversationView& view = f.open(scale);
+        const qreal s = f.page->scale();
+        QTRY_VERIFY(view.messageList()->introduction() && view.messageList()->introduction()->isVisible());
+        const ChatRules::Introduction words = ChatRules::introduction(hasSources);
+        QCOMPARE(view.messageList()->introduction()->title(), words.title);
+        QCOMPARE(view.messageList()->introduction()->message(), words.message);
+        QCOMPARE(view.messageList()->introduction()->symbol(), u"bubble.left.and.text.bubble.right"_s);
+        const int top = view.messageList()->introduction()->mapTo(view.scrollArea()->viewport(), QPoint(0, 0)).y();
+        QVERIFY2(std::abs(top - (8 + 60) * s) <= 1.5, qPrintable(QString::number(top)));
+        QVERIFY((view.messageList()->count() == 0));
+        QVERIFY(!view.messageList()->thinking()->isVisible());
+        QVERIFY(buttonLabelled(&view, u"Enviar para as fontes"_s) == nullptr);
+        const auto* title = view.findChildren<QLabel*>().value(0);
+        QCOMPARE(title->text(), u"Caderno de campo"_s);
+        QCOMPARE(title->font().pixelSize(), qRound(34 * s));
+        QVERIFY(view.findChildren<QLabel*>().value(1)->isVisible());
+        QCOMPARE(view.findChildren<QLabel*>().value(1)->text(), u"nova conversa"_s);
+        ReviewGrab::grab(
+            f.page->paper, u"chat-introduction-"_s + (hasSources ? u""_s : u"no-sources-"_s) + scaleName(scale));
+
+        if (hasSources)
+            return;
+        f.service.route("GET", "/v1/notebooks/nb-1/sources", answer(QList { source(u"s-1"_s, SourceStatus::ready) }));
+        runTask(f.session().reloadSources());
+        QTRY_COMPARE(view.messageList()->introduction()->title(), u"Pergunte sobre as fontes"_s);
+    }
+
+    // A conversation whose messages cannot be read (none are kept, and the
+    // service fails) says so in the failure colour where the invitation would
+    // stand, at every scale; another conversation that reads shows its
+    // messages, and a new conversation the invitation again.
+    void messagesThatCannotBeReadSaySo_data() { addScaleRows(); }
+    void messagesThatCannotBeReadSaySo()
+    {
+        QFETCH(qreal, scale);
+        Chat f;
+        f.hold(u"c-2"_s, Chat::exchanges(u"c-2"_s, 1));
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 2));
+        ConversationView& view = f.open(scale);
+        const qreal s = f.page->scale();
+        f.service.route("GET", "/v1/conversations/c-2/messages", refusal(503, "em manutenção"));
+
+        f.session().setFocus(NotebookFocus::conversation(u"c-2"_s));
+        QTRY_VERIFY(view.messageList()->loadFailure());
+        settle();
+        const QLabel* failure = view.messageList()->loadFailure();
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->text(),
+            u"Não foi possível ler as mensagens desta conversa. "_s + refusalText(503, u"em manutenção"_s));
+        QCOMPARE(failure->palette().color(QPalette::WindowText), Theme::failure);
+        QVERIFY(!view.messageList()->introduction());
+        QCOMPARE(view.messageList()->count(), 0);
+        const int top = failure->mapTo(view.scrollArea()->viewport(), QPoint(0, 0)).y();
+        QVERIFY2(std::abs(top - (8 + 60) * s) <= 1.5, qPrintable(QString::number(top)));
+        // Centred where the invitation stands, as wide as its message at most.
+        QVERIFY(failure->width() <= qRound(420 * s));
+        const int centre = failure->mapTo(view.messageList(), failure->rect().center()).x();
+        QVERIFY2(std::abs(centre - view.messageList()->width() / 2) <= 2, qPrintable(QString::number(centre)));
+        QCOMPARE(failure->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(failure->height() >= failure->heightForWidth(failure->width()));
+        ReviewGrab::grab(f.page->paper, u"chat-messages-unread-"_s + scaleName(scale));
+
+        f.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
+        QTRY_COMPARE(view.messageList()->count(), 4);
+        QVERIFY(!view.messageList()->loadFailure());
+        QVERIFY(!view.messageList()->introduction());
+
+        f.session().setFocus(NotebookFocus::newConversation());
+        QTRY_VERIFY(view.messageList()->introduction());
+        QVERIFY(!view.messageList()->loadFailure());
+    }
+
+    // The header's button sends the conversation to the sources; once the
+    // listing says it was sent, it offers to send it again.
+    void headerSendsToSources()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        ConversationView& view = f.open();
+        QPushButton* send = buttonLabelled(&view, u"Enviar para as fontes"_s);
+        QVERIFY(send);
+        QCOMPARE(send->toolTip(), ChatRules::sendToSources(Conversation {}).toolTip);
+        const auto* title = view.findChildren<QLabel*>().value(0);
+        QCOMPARE(title->text(), u"Conversa c-1"_s);
+        QCOMPARE(title->font().pixelSize(), 28);
+
+        Conversation sent = f.conversations.first();
+        sent.sentSourceId = u"s-c1"_s;
+        f.service.route(
+            "POST", "/v1/conversations/c-1/send-to-sources", answer(source(u"s-c1"_s, SourceStatus::ready)));
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList { sent }));
+        QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
+        QTRY_VERIFY(buttonLabelled(&view, u"Reenviar para as fontes"_s));
+        QCOMPARE(f.count(u"POST /v1/conversations/c-1/send-to-sources"_s), 1);
+        QCOMPARE(buttonLabelled(&view, u"Reenviar para as fontes"_s)->toolTip(),
+            u"Substitui a fonte criada antes por uma cópia atual desta conversa."_s);
+        // Both items of the header stand on one baseline.
+        QPushButton* again = buttonLabelled(&view, u"Reenviar para as fontes"_s);
+        const QFontMetricsF titleMetrics(title->font());
+        const QFontMetricsF buttonMetrics(ReporterButtonStyle::labelFont(1));
+        const qreal titleBaseline = title->geometry().top() + titleMetrics.ascent();
+        const qreal buttonBaseline
+            = again->geometry().top() + (again->height() - buttonMetrics.height()) / 2 + buttonMetrics.ascent();
+        QVERIFY2(std::abs(titleBaseline - buttonBaseline) <= 1.5,
+            qPrintable(u"%1 %2"_s.arg(titleBaseline).arg(buttonBaseline)));
+    }
+
+    // A title too long for its line is cut at its end, clear of the
+    // header's button; the whole title stays for a screen reader.
+    void longTitleIsCut()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        const QString title
+            = u"Conversa sobre o orçamento, a eleição da coordenação e a próxima assembleia "_s.repeated(2);
+        f.conversations.first().title = title;
+        ConversationView& view = f.open(smallestScale);
+        const auto* label = view.findChildren<QLabel*>().value(0);
+        QVERIFY(label->text().endsWith(u'…'));
+        QVERIFY(title.startsWith(label->text().chopped(1)));
+        QCOMPARE(label->accessibleName(), title);
+        QPushButton* send = buttonLabelled(&view, u"Enviar para as fontes"_s);
+        QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text())
+            <= send->geometry().left() - 16 * f.page->scale() - label->geometry().left() + 1);
+    }
+
+    // The list scrolls only when the number of messages changes, never on
+    // the first showing: another conversation as long as the one shown
+    // stays put, a longer one goes to its end, a new conversation empties
+    // the list without moving.
+    void scrollsOnlyWhenTheCountChanges()
+    {
+        Chat f;
+        f.hold(u"c-3"_s, Chat::exchanges(u"c-3"_s, 2));
+        f.hold(u"c-2"_s, Chat::exchanges(u"c-2"_s, 6));
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 6));
+        ConversationView& view = f.open(1, QSizeF(760, 520));
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        QCOMPARE(view.messageList()->count(), 12);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+
+        f.session().setFocus(NotebookFocus::conversation(u"c-2"_s));
+        QTRY_COMPARE(view.messageList()->message(0).conversationId, u"c-2"_s);
+        QTest::qWait(300);
+        QCOMPARE(bar->value(), 0);
+
+        f.session().setFocus(NotebookFocus::conversation(u"c-3"_s));
+        QTRY_COMPARE(view.messageList()->count(), 4);
+        f.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
+        QTRY_COMPARE(view.messageList()->count(), 12);
+        QTRY_VERIFY(std::abs(lastRowAgainstView(view)) <= 1);
+        QVERIFY(bar->value() > 0);
+
+        f.session().setFocus(NotebookFocus::newConversation());
+        QTRY_VERIFY((view.messageList()->count() == 0));
+        QTRY_VERIFY(view.messageList()->introduction() && view.messageList()->introduction()->isVisible());
+        QCOMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Caderno de campo"_s);
+        QTRY_COMPARE(bar->maximum(), 0);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // A focused conversation that the search filtered out of the list is
+    // not named: the header shows the notebook, the messages stay.
+    void filteredConversationNamesTheNotebook()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        ConversationView& view = f.open();
+        QCOMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Conversa c-1"_s);
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList<Conversation>()));
+        f.session().setConversationQuery(u"eleição"_s);
+        QTRY_COMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Caderno de campo"_s);
+        QVERIFY(view.findChildren<QLabel*>().value(1)->isVisible());
+        QCOMPARE(view.messageList()->count(), 2);
+        QVERIFY(!buttonLabelled(&view, u"Enviar para as fontes"_s));
+    }
+
+    // A long chat makes only the rows in sight, and only the chips on
+    // screen ask for their passages; those scrolled into view ask as they
+    // come. Rows not made are sized as they will be.
+    void onlyChipsOnScreenAsk()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 50));
+        f.service.setFallback([](const RecordedRequest& request) {
+            if (request.path().startsWith("/v1/passages/"))
+                return answer(passageOn(QString::fromUtf8(request.path()).section(u'/', -1), u"Ata"_s, 2, u"t"_s));
+            return FakeResponse::json(404, R"({"detail":"Not Found"})");
+        });
+        ConversationView& view = f.open();
+        MessageList* list = view.messageList();
+        QCOMPARE(list->count(), 100);
+        settle(300);
+        const QRect shown(
+            list->mapFrom(view.scrollArea()->viewport(), QPoint(0, 0)), view.scrollArea()->viewport()->size());
+        for (qsizetype i = 0; i < list->count(); ++i)
+            QCOMPARE(bool(list->row(i)), list->rowRect(i).intersects(shown));
+        QVERIFY(list->madeCount() < 12);
+        const QSet<QString> first = chipsOnScreen(view);
+        QVERIFY(first.size() >= 2 && first.size() < 12);
+        // The chips on screen load their passages, however long the service
+        // takes.
+        const auto loaded = [&] {
+            QSet<QString> ids;
+            for (const MessageRow* row : rowsOf(view, Made::only)) {
+                for (const CitationChip* chip : row->chips()) {
+                    if (chip->passage())
+                        ids << chip->citation().passageId;
+                }
+            }
+            return ids;
+        };
+        QTRY_COMPARE(loaded(), first);
+
+        f.service.clearRequests();
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(passagesAsked(f), chipsOnScreen(view));
+        QVERIFY(!passagesAsked(f).intersects(first));
+        QVERIFY(passagesAsked(f).contains(u"p-50-2"_s));
+        QCOMPARE(list->row(99)->geometry(), list->rowRect(99));
+        QVERIFY(list->madeCount() < 24);
+    }
+
+    // Texts are shown as written: markup stays text.
+    void markupShownAsWritten()
+    {
+        const QString markup = u"<b>x</b>"_s;
+        Chat f;
+        QList<Message> messages { said(u"q-1"_s, u"c-1"_s, MessageRole::user, markup),
+            said(u"a-1"_s, u"c-1"_s, MessageRole::assistant, markup + u" [1]"_s, { { 1, u"p-1"_s } }) };
+        f.hold(u"c-1"_s, messages);
+        f.conversations.first().title = markup;
+        ConversationView& view = f.open();
+        QCOMPARE(shownText(rowsOf(view).at(0)), markup);
+        QCOMPARE(shownText(rowsOf(view).at(1)), markup + u" 1"_s);
+        // As wide as the brackets and letters take, not as a bold x.
+        const auto* bubble = rowsOf(view).at(0)->findChild<TextBlock*>();
+        QVERIFY(bubble->width() >= QFontMetricsF(bubble->font()).horizontalAdvance(markup));
+        const auto* title = view.findChildren<QLabel*>().value(0);
+        QCOMPARE(title->text(), markup);
+        QVERIFY(title->sizeHint().width() >= QFontMetricsF(title->font()).horizontalAdvance(markup));
+    }
+
+    // The view follows the model to a new session and lets go of the old
+    // one, its chips included.
+    void followsTheSession()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 2));
+        Notebook other = notebook(u"nb-2"_s, u"Outro caderno"_s);
+        other.externalProcessing = true;
+        ConversationView& view = f.open();
+        QCOMPARE(view.messageList()->count(), 4);
+        const std::weak_ptr<NotebookSession> old = f.model->session();
+        f.service.route("GET", "/v1/notebooks", answer(QList { f.book, other }));
+        runTask(f.model->refresh());
+        QTRY_COMPARE(f.model->notebooks().size(), 2);
+
+        f.model->setSelectedNotebookID(u"nb-2"_s);
+        QTRY_VERIFY((view.messageList()->count() == 0));
+        QCoreApplication::processEvents();
+        QVERIFY(old.expired());
+        QTRY_COMPARE(view.findChildren<QLabel*>().value(0)->text(), u"Outro caderno"_s);
+        QVERIFY(view.messageList()->introduction() && view.messageList()->introduction()->isVisible());
+    }
+
+    // The composer follows the session too: the draft typed in one
+    // notebook stays with it.
+    void composerFollowsTheSession()
+    {
+        Chat f;
+        Notebook other = notebook(u"nb-2"_s, u"Outro caderno"_s);
+        f.open();
+        f.service.route("GET", "/v1/notebooks", answer(QList { f.book, other }));
+        runTask(f.model->refresh());
+        type(f.field(), u"Pergunta do primeiro"_s);
+        const std::shared_ptr<NotebookSession> first = f.model->session();
+        f.model->setSelectedNotebookID(u"nb-2"_s);
+        QCOMPARE(f.field()->toPlainText(), QString());
+        type(f.field(), u"Do segundo"_s);
+        QCOMPARE(f.model->session()->draft(), u"Do segundo"_s);
+        QCOMPARE(first->draft(), u"Pergunta do primeiro"_s);
+        // The other notebook may not send passages out yet.
+        QVERIFY(f.view().composer()->banner()->isVisible());
+    }
+
+    // A question wider than the pane wraps in its bubble, which keeps 80
+    // units from the leading edge; an answer wraps at 640 units; an answer
+    // without citations keeps no room for chips.
+    void longTextsWrap_data() { addScaleRows(); }
+    void longTextsWrap()
+    {
+        QFETCH(qreal, scale);
+        Chat f;
+        const QString long_ = u"Uma pergunta bem comprida sobre as atas, as contas e as eleições da cooperativa, "
+                              u"que não cabe numa linha só do painel. "_s.repeated(2);
+        f.hold(u"c-1"_s,
+            { said(u"q-1"_s, u"c-1"_s, MessageRole::user, long_),
+                said(u"a-1"_s, u"c-1"_s, MessageRole::assistant, long_) });
+        ConversationView& view = f.open(scale, QSizeF(900, 720));
+        const qreal s = f.page->scale();
+        MessageRow* question = rowsOf(view).at(0);
+        MessageRow* answer = rowsOf(view).at(1);
+        const QImage image = ReviewGrab::grab(f.page->paper, u"chat-long-texts-"_s + scaleName(scale));
+        const QPoint questionAt = question->mapTo(f.page->paper, QPoint(0, 0));
+        const QRect bubble = PaneTesting::markedBounds(image, QRect(questionAt, question->size()), 4);
+        QVERIFY2(bubble.left() - questionAt.x() >= qFloor(80 * s), qPrintable(QString::number(bubble.left())));
+        QCOMPARE(bubble.right(), questionAt.x() + question->width() - 1);
+        const auto* bubbleText = question->findChild<TextBlock*>();
+        QVERIFY(bubbleText->height() > 2 * QFontMetricsF(bubbleText->font()).height());
+
+        const QPoint answerAt = answer->mapTo(f.page->paper, QPoint(0, 0));
+        const QRect ink = PaneTesting::markedBounds(image, QRect(answerAt, answer->size()), 60);
+        QVERIFY2(ink.right() - answerAt.x() < qCeil(640 * s), qPrintable(QString::number(ink.right())));
+        QVERIFY2(ink.right() - answerAt.x() > 540 * s, qPrintable(QString::number(ink.right())));
+        QVERIFY(answer->chips().isEmpty());
+        QCOMPARE(answer->height(), answer->findChild<TextBlock*>()->height());
+    }
+
+    // Message texts can be selected with the mouse; no text offers the
+    // standard menu, which would speak English.
+    void textsAreSelectableWithoutMenus()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        f.service.route("GET", "/v1/passages/p-1-1", answer(passageOn(u"p-1-1"_s, u"Ata"_s, 2, u"Trecho."_s)));
+        ConversationView& view = f.open();
+        auto* answerText = rowsOf(view).at(1)->findChild<TextBlock*>();
+        const QPoint onWord(
+            QFontMetrics(answerText->font()).horizontalAdvance(u"Resposta n"_s), answerText->height() / 2);
+        QTest::mouseDClick(answerText->viewport(), Qt::LeftButton, {}, onWord);
+        QCOMPARE(answerText->textCursor().selectedText(), u"número"_s);
+
+        CitationChip* chip = rowsOf(view).at(1)->chips().first();
+        QTRY_VERIFY(chip->passage());
+        click(chip);
+        QVERIFY(chip->popover());
+        QList<QWidget*> texts { rowsOf(view).at(0)->findChild<TextBlock*>()->viewport(), answerText->viewport(),
+            f.field()->viewport(), chip->popover()->findChild<QTextEdit*>()->viewport() };
+        for (QWidget* text : texts) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(text, &menu);
+            QCoreApplication::processEvents();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                QVERIFY2(
+                    !qobject_cast<QMenu*>(window) || !window->isVisible(), text->parent()->metaObject()->className());
+        }
+        chip->popover()->close();
+    }
+
+    // The chat follows the design space when the window is resized.
+    void followsTheScale()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        ConversationView& view = f.open();
+        const auto* title = view.findChildren<QLabel*>().value(0);
+        QCOMPARE(title->font().pixelSize(), 28);
+        QCOMPARE(f.field()->font().pixelSize(), 17);
+        f.page->canvas.resize(qCeil(1536 * smallestScale), qCeil(1024 * smallestScale));
+        QTRY_COMPARE(title->font().pixelSize(), qRound(28 * smallestScale));
+        QCOMPARE(f.field()->font().pixelSize(), qRound(17 * smallestScale));
+        QCOMPARE(rowsOf(view).at(0)->findChild<TextBlock*>()->font().pixelSize(), qRound(17 * smallestScale));
+        QCOMPARE(rowsOf(view).at(1)->findChild<TextBlock*>()->font().pixelSize(), qRound(13.5 * smallestScale));
+    }
+};
+
+QTEST_MAIN(ConversationViewTest)
+#include "ConversationViewTest.moc"

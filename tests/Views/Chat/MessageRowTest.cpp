@@ -1,0 +1,124 @@
+#include "Views/Chat/MessageRow.h"
+
+#include "Support/BundledFonts.h"
+#include "Views/Shared/ReviewGrab.h"
+#include "Views/Shared/TextBlock.h"
+#include "Views/Styles/ReporterCanvas.h"
+
+#include <QTest>
+#include <algorithm>
+
+using namespace Zozodadi;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Message)
+
+namespace {
+
+Message said(MessageRole role, const QString& text, QList<Citation> citations = {},
+    MessageStatus status = MessageStatus::ok, std::optional<QString> error = {})
+{
+    return { .id = u"m"_s,
+        .conversationId = u"c"_s,
+        .role = role,
+        .text = text,
+        .citations = std::move(citations),
+        .status = status,
+        .error = std::move(error) };
+}
+
+QList<Citation> numbered(int count)
+{
+    QList<Citation> citations;
+    for (int n = count; n >= 1; --n)
+        citations.append({ n * 7, u"p-"_s + QString::number(n) });
+    return citations;
+}
+
+} // namespace
+
+// A list sizes the rows it has not made with MessageRow::heightFor: the
+// height must be the one the row takes once made, whatever the message.
+class MessageRowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { BundledFonts::registerFonts(); }
+
+    void heightWithoutARow_data()
+    {
+        QTest::addColumn<Message>("message");
+        const QString sentence = u"Uma frase sobre as contas da cooperativa e a eleição da coordenação. "_s;
+        QTest::newRow("short question") << said(MessageRole::user, u"Quem assina?"_s);
+        QTest::newRow("long question") << said(MessageRole::user, sentence.repeated(6));
+        QTest::newRow("lines of their own") << said(MessageRole::user, u"um\ndois\n\ntrês"_s);
+        QTest::newRow("one long word") << said(MessageRole::user, u"x"_s.repeated(300));
+        QTest::newRow("failed, no text") << said(MessageRole::user, u"E então?"_s, {}, MessageStatus::failed);
+        QTest::newRow("failed, long text") << said(MessageRole::user, u"E então?"_s, {}, MessageStatus::failed,
+            u"O serviço recusou o pedido (500): "_s + sentence.repeated(3));
+        QTest::newRow("answer") << said(MessageRole::assistant, sentence.repeated(4) + u"[1]"_s);
+        QTest::newRow("answer, one chip") << said(MessageRole::assistant, u"Sim [1]."_s, numbered(1));
+        QTest::newRow("answer, chips that wrap")
+            << said(MessageRole::assistant, sentence + u"[1][2][3]"_s, numbered(14));
+        QTest::newRow("failed answer") << said(
+            MessageRole::assistant, sentence, numbered(2), MessageStatus::failed, u"erro"_s);
+    }
+    void heightWithoutARow()
+    {
+        QFETCH(Message, message);
+        for (const qreal scale : { 1.0, 1120.0 / 1536 }) {
+            ReporterCanvas canvas;
+            canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
+            auto* row = new MessageRow(message, {}, &canvas);
+            row->setScale(canvas.scale());
+            for (const int width : { 240, 520, 900 }) {
+                QVERIFY2(row->heightForWidth(width) == MessageRow::heightFor(message, width, canvas.scale()),
+                    qPrintable(u"scale %1, width %2: %3 made, %4 measured"_s.arg(scale)
+                                   .arg(width)
+                                   .arg(row->heightForWidth(width))
+                                   .arg(MessageRow::heightFor(message, width, canvas.scale()))));
+            }
+        }
+    }
+
+    // A chip whose passage arrives takes the width of its words: the chips
+    // after it move, and the answer's text is not laid out again.
+    void aChipThatGrowsMovesOnlyTheChips()
+    {
+        const PassageLoader loader = [](QString id) -> QCoro::Task<std::optional<PassageView>> {
+            PassageView passage;
+            passage.id = id;
+            passage.sourceTitle = u"Ata de março"_s;
+            passage.locator.page = 100 + id.mid(2).toInt();
+            co_return passage;
+        };
+        ReporterCanvas canvas;
+        canvas.resize(1536, 1024);
+        const QString sentence = u"Uma frase sobre as contas da cooperativa e a eleição da coordenação. "_s;
+        auto* row = new MessageRow(said(MessageRole::assistant, sentence.repeated(20) + u"[1]"_s, numbered(12)),
+            loader, &canvas);
+        row->setGeometry(0, 0, 700, row->heightForWidth(700));
+        const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
+        const int layouts = text->measure().layouts();
+        const QPoint lastBefore = row->chips().last()->pos();
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->passage().has_value(); }));
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->size() == chip->sizeHint(); }));
+        QVERIFY(row->chips().last()->pos() != lastBefore);
+        QCOMPARE(text->measure().layouts(), layouts);
+        // The chips still stand in order, side by side.
+        for (qsizetype i = 0; i < row->chips().size(); ++i) {
+            const CitationChip* chip = row->chips().at(i);
+            if (i > 0) {
+                const QRect before = row->chips().at(i - 1)->geometry();
+                QVERIFY(chip->y() > before.y() || chip->x() > before.right());
+            }
+        }
+    }
+};
+
+QTEST_MAIN(MessageRowTest)
+#include "MessageRowTest.moc"

@@ -1,0 +1,171 @@
+#include "Models/Audio/AudioMeter.h"
+#include "Support/BundledFonts.h"
+#include "Testing/FakePlatformPlayer.h"
+#include "Testing/TaskRunner.h"
+#include "Views/Deck/DeckTesting.h"
+#include "Views/Deck/ReporterNeedle.h"
+#include "Views/Shared/PaneTesting.h"
+
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace Zozodadi;
+using T = ReporterTransport;
+
+namespace {
+
+// Counts the paint events a widget gets (and those of them that reach into
+// `focus`) and keeps the union of their regions.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget, QRegion focus = {})
+        : m_focus(std::move(focus))
+    {
+        widget->installEventFilter(this);
+    }
+
+    int count = 0;
+    int focused = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            ++count;
+            focused += region.intersects(m_focus);
+            painted += region;
+        }
+        return false;
+    }
+
+private:
+    QRegion m_focus;
+};
+
+// Needle values published every `intervalMs` for `ms`, as the player's poll
+// publishes the meter's: `next` gives each value from its index.
+void publish(AudioMeter& meter, int intervalMs, int ms, const std::function<double(int)>& next)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < ms; ++i) {
+        Q_EMIT meter.needleChanged(next(i));
+        QTest::qWait(intervalMs);
+    }
+}
+
+// How far the tip lies between two needle values, in pixels at `scale`.
+qreal tipPixels(double from, double to, qreal scale)
+{
+    return QLineF(ReporterNeedle::line(from).p2(), ReporterNeedle::line(to).p2()).length() * scale;
+}
+
+} // namespace
+
+// What the deck repaints while the audio plays: the needle at most once a
+// frame and only when it moved enough to be seen, the reels only in their
+// own frames.
+class DeckRepaintTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { BundledFonts::registerFonts(); }
+
+    // The meter publishes every 16 ms; the needle draws what it needs of
+    // that. `step` is how far each published value moves from the one
+    // before (alternating in sign when `swing`).
+    void needleRepaints_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<bool>("swing");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        const QSize small = ReporterLayout::minimum.toSize();
+        const QSize large = (ReporterLayout::size * 2).toSize();
+        for (const QSize& size : { small, large }) {
+            const QByteArray at = "@" + QByteArray::number(size.width());
+            // One second of large swings: a frame at most every 34 ms.
+            QTest::newRow("swings" + at) << size << 0.2 << true << 15 << 30;
+            // Still: nothing to draw.
+            QTest::newRow("still" + at) << size << 0.0 << false << 0 << 0;
+        }
+        // A tenth of a pixel per value at the small size: drawn only once
+        // the tip has gone a quarter pixel, some 2 in 5 values, then limited
+        // by the frame too.
+        const qreal scale = ReporterLayout::scale(QSizeF(small));
+        const double tenth = 0.1 / tipPixels(0.5, 0.6, scale) * 0.1;
+        QTest::newRow("creeping@1120") << small << tenth << false << 10 << 26;
+    }
+    void needleRepaints()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, step);
+        QFETCH(bool, swing);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        AudioMeter meter;
+        DeckTesting::Chassis chassis(size);
+        auto* needle = new ReporterNeedle(meter, &chassis);
+        reporterFrame(needle, T::needleFrame.x(), T::needleFrame.y(), T::needleFrame.width(), T::needleFrame.height());
+        chassis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chassis));
+        Q_EMIT meter.needleChanged(0.5);
+        QTest::qWait(100);
+        PaintCount paints(needle);
+
+        double last = 0.5;
+        publish(meter, 16, 1000, [&](int i) {
+            last = swing ? (i % 2 ? 0.5 : 0.5 + step) : 0.5 + step * (i + 1);
+            return last;
+        });
+        // One frame's time for the last value to be drawn.
+        QTest::qWait(2 * ReporterNeedle::frameMs);
+        QVERIFY2(paints.count >= least && paints.count <= most, qPrintable(QString::number(paints.count)));
+        const qreal scale = chassis.scale() * chassis.devicePixelRatioF();
+        QVERIFY2(tipPixels(needle->shownNeedle(), last, scale) < ReporterNeedle::leastMove,
+            qPrintable(QStringLiteral("%1 against %2").arg(needle->shownNeedle()).arg(last)));
+    }
+
+    // While the audio plays the deck repaints its reels in their own frames
+    // and nothing else of itself but what lies under the needle and the
+    // counter.
+    void reelsRepaintInTheirFrames()
+    {
+        DeckTesting::Production production(60);
+        QVERIFY(production.written());
+        FakePlatformPlayer::Script script;
+        script.duration = 60;
+        AudioPlayer player(production.directory(), FakePlatformPlayer::factory(script));
+        PaneTesting::Motion motion;
+        DeckTesting::Face face(player, motion.preference(), ReporterLayout::minimum.toSize());
+        face.chassis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&face.chassis));
+        Zozodadi::Testing::runTask(player.load(production.detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        player.play();
+        QTest::qWait(400); // past the knob's turn
+        const QRegion reels = QRegion(face.area(T::supplyReelFrame)) + QRegion(face.area(T::takeUpReelFrame));
+        const QRegion instruments = QRegion(face.area(T::needleFrame)) + QRegion(face.area(T::counterFrame));
+        PaintCount deck(face.transport, reels);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000) {
+            script.last().advance(0.016);
+            QTest::qWait(16);
+        }
+        QVERIFY2(deck.focused >= 15 && deck.focused <= 31, qPrintable(QString::number(deck.focused)));
+        const QRect stray = (deck.painted - reels - instruments).boundingRect();
+        QVERIFY2(stray.isEmpty(),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(stray.x()).arg(stray.y()).arg(stray.width()).arg(stray.height())));
+        player.pause();
+    }
+};
+
+QTEST_MAIN(DeckRepaintTest)
+#include "DeckRepaintTest.moc"

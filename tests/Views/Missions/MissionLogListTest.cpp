@@ -1,0 +1,199 @@
+#include "Views/Missions/MissionLogList.h"
+
+#include "Support/BundledFonts.h"
+#include "Views/Missions/TimelineRow.h"
+#include "Views/Shared/PaneTesting.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Zozodadi;
+using namespace PaneTesting;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime at(QDate(2025, 3, 14), QTime(14, 5, 9));
+
+// `count` done steps; with `long`, titles that take three lines in a list
+// 560 wide, else one line.
+QList<Step> steps(int count, bool longTitles = false)
+{
+    QList<Step> made;
+    for (int i = 0; i < count; ++i) {
+        QString title = u"Passo %1"_s.arg(i);
+        if (longTitles)
+            title
+                += u": o roteiro foi devolvido porque as falas do convidado não citam as fontes do caderno, e o "
+                   u"encerramento repete a abertura quase palavra por palavra, o que o revisor pediu para reescrever"_s;
+        made.append({ u"a"_s + QString::number(i), title, Step::State::done, at.addSecs(i), u"revisor"_s });
+    }
+    return made;
+}
+
+// A list on paper, 560 wide and 400 high.
+struct Shown {
+    Motion motion { true };
+    Paper paper { QSize(560, 400) };
+    MissionLogList* list = new MissionLogList(motion.preference(), &paper);
+
+    Shown()
+    {
+        list->setGeometry(paper.rect());
+        paper.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&paper));
+    }
+    QScrollBar* bar() const { return list->verticalScrollBar(); }
+
+    // Where each made row stands in the viewport, by position.
+    QMap<qsizetype, QRect> placed() const
+    {
+        QMap<qsizetype, QRect> rows;
+        for (qsizetype position : list->madeRows())
+            rows.insert(position, list->row(position)->geometry());
+        return rows;
+    }
+
+    // Made rows follow one another without gaps or overlaps, and cover the
+    // viewport; empty when so, else what is wrong.
+    QString stacked() const
+    {
+        const QMap<qsizetype, QRect> rows = placed();
+        qsizetype previous = -1;
+        QRect above;
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            if (previous >= 0 && (row.key() != previous + 1 || row.value().top() != above.bottom() + 1))
+                return u"row %1 at %2 after row %3 ending at %4"_s.arg(row.key())
+                    .arg(row.value().top())
+                    .arg(previous)
+                    .arg(above.bottom());
+            previous = row.key();
+            above = row.value();
+        }
+        const int height = list->viewport()->height();
+        if (!rows.isEmpty() && (rows.first().top() > 12 || rows.last().bottom() < height - 13))
+            return u"rows from %1 to %2 leave the view uncovered"_s.arg(rows.first().top()).arg(rows.last().bottom());
+        return {};
+    }
+};
+
+} // namespace
+
+class MissionLogListTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        BundledFonts::registerFonts();
+        QLocale::setDefault(QLocale(u"pt_BR"_s));
+    }
+
+    // Only the rows in sight and half a screen around them are made, at the
+    // top and at the end, and rows that leave the sight go.
+    void makesOnlyTheRowsInSight()
+    {
+        Shown s;
+        s.list->setContent(steps(500), std::nullopt);
+        QCOMPARE(s.list->count(), 500);
+        QList<qsizetype> made = s.list->madeRows();
+        QCOMPARE(made.first(), 0);
+        const int rowHeight = s.list->row(0)->height();
+        QVERIFY2(made.size() <= 2 * 400 / rowHeight + 2, qPrintable(QString::number(made.size())));
+        QCOMPARE(s.stacked(), QString());
+        TimelineRow* first = s.list->row(0);
+
+        s.list->jumpToEnd();
+        made = s.list->madeRows();
+        QCOMPARE(made.last(), 499);
+        QVERIFY(made.first() > 450);
+        QCOMPARE(s.list->row(499)->geometry().bottom() + 1, s.list->viewport()->height() - 12);
+        QCOMPARE(s.stacked(), QString());
+        QVERIFY(!s.list->findChildren<TimelineRow*>().contains(first));
+        QCOMPARE(s.list->findChildren<TimelineRow*>().size(), made.size());
+    }
+
+    // Rows taller than a one-line row, made as they come into sight from
+    // above: what is in sight moves by exactly what the user scrolls, and
+    // the end is exact however tall the rows are.
+    void tallRowsKeepWhatIsInSight()
+    {
+        Shown s;
+        s.list->setContent(steps(300, true), std::nullopt);
+        s.list->jumpToEnd();
+        TimelineRow* lastRow = s.list->row(299);
+        QVERIFY(lastRow->height() > 2 * s.list->row(299)->heightForWidth(5000));
+        QCOMPARE(lastRow->geometry().bottom() + 1, s.list->viewport()->height() - 12);
+        QCOMPARE(s.bar()->value(), s.bar()->maximum());
+
+        for (int step = 0; step < 80; ++step) {
+            const QMap<qsizetype, QRect> before = s.placed();
+            QTest::keyClick(s.list, Qt::Key_Up);
+            const QMap<qsizetype, QRect> after = s.placed();
+            for (auto row = after.cbegin(); row != after.cend(); ++row) {
+                const QRect was = before.value(row.key());
+                if (!was.isNull() && was.bottom() >= 0 && was.top() < s.list->viewport()->height())
+                    QVERIFY2(row.value().top() == was.top() + 20,
+                        qPrintable(u"step %1: row %2 from %3 to %4"_s.arg(step).arg(row.key()).arg(was.top()).arg(
+                            row.value().top())));
+            }
+            QCOMPARE(s.stacked(), QString());
+        }
+        for (int page = 0; page < 10; ++page) {
+            QTest::keyClick(s.list, Qt::Key_PageUp);
+            QCOMPARE(s.stacked(), QString());
+        }
+    }
+
+    // A step changed where it stands keeps its row; a row that grows pushes
+    // the rows under it down and leaves those above in place.
+    void rowsChangeInPlace()
+    {
+        Shown s;
+        QList<Step> shown = steps(12);
+        s.list->setContent(shown, std::nullopt);
+        TimelineRow* third = s.list->row(2);
+        const QRect second = s.list->row(1)->geometry();
+        const int fourth = s.list->row(3)->y();
+        shown[2].title = steps(3, true).at(2).title;
+        shown[2].state = Step::State::returned;
+        s.list->setContent(shown, std::nullopt);
+        QCOMPARE(s.list->row(2), third);
+        QCOMPARE(third->step(), shown.at(2));
+        QCOMPARE(s.list->row(1)->geometry(), second);
+        QVERIFY(s.list->row(3)->y() > fourth);
+        QCOMPARE(s.stacked(), QString());
+
+        s.list->setContent(shown.first(2), std::nullopt);
+        QCOMPARE(s.list->madeRows(), QList<qsizetype>({ 0, 1 }));
+    }
+
+    // The error stands 8 under the last row; without steps, 12 under the
+    // top. Anything the user does stops a glide.
+    void errorAndGlide()
+    {
+        Shown s;
+        s.list->setContent({}, u"Sem conexão com o serviço."_s);
+        QLabel* error = s.list->findChild<QLabel*>();
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->y(), 12 + 8);
+        s.list->setContent(steps(40), u"Sem conexão com o serviço."_s);
+        s.list->jumpToEnd();
+        QCOMPARE(error->y(), s.list->row(39)->geometry().bottom() + 1 + 8);
+        QCOMPARE(error->geometry().bottom() + 1, s.list->viewport()->height() - 12);
+
+        s.bar()->setValue(0);
+        s.list->glideToEnd();
+        QVERIFY(s.list->isGliding());
+        QTRY_VERIFY(s.bar()->value() > 0);
+        QTest::keyClick(s.list, Qt::Key_Up);
+        QVERIFY(!s.list->isGliding());
+        const int stopped = s.bar()->value();
+        QTest::qWait(300);
+        QCOMPARE(s.bar()->value(), stopped);
+        QVERIFY(stopped < s.bar()->maximum());
+    }
+};
+
+QTEST_MAIN(MissionLogListTest)
+#include "MissionLogListTest.moc"

@@ -1,0 +1,414 @@
+#include "Models/Audio/AudioPlayer.h"
+#include "Testing/TestMedia.h"
+#include "Views/Chat/CitationChip.h"
+#include "Views/Chat/ConversationView.h"
+#include "Views/Pages/ActionsButton.h"
+#include "Views/Pages/ChapterHeader.h"
+#include "Views/Pages/DeckProductionView.h"
+#include "Views/Pages/DisclosureGroup.h"
+#include "Views/Pages/NotebookPaneFixture.h"
+#include "Views/Pages/ProductionView.h"
+#include "Views/Pages/TurnRow.h"
+#include "Views/Shared/LazyColumn.h"
+#include "Views/Shared/Spinner.h"
+#include "Views/Shared/TextBlock.h"
+#include "Views/Window/ProductionsSection.h"
+#include "Views/Window/Row.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace NotebookPaneFixture;
+
+namespace {
+
+// Lines half a second apart, each spoken for 0.45 s.
+constexpr double lineLength = 0.5;
+constexpr double spoken = 0.45;
+
+const QStringList sayings { u"Bom dia, e bem-vindos a mais uma conversa sobre o caderno."_s,
+    u"[ri] Hoje o assunto é a assembleia de março e o que ficou decidido nela."_s,
+    u"Começo pelo orçamento: ele cresce, mas devagar, e isso pesa nas contas do semestre."_s,
+    u"E a eleição? [pausa] Ficou para junho, com chapa única até agora."_s,
+    u"Certo. Vale lembrar que a ata ainda precisa ser assinada."_s };
+
+// "p-1": three chapters, the second without lines, 26 lines in all, the
+// lines timed to the test's audio.
+ProductionDetail script(const QString& title = u"Conversa sobre a assembleia de março"_s)
+{
+    ProductionDetail made = detail(u"p-1"_s, title);
+    made.voices = { { u"host"_s, u"anfitrião"_s, u"Ana Lima"_s, u"v1"_s },
+        { u"guest"_s, u"coapresentador"_s, u"Bia"_s, u"v2"_s } };
+    made.warnings = { u"O capítulo 2 ficou sem falas."_s, u"Uma citação aponta para um trecho removido."_s };
+    const QList<qsizetype> lines { 6, 0, 20 };
+    double at = 0;
+    int n = 0;
+    for (qsizetype c = 0; c < lines.size(); ++c) {
+        ProductionChapter chapter { .unitId = u"u"_s + QString::number(c),
+            .title = QList { u"Abertura"_s, u"Intervalo"_s, u"As decisões da assembleia"_s }[c],
+            .start = at };
+        for (qsizetype t = 0; t < lines[c]; ++t, ++n) {
+            ProductionTurn turn { .voice = n % 2 ? u"guest"_s : u"host"_s,
+                .kind = u"fala"_s,
+                .text = sayings[n % sayings.size()],
+                .start = at,
+                .end = at + spoken };
+            if (n == 2)
+                turn.passageIds = { u"q-1"_s, u"q-2"_s, u"q-3"_s, u"q-4"_s, u"q-5"_s, u"q-6"_s };
+            if (n == 4)
+                turn.passageIds = { u"q-1"_s };
+            chapter.turns.append(turn);
+            at += lineLength;
+        }
+        chapter.end = at;
+        made.chapters.append(chapter);
+    }
+    made.duration = at;
+    return made;
+}
+
+ProductionView* pageOf(NotebookView& view)
+{
+    return qobject_cast<ProductionView*>(view.pageView());
+}
+
+// Where a row's centre stands against the middle of the visible area.
+int offCentre(ProductionView* page, QWidget* row)
+{
+    QWidget* viewport = page->scrollArea()->viewport();
+    return row->mapTo(viewport, row->rect().center()).y() - viewport->height() / 2;
+}
+
+} // namespace
+
+// The script page on the real player and the session's audio output
+// (scripts/run-tests.sh starts a PulseAudio null sink), with audio made for
+// the test and timed to the lines.
+class ProductionViewTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_media;
+    QString m_audio;
+
+    // The fixture with "p-1" listed and its detail served, the audio in the
+    // player's folder.
+    void prepare(Pane& f, const ProductionDetail& served = script())
+    {
+        f.productions = { production(u"p-1"_s) };
+        f.details.insert(u"p-1"_s, served);
+        for (int i = 1; i <= 6; ++i) {
+            const QString id = u"q-"_s + QString::number(i);
+            PassageView passage = passageView(id);
+            passage.locator.page = i * 3;
+            f.service.route("GET", "/v1/passages/" + id.toUtf8(), answer(passage));
+        }
+        f.make();
+        const QString audio = f.model->audioURL(u"p-1"_s).toLocalFile();
+        QDir().mkpath(QFileInfo(audio).path());
+        QFile::copy(m_audio, audio);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(ReviewGrab::bundleFile(u"Icons/ellipsis.svg"_s)),
+            "the build tree's bundle has no icons: build the target zozodadi_resources");
+        BundledFonts::registerFonts();
+        m_audio = m_media.filePath(u"p-1.m4a"_s);
+        QVERIFY2(TestMedia::makeAac(m_audio, 14, 0.5), "the ffmpeg program could not make the test audio");
+    }
+
+    // Title, actions and rule; the warnings collapsed; every chapter with
+    // its lines, the empty one taking no line's place; four chips at most,
+    // numbered from 1 on each line.
+    void scriptLayout_data() { addScaleRows(); }
+    void scriptLayout()
+    {
+        QFETCH(qreal, scale);
+        Pane f;
+        prepare(f);
+        f.open();
+        NotebookView& view = f.show(scale);
+        QCOMPARE(view.shownPage(), NotebookView::Page::production);
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        LazyColumn* column = page->script();
+        QCOMPARE(column->count(), 1 + 3 + 26);
+
+        QWidget* header = column->entry(0);
+        QVERIFY(header);
+        QCOMPARE(page->actions()->toolTip(), u"Ações da produção"_s);
+        QCOMPARE(page->actions()->accessibleName(), u"Ações da produção"_s);
+        QCOMPARE(page->actions()->size(), QSize(qRound(25 * scale), qRound(25 * scale)));
+        auto* warnings = header->findChild<DisclosureGroup*>();
+        QVERIFY(warnings);
+        QCOMPARE(warnings->toggle()->text(), u"2 avisos das checagens"_s);
+        QVERIFY(!warnings->isExpanded());
+        const int collapsed = column->entryHeight(0);
+        PaneTesting::click(warnings->toggle());
+        QVERIFY(warnings->isExpanded());
+        QTRY_VERIFY(column->entryHeight(0) > collapsed);
+        QStringList lines;
+        for (TextBlock* text : warnings->content()->findChildren<TextBlock*>())
+            lines << text->text();
+        QCOMPARE(lines, (QStringList { u"· O capítulo 2 ficou sem falas."_s,
+                            u"· Uma citação aponta para um trecho removido."_s }));
+
+        // The first heading stands right under the header, the others 28
+        // units under the line before; the empty chapter's heading is
+        // followed by the next one.
+        const auto headingOf = [&](qsizetype entry) {
+            return column->build(entry)->findChild<ChapterHeader*>();
+        };
+        QVERIFY(headingOf(1));
+        QCOMPARE(headingOf(1)->y(), 0);
+        QCOMPARE(headingOf(8)->y(), qRound(28 * scale));
+        QVERIFY(headingOf(9));
+        QCOMPARE(column->top(9), column->top(8) + column->entryHeight(8));
+
+        // Rows by flat index: the empty chapter takes no index.
+        QCOMPARE(page->row(6)->turn(), script().chapters[2].turns[0]);
+        QCOMPARE(page->row(0)->speakerLabel()->text(), u"ANA LIMA"_s);
+        QCOMPARE(page->row(1)->speakerLabel()->text(), u"BIA"_s);
+        QList<qint64> numbers;
+        for (CitationChip* chip : page->row(2)->findChildren<CitationChip*>())
+            numbers << chip->citation().n;
+        QCOMPARE(numbers, (QList<qint64> { 1, 2, 3, 4 }));
+        QCOMPARE(page->row(4)->findChildren<CitationChip*>().size(), 1);
+        QVERIFY(page->row(0)->findChildren<CitationChip*>().isEmpty());
+        QCOMPARE(page->row(0)->accessibleDescription(), u"Toca a partir desta fala"_s);
+
+        // Only the rows near the view are made.
+        QVERIFY2(column->builtCount() < column->count(), qPrintable(QString::number(column->builtCount())));
+        ReviewGrab::grab(f.page->paper, u"pane-script-"_s + scaleName(scale));
+    }
+
+    // A click plays from its line; the line heard is marked and kept in the
+    // middle while it plays, marked but not followed while paused; "Apagar
+    // produção" empties the player before the service is asked.
+    void playsFromATappedLine()
+    {
+        Pane f;
+        prepare(f);
+        f.service.route("DELETE", "/v1/productions/p-1", FakeResponse::held(FakeResponse::empty(204)));
+        f.open();
+        NotebookView& view = f.show(1, QSizeF(760, 420));
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        AudioPlayer* player = f.model->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->ready(), 10000);
+        QCOMPARE(player->production()->id, u"p-1"_s);
+        // At the start the first line is heard, paused or not.
+        QCOMPARE(page->markedLine(), std::optional<qsizetype>(0));
+
+        // Scrolled to the line, as a reader would, and clicked in its blank
+        // part.
+        TurnRow* third = page->row(3);
+        page->scrollArea()->verticalScrollBar()->setValue(third->y() - 20);
+        PaneTesting::click(third, QPoint(third->width() - 20, third->height() - 6));
+        QVERIFY(player->isPlaying());
+        QTRY_COMPARE(page->markedLine(), std::optional<qsizetype>(3));
+        QVERIFY(third->isCurrent());
+        QCOMPARE(third->speakerLabel()->look().colour, Theme::accent);
+
+        // Later lines come to the middle of the view as they are heard.
+        QTRY_VERIFY_WITH_TIMEOUT(page->markedLine().value_or(0) >= 12, 8000);
+        const qsizetype heard = *page->markedLine();
+        TurnRow* current = page->row(heard);
+        QVERIFY(current->isCurrent());
+        QVERIFY(!third->isCurrent());
+        QTRY_VERIFY2(std::abs(offCentre(page, current)) <= 3 || *page->markedLine() != heard,
+            qPrintable(QString::number(offCentre(page, current))));
+        player->pause();
+        ReviewGrab::grab(f.page->paper, u"pane-script-current-line"_s);
+
+        // Paused: a seek moves the mark, not the view.
+        QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(!page->script()->isScrolling());
+        const int at = bar->value();
+        player->seek(script().turns()[24].start + 0.1);
+        QTRY_COMPARE(page->markedLine(), std::optional<qsizetype>(24));
+        QTest::qWait(500);
+        QCOMPARE(bar->value(), at);
+        // A click while paused plays again from that line (the one still in
+        // the middle of the view).
+        PaneTesting::click(current, QPoint(10, 10));
+        QVERIFY(player->isPlaying());
+        QTRY_COMPARE(page->markedLine(), std::optional<qsizetype>(heard));
+        player->pause();
+
+        // Back at the top, where the actions are, once the view is still.
+        QTRY_VERIFY(!page->script()->isScrolling());
+        bar->setValue(0);
+        PaneTesting::click(page->actions());
+        QMenu* menu = page->actions()->menu();
+        QVERIFY(choose(menu, u"Apagar produção"_s));
+        QVERIFY(!player->production());
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        QCOMPARE(f.count(u"DELETE /v1/productions/p-1"_s), 1);
+        QCOMPARE(f.service.releaseHeld(), 1);
+        QTRY_COMPARE(view.shownPage(), NotebookView::Page::conversation);
+        QVERIFY(f.session().productions().isEmpty());
+    }
+
+    // The service's copy after the local one redraws the page but loads
+    // nothing; nor does the page shown again while the player holds it.
+    void freshCopyLoadsNothing()
+    {
+        Pane f;
+        prepare(f);
+        f.details.clear();
+        f.service.route("GET", "/v1/productions/p-1", FakeResponse::held(answer(script(u"Título do serviço"_s))));
+        f.account().saveProduction(script(u"Título guardado"_s));
+        f.routeNotebook();
+        f.routeCheck({ f.book });
+        runTask(f.model->refresh());
+        NotebookView& view = f.show();
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        const auto title = [&] { return page->script()->entry(0)->findChild<TextBlock*>()->text(); };
+        QCOMPARE(title(), u"Título guardado"_s);
+        AudioPlayer* player = f.model->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->ready(), 10000);
+        QSignalSpy loads(player, &AudioPlayer::loadingChanged);
+
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        QCOMPARE(f.service.releaseHeld(), 1);
+        QTRY_COMPARE(title(), u"Título do serviço"_s);
+        f.page->paper->hide();
+        f.page->paper->show();
+        settle();
+        QVERIFY(player->ready());
+        QCOMPARE(loads.count(), 0);
+    }
+
+    // A reader down the script keeps their place when the page is drawn at
+    // another scale and when a fresh copy of the production comes: the line
+    // at the top of the view stays there, as far into it as it was.
+    void keepsTheReadersPlace_data()
+    {
+        QTest::addColumn<bool>("rescale");
+        QTest::newRow("drawn larger") << true;
+        QTest::newRow("fresh copy") << false;
+    }
+    void keepsTheReadersPlace()
+    {
+        QFETCH(bool, rescale);
+        Pane f;
+        prepare(f);
+        f.details.clear();
+        f.service.route("GET", "/v1/productions/p-1", FakeResponse::held(answer(script(u"Título do serviço"_s))));
+        f.account().saveProduction(script(u"Título guardado"_s));
+        f.routeNotebook();
+        f.routeCheck({ f.book });
+        runTask(f.model->refresh());
+        NotebookView& view = f.show();
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+        constexpr qsizetype reading = 10;
+        const int before = page->row(reading)->height();
+        bar->setValue(page->row(reading)->y() + before / 3);
+        settle();
+        QVERIFY2(bar->value() == page->row(reading)->y() + before / 3, "the script is too short to scroll that far");
+
+        if (rescale) {
+            f.page->canvas.resize(qCeil(1536 * 1.5), qCeil(1024 * 1.5));
+            QTRY_VERIFY(page->row(reading)->height() > before * 1.3);
+        } else {
+            QTRY_COMPARE(f.service.heldCount(), 1);
+            QCOMPARE(f.service.releaseHeld(), 1);
+            QTRY_COMPARE(page->detail()->title, u"Título do serviço"_s);
+        }
+        settle();
+        TurnRow* line = page->row(reading);
+        const qreal into = qreal(page->scrollArea()->verticalScrollBar()->value() - line->y()) / line->height();
+        QVERIFY2(into >= 0.25 && into <= 0.42,
+            qPrintable(u"the view's top is %1 of the way into the line"_s.arg(into)));
+    }
+
+    // A detail the service cannot give, with no copy kept: the spinner stays
+    // while nothing can load, and the page is asked for again when the
+    // connection is saved and checked anew, or when the production is chosen
+    // again in the list.
+    void aDetailThatCouldNotLoadIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("byCheck");
+        QTest::newRow("connection checked again") << true;
+        QTest::newRow("production chosen again") << false;
+    }
+    void aDetailThatCouldNotLoadIsAskedAgain()
+    {
+        QFETCH(bool, byCheck);
+        Pane f;
+        prepare(f);
+        f.details.clear();
+        f.service.route("GET", "/v1/productions/p-1", FakeResponse::close());
+        f.open();
+        NotebookView& view = f.show();
+        ProductionsSection list(f.environment());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        ProductionView* page = pageOf(view);
+        const auto asked = [&] {
+            int count = 0;
+            for (const RecordedRequest& request : f.service.requests())
+                count += request.path() == "/v1/productions/p-1" && !request.repeated;
+            return count;
+        };
+        QCOMPARE(f.session().focus(), NotebookFocus::production(u"p-1"_s));
+        settle(300);
+        QCOMPARE(page->shown(), ProductionView::Shown::waiting);
+        const int before = asked();
+
+        f.service.route("GET", "/v1/productions/p-1", answer(script()));
+        if (byCheck) {
+            runTask(f.model->saveConnection(f.address(), token));
+        } else {
+            QCOMPARE(list.rows().size(), 1);
+            QTest::mouseClick(list.rows().at(0), Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        QCOMPARE(asked(), before + 1);
+        QCOMPARE(f.session().productionDetail()->id, u"p-1"_s);
+
+        // Shown, it is not asked for again by either.
+        runTask(f.model->refresh());
+        QTest::mouseClick(list.rows().at(0), Qt::LeftButton, {}, QPoint(2, 2));
+        settle();
+        QCOMPARE(asked(), before + 1);
+    }
+
+    // Without a detail: the spinner alone, and nothing for the player; a
+    // deck: the deck page, and the player empties itself.
+    void waitingAndDeck()
+    {
+        Pane f;
+        prepare(f);
+        f.details.clear();
+        f.service.route("GET", "/v1/productions/p-1", FakeResponse::held(answer(script())));
+        f.open();
+        NotebookView& view = f.show();
+        ProductionView* page = pageOf(view);
+        QCOMPARE(page->shown(), ProductionView::Shown::waiting);
+        QVERIFY(page->findChild<Spinner*>() && page->findChild<Spinner*>()->isVisible());
+        QVERIFY(!page->actions());
+        QVERIFY(!f.model->player()->production());
+        QCOMPARE(f.service.releaseHeld(), 1);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->player()->production(), 5000);
+
+        ProductionDetail deck = detail(u"p-2"_s, u"Apresentação"_s);
+        deck.format = u"radedavu"_s;
+        deck.deck = ProductionDeck { .markdown = u"# Um"_s, .slides = { DeckSlide { .id = u"1"_s, .title = u"Um"_s } } };
+        f.service.route("GET", "/v1/productions/p-2", answer(deck));
+        f.session().setFocus(NotebookFocus::production(u"p-2"_s));
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::deck);
+        QVERIFY(page->deckPage());
+        QVERIFY(!page->script());
+        QTRY_VERIFY(!f.model->player()->production());
+    }
+};
+
+QTEST_MAIN(ProductionViewTest)
+#include "ProductionViewTest.moc"

@@ -1,0 +1,414 @@
+#include "Views/Shared/DialogFilePanels.h"
+
+#include "Models/NotebookFiles.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace Zozodadi;
+
+namespace {
+
+// The real panels, driven the way a user drives them: each call of the
+// panel runs its own modal loop, so the steps run from inside it and end by
+// closing whatever they left open.
+class PanelDriver {
+public:
+    using Steps = std::function<void(QFileDialog&)>;
+
+    template <class Result, class Call> Result run(Call call, Steps steps)
+    {
+        QTimer::singleShot(0, [steps] {
+            QFileDialog* dialog = nullptr;
+            const bool up = QTest::qWaitFor(
+                [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; },
+                5000);
+            if (!up || !dialog) {
+                QFAIL("no file dialog was shown");
+                return;
+            }
+            const auto close = qScopeGuard([dialog] {
+                if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); open && open == dialog)
+                    open->reject();
+            });
+            steps(*dialog);
+        });
+        return call();
+    }
+};
+
+// The dialog's parts, by the names it gives them.
+template <class Part> Part& partOf(QFileDialog& dialog, const QString& name = {})
+{
+    Part* part = dialog.findChild<Part*>(name);
+    if (!part)
+        qFatal("the file dialog has no %s", qPrintable(name));
+    return *part;
+}
+
+QListView& listOf(QFileDialog& dialog)
+{
+    return partOf<QListView>(dialog, u"listView"_s);
+}
+
+QFileSystemModel& modelOf(QFileDialog& dialog)
+{
+    return partOf<QFileSystemModel>(dialog);
+}
+
+QLineEdit& nameOf(QFileDialog& dialog)
+{
+    return partOf<QLineEdit>(dialog, u"fileNameEdit"_s);
+}
+
+// The names the dialog lists in `folder`, once it has read `count` of them.
+QStringList shown(QFileDialog& dialog, const QString& folder, qsizetype count)
+{
+    QFileSystemModel& model = modelOf(dialog);
+    if (!QTest::qWaitFor([&] { return model.rowCount(model.index(folder)) >= count; }, 5000))
+        return {};
+    QStringList names;
+    const QModelIndex parent = model.index(folder);
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        names.append(model.index(row, 0, parent).data().toString());
+    names.sort();
+    return names;
+}
+
+// Where `path` is drawn in the list, once it is.
+QPoint placeOf(QFileDialog& dialog, const QString& path)
+{
+    QListView& list = listOf(dialog);
+    QRect place;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            place = list.visualRect(modelOf(dialog).index(path));
+            return place.isValid();
+        },
+        5000);
+    return drawn ? place.center() : QPoint(-1, -1);
+}
+
+void typeName(QFileDialog& dialog, const QString& name)
+{
+    QLineEdit& field = nameOf(dialog);
+    field.setFocus();
+    field.clear();
+    QTest::keyClicks(&field, name);
+    // The completion list that typing may have opened would take the key.
+    if (field.completer() && field.completer()->popup())
+        field.completer()->popup()->hide();
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
+// Answers the next message box with `button` once it shows, and gives its
+// text through `text`.
+void answerNextMessage(QMessageBox::StandardButton button, QString& text)
+{
+    QTimer::singleShot(0, [button, &text] {
+        QMessageBox* box = nullptr;
+        const bool up = QTest::qWaitFor(
+            [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
+        if (!up || !box)
+            return;
+        text = box->text();
+        if (QAbstractButton* answer = box->button(button))
+            answer->click();
+    });
+}
+
+} // namespace
+
+class DialogFilePanelsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_disk;
+    QString m_documents = m_disk.filePath(u"Documentos"_s);
+    DialogFilePanels m_panels;
+    PanelDriver m_driver;
+
+    QString at(const QString& name) const { return m_documents + u'/' + name; }
+
+    QStringList open()
+    {
+        return m_panels.open({ .title = {},
+            .contentTypes = { NotebookFiles::contentType },
+            .allowsMultipleSelection = true,
+            .packagesAsFiles = true });
+    }
+    std::optional<QString> save()
+    {
+        return m_panels.save({ .title = u"Salvar caderno"_s,
+            .contentTypes = { NotebookFiles::contentType },
+            .suggestedName = u"Novo caderno.zozodadi"_s,
+            .canCreateFolders = true });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The dialog keeps its history in the user's settings.
+        QStandardPaths::setTestModeEnabled(true);
+        for (const char* file :
+            { "Antigo.zozodadi/manifesto.json", "Antigo.zozodadi/fontes/a.txt", "Outro.zozodadi/manifesto.json",
+                "Pasta/interna.txt", "nota.txt", "Fontes/a.pdf", "Fontes/b.txt", "Fontes/c.md", "Fontes/d.png" }) {
+            const QString path = at(QString::fromUtf8(file));
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(at(u"Antigo.zozodadi"_s), at(u"atalho"_s)));
+    }
+
+    // The open panel lists packages as single documents beside the folders
+    // to look into; other files are not offered.
+    void openListsPackagesAsDocuments()
+    {
+        QStringList names;
+        QString kind;
+        QFileDialog::FileMode mode {};
+        m_driver.run<QStringList>([&] { return open(); },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(m_documents);
+                names = shown(dialog, m_documents, 5);
+                const QModelIndex package = modelOf(dialog).index(at(u"Antigo.zozodadi"_s));
+                kind = modelOf(dialog).type(package);
+                mode = dialog.fileMode();
+            });
+        QCOMPARE(
+            names, (QStringList { u"Antigo.zozodadi"_s, u"Fontes"_s, u"Outro.zozodadi"_s, u"Pasta"_s, u"atalho"_s }));
+        QCOMPARE(kind, u"Caderno Zozodadi"_s);
+        QCOMPARE(mode, QFileDialog::ExistingFiles);
+    }
+
+    // Every way of picking takes packages whole, as files, without ever
+    // showing what is inside them.
+    void openPicksPackagesWhole_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("picked");
+        QTest::newRow("double click") << u"double click"_s << QStringList { u"Antigo.zozodadi"_s };
+        QTest::newRow("Return in the list") << u"return"_s << QStringList { u"Antigo.zozodadi"_s };
+        QTest::newRow("two chosen, then Open") << u"two"_s << QStringList { u"Antigo.zozodadi"_s, u"Outro.zozodadi"_s };
+        QTest::newRow("name typed") << u"typed"_s << QStringList { u"Outro.zozodadi"_s };
+    }
+    void openPicksPackagesWhole()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, picked);
+        QStringList visited;
+        const QStringList chosen = m_driver.run<QStringList>([&] { return open(); },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(m_documents);
+                connect(&modelOf(dialog), &QFileSystemModel::rootPathChanged, &dialog,
+                    [&](const QString& root) { visited.append(root); });
+                QListView& list = listOf(dialog);
+                const QPoint antigo = placeOf(dialog, at(u"Antigo.zozodadi"_s));
+                const QPoint outro = placeOf(dialog, at(u"Outro.zozodadi"_s));
+                if (how == u"double click"_s) {
+                    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, antigo);
+                    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, antigo);
+                } else if (how == u"return"_s) {
+                    list.setFocus();
+                    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, antigo);
+                    QTest::keyClick(&list, Qt::Key_Return);
+                } else if (how == u"two"_s) {
+                    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, antigo);
+                    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, outro);
+                    QPushButton* openButton
+                        = partOf<QDialogButtonBox>(dialog, u"buttonBox"_s).button(QDialogButtonBox::Open);
+                    QVERIFY(openButton && openButton->isEnabled());
+                    QTest::mouseClick(openButton, Qt::LeftButton);
+                } else {
+                    typeName(dialog, u"Outro.zozodadi"_s);
+                }
+            });
+        QStringList expected;
+        for (const QString& name : picked)
+            expected.append(at(name));
+        QStringList sorted = chosen;
+        sorted.sort();
+        QCOMPARE(sorted, expected);
+        for (const QString& root : std::as_const(visited))
+            QVERIFY2(!root.contains(u".zozodadi"_s), qPrintable(root));
+    }
+
+    // Whichever way the dialog is led into a package, it comes back to the
+    // package's folder with the package chosen, and stays open; a plain
+    // folder is entered as ever.
+    void openNeverEntersAPackage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a path typed into it") << u"typed"_s << u"Antigo.zozodadi/fontes"_s << u""_s;
+        QTest::newRow("a place or history entry") << u"set"_s << u"Antigo.zozodadi/fontes"_s << u""_s;
+        QTest::newRow("a link to it") << u"set"_s << u"atalho"_s << u""_s;
+        QTest::newRow("a plain folder") << u"double click"_s << u"Pasta"_s << u"Pasta"_s;
+    }
+    void openNeverEntersAPackage()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        QFETCH(QString, folder);
+        QString directory;
+        QString name;
+        bool open = false;
+        const QStringList chosen = m_driver.run<QStringList>([&] { return this->open(); },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(m_documents);
+                if (how == u"typed"_s) {
+                    typeName(dialog, target);
+                } else if (how == u"set"_s) {
+                    dialog.setDirectory(at(target));
+                } else {
+                    const QPoint place = placeOf(dialog, at(target));
+                    QTest::mouseClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
+                    QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
+                }
+                // The dialog's answer to the move may take its time on a
+                // loaded machine: awaited until it shows the place expected
+                // (which a wrong move never shows).
+                const QString expected = QDir::cleanPath(at(folder));
+                QTest::qWaitFor(
+                    [&] {
+                        return dialog.directory().absolutePath() == expected
+                            && (!folder.isEmpty() || nameOf(dialog).text() == u"Antigo.zozodadi"_s);
+                    },
+                    10000);
+                directory = dialog.directory().absolutePath();
+                name = nameOf(dialog).text();
+                open = dialog.isVisible();
+            });
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(open);
+        QCOMPARE(directory, QDir::cleanPath(at(folder)));
+        if (folder.isEmpty())
+            QCOMPARE(name, u"Antigo.zozodadi"_s);
+    }
+
+    // No place inside a package is taken, however it is named; the dialog
+    // says why and waits for another name.
+    void saveRefusesAPlaceInsideAPackage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("in the package") << u"Antigo.zozodadi/Novo"_s;
+        QTest::newRow("in a folder of it") << u"Antigo.zozodadi/fontes/Novo.zozodadi"_s;
+        QTest::newRow("through a link to it") << u"atalho/Novo"_s;
+    }
+    void saveRefusesAPlaceInsideAPackage()
+    {
+        QFETCH(QString, typed);
+        QString refusal;
+        bool stayed = false;
+        const std::optional<QString> chosen = m_driver.run<std::optional<QString>>([&] { return save(); },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(m_documents);
+                answerNextMessage(QMessageBox::Ok, refusal);
+                typeName(dialog, typed);
+                stayed = dialog.isVisible();
+                typeName(dialog, u"Novo"_s);
+            });
+        QCOMPARE(refusal,
+            u"Não é possível salvar um caderno dentro de outro caderno (Antigo.zozodadi). Escolha uma pasta fora dele."_s);
+        QVERIFY(stayed);
+        QCOMPARE(chosen, std::optional(at(u"Novo"_s)));
+    }
+
+    // In the save panel too a package is one item: a double click asks
+    // whether to replace it instead of going into it.
+    void saveOffersToReplaceAPackage()
+    {
+        QString firstAsk;
+        QString secondAsk;
+        QString directory;
+        const std::optional<QString> chosen = m_driver.run<std::optional<QString>>([&] { return save(); },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(m_documents);
+                const QPoint place = placeOf(dialog, at(u"Antigo.zozodadi"_s));
+                answerNextMessage(QMessageBox::No, firstAsk);
+                QTest::mouseClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
+                QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
+                QTest::qWaitFor([&] { return !firstAsk.isEmpty(); }, 10000);
+                directory = dialog.directory().absolutePath();
+                answerNextMessage(QMessageBox::Yes, secondAsk);
+                QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
+            });
+        const QString ask = u"“Antigo.zozodadi” já existe. Deseja substituí-lo?"_s;
+        QCOMPARE(firstAsk, ask);
+        QCOMPARE(directory, m_documents);
+        QCOMPARE(secondAsk, ask);
+        QCOMPARE(chosen, std::optional(at(u"Antigo.zozodadi"_s)));
+    }
+
+    // The add-file panel opens on every accepted type together, so that
+    // Markdown and text files show beside PDFs; each type follows alone.
+    void addFilePanelOpensOnEveryAcceptedType()
+    {
+        QStringList filters;
+        QStringList names;
+        const QStringList types { u"application/pdf"_s, u"text/plain"_s, FilePanels::contentType(u"md"_s) };
+        m_driver.run<QStringList>(
+            [&] {
+                return m_panels.open(
+                    { .title = {}, .contentTypes = types, .allowsMultipleSelection = true, .packagesAsFiles = false });
+            },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(at(u"Fontes"_s));
+                filters = dialog.nameFilters();
+                names = shown(dialog, at(u"Fontes"_s), 3);
+            });
+        QCOMPARE(filters.size(), 4);
+        QVERIFY2(filters.constFirst().startsWith(u"Todos os tipos aceitos ("_s), qPrintable(filters.constFirst()));
+        for (const char* pattern : { "*.pdf", "*.txt", "*.md" })
+            QVERIFY2(filters.constFirst().contains(QLatin1String(pattern)), qPrintable(filters.constFirst()));
+        QCOMPARE(names, (QStringList { u"a.pdf"_s, u"b.txt"_s, u"c.md"_s }));
+    }
+
+    // Each type once, every accepted pattern together first when there are
+    // several, and a type the system does not know left out.
+    void nameFilters_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QStringList>("holding");
+        const QString all = u"Todos os tipos aceitos ("_s;
+        QTest::newRow("one type") << QStringList { u"application/pdf"_s } << QStringList { u"(*.pdf)"_s };
+        QTest::newRow("the same type twice")
+            << QStringList { u"application/pdf"_s, u"application/pdf"_s } << QStringList { u"(*.pdf)"_s };
+        QTest::newRow("two types") << QStringList { u"application/pdf"_s, u"text/plain"_s }
+                                   << QStringList { all + u"*.pdf *.txt"_s, u"(*.pdf)"_s, u"*.txt"_s };
+        QTest::newRow("any file") << QStringList { u"application/octet-stream"_s }
+                                  << QStringList { u"Todos os arquivos (*)"_s };
+        QTest::newRow("unknown type") << QStringList { u"x-nada/nada"_s, u"application/pdf"_s }
+                                      << QStringList { u"(*.pdf)"_s };
+    }
+    void nameFilters()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, holding);
+        const QStringList filters = FilePanels::nameFilters(types);
+        QCOMPARE(filters.size(), holding.size());
+        for (qsizetype i = 0; i < filters.size(); ++i)
+            QVERIFY2(filters.at(i).contains(holding.at(i)), qPrintable(filters.at(i)));
+    }
+};
+
+QTEST_MAIN(DialogFilePanelsTest)
+#include "DialogFilePanelsTest.moc"

@@ -1,0 +1,500 @@
+#include "Support/Clock.h"
+#include "Testing/TestMedia.h"
+#include "Views/Deck/DeckAccessibility.h"
+#include "Views/Deck/ReporterCounter.h"
+#include "Views/Deck/ReporterNeedle.h"
+#include "Views/Deck/ReporterPlayerBar.h"
+#include "Views/Deck/ReporterSlider.h"
+#include "Views/Deck/ReporterTransport.h"
+#include "Views/Deck/ReporterVolumeKnob.h"
+#include "Views/Pages/ProductionView.h"
+#include "Views/Pages/TurnRow.h"
+#include "Views/Shared/ReviewGrab.h"
+#include "Views/Window/MainWindowFixture.h"
+#include "Views/Window/NotebookPicker.h"
+#include "Views/Window/PageTools.h"
+#include "Views/Window/PaperPages.h"
+#include "Views/Window/PaperStatus.h"
+#include "Views/Window/RecorderFace.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QPainter>
+
+using namespace MainWindowFixture;
+
+namespace {
+
+QAccessibleInterface* accessibleOf(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// What a screen reader is told of an element: "name", "name = value" when it
+// has a value, "[selected]" when it is a selected page tab.
+QString spoken(QObject* object)
+{
+    QAccessibleInterface* element = accessibleOf(object);
+    if (!element)
+        return u"(none)"_s;
+    QString text = element->text(QAccessible::Name);
+    const QString value = element->text(QAccessible::Value);
+    if (!value.isEmpty())
+        text += u" = "_s + value;
+    if (element->state().selected)
+        text += u" [selected]"_s;
+    return text;
+}
+
+// A script of two chapters and three lines, each with its start.
+ProductionDetail scripted(const Production& listed)
+{
+    ProductionDetail made = detailOf(listed);
+    made.voices = { ProductionVoice { .role = u"host"_s, .name = u"Ana"_s } };
+    const auto line = [](const QString& text, double start) {
+        return ProductionTurn { .voice = u"host"_s, .kind = u"fala"_s, .text = text, .start = start, .end = start + 3 };
+    };
+    made.chapters = {
+        ProductionChapter { .unitId = u"u1"_s,
+            .title = u"Abertura"_s,
+            .start = 0,
+            .end = 6,
+            .turns = { line(u"Bom dia."_s, 0), line(u"O rio subiu."_s, 3) } },
+        ProductionChapter {
+            .unitId = u"u2"_s, .title = u"Fecho"_s, .start = 6, .end = 12, .turns = { line(u"Até logo."_s, 6) } },
+    };
+    return made;
+}
+
+} // namespace
+
+// The main window with the keyboard alone and through what a screen reader
+// reads: where Tab goes on each page and how each stop shows its focus, what
+// the deck, the page keys and the picker tell a screen reader as the audio
+// plays, seeks and the page changes, and Space and Return on what has the
+// focus. On the fake service, the real models and the session's audio
+// output.
+class KeyboardAccessTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_media;
+    QByteArray m_audio;
+
+    // A notebook with a source, a conversation and a production with a
+    // script and audio, the window shown on `tab` and active.
+    void open(Window& w, ReporterTab tab)
+    {
+        w.sources = { source(u"s-1"_s, SourceStatus::ready) };
+        w.conversations = { conversation(u"c-1"_s) };
+        const Production listed = titled(u"p-1"_s, u"O rio"_s);
+        w.addProduction(listed, scripted(listed));
+        w.service.route("GET", "/v1/productions/p-1/audio", FakeResponse::text(200, m_audio, "audio/mp4"));
+        w.others = { notebook(u"nb-2"_s, u"Rio\nabaixo"_s) };
+        w.service.route("GET", "/v1/notebooks/nb-2/sources", answer(QList<Source>()));
+        w.service.route("GET", "/v1/notebooks/nb-2/conversations", answer(QList<Conversation>()));
+        w.service.route("GET", "/v1/notebooks/nb-2/productions", answer(QList<Production>()));
+        w.open();
+        RootView& root = w.show(reviewSize, tab);
+        root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        if (tab == ReporterTab::script)
+            QTRY_VERIFY_WITH_TIMEOUT(w.model->player()->ready(), 10000);
+        QTRY_VERIFY(QApplication::focusWidget() == root.picker());
+    }
+
+    static ProductionView* productionView(RootView& root) { return root.paper()->productionView(); }
+
+    // A stop as the order is checked: the part of the face it belongs to and
+    // what a screen reader calls it.
+    static QString stopOf(RootView& root, QWidget* widget)
+    {
+        const struct {
+            QWidget* part;
+            QString name;
+        } parts[] = { { root.picker(), u"picker"_s }, { root.pageKeys()[0], u"key"_s },
+            { root.pageKeys()[1], u"key"_s }, { root.pageKeys()[2], u"key"_s }, { root.tools(), u"tools"_s },
+            { root.paper(), u"paper"_s }, { root.status(), u"status"_s }, { root.transport(), u"deck"_s },
+            { root.playerBar(), u"bar"_s }, { root.gear(), u"gear"_s } };
+        for (const auto& each : parts) {
+            if (each.part == widget || each.part->isAncestorOf(widget))
+                return each.name + u": "_s + spoken(widget);
+        }
+        return u"elsewhere: "_s + spoken(widget);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        BundledFonts::registerFonts();
+        QLocale::setDefault(QLocale(u"pt_BR"_s));
+        const QString path = m_media.filePath(u"p-1.m4a"_s);
+        QVERIFY2(TestMedia::makeAac(path, 12, 0.5), "the ffmpeg program could not make the test audio");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_audio = file.readAll();
+    }
+
+    // Tab from the picker round the whole face and back to it, the way the
+    // face reads; each stop draws its focus where it stands, and Shift+Tab
+    // goes the same way back. Controls that cannot act (the deck before a
+    // production is loaded) are passed over. The stops within the lists are
+    // the lists' own: on their pages only the page itself, the first stop of
+    // the paper, is named here.
+    void tabGoesRoundTheFace_data()
+    {
+        QTest::addColumn<ReporterTab>("tab");
+        QTest::addColumn<QStringList>("stops");
+        const auto head = [](ReporterTab shown) {
+            QStringList names { u"picker: Caderno · Caderno de campo"_s };
+            for (ReporterTab tab : ReporterTabs::all)
+                names << u"key: "_s + ReporterTabs::rawValue(tab) + (tab == shown ? u" [selected]"_s : QString());
+            return names + QStringList { u"tools: Nova produção"_s, u"tools: Exportar"_s };
+        };
+        const QStringList tail { u"bar: Volume = 80 por cento"_s, u"gear: Ajustes"_s };
+        QTest::newRow("FONTES") << ReporterTab::sources
+                                << head(ReporterTab::sources) + QStringList { u"paper: FONTES"_s } + tail;
+        QTest::newRow("ROTEIRO") << ReporterTab::script
+                                 << head(ReporterTab::script)
+                + QStringList { u"paper: ROTEIRO"_s, u"paper: Ações da produção"_s, u"paper: ANA: Bom dia."_s,
+                      u"deck: Voltar ao início"_s, u"deck: Voltar 15 segundos"_s, u"deck: Parar"_s,
+                      u"deck: Reproduzir"_s, u"deck: Avançar 15 segundos"_s, u"deck: Voltar 15 segundos"_s,
+                      u"deck: Reproduzir"_s, u"deck: Parar"_s, u"bar: Posição da reprodução = 0 por cento"_s }
+                + tail;
+        QTest::newRow("PRODUÇÕES") << ReporterTab::productions
+                                   << head(ReporterTab::productions) + QStringList { u"paper: PRODUÇÕES"_s } + tail;
+    }
+
+    // Each stop as it shows its focus, with a little of what lies round it,
+    // in the order Tab reached them, on one sheet for review.
+    static void writeSheet(const QList<QImage>& crops, const QString& name)
+    {
+        // Packed in rows, left to right, up to a width.
+        const int gap = 8;
+        int width = 0;
+        for (const QImage& crop : crops)
+            width = std::max(width, crop.width());
+        width = std::max(width, qRound(1400 * ReviewGrab::screenRatio()));
+        QList<QPoint> places;
+        QPoint at(0, 0);
+        int rowHeight = 0;
+        for (const QImage& crop : crops) {
+            if (at.x() > 0 && at.x() + crop.width() > width) {
+                at = QPoint(0, at.y() + rowHeight + gap);
+                rowHeight = 0;
+            }
+            places << at;
+            at.rx() += crop.width() + gap;
+            rowHeight = std::max(rowHeight, crop.height());
+        }
+        QImage sheet(width, at.y() + rowHeight, QImage::Format_RGB32);
+        sheet.fill(QColor(0x50, 0x50, 0x50));
+        QPainter painter(&sheet);
+        for (qsizetype i = 0; i < crops.size(); ++i) {
+            QImage crop = crops[i];
+            crop.setDevicePixelRatio(1);
+            painter.drawImage(places[i], crop);
+        }
+        painter.end();
+        sheet.save(ReviewGrab::folder() + u"/"_s + ReviewGrab::atScreenRatio(name) + u".png"_s);
+    }
+
+    // The stops reached, without those of the lists: in the paper of a
+    // page of lists, only its first stop (the page itself) is kept.
+    static QStringList withoutLists(const QStringList& reached, ReporterTab tab)
+    {
+        if (tab == ReporterTab::script)
+            return reached;
+        QStringList result;
+        for (const QString& stop : reached) {
+            if (stop.startsWith(u"paper: "_s) && !result.isEmpty() && result.last().startsWith(u"paper: "_s))
+                continue;
+            result << stop;
+        }
+        return result;
+    }
+
+    void tabGoesRoundTheFace()
+    {
+        QFETCH(ReporterTab, tab);
+        QFETCH(QStringList, stops);
+        Window w;
+        open(w, tab);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+
+        // The focus starts on the picker but shows only once the keyboard
+        // moves it: the window as it opened draws the picker as it is drawn
+        // without the focus.
+        const QImage opened = root.grab().toImage();
+        // Shift+Tab from the picker goes to the last stop; Tab comes back.
+        QTest::keyClick(root.picker(), Qt::Key_Backtab);
+        QCOMPARE(stopOf(root, QApplication::focusWidget()), stops.last());
+        QImage before = root.grab().toImage();
+        const qreal openedRatio = opened.devicePixelRatio();
+        const QRectF pickerPlace(root.picker()->mapTo(&root, QPoint(0, 0)), QSizeF(root.picker()->size()));
+        const QRect picker = QRectF(pickerPlace.topLeft() * openedRatio, pickerPlace.size() * openedRatio).toRect();
+        QVERIFY(opened.copy(picker) == before.copy(picker));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), root.picker());
+
+        QStringList reached;
+        QStringList unchanged;
+        QList<QImage> crops;
+        for (int i = 0; i < 100; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            if (i > 0 && focused == root.picker())
+                break;
+            reached << stopOf(root, focused);
+            // The stop as drawn now, focused, against the same place drawn
+            // while the stop before it had the focus.
+            const QImage now = root.grab().toImage();
+            const qreal ratio = now.devicePixelRatio();
+            const QRect place(focused->mapTo(&root, QPoint(0, 0)), focused->size());
+            const QRect pixels(QRectF(QRectF(place).topLeft() * ratio, QRectF(place).size() * ratio).toRect());
+            if (now.copy(pixels) == before.copy(pixels))
+                unchanged << reached.last();
+            const int margin = qRound(16 * ratio);
+            crops << now.copy(pixels.adjusted(-margin, -margin, margin, margin) & now.rect());
+            before = now;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        writeSheet(crops, u"focus-stops-"_s + QString::number(int(tab)));
+        QCOMPARE(withoutLists(reached, tab), stops);
+        QVERIFY2(unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + unchanged.join(u", "_s)));
+        QCOMPARE(root.tabStops().size(), reached.size());
+
+        // Back the other way.
+        QStringList back;
+        for (qsizetype i = 0; i < reached.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back.prepend(stopOf(root, QApplication::focusWidget()));
+        }
+        QCOMPARE(back, reached);
+    }
+
+    // The focus as it looks on the face, on a page key, a deck key and a
+    // line of the script, written for review.
+    void focusForReview()
+    {
+        Window w;
+        open(w, ReporterTab::script);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        // The focus shows once the keyboard has moved it.
+        QTest::keyClick(root.picker(), Qt::Key_Tab);
+        root.pageKeys()[int(ReporterTab::productions)]->setFocus(Qt::TabFocusReason);
+        ReviewGrab::grabOnScreen(&root, u"focus-page-key"_s);
+        root.transport()->findChildren<QPushButton*>()[1]->setFocus(Qt::TabFocusReason);
+        ReviewGrab::grabOnScreen(&root, u"focus-play-key"_s);
+        TurnRow* line = productionView(root)->row(1);
+        productionView(root)->row(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), line);
+        ReviewGrab::grabOnScreen(&root, u"focus-script-line"_s);
+        root.playerBar()->knob()->setFocus(Qt::TabFocusReason);
+        ReviewGrab::grabOnScreen(&root, u"focus-volume"_s);
+    }
+
+    // The deck's elements, the page keys and the picker as a screen reader
+    // reads them, before and after playing, a seek and a page switch.
+    void spokenAsTheDeckMoves()
+    {
+        Window w;
+        open(w, ReporterTab::script);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        AudioPlayer& player = *w.model->player();
+        ReporterTransport* deck = root.transport();
+        auto* counter = deck->findChild<ReporterCounter*>();
+        auto* needle = deck->findChild<ReporterNeedle*>();
+        QWidget* playKey = deck->findChildren<QPushButton*>()[1];
+        ReporterSlider* slider = root.playerBar()->slider();
+        ReporterVolumeKnob* knob = root.playerBar()->knob();
+        const auto names = [&](QWidget* parent) {
+            QStringList texts;
+            QAccessibleInterface* node = accessibleOf(parent);
+            for (int i = 0; i < node->childCount(); ++i) {
+                if (qobject_cast<PrintedText*>(node->child(i)->object()))
+                    texts << node->child(i)->text(QAccessible::Name);
+            }
+            return texts;
+        };
+
+        // Roles first: they do not change.
+        const struct {
+            QObject* element;
+            QAccessible::Role role;
+        } roles[] = { { counter, QAccessible::StaticText }, { needle, QAccessible::ProgressBar },
+            { playKey, QAccessible::Button }, { slider, QAccessible::Slider }, { knob, QAccessible::Dial },
+            { root.picker(), QAccessible::Button }, { root.pageKeys()[0], QAccessible::PageTab } };
+        for (const auto& each : roles)
+            QCOMPARE(accessibleOf(each.element)->role(), each.role);
+        // No key can be marked by a toggle of its own: its one action is the
+        // click.
+        QVERIFY(!accessibleOf(root.pageKeys()[0])
+                     ->actionInterface()
+                     ->actionNames()
+                     .contains(QAccessibleActionInterface::toggleAction()));
+
+        // Ready, at the start.
+        QCOMPARE(spoken(counter), u"Contador = 0:00"_s);
+        // Read by desktop screen readers that take no value text.
+        QCOMPARE(accessibleOf(counter)->text(QAccessible::Description), u"0:00"_s);
+        QCOMPARE(spoken(needle), u"Nível do áudio = Silêncio"_s);
+        QCOMPARE(spoken(playKey), u"Reproduzir"_s);
+        QCOMPARE(spoken(slider), u"Posição da reprodução = 0 por cento"_s);
+        QCOMPARE(accessibleOf(slider)->valueInterface()->currentValue().toInt(), 0);
+        QCOMPARE(accessibleOf(slider)->valueInterface()->maximumValue().toInt(), 100);
+        QCOMPARE(spoken(knob), u"Volume = 80 por cento"_s);
+        QCOMPARE(accessibleOf(knob)->text(QAccessible::Description), u"80 por cento"_s);
+        QCOMPARE(accessibleOf(knob)->valueInterface()->currentValue().toInt(), 80);
+        QCOMPARE(names(deck), QStringList({ u"MIN   SEG"_s, u"ESTÚDIO PORTÁTIL"_s }));
+        QCOMPARE(names(root.playerBar()), QStringList({ u"0:00 / 0:12"_s }));
+        QCOMPARE(spoken(root.picker()), u"Caderno · Caderno de campo"_s);
+
+        // Playing: the key, the plate, the counter and the needle follow,
+        // and the counter's change reaches a screen reader.
+        QSignalSpy never(&player, &AudioPlayer::errorChanged);
+        player.toggle();
+        QTRY_VERIFY(player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 1.2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spoken(needle) != u"Nível do áudio = Silêncio"_s, 5000);
+        QVERIFY2(spoken(needle).endsWith(u" decibéis"_s), qPrintable(spoken(needle)));
+        QCOMPARE(spoken(playKey), u"Pausar"_s);
+        QCOMPARE(names(deck), QStringList({ u"MIN   SEG"_s, u"REPRODUZINDO"_s }));
+        player.toggle();
+        QTRY_VERIFY(!player.isPlaying());
+        QCOMPARE(spoken(counter), u"Contador = "_s + Clock::format(player.time()));
+        QCOMPARE(names(deck), QStringList({ u"MIN   SEG"_s, u"ESTÚDIO PORTÁTIL"_s }));
+
+        // A seek by the slider's own accessible value.
+        accessibleOf(slider)->valueInterface()->setCurrentValue(75);
+        QCOMPARE(player.time(), 9.0);
+        QCOMPARE(spoken(counter), u"Contador = 0:09"_s);
+        QCOMPARE(accessibleOf(counter)->text(QAccessible::Description), u"0:09"_s);
+        QCOMPARE(spoken(slider), u"Posição da reprodução = 75 por cento"_s);
+        QCOMPARE(names(root.playerBar()), QStringList({ u"0:09 / 0:12"_s }));
+
+        // A page switch by a screen reader's press of a key.
+        QCOMPARE(spoken(root.pageKeys()[int(ReporterTab::script)]), u"ROTEIRO [selected]"_s);
+        accessibleOf(root.pageKeys()[int(ReporterTab::productions)])
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(root.tab(), ReporterTab::productions);
+        QStringList keys;
+        for (PageKey* key : root.pageKeys())
+            keys << spoken(key);
+        QCOMPARE(keys, QStringList({ u"FONTES"_s, u"ROTEIRO"_s, u"PRODUÇÕES [selected]"_s }));
+        QCOMPARE(accessibleOf(root.paper()->shownView())->text(QAccessible::Name), u"PRODUÇÕES"_s);
+
+        // Another notebook: the picker says its title, on one line.
+        w.model->setSelectedNotebookID(u"nb-2"_s);
+        QCOMPARE(spoken(root.picker()), u"Caderno · Rio abaixo"_s);
+        QCOMPARE(never.count(), 0);
+    }
+
+    // What a screen reader calls the picker for a title: on one line, and cut
+    // after a limit without splitting a character.
+    void pickerNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        const QString limit(NotebookPicker::spokenTitleLimit, u'a');
+        QTest::newRow("plain") << u"Caderno de campo"_s << u"Caderno · Caderno de campo"_s;
+        QTest::newRow("breaks and tabs") << u"Rio\nabaixo\tjá"_s << u"Caderno · Rio abaixo já"_s;
+        QTest::newRow("at the limit") << limit << u"Caderno · "_s + limit;
+        QTest::newRow("past the limit") << limit + u"bcd"_s << u"Caderno · "_s + limit + u"…"_s;
+        // An emoji is two UTF-16 units; the cut falls between them.
+        const QString emoji = limit.left(limit.size() - 1) + u"😀"_s + u"fim"_s;
+        QTest::newRow("emoji at the cut") << emoji << u"Caderno · "_s + limit.left(limit.size() - 1) + u"…"_s;
+    }
+
+    void pickerNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(NotebookPicker::spokenName(title), name);
+    }
+
+    // Space and Return act on what holds the focus as a click would: a key
+    // of the deck, a page key, a line of the script.
+    void spaceAndReturnPress_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void spaceAndReturnPress()
+    {
+        QFETCH(int, key);
+        Window w;
+        open(w, ReporterTab::script);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        AudioPlayer& player = *w.model->player();
+        const auto press = [&](QWidget* target) {
+            target->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key(key));
+            // A Return press is shown held for a moment before it clicks.
+            QTest::qWait(200);
+        };
+
+        // The play key plays; a second press pauses.
+        QWidget* playKey = root.transport()->findChildren<QPushButton*>()[1];
+        press(playKey);
+        QTRY_VERIFY(player.isPlaying());
+        press(playKey);
+        QTRY_VERIFY(!player.isPlaying());
+
+        // The third line plays from its start.
+        ProductionView* page = productionView(root);
+        press(page->row(2));
+        QTRY_VERIFY(player.isPlaying());
+        QVERIFY2(player.time() >= 6 && player.time() < 8, qPrintable(QString::number(player.time())));
+        player.toggle();
+        QTRY_VERIFY(!player.isPlaying());
+
+        // A page key shows its page.
+        press(root.pageKeys()[int(ReporterTab::sources)]);
+        QCOMPARE(root.tab(), ReporterTab::sources);
+        QCOMPARE(root.paper()->shown(), PaperPages::Shown::lists);
+    }
+
+    // The arrows go from line to line of the script, building the lines on
+    // the way and keeping the one Tab reaches.
+    void arrowsWalkTheScript()
+    {
+        Window w;
+        open(w, ReporterTab::script);
+        if (QTest::currentTestFailed())
+            return;
+        ProductionView* page = productionView(*w.root);
+        page->row(0)->setFocus(Qt::TabFocusReason);
+        const struct {
+            Qt::Key key;
+            qsizetype line;
+        } steps[] = { { Qt::Key_Down, 1 }, { Qt::Key_Down, 2 }, { Qt::Key_Down, 2 }, { Qt::Key_Up, 1 },
+            { Qt::Key_Up, 0 }, { Qt::Key_Up, 0 }, { Qt::Key_Down, 1 } };
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            QCOMPARE(QApplication::focusWidget(), page->row(step.line));
+            QCOMPARE(page->keyLine(), step.line);
+            for (qsizetype line = 0; line < 3; ++line)
+                QCOMPARE(page->row(line)->focusPolicy(), line == step.line ? Qt::TabFocus : Qt::NoFocus);
+        }
+        QVERIFY(!w.model->player()->isPlaying());
+    }
+};
+
+QTEST_MAIN(KeyboardAccessTest)
+#include "KeyboardAccessTest.moc"

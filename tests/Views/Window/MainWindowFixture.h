@@ -1,0 +1,151 @@
+#pragma once
+// What the tests of the main window share: a notebook on the fake service
+// with its sources, conversations, productions and their details, a model
+// connected to it, and the root view shown as a window of a given size.
+#include "Support/BundledFonts.h"
+#include "Support/ReporterAssets.h"
+#include "Views/Shared/ViewFixture.h"
+#include "Views/Window/RootView.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <memory>
+
+namespace MainWindowFixture {
+
+using namespace ViewFixture;
+
+// The size the window is reviewed at, and the smallest window.
+inline const QSize reviewSize { 1296, 864 };
+inline const QSize smallestSize { 1120, 747 };
+
+inline Production titled(const QString& id, const QString& title, const QString& format = u"podcast"_s)
+{
+    Production made = production(id, format);
+    made.title = title;
+    return made;
+}
+
+inline ProductionDetail detailOf(const Production& listed)
+{
+    ProductionDetail made = detail(listed.id, listed.title);
+    made.format = listed.format;
+    made.variant = listed.variant;
+    return made;
+}
+
+struct Window : ViewsFixture {
+    Notebook book = notebook(notebookID, u"Caderno de campo"_s);
+    QList<Notebook> others;
+    QList<Source> sources;
+    QList<Conversation> conversations;
+    QList<Production> productions;
+    QHash<QString, ProductionDetail> details;
+    std::unique_ptr<RootView> root;
+
+    ~Window()
+    {
+        // Sheets and alerts are the window's children: they go with it.
+        root.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void routeNotebook()
+    {
+        service.route("GET", "/v1/notebooks/nb-1/sources", answer(sources));
+        service.route("GET", "/v1/notebooks/nb-1/conversations", answer(conversations));
+        service.route("GET", "/v1/notebooks/nb-1/productions", answer(productions));
+        for (auto each = details.cbegin(); each != details.cend(); ++each)
+            service.route("GET", "/v1/productions/" + each.key().toUtf8(), answer(each.value()));
+    }
+
+    // A listed production with its detail on the service.
+    void addProduction(const Production& listed, std::optional<ProductionDetail> withDetail = std::nullopt)
+    {
+        productions.append(listed);
+        details.insert(listed.id, withDetail ? *withDetail : detailOf(listed));
+    }
+
+    // Connects the model to the notebooks; the requests so far are
+    // forgotten.
+    AppModel& open()
+    {
+        routeNotebook();
+        connected(QList<Notebook> { book } + others);
+        settle();
+        service.clearRequests();
+        return *model;
+    }
+
+    // The root view as a window of `size` (the model made first).
+    RootView& show(QSize size = reviewSize, ReporterTab tab = ReporterTab::script)
+    {
+        root = std::make_unique<RootView>(environment(), ReporterAssets::shared(), tab);
+        root->resize(size);
+        root->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(root.get())); }();
+        settle();
+        return *root;
+    }
+
+    NotebookSession& session() const { return *model->session(); }
+
+    // A point of the design space in the window's pixels.
+    QPoint at(QPointF design) const { return (design * root->scale()).toPoint(); }
+    QPoint centreOf(const QRectF& frame) const { return at(frame.center()); }
+
+    // A click at a point of the window, delivered through the window system.
+    void click(QPoint point)
+    {
+        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, point);
+        QCoreApplication::processEvents();
+    }
+    void click(QWidget* widget) { click(widget->mapTo(root.get(), widget->rect().center())); }
+};
+
+// The popup menu open now, once it shows.
+inline QMenu* openMenu()
+{
+    QMenu* menu = nullptr;
+    (void)QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    });
+    return menu;
+}
+
+// The texts of a menu's entries, "-" for a separator, "(off)" after a
+// disabled entry and "(✓)" after a checked one.
+inline QStringList entriesOf(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            texts << u"-"_s;
+            continue;
+        }
+        QString text = action->text();
+        if (!action->isEnabled())
+            text += u" (off)"_s;
+        if (action->isIconVisibleInMenu() && !action->icon().isNull())
+            text += u" (✓)"_s;
+        texts << text;
+    }
+    return texts;
+}
+
+// Chooses the entry `text` of an open menu by clicking it.
+inline bool choose(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace MainWindowFixture
