@@ -132,9 +132,13 @@ private Q_SLOTS:
         cache.keep(QStringLiteral("reel"), "other", made);
         for (int i = 0; i < ArtCache::keptPerKind + 2; ++i) {
             cache.keep(QStringLiteral("chassis"), "size" + QByteArray::number(i), made);
-            // Modification times in whole seconds on some file systems.
-            QFile(root.filePath(QStringLiteral("chassis-size%1.art").arg(i)))
-                .setFileTime(QDateTime::currentDateTime().addSecs(i - 100), QFileDevice::FileModificationTime);
+            // Modification times in whole seconds on some file systems, and
+            // two writes can share a tick: each entry is given its own age.
+            // A file's times are set through an open file.
+            QFile entry(root.filePath(QStringLiteral("chassis-size%1.art").arg(i)));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QVERIFY(entry.setFileTime(
+                QDateTime::currentDateTime().addSecs(i - 100), QFileDevice::FileModificationTime));
         }
         cache.keep(QStringLiteral("chassis"), "last", made);
         QVERIFY(cache.find(QStringLiteral("chassis"), "last"));
