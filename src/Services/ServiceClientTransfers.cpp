@@ -233,8 +233,12 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     QByteArray body;
     bool tooLarge = false;
     auto consume = [&] {
-        if (tooLarge)
+        if (tooLarge) {
+            // The rest of a refusal that was not aborted is dropped.
+            if (reply->isOpen())
+                reply->skip(reply->bytesAvailable());
             return;
+        }
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > maxDiagramBytes)
             tooLarge = true;
@@ -244,9 +248,13 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
             tooLarge = true;
         if (tooLarge) {
             body.clear();
-            // Aborting can finish the reply, and resume this call, at once:
-            // nothing of this frame is touched after it.
-            reply->abort();
+            // A reply Qt has already ended with an error (a refusal) is not
+            // aborted again: Qt would report its error twice. Its rest is
+            // dropped as it arrives. Aborting can finish the reply, and
+            // resume this call, at once: nothing of this frame is touched
+            // after it.
+            if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+                reply->abort();
         }
     };
     const QMetaObject::Connection headers = QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, consume);
