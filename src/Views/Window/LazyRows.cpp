@@ -2,9 +2,7 @@
 
 #include "Views/Window/Row.h"
 
-#include <QAccessibleWidget>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,36 +10,6 @@
 #include <algorithm>
 
 namespace Zozodadi {
-
-namespace {
-
-// The list is one accessible list whose focused child is the current row
-// while the keys are on it.
-class LazyRowsAccessible : public QAccessibleWidget {
-public:
-    explicit LazyRowsAccessible(LazyRows* rows)
-        : QAccessibleWidget(rows, QAccessible::List)
-    {
-    }
-
-    QAccessibleInterface* focusChild() const override
-    {
-        auto* rows = static_cast<LazyRows*>(widget());
-        if (!rows->hasFocus())
-            return nullptr;
-        Row* current = rows->row(rows->current());
-        return current ? QAccessible::queryAccessibleInterface(current) : nullptr;
-    }
-};
-
-QAccessibleInterface* lazyRowsAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* rows = qobject_cast<LazyRows*>(object))
-        return new LazyRowsAccessible(rows);
-    return nullptr;
-}
-
-} // namespace
 
 LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
     : QWidget(parent)
@@ -54,11 +22,7 @@ LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::TabFocus);
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(lazyRowsAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibility();
 }
 
 LazyRows::~LazyRows()
@@ -366,43 +330,6 @@ Row* LazyRows::reveal(qsizetype index)
     return made;
 }
 
-void LazyRows::setCurrent(qsizetype index)
-{
-    index = std::clamp<qsizetype>(index, -1, m_count - 1);
-    if (index == m_current)
-        return;
-    showFocus(m_current, false);
-    m_current = index;
-    showFocus(m_current, true);
-}
-
-bool LazyRows::focusShown() const
-{
-    return hasFocus() && m_keyed;
-}
-
-void LazyRows::showFocus(qsizetype index, bool shown)
-{
-    Row* made = row(index);
-    if (!made)
-        return;
-    const bool focused = shown && focusShown();
-    made->setFocusShown(focused);
-    if (focused) {
-        QAccessibleEvent event(made, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void LazyRows::move(int step)
-{
-    if (m_count == 0)
-        return;
-    const qsizetype next = std::clamp<qsizetype>(m_current + step, 0, m_count - 1);
-    reveal(next);
-    setCurrent(next);
-}
-
 QSize LazyRows::sizeHint() const
 {
     int width = m_count > 0 ? m_probe->sizeHint().width() : 0;
@@ -484,77 +411,6 @@ void LazyRows::paintEvent(QPaintEvent*)
             break;
         }
     }
-}
-
-void LazyRows::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (!m_keyed
-        && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Space || key == Qt::Key_Return
-            || key == Qt::Key_Enter)) {
-        // The user is on the keys: the edge shows from now on, where the
-        // current row was before the key moves it.
-        m_keyed = true;
-        showFocus(m_current, true);
-    }
-    switch (key) {
-    case Qt::Key_Up:
-        move(-1);
-        return;
-    case Qt::Key_Down:
-        move(1);
-        return;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!event->isAutoRepeat() && m_current >= 0 && m_current < m_count) {
-            reveal(m_current);
-            Q_EMIT activated(m_current);
-        }
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void LazyRows::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        m_keyed = true;
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        // The focus comes back as it left.
-        break;
-    default:
-        m_keyed = false;
-    }
-    if (m_count == 0)
-        return;
-    if (m_current < 0) {
-        // The first row whose bottom lies in the view: focus moves no page.
-        qsizetype first = 0;
-        if (QScrollArea* area = followedArea()) {
-            const int viewTop = mapFrom(area->viewport(), QPoint(0, 0)).y();
-            while (first + 1 < m_count && m_tops[first] + m_heights[first] <= viewTop)
-                ++first;
-        }
-        m_current = first;
-    }
-    if (m_keyed)
-        reveal(m_current);
-    showFocus(m_current, true);
-}
-
-void LazyRows::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    if (Row* made = row(m_current))
-        made->setFocusShown(false);
 }
 
 } // namespace Zozodadi

@@ -111,6 +111,9 @@ private:
     void showFocus(qsizetype index, bool shown);
     bool focusShown() const;
     void move(int step);
+    // Once per program: the list is told to assistive technology as a list
+    // whose focused child is the current row.
+    static void installAccessibility();
 
     const Make m_make;
     const Fill m_fill;
