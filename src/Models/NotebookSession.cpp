@@ -101,7 +101,6 @@ void NotebookSession::setFocus(NotebookFocus focus)
         return;
     }
     m_focus = std::move(focus);
-    ++m_focusMoves;
     Q_EMIT focusChanged();
     loadFocus();
 }
@@ -213,6 +212,9 @@ std::optional<Source> NotebookSession::currentSource() const
 
 QCoro::Task<void> NotebookSession::loadFocus()
 {
+    // Taken also by a load that is skipped: what stands in for it on screen
+    // is newer than any answer still on its way.
+    const RequestTickets::Ticket ticket = m_focusLoads.take();
     if (std::exchange(m_suppressLoad, false))
         co_return;
 
@@ -234,8 +236,9 @@ QCoro::Task<void> NotebookSession::loadFocus()
         }
         if (self && --m_detailRequests[*id] == 0)
             m_detailRequests.remove(*id);
-        // An answer for a production no longer shown is neither shown nor kept.
-        if (!live(self) || !fresh || m_focus != focus)
+        // An answer a later load replaced (the production is no longer shown,
+        // or was asked for again) is neither shown nor kept.
+        if (!live(self) || !fresh || !m_focusLoads.isLatest(ticket))
             co_return;
         setProductionDetail(fresh);
         try {
@@ -262,9 +265,9 @@ QCoro::Task<void> NotebookSession::loadFocus()
             // would look empty, as if nothing had been said in it.
             failure = QStringLiteral("Não foi possível ler as mensagens desta conversa. ") + failureText();
         }
-        // Messages of a conversation the user has left would replace the
-        // ones on screen.
-        if (live(self) && m_focus == focus) {
+        // Messages a later load replaced (of a conversation the user has
+        // left, or one asked for again) would replace newer ones on screen.
+        if (live(self) && m_focusLoads.isLatest(ticket)) {
             setMessages(std::move(messages));
             setMessagesError(std::move(failure));
         }
@@ -280,7 +283,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
             passages = co_await client->passages(focus.id(), 500, 0);
         } catch (...) {
         }
-        if (live(self) && m_focus == focus)
+        if (live(self) && m_focusLoads.isLatest(ticket))
             setPassages(std::move(passages));
         break;
     }

@@ -3,6 +3,7 @@
 #include "Models/Contracts/Contracts.h"
 #include "Models/MissionRun.h"
 #include "Models/NotebookFocus.h"
+#include "Models/RequestTickets.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/LocalArchive.h"
 #include "Services/ServiceCancellation.h"
@@ -262,7 +263,8 @@ private:
     void setStartingMission(bool starting);
 
     // Loads what the focus needs; started by every change of focus, and by a
-    // watcher whose source is the focus.
+    // watcher whose source is the focus. Only the latest load's answer is
+    // shown.
     QCoro::Task<void> loadFocus();
     QCoro::Task<void> listConversations(std::optional<ServiceClient> client);
     // Makes `edit` to the conversation list, and keeps it for the listings
@@ -284,9 +286,9 @@ private:
     void watch(const Source& source);
     QCoro::Task<void> follow(ServiceClient client, Source source, std::chrono::milliseconds pause);
 
-    // Merges a chat answer. `focusMoves` is the count of focus changes when
-    // the question left.
-    void apply(const Exchange& exchange, quint64 focusMoves);
+    // Merges a chat answer. `shownLoad` is the ticket of the focus load whose
+    // messages were on screen when the question left.
+    void apply(const Exchange& exchange, RequestTickets::Ticket shownLoad);
 
     const QString m_notebookID;
     const LocalArchive m_archive;
@@ -320,9 +322,12 @@ private:
     // watcher ended while the list still said it was processing.
     QHash<QString, std::chrono::milliseconds> m_rewatchPauses;
     bool m_suppressLoad = false;
-    // Counts the changes of focus, so that a chat answer can tell whether the
-    // user looked elsewhere while it was on its way.
-    quint64 m_focusMoves = 0;
+    // The loads of what the focus shows, and the listings of the
+    // conversations: of each kind, only the latest request's answer is taken
+    // in. A chat answer also tells by the loads whether the user looked
+    // elsewhere while it was on its way.
+    RequestTickets m_focusLoads;
+    RequestTickets m_listings;
     // A listing answered after the session changed the list itself predates
     // those changes: they are made again on its answer. Kept while a listing
     // is on its way.

@@ -31,6 +31,7 @@ QCoro::Task<void> NotebookSession::listConversations(std::optional<ServiceClient
     if (!client)
         co_return;
     QPointer<NotebookSession> self(this);
+    const RequestTickets::Ticket ticket = m_listings.take();
     const QString query = m_conversationQuery;
     const quint64 firstLaterEdit = m_conversationEditCount;
     ++m_listingsOnTheirWay;
@@ -48,9 +49,10 @@ QCoro::Task<void> NotebookSession::listConversations(std::optional<ServiceClient
         edits = std::exchange(m_conversationEdits, {});
     else
         edits = m_conversationEdits;
-    // The answer to a search the user has since changed is dropped, failure
-    // included: the listing of the current text follows.
-    if (!live(self) || m_conversationQuery != query)
+    // The answer to a listing asked again since (the user changed the search
+    // text, or the list was reloaded) is dropped, failure included: the
+    // later listing's answer follows.
+    if (!live(self) || !m_listings.isLatest(ticket))
         co_return;
     if (!conversations) {
         setActionError(error);
@@ -102,7 +104,7 @@ QCoro::Task<void> NotebookSession::send()
     QPointer<NotebookSession> self(this);
     setSending(true);
     setSendError(std::nullopt);
-    const quint64 focusMoves = m_focusMoves;
+    const RequestTickets::Ticket shownLoad = m_focusLoads.latest();
 
     const auto placeholder = [&](QString conversationID) {
         return Message { .id = placeholderID,
@@ -135,7 +137,7 @@ QCoro::Task<void> NotebookSession::send()
     }
     if (!live(self))
         co_return;
-    apply(*exchange, focusMoves);
+    apply(*exchange, shownLoad);
     m_telemetry.record(ZozodadiEvent::questionAsked);
     setSending(false);
 }
@@ -149,7 +151,7 @@ QCoro::Task<void> NotebookSession::retry(Message message)
     QPointer<NotebookSession> self(this);
     setSending(true);
     setSendError(std::nullopt);
-    const quint64 focusMoves = m_focusMoves;
+    const RequestTickets::Ticket shownLoad = m_focusLoads.latest();
     std::optional<Exchange> exchange;
     std::optional<QString> error;
     try {
@@ -160,19 +162,19 @@ QCoro::Task<void> NotebookSession::retry(Message message)
     if (!live(self))
         co_return;
     if (exchange)
-        apply(*exchange, focusMoves);
+        apply(*exchange, shownLoad);
     else
         setSendError(error);
     setSending(false);
 }
 
-void NotebookSession::apply(const Exchange& exchange, quint64 focusMoves)
+void NotebookSession::apply(const Exchange& exchange, RequestTickets::Ticket shownLoad)
 {
     const QString id = exchange.conversation.id;
     editConversations({ .merged = exchange.conversation });
 
     const NotebookFocus answered = NotebookFocus::conversation(id);
-    if (focusMoves != m_focusMoves) {
+    if (!m_focusLoads.isLatest(shownLoad)) {
         // The user looked elsewhere while the question was on its way: the
         // messages on screen are not the ones it was asked in. The answer's
         // conversation is focused and its messages are read from the service.

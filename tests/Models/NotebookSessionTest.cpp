@@ -440,6 +440,106 @@ private Q_SLOTS:
         }
     }
 
+    // The user leaves an item and comes back to it (or types a search,
+    // another, and the first again) while the first question is held back.
+    // Every question about the first item is answered with its own number:
+    // whichever order the answers come in, the screen ends on the answer to
+    // the last question and never shows the first one's.
+    void aReturnShowsTheLatestAnswerOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("secondHeld");
+        for (const char* kind : { "messages", "passages", "detail", "search" }) {
+            QTest::addRow("%s, the first answer after the second", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, both answers late, in order", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void aReturnShowsTheLatestAnswerOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, secondHeld);
+        Fixture f;
+        f.service.route("GET", sourcesPath.toLatin1(),
+            answer(QList { source(u"s-1"_s, SourceStatus::ready), source(u"s-2"_s, SourceStatus::ready) }));
+        int asked = 0;
+        const auto numbered = [&](const auto& make) {
+            const FakeResponse response = make(QString::number(++asked));
+            return asked == 1 || secondHeld ? FakeResponse::held(response) : response;
+        };
+        f.service.route("GET", "/v1/conversations/c-1/messages", [&](const RecordedRequest&) {
+            return numbered([](const QString& n) { return answer(QList { message(u"m-1."_s + n, u"c-1"_s) }); });
+        });
+        f.service.route("GET", "/v1/conversations/c-2/messages", answer(QList { message(u"m-2"_s, u"c-2"_s) }));
+        f.service.route("GET", "/v1/sources/s-1/passages", [&](const RecordedRequest&) {
+            return numbered([](const QString& n) { return answer(QList { passage(u"q-1."_s + n, u"s-1"_s) }); });
+        });
+        f.service.route("GET", "/v1/sources/s-2/passages", answer(QList { passage(u"q-2"_s, u"s-2"_s) }));
+        f.service.route("GET", "/v1/productions/p-1", [&](const RecordedRequest&) {
+            return numbered([](const QString& n) { return answer(detail(u"p-1"_s, n)); });
+        });
+        f.service.route("GET", "/v1/productions/p-2", answer(detail(u"p-2"_s, u"2"_s)));
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations", [&](const RecordedRequest& request) {
+            if (request.query() == "q=b")
+                return answer(QList { conversation(u"c-b"_s) });
+            return numbered([](const QString& n) { return answer(QList { conversation(u"c-a."_s + n) }); });
+        });
+        const auto session = f.open();
+        runTask(session->reloadSources());
+
+        const auto go = [&](int item) {
+            if (kind == u"messages")
+                session->setFocus(NotebookFocus::conversation(u"c-%1"_s.arg(item)));
+            else if (kind == u"passages")
+                session->setFocus(NotebookFocus::source(u"s-%1"_s.arg(item)));
+            else if (kind == u"detail")
+                session->setFocus(NotebookFocus::production(u"p-%1"_s.arg(item)));
+            else
+                session->setConversationQuery(item == 1 ? u"a"_s : u"b"_s);
+        };
+        const auto shown = [&]() -> QStringList {
+            if (kind == u"messages")
+                return ids(session->messages());
+            if (kind == u"passages")
+                return ids(session->passages());
+            if (kind == u"detail") {
+                const std::optional<ProductionDetail>& held = session->productionDetail();
+                return held ? QStringList { held->id + u'.' + held->title } : QStringList();
+            }
+            return ids(session->conversations());
+        };
+        const QString prefix = kind == u"messages" ? u"m-1."_s
+            : kind == u"passages"                  ? u"q-1."_s
+            : kind == u"detail"                    ? u"p-1."_s
+                                                   : u"c-a."_s;
+        const QStringList first { prefix + u'1' }, latest { prefix + u'2' };
+        QList<QStringList> seen;
+        const auto watch = [&] { seen << shown(); };
+        connect(session.get(), &NotebookSession::messagesChanged, this, watch);
+        connect(session.get(), &NotebookSession::passagesChanged, this, watch);
+        connect(session.get(), &NotebookSession::productionDetailChanged, this, watch);
+        connect(session.get(), &NotebookSession::conversationsChanged, this, watch);
+
+        go(1);
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        go(2);
+        QTRY_VERIFY(!shown().isEmpty() && !shown().constFirst().startsWith(prefix));
+        go(1);
+        if (secondHeld)
+            QTRY_COMPARE(f.service.heldCount(), 2);
+        else
+            QTRY_COMPARE(shown(), latest);
+        f.service.releaseHeld();
+        QTRY_COMPARE(shown(), latest);
+        settle(300);
+
+        QCOMPARE(asked, 2);
+        QCOMPARE(shown(), latest);
+        QVERIFY2(!seen.contains(first), qPrintable(kind + u" showed the first answer"_s));
+        if (kind == u"detail")
+            QCOMPARE(f.archive.loadProduction(u"p-1"_s), std::optional(detail(u"p-1"_s, u"2"_s)));
+        disconnect(session.get(), nullptr, this, nullptr);
+    }
+
     // The owner left the account while the service held the question back:
     // the session drops the answer (or the failure that the called-off
     // exchange comes to) without a word or an analytics event, and from
