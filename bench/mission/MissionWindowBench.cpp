@@ -15,8 +15,8 @@
 #include "Support/BundledFonts.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogWindow.h"
+#include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
-#include "Views/Setup/ProductionSetupView.h"
 #include "Views/Shared/ViewFixture.h"
 
 #include <QApplication>

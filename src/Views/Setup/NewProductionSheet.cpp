@@ -2,8 +2,8 @@
 
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
-#include "Views/Setup/ProductionSetupView.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"

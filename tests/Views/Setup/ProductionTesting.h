@@ -6,7 +6,7 @@
 // and small ways to press, type and find things as a user would.
 
 #include "Support/BundledFonts.h"
-#include "Views/Setup/ProductionSetupView.h"
+#include "Views/Setup/InspectorView.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Views/Setup/ProductionSetupView.h"
+#include "Views/Setup/InspectorView.h"
 
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
