@@ -5,7 +5,7 @@
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/MessageList.h"
-#include "Views/Chat/SessionViews.h"
+#include "Views/Chat/SessionLookups.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/ReporterTab.h"
 #include "Views/Shared/SessionFollow.h"

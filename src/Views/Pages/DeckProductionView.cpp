@@ -5,7 +5,7 @@
 #include "Models/NotebookSession.h"
 #include "Support/Clock.h"
 #include "Support/Theme.h"
-#include "Views/Chat/SessionViews.h"
+#include "Views/Chat/SessionLookups.h"
 #include "Views/Pages/ActionsButton.h"
 #include "Views/Pages/DeckSlideCard.h"
 #include "Views/Pages/FlowSheet.h"

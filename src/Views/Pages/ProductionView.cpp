@@ -4,7 +4,7 @@
 #include "Models/Audio/AudioPlayer.h"
 #include "Models/NotebookSession.h"
 #include "Support/Theme.h"
-#include "Views/Chat/SessionViews.h"
+#include "Views/Chat/SessionLookups.h"
 #include "Views/Pages/ActionsButton.h"
 #include "Views/Pages/ChapterHeader.h"
 #include "Views/Pages/DeckProductionView.h"

@@ -1,4 +1,4 @@
-#include "Views/Chat/SessionViews.h"
+#include "Views/Chat/SessionLookups.h"
 
 #include "Models/NotebookSession.h"
 
