@@ -121,8 +121,12 @@ private:
     PrintedText* m_statusText = nullptr;
 
     QTimer m_reelFrames;
-    // The reel looks the same every third of a turn: the pictures of one
-    // third, made as they are first shown while the reels turn.
+    // The reel looks the same every third of a turn: while the reels turn
+    // they are drawn from pictures of that third, 3° apart (so at most 1.5°
+    // from their angle, which at ten frames a second of a turning reel no
+    // eye tells), each made the first time it is shown and all dropped when
+    // the reels stand. Past the budget (pictures larger than about 640 x 640
+    // device pixels) the reels are turned at every frame instead.
     static constexpr double reelSymmetry = 120;
     static constexpr int turnedReels = 40;
     static constexpr qint64 turnedReelsBudget = qint64(64) << 20;
