@@ -119,7 +119,22 @@ void ReporterCounter::roll()
         m_frames.stop();
 }
 
-void ReporterCounter::paintWheel(QPainter& painter, int place) const
+const ReporterCounter::Digits& ReporterCounter::digits()
+{
+    const qreal size = digitSize * designScale(this);
+    if (m_digits.size != size) {
+        // Lining figures with a plain zero: a counter, not a listing.
+        m_digits.font = Theme::text(size, QFont::Medium);
+        const QFontMetricsF metrics(m_digits.font);
+        for (int digit = 0; digit < 10; ++digit)
+            m_digits.advances[std::size_t(digit)] = metrics.horizontalAdvance(QString::number(digit));
+        m_digits.capHeight = metrics.capHeight();
+        m_digits.size = size;
+    }
+    return m_digits;
+}
+
+void ReporterCounter::paintWheel(QPainter& painter, int place, const Digits& digits) const
 {
     const QRect window = wheelArea(place);
     const qreal ratio = devicePixelRatioF();
@@ -130,31 +145,28 @@ void ReporterCounter::paintWheel(QPainter& painter, int place) const
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     {
-        QPainter digits(&layer);
-        digits.setRenderHint(QPainter::TextAntialiasing);
-        // Lining figures with a plain zero: a counter, not a listing.
-        const QFont font = Theme::text(digitSize * s, QFont::Medium);
-        const QFontMetricsF metrics(font);
-        digits.setFont(font);
-        digits.setPen(digitColour);
+        QPainter wheel(&layer);
+        wheel.setRenderHint(QPainter::TextAntialiasing);
+        wheel.setFont(digits.font);
+        wheel.setPen(digitColour);
         const int radix = CounterReading::radixes[std::size_t(place)];
         const double position = m_wheels[std::size_t(place)].position();
         const double base = std::floor(position);
         for (double count = base - 1; count <= base + 1; ++count) {
-            const QString digit = QString::number(CounterReading::digit(count, radix));
+            const int digit = CounterReading::digit(count, radix);
             // Centred on the window by the figure's height, moved down by
             // its distance from the wheel's position.
             const qreal centre = window.height() / 2.0 + (count - position) * wheelHeight * s;
-            const qreal x = (window.width() - metrics.horizontalAdvance(digit)) / 2;
-            digits.drawText(QPointF(x, centre + metrics.capHeight() / 2), digit);
+            const qreal x = (window.width() - digits.advances[std::size_t(digit)]) / 2;
+            wheel.drawText(QPointF(x, centre + digits.capHeight / 2), QString::number(digit));
         }
-        digits.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        wheel.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient fade(0, 0, 0, window.height());
         fade.setColorAt(0, QColor(0, 0, 0, qRound(255 * edgeStrength)));
         fade.setColorAt(0.28, Qt::black);
         fade.setColorAt(0.72, Qt::black);
         fade.setColorAt(1, QColor(0, 0, 0, qRound(255 * edgeStrength)));
-        digits.fillRect(QRectF(0, 0, window.width(), window.height()), fade);
+        wheel.fillRect(QRectF(0, 0, window.width(), window.height()), fade);
     }
     painter.drawImage(window.topLeft(), layer);
 }
@@ -164,7 +176,7 @@ void ReporterCounter::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     for (int place = 0; place < CounterReading::places; ++place) {
         if (event->region().intersects(wheelArea(place)))
-            paintWheel(painter, place);
+            paintWheel(painter, place, digits());
     }
 }
 

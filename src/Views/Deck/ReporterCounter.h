@@ -5,6 +5,7 @@
 #include "Views/Deck/WheelSpring.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -60,7 +61,16 @@ private:
     // A wheel's window in widget pixels.
     QRect wheelArea(int place) const;
     void roll();
-    void paintWheel(QPainter& painter, int place) const;
+    // The digits' face at the size drawn, and what it measures: worked out
+    // again only when the size changes, not for every frame of a roll.
+    struct Digits {
+        qreal size = 0;
+        QFont font;
+        std::array<qreal, 10> advances {};
+        qreal capHeight = 0;
+    };
+    const Digits& digits();
+    void paintWheel(QPainter& painter, int place, const Digits& digits) const;
 
     MotionPreference& m_motion;
     double m_time = 0;
@@ -69,6 +79,7 @@ private:
     std::array<WheelSpring, 4> m_wheels;
     QTimer m_frames;
     QElapsedTimer m_clock;
+    Digits m_digits;
 };
 
 } // namespace Zozodadi

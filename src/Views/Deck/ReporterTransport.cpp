@@ -267,6 +267,10 @@ void ReporterTransport::followMotion()
         m_reelFrames.start();
     else if (!turning && m_reelFrames.isActive())
         m_reelFrames.stop();
+    // Standing, the reels are drawn at their exact angle; the turned
+    // pictures wait for the next play.
+    if (!turning)
+        m_turned.clear();
     redrawReels();
 }
 
@@ -329,6 +333,45 @@ void ReporterTransport::resizeEvent(QResizeEvent* event)
     setMask(drawn);
 }
 
+QPixmap ReporterTransport::reelPicture(QSize device) const
+{
+    return PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()),
+        [&] { return m_assets.sized(ReporterAssets::Art::reel, device); });
+}
+
+QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_turnedSize != device || m_turnedRatio != ratio) {
+        m_turned.clear();
+        m_turnedSize = device;
+        m_turnedRatio = ratio;
+    }
+    if (qint64(device.width()) * device.height() * 4 * turnedReels > turnedReelsBudget)
+        return {};
+    if (m_turned.isEmpty())
+        m_turned.resize(turnedReels);
+    double within = std::fmod(degrees, reelSymmetry);
+    if (within < 0)
+        within += reelSymmetry;
+    const int index = int(std::lround(within / (reelSymmetry / turnedReels))) % turnedReels;
+    QPixmap& turned = m_turned[index];
+    if (turned.isNull()) {
+        QImage image(device, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre(device.width() / 2.0, device.height() / 2.0);
+        painter.translate(centre);
+        painter.rotate(index * reelSymmetry / turnedReels);
+        painter.drawPixmap(-centre, reelPicture(device));
+        painter.end();
+        turned = QPixmap::fromImage(std::move(image));
+        turned.setDevicePixelRatio(ratio);
+    }
+    return turned;
+}
+
 void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
 {
     const std::pair<double, double> angles = reelAngles();
@@ -337,6 +380,7 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         double degrees;
     } reels[] = { { supplyReelFrame, angles.first }, { takeUpReelFrame, angles.second } };
     const qreal s = scale();
+    const qreal ratio = devicePixelRatioF();
     bool painted = false;
     for (const auto& reel : reels) {
         const QRect shown = (region & area(reel.frame)).boundingRect();
@@ -350,10 +394,16 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         const QSize device = (reel.frame.size() * perUnit).toSize();
         if (device.isEmpty())
             continue;
-        const QPixmap picture
-            = PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()), [&] {
-                  return m_assets.sized(ReporterAssets::Art::reel, device);
-              });
+        // Turning the picture is most of the cost of a frame; while the
+        // reels turn, a frame is one of the pictures turned ahead of time,
+        // laid on whole device pixels.
+        const QPixmap turned = m_reelFrames.isActive() ? turnedReel(device, reel.degrees) : QPixmap();
+        if (!turned.isNull()) {
+            const QPointF at(std::round(reel.frame.x() * perUnit), std::round(reel.frame.y() * perUnit));
+            PaintEffects::paintInBands(painter, shown, [&] { painter.drawPixmap(at / ratio, turned); });
+            continue;
+        }
+        const QPixmap picture = reelPicture(device);
         const QRectF centred(QPointF(-reel.frame.width() / 2, -reel.frame.height() / 2), reel.frame.size());
         PaintEffects::paintInBands(painter, shown, [&] {
             painter.scale(s, s);

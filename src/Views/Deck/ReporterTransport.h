@@ -99,6 +99,10 @@ private:
     void turnKnob();
     void refreshKeyIcons();
 
+    QPixmap reelPicture(QSize device) const;
+    // The reel turned by the nearest of turnedReels angles to `degrees`, at
+    // `device` pixels; null when they would take more than the budget.
+    QPixmap turnedReel(QSize device, double degrees);
     void paintReels(QPainter& painter, const QRegion& region);
     void paintTexts(QPainter& painter, const QRegion& region) const;
 
@@ -117,6 +121,18 @@ private:
     PrintedText* m_statusText = nullptr;
 
     QTimer m_reelFrames;
+    // The reel looks the same every third of a turn: while the reels turn
+    // they are drawn from pictures of that third, 3° apart (so at most 1.5°
+    // from their angle, which at ten frames a second of a turning reel no
+    // eye tells), each made the first time it is shown and all dropped when
+    // the reels stand. Past the budget (pictures larger than about 640 x 640
+    // device pixels) the reels are turned at every frame instead.
+    static constexpr double reelSymmetry = 120;
+    static constexpr int turnedReels = 40;
+    static constexpr qint64 turnedReelsBudget = qint64(64) << 20;
+    QList<QPixmap> m_turned;
+    QSize m_turnedSize;
+    qreal m_turnedRatio = 0;
     std::pair<double, double> m_reelsShown { 0, 0 };
     QVariantAnimation m_knobTurn;
     qreal m_knobAngle = 180;

@@ -616,6 +616,56 @@ private Q_SLOTS:
         QVERIFY(!transport->reelsTurning());
     }
 
+    // Turning, the reels are drawn from pictures turned ahead of time, at
+    // most a degree and a half from their angle; standing, at their angle.
+    // Both show the same reels in the same place: the difference between
+    // them is far smaller than a few degrees more of turn make.
+    void turningReelsLookAsStanding_data()
+    {
+        addSizeColumn();
+        const bool dense = ReviewGrab::screenRatio() > 1;
+        if (!dense)
+            addRows("reels");
+        QTest::addRow("reels@%d", reviewSize.width()) << reviewSize;
+    }
+    void turningReelsLookAsStanding()
+    {
+        QFETCH(QSize, size);
+        m_script.duration = 900;
+        Face& deck = face(size);
+        loadReady();
+        const QRect reels = deck.area(T::supplyReelFrame | T::takeUpReelFrame);
+        const auto meanDifference = [](const QImage& a, const QImage& b) {
+            double sum = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                        + std::abs(qBlue(p) - qBlue(q));
+                }
+            }
+            return sum / (3.0 * a.width() * a.height());
+        };
+        const auto grabReels = [&] { return deck.chassis.grab(reels).toImage().convertToFormat(QImage::Format_RGB32); };
+
+        m_player->seek(300);
+        m_player->play();
+        QVERIFY(deck.transport->reelsTurning());
+        QTRY_COMPARE(deck.transport->knobAngle(), 0.0);
+        const double supply = deck.transport->supplyReelDegrees();
+        const QImage turning = grabReels();
+        m_player->pause();
+        QVERIFY(!deck.transport->reelsTurning());
+        QCOMPARE(deck.transport->supplyReelDegrees(), supply);
+        const QImage standing = grabReels();
+        // A tenth of a second later the reels stand some 6 and 8 degrees on.
+        m_player->seek(300.1);
+        const QImage further = grabReels();
+        const double nearest = meanDifference(turning, standing);
+        const double turned = meanDifference(further, standing);
+        QVERIFY2(nearest < turned / 2, qPrintable(QStringLiteral("%1 against %2").arg(nearest).arg(turned)));
+    }
+
     // The counter's wheels roll to the new counts, only the ones that
     // change; under reduced motion they stand there at once.
     void counterRolls()
