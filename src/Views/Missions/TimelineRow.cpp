@@ -171,6 +171,7 @@ struct TimelineRow::Layout {
     qreal decidedTop = 0, decidedLine = 0;
     qreal timeLeft = 0;
     qreal height = 0;
+    qreal width = 0; // the row's, laid out at
 };
 
 TimelineRow::TimelineRow(const Step& step, bool compact, MotionPreference& motion, QWidget* parent)
@@ -270,6 +271,7 @@ TimelineRow::Layout TimelineRow::layoutOf(const Step& step, bool compact, qreal 
 {
     const qreal s = scale;
     Layout l;
+    l.width = width;
     l.titleFont = titleFontOf(compact, s);
     l.decidedFont = Theme::text(11.5 * s);
     l.timeFont = timeFontOf(s);
@@ -311,6 +313,7 @@ void TimelineRow::forgetSizes()
 {
     m_heights = { { { -1, 0 }, { -1, 0 } } };
     m_sizeHint = QSize();
+    m_painted.reset();
 }
 
 QSize TimelineRow::sizeHint() const
@@ -354,7 +357,9 @@ void TimelineRow::paintEvent(QPaintEvent* event)
         return;
     if (m_opacity <= 0)
         return;
-    const Layout l = layout(width());
+    if (!m_painted || m_painted->width != width())
+        m_painted = std::make_unique<Layout>(layout(width()));
+    const Layout& l = *m_painted;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(m_opacity);
