@@ -65,19 +65,26 @@ qreal width(const QFont& font, QStringView text)
     return walk(QFontMetricsF(font), text, [](QStringView, qreal, qreal) {});
 }
 
-void draw(QPainter& painter, const QFont& font, const QPointF& baseline, QStringView text)
+QList<Piece> pieces(const QFont& font, QStringView text)
 {
     const QFontMetricsF metrics(font);
-    painter.save();
-    painter.setFont(font);
+    QList<Piece> made;
     walk(metrics, text, [&](QStringView piece, qreal x, qreal cell) {
-        const QString shown = piece.toString();
         // A digit sits in the middle of its cell; a run fills its width.
         const qreal inset = piece.size() == 1 && isDigit(piece.front())
             ? (cell - metrics.horizontalAdvance(piece.front())) / 2
             : 0;
-        painter.drawText(QPointF(baseline.x() + x + inset, baseline.y()), shown);
+        made.append({ piece.toString(), x + inset });
     });
+    return made;
+}
+
+void draw(QPainter& painter, const QFont& font, const QPointF& baseline, QStringView text)
+{
+    painter.save();
+    painter.setFont(font);
+    for (const Piece& piece : pieces(font, text))
+        painter.drawText(QPointF(baseline.x() + piece.x, baseline.y()), piece.text);
     painter.restore();
 }
 
