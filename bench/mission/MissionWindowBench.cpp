@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     card.resize(340, 200);
     card.show();
     const std::shared_ptr<NotebookSession> session = f.model->session();
-    QObject::connect(session.get(), &NotebookSession::missionChanged, &card, [&] { card.setRun(session->mission()); });
+    QObject::connect(session.get(), &NotebookSession::missionChanged, &card, [&] { card.setRun(session->mission(), session->missionSummary()); });
 
     MissionCreate request;
     request.format = QStringLiteral("palestra");

@@ -1,30 +1,64 @@
 #include "Models/MissionSummary.h"
 
+#include <algorithm>
+
 namespace Zozodadi {
 
 MissionSummary::MissionSummary(const QList<JobEvent>& events)
-    : m_steps(Step::from(events))
 {
-    qsizetype current = -1;
-    for (qsizetype i = 0; i < m_steps.size(); ++i) {
-        switch (m_steps.at(i).state) {
-        case Step::State::running:
-            current = i;
-            break;
-        case Step::State::returned:
-            ++m_returns;
-            ++m_done;
-            break;
-        case Step::State::done:
-            ++m_done;
-            break;
-        case Step::State::failed:
-        case Step::State::finished:
-            break;
-        }
+    m_fold.reserve(events.size());
+    for (const JobEvent& event : events)
+        m_fold.add(event);
+    const QList<Step>& steps = m_fold.steps();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps.at(i).state == Step::State::running)
+            m_running.append(i);
+        count(steps.at(i).state);
     }
-    if (current >= 0)
-        m_current = m_steps.at(current);
+}
+
+void MissionSummary::count(Step::State state)
+{
+    switch (state) {
+    case Step::State::returned:
+        ++m_returns;
+        ++m_done;
+        break;
+    case Step::State::done:
+        ++m_done;
+        break;
+    case Step::State::running:
+    case Step::State::failed:
+    case Step::State::finished:
+        break;
+    }
+}
+
+void MissionSummary::add(const JobEvent& event)
+{
+    const qsizetype made = m_fold.steps().size();
+    const qsizetype position = m_fold.add(event);
+    if (position < 0)
+        return;
+    const Step::State state = m_fold.steps().at(position).state;
+    if (position < made) {
+        // An update: the fold only ever updates a running step, which was
+        // counted as nothing and stops running unless it still runs.
+        if (state == Step::State::running)
+            return;
+        if (const auto was = std::find(m_running.crbegin(), m_running.crend(), position); was != m_running.crend())
+            m_running.erase(std::prev(was.base()));
+    } else if (state == Step::State::running) {
+        m_running.append(position);
+    }
+    count(state);
+}
+
+std::optional<Step> MissionSummary::current() const
+{
+    if (m_running.isEmpty())
+        return std::nullopt;
+    return m_fold.steps().at(m_running.constLast());
 }
 
 QString MissionSummary::counts() const

@@ -9,15 +9,22 @@
 namespace Zozodadi {
 
 // A followed job's steps and the figures the mission views print about
-// them. Made from the run's events each time a view draws; a run's fields are
-// handed over as they stand (`MissionSummary(run.events)`).
+// them. Made from a run's events at once (`MissionSummary(run.events)`), or
+// kept as the run goes by folding each new event with add(), which costs the
+// same however long the run is and gives what folding all the events at once
+// gives. The session keeps one for its run, and the views read that one
+// rather than folding the run again.
 class MissionSummary {
 public:
+    MissionSummary() = default;
     explicit MissionSummary(const QList<JobEvent>& events);
 
-    const QList<Step>& steps() const { return m_steps; }
+    // Folds the event that follows those folded so far.
+    void add(const JobEvent& event);
+
+    const QList<Step>& steps() const { return m_fold.steps(); }
     // The newest step still running (the last in the list), if any.
-    const std::optional<Step>& current() const { return m_current; }
+    std::optional<Step> current() const;
     // Steps done, a returned step included: it was done, then sent back.
     int done() const { return m_done; }
     int returns() const { return m_returns; }
@@ -30,9 +37,16 @@ public:
     // ended.
     static bool finished(const QList<JobEvent>& events, const std::optional<QString>& error);
 
+    bool operator==(const MissionSummary&) const = default;
+
 private:
-    QList<Step> m_steps;
-    std::optional<Step> m_current;
+    void count(Step::State state);
+
+    StepFold m_fold;
+    // Positions of the running steps, in order. Steps are only ever made at
+    // the end, so a new running step is appended; one that stops running
+    // leaves wherever it is, mostly near the end.
+    QList<qsizetype> m_running;
     int m_done = 0;
     int m_returns = 0;
 };

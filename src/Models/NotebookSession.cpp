@@ -162,8 +162,9 @@ void NotebookSession::setProductionDetail(std::optional<ProductionDetail> detail
     store(m_productionDetail, std::move(detail), &NotebookSession::productionDetailChanged);
 }
 
-void NotebookSession::setMission(std::optional<MissionRun> mission)
+void NotebookSession::setMission(std::optional<MissionRun> mission, MissionSummary summary)
 {
+    m_missionSummary = std::move(summary);
     store(m_mission, std::move(mission), &NotebookSession::missionChanged);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Models/Contracts/Contracts.h"
 #include "Models/MissionRun.h"
+#include "Models/MissionSummary.h"
 #include "Models/NotebookFocus.h"
 #include "Models/RequestTickets.h"
 #include "Models/ZozodadiEvent.h"
@@ -126,6 +127,11 @@ public:
     const QList<Production>& productions() const { return m_productions; }
     const std::optional<ProductionDetail>& productionDetail() const { return m_productionDetail; }
     const std::optional<MissionRun>& mission() const { return m_mission; }
+    // The steps of `mission` and their counts, folded as its events arrive;
+    // empty without a mission. Views read it instead of folding the run
+    // again, and keep no copy of it, which would make the next event copy
+    // every step.
+    const MissionSummary& missionSummary() const { return m_missionSummary; }
     const std::optional<QString>& missionError() const { return m_missionError; }
     // A start is waiting for the service to create its mission: until the
     // answer comes no run shows it, so this is what keeps a second press from
@@ -258,7 +264,7 @@ private:
     void setActionError(std::optional<QString> error);
     void setProductions(QList<Production> productions);
     void setProductionDetail(std::optional<ProductionDetail> detail);
-    void setMission(std::optional<MissionRun> mission);
+    void setMission(std::optional<MissionRun> mission, MissionSummary summary);
     void setMissionError(std::optional<QString> error);
     void setStartingMission(bool starting);
 
@@ -313,6 +319,7 @@ private:
     QList<Production> m_productions;
     std::optional<ProductionDetail> m_productionDetail;
     std::optional<MissionRun> m_mission;
+    MissionSummary m_missionSummary;
     std::optional<QString> m_missionError;
     bool m_startingMission = false;
     ProductionCreatedHook m_onProductionCreated;

@@ -60,11 +60,12 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
     // The run this call follows; `mission` shows it as long as no later
     // start has replaced it.
     MissionRun run { *job };
+    MissionSummary summary;
     const auto publish = [&] {
         if (!m_mission || m_mission->job == run.job)
-            setMission(run);
+            setMission(run, summary);
     };
-    setMission(run);
+    setMission(run, summary);
     // Cleared only once the run is shown, so that no moment lets a second
     // start through.
     setStartingMission(false);
@@ -76,15 +77,20 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
             while (const std::optional<JobEvent> event = co_await stream->next()) {
                 if (!live(self))
                     co_return;
-                // The session's copy shares the events with `run`: it lets
-                // go of them for the append, which then copies none of the
-                // earlier ones, and takes them back at once.
+                // The session's copies share the events and the steps with
+                // `run` and `summary`: they let go of them for the append
+                // and the fold, which then copy none of the earlier ones,
+                // and take them back at once.
                 const bool shown = !m_mission || m_mission->job == run.job;
-                if (shown)
+                if (shown) {
                     m_mission.reset();
+                    m_missionSummary = {};
+                }
                 run.events.append(*event);
+                summary.add(*event);
                 if (shown) {
                     m_mission = run;
+                    m_missionSummary = summary;
                     Q_EMIT missionChanged();
                 }
             }

@@ -1,15 +1,8 @@
 #include "Models/Step.h"
 
-#include <QHash>
-
 namespace Zozodadi {
 
 namespace {
-
-struct ActionSteps {
-    qsizetype newest = -1; // position of the action's newest step
-    qsizetype count = 0; // how many steps the action has
-};
 
 std::optional<Step::State> actionState(JobEventType type)
 {
@@ -41,44 +34,47 @@ QString Step::action() const
 
 QList<Step> Step::from(const QList<JobEvent>& events)
 {
-    QList<Step> steps;
-    steps.reserve(events.size());
-    // Each action's newest step and count at hand, so that every event folds
-    // in constant time however long the list grows.
-    QHash<QString, ActionSteps> actions;
-    const auto append = [&](Step step) {
-        const QStringView action = Step::action(step.id);
-        ActionSteps& entry = actions[action.size() == step.id.size() ? step.id : action.toString()];
-        entry.newest = steps.size();
-        ++entry.count;
-        steps.append(std::move(step));
-    };
+    StepFold fold;
+    fold.reserve(events.size());
+    for (const JobEvent& event : events)
+        fold.add(event);
+    return fold.steps();
+}
 
-    for (const JobEvent& event : events) {
-        if (event.type == JobEventType::started)
-            continue;
-        const std::optional<State> state = actionState(event.type);
-        if (!state) {
-            // An end event closes nothing: it only adds its own step.
-            append({ QStringLiteral("fim-") + QString::number(event.seq), event.summary,
-                event.type == JobEventType::failed ? State::failed : State::finished, event.at, std::nullopt });
-            continue;
-        }
-        // Without an action the key is unique to the event, so it never meets
-        // another event's step.
-        const QString key = event.action ? *event.action : QStringLiteral("acao-") + QString::number(event.seq);
-        const ActionSteps found = actions.value(key);
-        if (found.newest >= 0 && steps.at(found.newest).state == State::running) {
-            Step& step = steps[found.newest];
-            step.title = event.summary;
-            step.state = *state;
-            step.at = event.at;
-            continue;
-        }
-        const QString id = found.count == 0 ? key : key + QLatin1Char('#') + QString::number(found.count);
-        append({ id, event.summary, *state, event.at, event.decidedBy });
+qsizetype StepFold::append(Step step)
+{
+    const QStringView action = Step::action(step.id);
+    ActionSteps& entry = m_actions[action.size() == step.id.size() ? step.id : action.toString()];
+    entry.newest = m_steps.size();
+    ++entry.count;
+    m_steps.append(std::move(step));
+    return entry.newest;
+}
+
+qsizetype StepFold::add(const JobEvent& event)
+{
+    using State = Step::State;
+    if (event.type == JobEventType::started)
+        return -1;
+    const std::optional<State> state = actionState(event.type);
+    if (!state) {
+        // An end event closes nothing: it only adds its own step.
+        return append({ QStringLiteral("fim-") + QString::number(event.seq), event.summary,
+            event.type == JobEventType::failed ? State::failed : State::finished, event.at, std::nullopt });
     }
-    return steps;
+    // Without an action the key is unique to the event, so it never meets
+    // another event's step.
+    const QString key = event.action ? *event.action : QStringLiteral("acao-") + QString::number(event.seq);
+    const ActionSteps found = m_actions.value(key);
+    if (found.newest >= 0 && m_steps.at(found.newest).state == State::running) {
+        Step& step = m_steps[found.newest];
+        step.title = event.summary;
+        step.state = *state;
+        step.at = event.at;
+        return found.newest;
+    }
+    const QString id = found.count == 0 ? key : key + QLatin1Char('#') + QString::number(found.count);
+    return append({ id, event.summary, *state, event.at, event.decidedBy });
 }
 
 } // namespace Zozodadi

@@ -3,14 +3,14 @@
 #include "Models/Contracts/Job.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace Zozodadi {
 
-// One step of a job's timeline, folded from the job's events. Steps are never
-// stored: every view that shows a job folds its current events again.
+// One step of a job's timeline, folded from the job's events.
 struct Step {
     enum class State { running, done, returned, failed, finished };
 
@@ -36,6 +36,32 @@ struct Step {
     static QStringView action(QStringView id);
 
     bool operator==(const Step&) const = default;
+};
+
+// Folds a job's events into its steps one event at a time, by the rules of
+// Step::from, so that a job followed live costs the same for each new event
+// however long it has run.
+class StepFold {
+public:
+    // Folds the next event; returns the position of the step it made or
+    // updated, or -1 when it touched none (the job's start).
+    qsizetype add(const JobEvent& event);
+    const QList<Step>& steps() const { return m_steps; }
+    void reserve(qsizetype events) { m_steps.reserve(events); }
+
+    bool operator==(const StepFold&) const = default;
+
+private:
+    struct ActionSteps {
+        qsizetype newest = -1; // position of the action's newest step
+        qsizetype count = 0; // how many steps the action has
+        bool operator==(const ActionSteps&) const = default;
+    };
+    qsizetype append(Step step);
+
+    QList<Step> m_steps;
+    // Each action's newest step and count at hand.
+    QHash<QString, ActionSteps> m_actions;
 };
 
 } // namespace Zozodadi

@@ -89,6 +89,65 @@ private Q_SLOTS:
             QCOMPARE(summary.current()->id, current);
     }
 
+    // Kept event by event, the summary gives after every event what folding
+    // all the events so far at once gives, on a long scripted run and on the
+    // runs the fold has rules for.
+    void addingEventByEventGivesTheWholeFold_data()
+    {
+        QTest::addColumn<QList<JobEvent>>("events");
+        const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
+        QList<JobEvent> long_ { started(1) };
+        for (qint64 seq = 2; long_.size() < 400;) {
+            const QString action = QStringLiteral("acao-%1").arg(seq % 7);
+            long_ << begins(seq, action);
+            ++seq;
+            long_ << (seq % 4 == 0 ? returns(seq, action) : completes(seq, action));
+            ++seq;
+            if (seq % 23 == 0)
+                long_ << waits(seq++);
+        }
+        long_ << ends(long_.size() + 1);
+        QTest::newRow("long-run") << long_;
+        QTest::newRow("several-running-finish-out-of-order")
+            << QList<JobEvent> { begins(2, a), begins(3, b), begins(4, c), completes(5, c), returns(6, a),
+                   completes(7, b), begins(8, a) };
+        QTest::newRow("running-step-updated-in-place")
+            << QList<JobEvent> { begins(2, a), begins(3, a), begins(4, a), completes(5, a) };
+        QTest::newRow("repeated-events")
+            << QList<JobEvent> { begins(2, a), begins(2, a), completes(3, a), completes(3, a), returns(4, a),
+                   returns(4, a), ends(5), ends(5) };
+        QTest::newRow("seq-out-of-order")
+            << QList<JobEvent> { begins(9, a), begins(4, b), completes(2, a), fails(1), begins(7, a),
+                   completes(3, b) };
+        QTest::newRow("no-action") << QList<JobEvent> { JobEventScript::event(2, JobEventType::actionStarted),
+            JobEventScript::event(3, JobEventType::actionCompleted),
+            JobEventScript::event(3, JobEventType::actionStarted), begins(4, a) };
+        QTest::newRow("hash-in-action-names")
+            << QList<JobEvent> { begins(2, QStringLiteral("a#1")), completes(3, a), begins(4, a),
+                   completes(5, QStringLiteral("a#1")), begins(6, QStringLiteral("#a")) };
+        QTest::newRow("goes-on-after-an-end")
+            << QList<JobEvent> { started(1), begins(2, a), ends(3), completes(4, a), begins(5, a), fails(6),
+                   started(7), begins(8, b) };
+    }
+    void addingEventByEventGivesTheWholeFold()
+    {
+        QFETCH(QList<JobEvent>, events);
+        MissionSummary kept;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            kept.add(events.at(i));
+            const MissionSummary whole(events.first(i + 1));
+            QCOMPARE(kept.steps(), whole.steps());
+            QCOMPARE(kept.steps(), Step::from(events.first(i + 1)));
+            QCOMPARE(kept.current(), whole.current());
+            QCOMPARE(kept.done(), whole.done());
+            QCOMPARE(kept.returns(), whole.returns());
+            QCOMPARE(kept.counts(), whole.counts());
+            // Nothing else differs either: what is kept to fold the next event
+            // is what the whole fold keeps.
+            QVERIFY(kept == whole);
+        }
+    }
+
     void finished_data()
     {
         QTest::addColumn<QList<JobEvent>>("events");

@@ -152,6 +152,51 @@ private Q_SLOTS:
         QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
     }
 
+    // The session keeps the summary of the run it shows as the events come:
+    // after each one it is what folding the run's events gives, and a new
+    // run starts it afresh.
+    void theSummaryFollowsTheRunShown()
+    {
+        Fixture f;
+        const auto step = [](qint64 seq, JobEventType type, const QString& action, const QString& jobID) {
+            JobEvent made = jobEvent(seq, type, jobID);
+            made.action = action;
+            return made;
+        };
+        using enum JobEventType;
+        const QList<JobEvent> first { jobEvent(1, started), step(2, actionStarted, u"a"_s, u"job-1"_s),
+            step(3, actionStarted, u"b"_s, u"job-1"_s), step(4, actionReturned, u"a"_s, u"job-1"_s),
+            step(5, actionCompleted, u"b"_s, u"job-1"_s), jobEvent(6, completed) };
+        // Repeated and out of order, as a stream may deliver them.
+        const QList<JobEvent> second { step(3, actionStarted, u"a"_s, u"job-2"_s),
+            step(3, actionStarted, u"a"_s, u"job-2"_s), step(2, actionCompleted, u"a"_s, u"job-2"_s),
+            step(7, actionStarted, u"c"_s, u"job-2"_s), jobEvent(8, failed, u"job-2"_s) };
+        f.service.route("POST", missionsPath, QList { answer(job(u"job-1"_s)), answer(job(u"job-2"_s)) });
+        f.service.route("GET", eventsPath, feed(first));
+        f.service.route("GET", "/v1/jobs/job-2/events", feed(second));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+        QCOMPARE(session->missionSummary(), MissionSummary());
+        int checked = 0;
+        connect(session.get(), &NotebookSession::missionChanged, this, [&] {
+            QVERIFY(session->mission());
+            QVERIFY(session->missionSummary() == MissionSummary(session->mission()->events));
+            ++checked;
+        });
+
+        runTask(session->startMission(request(u"aula"_s)));
+        QCOMPARE(session->missionSummary().steps().size(), 3);
+        QCOMPARE(session->missionSummary().counts(), u"2 passos · ↩ 1 volta"_s);
+        runTask(session->startMission(request(u"aula"_s)));
+        QCOMPARE(session->mission()->job, job(u"job-2"_s));
+        QCOMPARE(session->missionSummary(), MissionSummary(second));
+        QCOMPARE(session->missionSummary().counts(), u"1 passo"_s);
+        QCOMPARE(session->missionSummary().current()->id, u"c"_s);
+        // Each run's start and each of its events; their ends change nothing
+        // (the same events, no error), so they are not announced.
+        QCOMPARE(checked, 1 + first.size() + 1 + second.size());
+    }
+
     // Every way a run can end short of a new production: "production_failed"
     // goes to analytics and to crash reporting, nothing is focused, no hook
     // is called, and the next production can start.

@@ -117,13 +117,17 @@ qreal CompactMissionPanel::opacityOf(int position, int shown)
 
 void CompactMissionPanel::setRun(const std::optional<MissionRun>& run)
 {
+    setRun(run, run ? MissionSummary(run->events) : MissionSummary());
+}
+
+void CompactMissionPanel::setRun(const std::optional<MissionRun>& run, const MissionSummary& summary)
+{
     m_hasRun = run.has_value();
     if (!run) {
         hide();
         m_rows->setShown({});
         return;
     }
-    const MissionSummary summary(run->events);
     const bool finished = run->finished();
     m_heading->setSectionText(finished ? QStringLiteral("Última missão") : QStringLiteral("Missão em andamento"));
     m_spinner->setVisible(!finished);

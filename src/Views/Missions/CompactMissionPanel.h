@@ -14,6 +14,7 @@ namespace Zozodadi {
 class AppWindows;
 class CompactMissionRows;
 class EqualDigitsLine;
+class MissionSummary;
 class SectionLabel;
 class Spinner;
 struct ViewEnvironment;
@@ -33,8 +34,9 @@ struct ViewEnvironment;
 // redrawn at once. Without a run the card hides itself (but for a card that
 // is a window of its own, which nothing shows by itself).
 //
-// Each setRun() folds the whole run again: a long run costs a fraction of a
-// millisecond per thousand events.
+// An owner that follows a session hands it the session's summary of the run
+// as well, which the card reads as it stands; given the run alone, the card
+// folds its events itself.
 class CompactMissionPanel : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ public:
     // The card keeps nothing of the run: a copy kept would share the run's
     // events, and the session's next append would have to copy them all.
     void setRun(const std::optional<MissionRun>& run);
+    // `summary` is `run`'s steps folded (the session's missionSummary()).
+    void setRun(const std::optional<MissionRun>& run, const MissionSummary& summary);
     bool hasRun() const { return m_hasRun; }
 
     // How opaque the row at `position` (0 for the oldest) of `shown` rows is:

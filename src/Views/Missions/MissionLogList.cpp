@@ -102,10 +102,15 @@ void MissionLogList::setContent(const QList<Step>& steps, const std::optional<QS
         // rows under it stay where they are.
         if (reflows(was, step) && m_heights.at(i) >= 0)
             m_heights[i] = made ? made->heightForWidth(m_width) : TimelineRow::heightFor(step, false, m_width);
+        m_steps[i] = step;
     }
     for (auto made = m_rows.lower_bound(steps.size()); made != m_rows.end(); made = m_rows.erase(made))
         delete made->second;
-    m_steps = steps;
+    // Steps of its own, taken one by one: a list sharing the caller's would
+    // make the caller's next step copy all the earlier ones.
+    m_steps.resize(kept);
+    for (qsizetype i = kept; i < steps.size(); ++i)
+        m_steps.append(steps.at(i));
     m_heights.resize(steps.size(), -1);
 
     m_error->setText(error.value_or(QString()));

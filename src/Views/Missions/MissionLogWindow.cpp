@@ -1,7 +1,6 @@
 #include "Views/Missions/MissionLogWindow.h"
 
 #include "Models/AppModel.h"
-#include "Models/MissionSummary.h"
 #include "Support/Theme.h"
 #include "Views/Missions/MissionLogList.h"
 #include "Views/Shared/AppWindows.h"
@@ -205,7 +204,7 @@ void MissionLogWindow::refresh()
         return;
     }
     const MissionRun& run = *session->mission();
-    const MissionSummary summary(run.events);
+    const MissionSummary& summary = session->missionSummary();
     const bool finished = run.finished();
     QString counts = summary.counts();
     if (summary.current())

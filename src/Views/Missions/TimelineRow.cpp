@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -171,7 +172,29 @@ struct TimelineRow::Layout {
     qreal decidedTop = 0, decidedLine = 0;
     qreal timeLeft = 0;
     qreal height = 0;
+    qreal width = 0; // the row's, laid out at
+
+    // The texts shaped once for painting, made at the first paint; drawn
+    // with their top left corner where the line's baseline less its
+    // font's ascent lies.
+    struct Shaped {
+        QList<QStaticText> title, decided;
+        QList<std::pair<qreal, QStaticText>> time; // each piece after timeLeft
+    };
+    std::optional<Shaped> shaped;
 };
+
+namespace {
+
+QStaticText shapedText(const QString& text)
+{
+    QStaticText shaped(text);
+    // Titles come from outside: never read as markup.
+    shaped.setTextFormat(Qt::PlainText);
+    return shaped;
+}
+
+} // namespace
 
 TimelineRow::TimelineRow(const Step& step, bool compact, MotionPreference& motion, QWidget* parent)
     : QWidget(parent)
@@ -270,6 +293,7 @@ TimelineRow::Layout TimelineRow::layoutOf(const Step& step, bool compact, qreal 
 {
     const qreal s = scale;
     Layout l;
+    l.width = width;
     l.titleFont = titleFontOf(compact, s);
     l.decidedFont = Theme::text(11.5 * s);
     l.timeFont = timeFontOf(s);
@@ -311,6 +335,7 @@ void TimelineRow::forgetSizes()
 {
     m_heights = { { { -1, 0 }, { -1, 0 } } };
     m_sizeHint = QSize();
+    m_painted.reset();
 }
 
 QSize TimelineRow::sizeHint() const
@@ -354,30 +379,42 @@ void TimelineRow::paintEvent(QPaintEvent* event)
         return;
     if (m_opacity <= 0)
         return;
-    const Layout l = layout(width());
+    if (!m_painted || m_painted->width != width())
+        m_painted = std::make_unique<Layout>(layout(width()));
+    Layout& l = *m_painted;
+    if (!l.shaped) {
+        Layout::Shaped& shaped = l.shaped.emplace();
+        for (const QString& line : std::as_const(l.title))
+            shaped.title.append(shapedText(line));
+        for (const QString& line : std::as_const(l.decided))
+            shaped.decided.append(shapedText(line));
+        for (const EqualDigits::Piece& piece : EqualDigits::pieces(l.timeFont, l.time))
+            shaped.time.append({ piece.x, shapedText(piece.text) });
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(m_opacity);
 
-    const QFontMetricsF titleMetrics(l.titleFont);
     painter.setFont(l.titleFont);
     painter.setPen(m_step.state == Step::State::returned ? Theme::returned : Theme::ink);
-    qreal y = l.padding + titleMetrics.ascent();
-    for (const QString& line : l.title) {
-        painter.drawText(QPointF(l.left, y), line);
+    qreal y = l.padding;
+    for (const QStaticText& line : std::as_const(l.shaped->title)) {
+        painter.drawStaticText(QPointF(l.left, y), line);
         y += l.titleLine;
     }
 
     painter.setPen(Theme::inkDim);
-    if (!l.decided.isEmpty()) {
+    if (!l.shaped->decided.isEmpty()) {
         painter.setFont(l.decidedFont);
-        qreal decidedY = l.decidedTop + QFontMetricsF(l.decidedFont).ascent();
-        for (const QString& line : l.decided) {
-            painter.drawText(QPointF(l.left, decidedY), line);
+        qreal decidedY = l.decidedTop;
+        for (const QStaticText& line : std::as_const(l.shaped->decided)) {
+            painter.drawStaticText(QPointF(l.left, decidedY), line);
             decidedY += l.decidedLine;
         }
     }
-    EqualDigits::draw(painter, l.timeFont, QPointF(l.timeLeft, l.padding + QFontMetricsF(l.timeFont).ascent()), l.time);
+    painter.setFont(l.timeFont);
+    for (const auto& [x, piece] : std::as_const(l.shaped->time))
+        painter.drawStaticText(QPointF(l.timeLeft + x, l.padding), piece);
 }
 
 } // namespace Zozodadi

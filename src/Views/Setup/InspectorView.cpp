@@ -158,7 +158,7 @@ void InspectorView::refresh()
 
     // The card shows itself while it has a run.
     const std::optional<MissionRun>& mission = m_session->mission();
-    m_card->setRun(mission);
+    m_card->setRun(mission, m_session->missionSummary());
     if (mission && !mission->finished()) {
         dropForm();
         return;

@@ -30,9 +30,17 @@ template <typename Piece> qreal walk(const QFontMetricsF& metrics, QStringView t
 {
     qreal x = 0;
     qsizetype i = 0;
+    // Times and counts keep to one script: its cell is measured once.
+    char16_t measuredZero = 0;
+    qreal measuredCell = 0;
     while (i < text.size()) {
         if (isDigit(text.at(i))) {
-            const qreal cell = cellWidth(metrics, text.at(i));
+            const char16_t zero = char16_t(text.at(i).unicode() - text.at(i).digitValue());
+            if (zero != measuredZero) {
+                measuredZero = zero;
+                measuredCell = cellWidth(metrics, text.at(i));
+            }
+            const qreal cell = measuredCell;
             piece(text.mid(i, 1), x, cell);
             x += cell;
             ++i;
@@ -57,17 +65,26 @@ qreal width(const QFont& font, QStringView text)
     return walk(QFontMetricsF(font), text, [](QStringView, qreal, qreal) {});
 }
 
-void draw(QPainter& painter, const QFont& font, const QPointF& baseline, QStringView text)
+QList<Piece> pieces(const QFont& font, QStringView text)
 {
     const QFontMetricsF metrics(font);
+    QList<Piece> made;
+    walk(metrics, text, [&](QStringView piece, qreal x, qreal cell) {
+        // A digit sits in the middle of its cell; a run fills its width.
+        const qreal inset = piece.size() == 1 && isDigit(piece.front())
+            ? (cell - metrics.horizontalAdvance(piece.front())) / 2
+            : 0;
+        made.append({ piece.toString(), x + inset });
+    });
+    return made;
+}
+
+void draw(QPainter& painter, const QFont& font, const QPointF& baseline, QStringView text)
+{
     painter.save();
     painter.setFont(font);
-    walk(metrics, text, [&](QStringView piece, qreal x, qreal cell) {
-        const QString shown = piece.toString();
-        // A digit sits in the middle of its cell; a run fills its width.
-        const qreal inset = (cell - metrics.horizontalAdvance(shown)) / 2;
-        painter.drawText(QPointF(baseline.x() + x + inset, baseline.y()), shown);
-    });
+    for (const Piece& piece : pieces(font, text))
+        painter.drawText(QPointF(baseline.x() + piece.x, baseline.y()), piece.text);
     painter.restore();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QPointF>
+#include <QString>
 #include <QStringView>
 
 class QPainter;
@@ -19,5 +21,14 @@ qreal width(const QFont& font, QStringView text);
 // Draws `text` set this way, starting at `baseline` (its left end), in the
 // painter's pen.
 void draw(QPainter& painter, const QFont& font, const QPointF& baseline, QStringView text);
+
+// What draw() draws, piece by piece: each piece's text and how far right of
+// the left end it starts, for a view that draws the same text again and
+// again and keeps the pieces shaped.
+struct Piece {
+    QString text;
+    qreal x = 0;
+};
+QList<Piece> pieces(const QFont& font, QStringView text);
 
 } // namespace Zozodadi::EqualDigits

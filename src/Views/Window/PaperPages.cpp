@@ -296,7 +296,10 @@ void PaperPages::syncTexts()
         return;
     const std::shared_ptr<NotebookSession> session = model.session();
     m_productionsEmpty->setVisible(!session || session->productions().isEmpty());
-    m_missionPanel->setRun(session ? session->mission() : std::nullopt);
+    if (session)
+        m_missionPanel->setRun(session->mission(), session->missionSummary());
+    else
+        m_missionPanel->setRun(std::nullopt);
 }
 
 void PaperPages::applyScale(qreal s)

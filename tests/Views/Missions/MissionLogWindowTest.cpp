@@ -358,6 +358,35 @@ private Q_SLOTS:
         QCOMPARE(lastRow->geometry().bottom() + 1, list->viewport()->height() - 12);
     }
 
+    // The window and a card follow a long run event by event, reading the
+    // session's summary without keeping a share of its steps: the steps'
+    // storage moves only when it grows, a few times over hundreds of steps,
+    // not at every event after a view has looked.
+    void followingALongRunCopiesNoEarlierStep()
+    {
+        QList<QList<JobEvent>> pieces { { started(1) } };
+        for (const JobEvent& event : doneSteps(200))
+            pieces << QList { event };
+        Road f(feedOf(pieces, 1));
+        MissionLogWindow* window = f.open();
+        Paper paper(QSize(380, 340));
+        auto* card = new CompactMissionPanel(f.environment(), &paper);
+        card->setGeometry(20, 20, 340, 300);
+        paper.show();
+        f.start();
+        QSet<const Step*> storages;
+        QObject::connect(f.session().get(), &NotebookSession::missionChanged, window, [&] {
+            const std::shared_ptr<NotebookSession> session = f.session();
+            card->setRun(session->mission(), session->missionSummary());
+            if (!session->missionSummary().steps().isEmpty())
+                storages.insert(session->missionSummary().steps().constData());
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(), pieces.size(), 20'000);
+        QTRY_COMPARE(listOf(window)->count(), 200);
+        QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
+        f.finish();
+    }
+
     // 720 by 640 at first, never smaller than 560 by 420, and light whatever
     // colours the desktop uses.
     void sizeAndLight()
