@@ -3,8 +3,10 @@
 #include "Models/Audio/PlatformPlayer.h"
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
+#include <chrono>
 #include <memory>
 
 // The platform player over QMediaPlayer with an audio output on the default
@@ -37,14 +39,33 @@ public:
     double duration() const override;
     bool isPlaying() const override;
 
+    // The backend's audio sink may still be finishing the end of the file
+    // for a moment after the media reports its end, and it calls back into
+    // itself when done: destroyed before that, it is called back freed and
+    // takes the process down. A player whose media reached its end shortly
+    // before is therefore let go of only once this time has passed since.
+    static constexpr std::chrono::milliseconds endLinger { 3000 };
+
+    ~MediaPlatformPlayer() override;
+
 private:
+    // What the backend reads and plays into: apart from this player, so
+    // that it can outlive it.
+    struct Playback : QObject {
+        // Declared first so the player, which reads it, goes first.
+        std::unique_ptr<QFile> file;
+        QMediaPlayer player;
+        QAudioOutput output;
+        // Started when the media reached its end.
+        QElapsedTimer ended;
+    };
+
     void setStatus(Status status);
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onError(QMediaPlayer::Error error);
 
-    // Declared first so the player, which reads it, goes first.
-    std::unique_ptr<QFile> m_file;
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    std::unique_ptr<Playback> m_playback;
+    QMediaPlayer& m_player;
+    QAudioOutput& m_output;
     Status m_status = Status::Opening;
 };
