@@ -6,26 +6,33 @@
 #include <QUrl>
 #include <cmath>
 
+MediaPlayback::MediaPlayback()
+{
+    player.setAudioOutput(&output);
+    connect(&player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            m_ended.start();
+    });
+}
+
+void MediaPlayback::Release::operator()(MediaPlayback* playback) const
+{
+    const QElapsedTimer& ended = playback->m_ended;
+    const std::chrono::milliseconds since(ended.isValid() ? ended.elapsed() : endLinger.count());
+    if (since >= endLinger)
+        delete playback;
+    else
+        QTimer::singleShot(endLinger - since, playback, &QObject::deleteLater);
+}
+
 MediaPlatformPlayer::MediaPlatformPlayer(QObject* parent)
     : PlatformPlayer(parent)
-    , m_playback(std::make_unique<Playback>())
+    , m_playback(MediaPlayback::make())
     , m_player(m_playback->player)
     , m_output(m_playback->output)
 {
-    m_player.setAudioOutput(&m_output);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlatformPlayer::onMediaStatus);
     connect(&m_player, &QMediaPlayer::errorOccurred, this, &MediaPlatformPlayer::onError);
-}
-
-MediaPlatformPlayer::~MediaPlatformPlayer()
-{
-    const QElapsedTimer& ended = m_playback->ended;
-    const std::chrono::milliseconds since(ended.isValid() ? ended.elapsed() : endLinger.count());
-    if (since >= endLinger)
-        return;
-    // Left to go once the sink is surely done; one still waiting when the
-    // application ends is left to the system.
-    QTimer::singleShot(endLinger - since, m_playback.release(), &QObject::deleteLater);
 }
 
 PlatformPlayerFactory MediaPlatformPlayer::factory()
@@ -36,15 +43,15 @@ PlatformPlayerFactory MediaPlatformPlayer::factory()
 void MediaPlatformPlayer::open(const QString& path)
 {
     m_player.setSource(QUrl());
-    m_playback->ended.invalidate();
     setStatus(Status::Opening);
-    std::unique_ptr<QFile>& file = m_playback->file;
-    file = std::make_unique<QFile>(path);
+    auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
+        m_playback->source.reset();
         setStatus(Status::Failed);
         return;
     }
     m_player.setSourceDevice(file.get(), QUrl::fromLocalFile(path));
+    m_playback->source = std::move(file);
 }
 
 void MediaPlatformPlayer::setStatus(Status status)
@@ -57,8 +64,6 @@ void MediaPlatformPlayer::setStatus(Status status)
 
 void MediaPlatformPlayer::onMediaStatus(QMediaPlayer::MediaStatus status)
 {
-    if (status == QMediaPlayer::EndOfMedia)
-        m_playback->ended.start();
     // A file the backend could not open still reports itself loaded after
     // its error: an error, once reported, decides.
     if (m_status != Status::Opening)

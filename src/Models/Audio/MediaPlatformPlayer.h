@@ -9,6 +9,36 @@
 #include <chrono>
 #include <memory>
 
+// A media player with an audio output of its own and the device it reads,
+// for every player of the application. The platform's audio sink finishes
+// the end of a file for a moment after the media reports it, and calls back
+// into itself when done: destroyed before that, it is called back freed and
+// takes the process down. So a playback is owned through MediaPlayback::Owner,
+// which lets go of one whose media reached its end shortly before only once
+// endLinger has passed since; one still waiting when the application ends is
+// left to the system.
+class MediaPlayback : public QObject {
+public:
+    static constexpr std::chrono::milliseconds endLinger { 3000 };
+
+    struct Release {
+        void operator()(MediaPlayback* playback) const;
+    };
+    using Owner = std::unique_ptr<MediaPlayback, Release>;
+    static Owner make() { return Owner(new MediaPlayback); }
+
+    // Declared first so the player, which reads it, goes first.
+    std::unique_ptr<QIODevice> source;
+    QMediaPlayer player;
+    QAudioOutput output;
+
+private:
+    MediaPlayback();
+
+    // Started at every end of the media.
+    QElapsedTimer m_ended;
+};
+
 // The platform player over QMediaPlayer with an audio output on the default
 // device (the FFmpeg media backend in this application). The file is handed
 // over as an open device: this Qt's FFmpeg backend cannot open a file URL
@@ -39,32 +69,12 @@ public:
     double duration() const override;
     bool isPlaying() const override;
 
-    // The backend's audio sink may still be finishing the end of the file
-    // for a moment after the media reports its end, and it calls back into
-    // itself when done: destroyed before that, it is called back freed and
-    // takes the process down. A player whose media reached its end shortly
-    // before is therefore let go of only once this time has passed since.
-    static constexpr std::chrono::milliseconds endLinger { 3000 };
-
-    ~MediaPlatformPlayer() override;
-
 private:
-    // What the backend reads and plays into: apart from this player, so
-    // that it can outlive it.
-    struct Playback : QObject {
-        // Declared first so the player, which reads it, goes first.
-        std::unique_ptr<QFile> file;
-        QMediaPlayer player;
-        QAudioOutput output;
-        // Started when the media reached its end.
-        QElapsedTimer ended;
-    };
-
     void setStatus(Status status);
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onError(QMediaPlayer::Error error);
 
-    std::unique_ptr<Playback> m_playback;
+    MediaPlayback::Owner m_playback;
     QMediaPlayer& m_player;
     QAudioOutput& m_output;
     Status m_status = Status::Opening;
