@@ -164,7 +164,11 @@ public:
     // and nothing is stored. Else stores the code; when the token store
     // refuses it, `connection` fails with tokenNotSaved and nothing else
     // happens. Else stores the address, moves to the account folder of the
-    // pair when it is another one, and checks the connection. Without a code
+    // pair when it is another one, and checks the connection. The code is
+    // stored while the caller's event loop goes on; a save asked for while
+    // another still waits for the store takes over, and the earlier one
+    // ends without changing anything more (the code it gave may still be
+    // stored, and a later save without a code then keeps it). Without a code
     // (none, not the empty text, which removes the stored one) the stored
     // code is left alone and the address saved with it; when the store
     // cannot be read the account folder stays the current one.
@@ -247,6 +251,8 @@ Q_SIGNALS:
     void serviceURLChanged();
     // The token store answered at start; awaitsToken() is now false.
     void tokenLoaded();
+    // No code given to saveConnection waits for the token store any more.
+    void tokenSavesEnded(QPrivateSignal);
 
 private:
     static const QString urlKey;
@@ -330,6 +336,10 @@ private:
 
     // Counts the checks started, so that a check can tell it is the latest.
     quint64 m_checks = 0;
+    // Counts the saved connections asked for, the same way.
+    quint64 m_saves = 0;
+    // The codes of saved connections that the token store has not answered.
+    int m_tokenSaves = 0;
     // Counts the moves to another account folder.
     quint64 m_accountMoves = 0;
     // Counts the service test runs started or stopped.

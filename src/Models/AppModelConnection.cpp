@@ -5,6 +5,7 @@
 #include "Models/OperationSteps.h"
 #include "Models/ZozodadiEvent.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace Zozodadi {
@@ -17,9 +18,11 @@ using namespace OperationSteps;
 QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> token)
 {
     QPointer<AppModel> self(this);
+    // Of saves that overlap, the last one asked for decides.
+    const quint64 save = ++m_saves;
     // The stored code is the start's to read first; what is saved follows it.
     co_await tokenArrival();
-    if (!self)
+    if (!self || save != m_saves)
         co_return;
     url = url.trimmed();
     // An address no client can be built on would be stored without a word,
@@ -31,11 +34,30 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
     }
     if (token) {
         token = token->trimmed();
-        if (!m_tokens->write(*token)) {
+        // Held here: the store must last as long as its answer is awaited.
+        const std::shared_ptr<TokenStore> tokens = m_tokens;
+        ++m_tokenSaves;
+        const bool stored = co_await tokens->save(*token);
+        if (!self)
+            co_return;
+        if (--m_tokenSaves == 0)
+            Q_EMIT tokenSavesEnded(QPrivateSignal());
+        if (save != m_saves)
+            co_return;
+        if (!stored) {
             setConnection(ConnectionState::failed(tokenNotSaved));
             co_return;
         }
     } else {
+        // A code an earlier save is still storing is the stored code this
+        // one keeps: the account folder and the check must use it.
+        while (m_tokenSaves > 0) {
+            co_await qCoro(this, &AppModel::tokenSavesEnded);
+            if (!self)
+                co_return;
+        }
+        if (save != m_saves)
+            co_return;
         const TokenLookup stored = m_tokens->lookup();
         if (stored.outcome != TokenLookup::Outcome::unreadable)
             token = stored.token;

@@ -1,12 +1,23 @@
 #include "Models/VoicePreview.h"
 
-#include "Models/Audio/MediaPlatformPlayer.h"
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace Zozodadi {
+
+namespace {
+
+// The buffer the playback reads the fetched sound from, and owns.
+QBuffer& soundOf(MediaPlayback& playback)
+{
+    auto sound = std::make_unique<QBuffer>();
+    QBuffer& held = *sound;
+    playback.source = std::move(sound);
+    return held;
+}
+
+} // namespace
 
 std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
 {
@@ -23,8 +34,11 @@ std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
 VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent)
     : QObject(parent)
     , m_address(address)
+    , m_playback(MediaPlayback::make())
+    , m_sound(soundOf(*m_playback))
+    , m_player(m_playback->player)
+    , m_output(m_playback->output)
 {
-    m_player.setAudioOutput(&m_output);
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs);
     m_reply = network.get(request);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAudioOutput>
+#include "Models/Audio/MediaPlatformPlayer.h"
+
 #include <QBuffer>
-#include <QMediaPlayer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -35,7 +35,7 @@ public:
     // service's: the request goes out bare, with no token.
     VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent = nullptr);
 
-    QMediaPlayer* player() { return &m_player; }
+    QMediaPlayer* player() { return &m_playback->player; }
 
     void play();
     void pause();
@@ -44,10 +44,11 @@ private:
     void fetched();
 
     QUrl m_address;
-    // Declared before the player, which reads it, so it goes after.
-    QBuffer m_sound;
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    MediaPlayback::Owner m_playback;
+    // The playback's source: the sound fetched.
+    QBuffer& m_sound;
+    QMediaPlayer& m_player;
+    QAudioOutput& m_output;
     QNetworkReply* m_reply = nullptr;
     bool m_wanted = false;
 };

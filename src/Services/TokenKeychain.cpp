@@ -75,6 +75,16 @@ TokenLookup lookupOf(const std::optional<Outcome>& outcome)
     return decoder.hasError() ? TokenLookup::absent() : TokenLookup::found(token);
 }
 
+// What a store job's outcome says: none when the keyring did not answer in
+// time, else whether the token was stored.
+std::optional<bool> storedBy(const QString& token, const std::optional<Outcome>& outcome)
+{
+    if (!outcome)
+        return std::nullopt;
+    // Nothing left to remove is no failure.
+    return outcome->error == QKeychain::NoError || (token.isEmpty() && outcome->error == QKeychain::EntryNotFound);
+}
+
 } // namespace
 
 TokenKeychain::TokenKeychain(QString service, QString account, std::chrono::milliseconds timeout)
@@ -129,29 +139,53 @@ void TokenKeychain::remember(const TokenLookup& found)
         m_known.emplace(found.outcome == TokenLookup::Outcome::found ? std::optional(found.token) : std::nullopt);
 }
 
-bool TokenKeychain::write(const QString& token)
+// The job that stores `token`: the empty text removes the item. The keyring
+// replaces an item with the same attributes in one step: the old token is
+// never deleted first, so a refused write keeps it.
+QKeychain::Job* TokenKeychain::storing(const QString& token) const
 {
-    // Whatever happens, what the keyring holds is known only from its answer.
-    m_known.reset();
-    m_unreadable = false;
     if (token.isEmpty()) {
         auto* job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(m_account);
-        const std::optional<Outcome> outcome = run(job, m_timeout);
-        const bool removed
-            = outcome && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound);
-        if (removed)
-            m_known.emplace(std::nullopt);
-        return removed;
+        return job;
     }
-    // The keyring replaces an item with the same attributes in one step: the
-    // old token is never deleted first, so a refused write keeps it.
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(m_account);
     job->setTextData(token);
-    const std::optional<Outcome> outcome = run(job, m_timeout);
-    const bool written = outcome && outcome->error == QKeychain::NoError;
-    if (written)
-        m_known.emplace(token);
-    return written;
+    return job;
+}
+
+bool TokenKeychain::settle(quint64 attempt, const QString& token, std::optional<bool> stored)
+{
+    // An older store that answers after a newer one began tells nothing of
+    // what the item holds once the newer one is done.
+    if (attempt != m_stores)
+        return stored.value_or(false);
+    if (!stored) {
+        // A keyring that did not answer in time may still store the token
+        // later: nothing is known of the item, and the reads that follow
+        // answer at once instead of waiting out the keyring each time.
+        m_known.reset();
+        m_unreadable = true;
+        return false;
+    }
+    // A refusal leaves the item as it was, and what was known of it holds.
+    if (*stored) {
+        m_known.emplace(token.isEmpty() ? std::nullopt : std::optional(token));
+        m_unreadable = false;
+    }
+    return *stored;
+}
+
+bool TokenKeychain::write(const QString& token)
+{
+    const quint64 attempt = ++m_stores;
+    return settle(attempt, token, storedBy(token, run(storing(token), m_timeout)));
+}
+
+QCoro::Task<bool> TokenKeychain::save(QString token)
+{
+    const quint64 attempt = ++m_stores;
+    const std::optional<Outcome> outcome = co_await runLater(storing(token), m_timeout);
+    co_return settle(attempt, token, storedBy(token, outcome));
 }

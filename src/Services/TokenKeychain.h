@@ -6,6 +6,10 @@
 #include <chrono>
 #include <optional>
 
+namespace QKeychain {
+class Job;
+}
+
 // The token as one item of the user's keyring (the Secret Service), through
 // QtKeychain with its plain-text fallback off. Each call waits for the
 // keyring at most `timeout`; a failed or timed-out call reads none (looks up
@@ -13,11 +17,15 @@
 // holds no token. The application is the item's only writer, so the last
 // value read or written is kept and later reads are answered from memory.
 //
-// load() asks the keyring without a local event loop: the caller's loop
-// goes on (the window draws) while the keyring answers. A load that found
-// the keyring unreadable is remembered too, so that the reads which follow
-// answer at once instead of waiting out the keyring again each time; the
-// next load() or write() asks it anew. The keychain must outlive a load.
+// load() and save() ask the keyring without a local event loop: the
+// caller's loop goes on (the window draws) while the keyring answers.
+// write(), and read() and lookup() while nothing is known, run a loop of
+// their own: they are for the programs without a window. A load that found the keyring unreadable is remembered
+// too, as is a store it did not answer in time, so that the reads which
+// follow answer at once instead of waiting out the keyring again each time;
+// the next load, write or save asks it anew. A store the keyring refused
+// leaves what was known of the item. The keychain must outlive a load or
+// a save.
 class TokenKeychain : public TokenStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout { 5000 };
@@ -31,14 +39,25 @@ public:
     QCoro::Task<TokenLookup> load() override;
     bool write(const QString& token) override;
 
+    QCoro::Task<bool> save(QString token) override;
+
 private:
     void remember(const TokenLookup& found);
+    QKeychain::Job* storing(const QString& token) const;
+    // Takes in the keyring's answer to the store numbered `attempt` of
+    // `token`: none when it did not answer in time, else whether it stored
+    // the token. Returns whether it did.
+    bool settle(quint64 attempt, const QString& token, std::optional<bool> stored);
 
     QString m_service;
     QString m_account;
     std::chrono::milliseconds m_timeout;
     // Set once the keyring answered: the item's value, or none for no item.
     std::optional<std::optional<QString>> m_known;
-    // Set when the last load() could not read the keyring.
+    // Set when the last load() could not read the keyring, or the last store
+    // found no answer in time.
     bool m_unreadable = false;
+    // Numbers the stores, so that only the last one started settles what
+    // is known.
+    quint64 m_stores = 0;
 };

@@ -49,6 +49,11 @@ public:
     // write keeps the old token. The empty text removes the item; a missing
     // item counts as removed. False when the store refused.
     virtual bool write(const QString& token) = 0;
+    // The same step as write(), answered when the store answers, while the
+    // caller's event loop goes on: what a window saves through. Until it
+    // answers, the reads tell what the store held before. Of saves that
+    // overlap, the one started last decides what the reads tell after.
+    virtual QCoro::Task<bool> save(QString token) { co_return write(token); }
 };
 
 // A token held in memory only, for the review modes and the models' tests;

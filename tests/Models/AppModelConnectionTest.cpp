@@ -9,6 +9,7 @@ using namespace AppModelFixture;
 
 Q_DECLARE_METATYPE(Zozodadi::ConnectionState)
 Q_DECLARE_METATYPE(TokenLookup)
+Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 
 namespace {
@@ -640,6 +641,45 @@ private Q_SLOTS:
         QCOMPARE(model.player(), player);
         QCOMPARE(idsOf(model.notebooks()), QStringList { u"a"_s });
         QCOMPARE(f.service.requestCount(), 0);
+    }
+
+    // The code is stored while the caller's loop goes on: the save returns
+    // before the store answers, nothing changes until it does, and a save
+    // asked for meanwhile decides. A later one without a code keeps the
+    // code the earlier one stored, for its folder and its check alike.
+    void aLaterSaveTakesOver_data()
+    {
+        QTest::addColumn<std::optional<QString>>("code");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("with a code") << std::optional(u"dois"_s) << u"dois"_s;
+        QTest::newRow("without a code") << std::optional<QString>() << u"um"_s;
+    }
+    void aLaterSaveTakesOver()
+    {
+        QFETCH(std::optional<QString>, code);
+        QFETCH(QString, stored);
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        f.tokens->holdsSaves = true;
+
+        QCoro::Task<void> earlier = model.saveConnection(u"http://127.0.0.1:1"_s, u"um"_s);
+        QVERIFY(!earlier.isReady());
+        settle(100);
+        QCOMPARE(model.serviceURL(), f.address());
+        QCOMPARE(f.tokens->read(), std::optional(token));
+        QCOMPARE(model.connection().kind(), ConnectionState::Kind::connected);
+
+        QCoro::Task<void> later = model.saveConnection(f.address(), code);
+        f.tokens->answerSaves();
+        runTask(std::move(earlier));
+        runTask(std::move(later));
+        QCOMPARE(f.tokens->read(), std::optional(stored));
+        QCOMPARE(model.serviceURL(), f.address());
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), f.address());
+        QCOMPARE(idsOf(model.notebooks()), QStringList { u"a"_s });
+        QCOMPARE(model.player()->directory(), f.account(f.address(), stored).productionsDirectory());
+        QCOMPARE(model.connection().kind(), ConnectionState::Kind::connected);
+        QCOMPARE(f.service.requests().first().header("authorization"), "Bearer " + stored.toUtf8());
     }
 };
 

@@ -8,8 +8,10 @@
 #include "Models/AppModel.h"
 #include "Models/SessionFixture.h"
 
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace AppModelFixture {
 
@@ -67,16 +69,36 @@ template <class T> QStringList idsOf(const QList<T>& records)
     return ids;
 }
 
-// A token store that counts its reads.
+// A token store that counts its reads. Told to hold its saves, it answers
+// them, in the order they were asked, only when the test lets it, as a
+// keyring over D-Bus answers later.
 class CountingTokenStore : public MemoryTokenStore {
 public:
-    using MemoryTokenStore::MemoryTokenStore;
+    explicit CountingTokenStore(std::optional<QString> code = std::nullopt)
+        : MemoryTokenStore(std::move(code))
+    {
+        m_answer.setSingleShot(true);
+    }
+
     int reads = 0;
+    bool holdsSaves = false;
+
     std::optional<QString> read() override
     {
         ++reads;
         return MemoryTokenStore::read();
     }
+    QCoro::Task<bool> save(QString code) override
+    {
+        if (holdsSaves)
+            co_await qCoro(&m_answer, &QTimer::timeout);
+        co_return write(code);
+    }
+    // Answers every save held until now.
+    void answerSaves() { m_answer.start(0); }
+
+private:
+    QTimer m_answer;
 };
 
 struct ModelFixture : Fixture {

@@ -112,6 +112,51 @@ private Q_SLOTS:
         QCOMPARE(empty.known(), TokenLookup::absent());
     }
 
+    // The save a window makes: it returns before the keyring has answered,
+    // with no loop of its own meanwhile (an event queued before it is still
+    // waiting), and the reads answer from what was known until it has.
+    // Then fresh instances read the item it stored or removed.
+    void saveAnswersLater()
+    {
+        if (!busMode().isEmpty())
+            QSKIP("needs the session's keyring");
+        using Zozodadi::Testing::runTask;
+        TokenKeychain keychain = fresh();
+        QVERIFY(keychain.write(QStringLiteral("antigo")));
+        for (const QString& token : { QStringLiteral("código"), QString() }) {
+            bool queuedRan = false;
+            QTimer::singleShot(0, this, [&] { queuedRan = true; });
+            QCoro::Task<bool> saving = keychain.save(token);
+            QVERIFY(!saving.isReady());
+            QVERIFY(!queuedRan);
+            QCOMPARE(keychain.known(), TokenLookup::found(QStringLiteral("antigo")));
+            QVERIFY(runTask(std::move(saving)));
+            QVERIFY(queuedRan);
+            const TokenLookup stored = token.isEmpty() ? TokenLookup::absent() : TokenLookup::found(token);
+            QCOMPARE(keychain.known(), stored);
+            QCOMPARE(fresh().lookup(), stored);
+            QVERIFY(keychain.write(QStringLiteral("antigo")));
+        }
+    }
+
+    // Saves that overlap: the one started last is what the item and the
+    // keychain hold once all have answered.
+    void theLastSaveDecides()
+    {
+        if (!busMode().isEmpty())
+            QSKIP("needs the session's keyring");
+        using Zozodadi::Testing::runTask;
+        TokenKeychain keychain = fresh();
+        QCoro::Task<bool> first = keychain.save(QStringLiteral("primeiro"));
+        QCoro::Task<bool> second = keychain.save(QStringLiteral("segundo"));
+        QCoro::Task<bool> third = keychain.save(QStringLiteral("terceiro"));
+        QVERIFY(runTask(std::move(first)));
+        QVERIFY(runTask(std::move(second)));
+        QVERIFY(runTask(std::move(third)));
+        QCOMPARE(keychain.read(), QStringLiteral("terceiro"));
+        QCOMPARE(fresh().read(), QStringLiteral("terceiro"));
+    }
+
     void bytesThatAreNotUTF8ReadAsNone()
     {
         if (!busMode().isEmpty())
@@ -141,6 +186,10 @@ private Q_SLOTS:
         QCOMPARE(Zozodadi::Testing::runTask(keychain.load()), TokenLookup::unreadable());
         QCOMPARE(keychain.known(), TokenLookup::unreadable());
         QCOMPARE(keychain.read(), std::nullopt);
+        // A save fails at once too, and leaves what was known.
+        QVERIFY(!Zozodadi::Testing::runTask(keychain.save(QStringLiteral("código"))));
+        QVERIFY(!Zozodadi::Testing::runTask(keychain.save(QString())));
+        QCOMPARE(keychain.known(), TokenLookup::unreadable());
         QVERIFY(clock.elapsed() < 2000);
     }
 
@@ -183,6 +232,19 @@ private Q_SLOTS:
         clock.restart();
         QCOMPARE(later.read(), std::nullopt);
         QCOMPARE(later.lookup(), TokenLookup::unreadable());
+        QVERIFY(clock.elapsed() < 100);
+
+        // So does a save; a keyring that did not answer it is not asked
+        // again by the reads that follow.
+        TokenKeychain saving(m_service, m_account, std::chrono::milliseconds(300));
+        ticks = 0;
+        clock.restart();
+        QVERIFY(!Zozodadi::Testing::runTask(saving.save(QStringLiteral("código"))));
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(ticks >= 5);
+        clock.restart();
+        QCOMPARE(saving.known(), TokenLookup::unreadable());
+        QCOMPARE(saving.read(), std::nullopt);
         QVERIFY(clock.elapsed() < 100);
     }
 };

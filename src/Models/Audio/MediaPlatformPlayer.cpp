@@ -2,13 +2,35 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
+MediaPlayback::MediaPlayback()
+{
+    player.setAudioOutput(&output);
+    connect(&player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            m_ended.start();
+    });
+}
+
+void MediaPlayback::Release::operator()(MediaPlayback* playback) const
+{
+    const QElapsedTimer& ended = playback->m_ended;
+    const std::chrono::milliseconds since(ended.isValid() ? ended.elapsed() : endLinger.count());
+    if (since >= endLinger)
+        delete playback;
+    else
+        QTimer::singleShot(endLinger - since, playback, &QObject::deleteLater);
+}
+
 MediaPlatformPlayer::MediaPlatformPlayer(QObject* parent)
     : PlatformPlayer(parent)
+    , m_playback(MediaPlayback::make())
+    , m_player(m_playback->player)
+    , m_output(m_playback->output)
 {
-    m_player.setAudioOutput(&m_output);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlatformPlayer::onMediaStatus);
     connect(&m_player, &QMediaPlayer::errorOccurred, this, &MediaPlatformPlayer::onError);
 }
@@ -22,12 +44,14 @@ void MediaPlatformPlayer::open(const QString& path)
 {
     m_player.setSource(QUrl());
     setStatus(Status::Opening);
-    m_file = std::make_unique<QFile>(path);
-    if (!m_file->open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_playback->source.reset();
         setStatus(Status::Failed);
         return;
     }
-    m_player.setSourceDevice(m_file.get(), QUrl::fromLocalFile(path));
+    m_player.setSourceDevice(file.get(), QUrl::fromLocalFile(path));
+    m_playback->source = std::move(file);
 }
 
 void MediaPlatformPlayer::setStatus(Status status)

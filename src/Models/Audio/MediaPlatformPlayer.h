@@ -3,9 +3,41 @@
 #include "Models/Audio/PlatformPlayer.h"
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
+#include <chrono>
 #include <memory>
+
+// A media player with an audio output of its own and the device it reads,
+// for every player of the application. The platform's audio sink finishes
+// the end of a file for a moment after the media reports it, and calls back
+// into itself when done: destroyed before that, it is called back freed and
+// takes the process down. So a playback is owned through MediaPlayback::Owner,
+// which lets go of one whose media reached its end shortly before only once
+// endLinger has passed since; one still waiting when the application ends is
+// left to the system.
+class MediaPlayback : public QObject {
+public:
+    static constexpr std::chrono::milliseconds endLinger { 3000 };
+
+    struct Release {
+        void operator()(MediaPlayback* playback) const;
+    };
+    using Owner = std::unique_ptr<MediaPlayback, Release>;
+    static Owner make() { return Owner(new MediaPlayback); }
+
+    // Declared first so the player, which reads it, goes first.
+    std::unique_ptr<QIODevice> source;
+    QMediaPlayer player;
+    QAudioOutput output;
+
+private:
+    MediaPlayback();
+
+    // Started at every end of the media.
+    QElapsedTimer m_ended;
+};
 
 // The platform player over QMediaPlayer with an audio output on the default
 // device (the FFmpeg media backend in this application). The file is handed
@@ -42,9 +74,8 @@ private:
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onError(QMediaPlayer::Error error);
 
-    // Declared first so the player, which reads it, goes first.
-    std::unique_ptr<QFile> m_file;
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    MediaPlayback::Owner m_playback;
+    QMediaPlayer& m_player;
+    QAudioOutput& m_output;
     Status m_status = Status::Opening;
 };

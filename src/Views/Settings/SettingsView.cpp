@@ -321,10 +321,13 @@ void SettingsView::save()
     // The code to send: the one typed, else the stored one again; when the
     // store cannot be read, none, so that the stored code is left alone
     // instead of being replaced by an empty one, which would remove it.
+    // None too while the store has not answered yet: the window never waits
+    // for it here, and the model keeps the code the store then gives.
     std::optional<QString> code = m_token->text();
     if (code->isEmpty()) {
-        const TokenLookup stored = m_tokens.lookup();
-        code = stored.outcome == TokenLookup::Outcome::unreadable ? std::nullopt : std::optional(stored.token);
+        const std::optional<TokenLookup> stored = m_tokens.known();
+        code = !stored || stored->outcome == TokenLookup::Outcome::unreadable ? std::nullopt
+                                                                              : std::optional(stored->token);
     }
     connectWith(m_url->text(), std::move(code));
 }

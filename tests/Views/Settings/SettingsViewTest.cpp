@@ -404,6 +404,47 @@ private Q_SLOTS:
         s.grab(u"settings-failed"_s);
     }
 
+    // The keyring answers later: the press returns at once, the window
+    // reads "Conectando…" until the store answers, and then shows what the
+    // store said.
+    void theWindowGoesOnWhileTheCodeIsStored_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stored") << false;
+        QTest::newRow("refused") << true;
+    }
+    void theWindowGoesOnWhileTheCodeIsStored()
+    {
+        QFETCH(bool, refused);
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        f.tokens->holdsSaves = true;
+        f.tokens->setRefusesWrites(refused);
+        Settings s(f);
+        s.type(s.view->codeField(), u"novo"_s);
+        s.press(s.view->connectButton());
+        QVERIFY(s.view->isSaving());
+        QCOMPARE(s.view->connectButton()->text(), u"Conectando…"_s);
+        QVERIFY(!s.view->connectButton()->isEnabled());
+        QTest::qWait(100);
+        QVERIFY(s.view->isSaving());
+        QCOMPARE(f.tokens->read(), std::optional(token));
+        QVERIFY(s.view->connectedStatus());
+
+        f.tokens->answerSaves();
+        QTRY_VERIFY(!s.view->isSaving());
+        QCOMPARE(s.view->codeField()->text(), QString());
+        QCOMPARE(s.view->connectButton()->text(), u"Salvar e conectar"_s);
+        QCOMPARE(f.tokens->read(), std::optional(refused ? token : u"novo"_s));
+        if (refused) {
+            QVERIFY(s.view->failureStatus());
+            QCOMPARE(s.view->failureStatus()->accessibleName(), u"Não foi possível guardar o código no chaveiro."_s);
+        } else {
+            QTRY_VERIFY(s.view->connectedStatus());
+            QVERIFY(!s.view->failureStatus());
+        }
+    }
+
     // An address without "http://" or "https://" is said to be one, in the
     // status beside the button, instead of being saved without a word.
     void anAddressWithoutSchemeIsSaid()
