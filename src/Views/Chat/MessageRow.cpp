@@ -269,19 +269,20 @@ QSize MessageRow::minimumSizeHint() const
 
 bool MessageRow::event(QEvent* event)
 {
-    // A part changed its size (a chip's words arrived, a text was set): the
-    // row's own height may follow.
+    // A part changed its size: a chip's words arrived, or more of a long
+    // text was laid out and its height settled.
     if (event->type() == QEvent::LayoutRequest) {
-        // Only the chips can have changed: their new sizes move them, and
-        // the list hears of it only when the row's height changes. The text
-        // keeps its place and is not laid out again.
-        if (readChipSizes()) {
-            const int before = heightForWidth(width());
-            m_measuredWidth = -1;
+        // The chips' new sizes move them, the text's new height moves the
+        // chips under it; the text is not laid out again for either, and
+        // the list hears of it only when the row's height changes.
+        const int before = heightForWidth(width());
+        const bool chips = readChipSizes();
+        m_measuredWidth = -1;
+        const int after = heightForWidth(width());
+        if (chips || after != before)
             place();
-            if (heightForWidth(width()) != before)
-                updateGeometry();
-        }
+        if (after != before)
+            updateGeometry();
         return true;
     }
     return QWidget::event(event);
