@@ -57,9 +57,9 @@ TextBlock::Measure::AtWidth TextBlock::Measure::at(int width, bool wholly) const
     const qreal shown = m_document->textWidth();
     m_document->setTextWidth(width);
     AtWidth sizes { width, 0, 0 };
-    if (wholly) {
-        const qreal ideal = m_layout->idealWidth();
-        sizes.used = width < 0 ? int(std::ceil(ideal)) : std::min(width, int(std::ceil(ideal)));
+    if (wholly || m_layout->isExact()) {
+        const int ideal = int(std::ceil(m_layout->idealWidth()));
+        sizes.used = width < 0 ? ideal : std::min(width, ideal);
     }
     sizes.height = int(std::ceil(m_layout->documentSize().height()));
     if (m_layout->isExact()) {

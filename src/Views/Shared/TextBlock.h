@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QTextEdit>
 #include <array>
+#include <limits>
 #include <memory>
 
 class QTextDocument;
@@ -69,7 +70,8 @@ public:
     private:
         friend class TextBlock;
         struct AtWidth {
-            int width = -1;
+            // -1: lines of their own, unbroken; an empty entry is none.
+            int width = std::numeric_limits<int>::min();
             int height = 0;
             int used = 0;
         };

@@ -157,9 +157,10 @@ private Q_SLOTS:
         row->setGeometry(0, 0, 700, row->heightForWidth(700));
         QCOMPARE(shown->height(), shown->measure().heightForWidth(shown->width()));
         const QRect textArea = shown->geometry();
-        QVERIFY(row->chips().first()->y() > textArea.bottom());
-        QVERIFY(row->chips().first()->y() - textArea.bottom() < 20);
-        QCOMPARE(row->chips().last()->geometry().bottom(), row->height() - 1);
+        const int firstChip = row->chips().first()->mapTo(row, QPoint(0, 0)).y();
+        QVERIFY(firstChip > textArea.bottom());
+        QVERIFY(firstChip - textArea.bottom() < 20);
+        QCOMPARE(row->chips().last()->mapTo(row, QPoint(0, row->chips().last()->height() - 1)).y(), row->height() - 1);
 
         QTextCursor last(shown->document());
         last.setPosition(shown->document()->find(u"derradeira"_s).selectionStart() + 2);
