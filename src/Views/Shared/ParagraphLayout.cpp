@@ -128,6 +128,9 @@ void ParagraphLayout::layOutParagraph(const QTextBlock& block, Paragraph& paragr
     if (format.nonBreakableLines() || m_width < 0)
         option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
+    // A paragraph on screen is drawn again at every change of what stands
+    // around it: its glyphs are kept rather than shaped anew each time.
+    layout->setCacheEnabled(true);
 
     const qreal width = m_width < 0 ? unbounded : m_width;
     qint64 y = 0;
