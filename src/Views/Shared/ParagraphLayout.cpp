@@ -69,7 +69,6 @@ void ParagraphLayout::documentChanged(int from, int charsRemoved, int charsAdded
     if (!relayoutOnly)
         m_contentDirty = true;
     sync();
-    Q_EMIT documentSizeChanged(documentSize());
     Q_EMIT update(QRectF(0, 0, unbounded, unbounded));
 }
 
@@ -105,13 +104,6 @@ void ParagraphLayout::sync() const
     m_exactHeight = m_exactLines = m_exactChars = m_wrappedLines = 0;
     m_stackDirty = true;
 
-    if (doc->characterCount() <= wholeAtOnce) {
-        qsizetype i = 0;
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-            layOutParagraph(block, m_paragraphs[size_t(i++)]);
-    } else if (m_refining) {
-        const_cast<QBasicTimer&>(m_refine).start(0, const_cast<ParagraphLayout*>(this));
-    }
 }
 
 void ParagraphLayout::layOutParagraph(const QTextBlock& block, Paragraph& paragraph) const
@@ -194,6 +186,16 @@ void ParagraphLayout::restack() const
     sync();
     if (!m_stackDirty)
         return;
+    // A short text is laid out whole when first measured or drawn at a
+    // width, not before: a width only passed through costs nothing.
+    if (document()->characterCount() <= wholeAtOnce) {
+        qsizetype i = 0;
+        for (QTextBlock block = document()->begin(); block.isValid() && i < qsizetype(m_paragraphs.size());
+             block = block.next(), ++i) {
+            if (!m_paragraphs[size_t(i)].exact)
+                layOutParagraph(block, m_paragraphs[size_t(i)]);
+        }
+    }
     estimate();
     m_tops.resize(m_paragraphs.size() + 1);
     qint64 y = 0;
@@ -337,6 +339,9 @@ void ParagraphLayout::draw(QPainter* painter, const PaintContext& context)
 {
     const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, unbounded, pixels(total()));
     layOut(clip.top(), clip.bottom());
+    // What is on screen comes first; the rest from the next turns on.
+    if (m_refining && !m_refine.isActive() && !isExact())
+        m_refine.start(0, this);
     const qsizetype first = paragraphAt(clip.top());
     if (first < 0)
         return;
@@ -371,8 +376,6 @@ void ParagraphLayout::setRefining(bool refining)
     m_refining = refining;
     if (!refining)
         m_refine.stop();
-    else if (!isExact())
-        m_refine.start(0, this);
 }
 
 void ParagraphLayout::timerEvent(QTimerEvent* event)

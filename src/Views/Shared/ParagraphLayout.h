@@ -44,8 +44,8 @@ public:
     qreal idealWidth() const;
     // Lays out the paragraphs that reach into [top, bottom).
     void layOut(qreal top, qreal bottom) const;
-    // Lays out paragraphs left between turns of the event loop, telling
-    // each change of height.
+    // Once drawn, lays out the paragraphs left between turns of the event
+    // loop, telling each change of height.
     void setRefining(bool refining);
     // How many paragraphs were laid out, at any width.
     int paragraphsLaidOut() const { return m_laidOut; }

@@ -57,11 +57,12 @@ TextBlock::Measure::AtWidth TextBlock::Measure::at(int width, bool wholly) const
     const qreal shown = m_document->textWidth();
     m_document->setTextWidth(width);
     AtWidth sizes { width, 0, 0 };
+    sizes.height = int(std::ceil(m_layout->documentSize().height()));
     if (wholly || m_layout->isExact()) {
         const int ideal = int(std::ceil(m_layout->idealWidth()));
         sizes.used = width < 0 ? ideal : std::min(width, ideal);
+        sizes.height = int(std::ceil(m_layout->documentSize().height()));
     }
-    sizes.height = int(std::ceil(m_layout->documentSize().height()));
     if (m_layout->isExact()) {
         std::rotate(m_widths.begin(), m_widths.end() - 1, m_widths.end());
         m_widths.front() = sizes;
