@@ -12,10 +12,11 @@ namespace Zozodadi {
 // must: those drawn, hit or asked for by position. Laying out a long text
 // whole takes long (its words are shaped one by one); a reader sees a
 // screenful of it. The other paragraphs stand at a height estimated from
-// their length and from the lines laid out so far. Once refining is on, they
-// are laid out a few at a time between turns of the event loop, and the
-// height settles on the exact figure. A document short enough is laid out
-// whole at once, so its height is exact from the start.
+// their length and from the lines laid out so far. Once the document has
+// been drawn with refining on, they are laid out a few at a time between
+// turns of the event loop, and the height settles on the exact figure. A
+// document short enough is laid out whole when first measured or drawn at a
+// width, so its height is exact from the start.
 //
 // Lines stand where the standard layout puts them, for the documents a text
 // block writes: one frame without margins, paragraphs with a line distance.
