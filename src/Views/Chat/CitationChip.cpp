@@ -9,6 +9,7 @@
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -83,20 +84,56 @@ QSize CitationChip::unloadedSize(qint64 number, qreal scale)
     return measure(number, unloadedLabel, scale).size;
 }
 
+namespace {
+
+// The faces and the cut words of a chip at a scale. An answer measures
+// hundreds of chips at once, nearly all with the same words ("trecho"):
+// shaping the words and finding the faces once for all of them matters.
+struct Words {
+    QFont badgeFont;
+    QFont labelFont;
+    qreal badgeHeight;
+    QString label;
+    QSizeF labelSize;
+};
+
+const Words& wordsAt(const QString& words, qreal scale)
+{
+    // Passages' words come from outside: the table is emptied once it
+    // holds more than a long answer's worth.
+    static QHash<std::pair<QString, qreal>, Words> known;
+    const std::pair<QString, qreal> key { words, scale };
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    if (known.size() >= 1024)
+        known.clear();
+    Words w;
+    w.badgeFont = Theme::text(10.5 * scale, QFont::DemiBold);
+    w.labelFont = Theme::text(11.5 * scale);
+    const QFontMetricsF badgeMetrics(w.badgeFont), labelMetrics(w.labelFont);
+    w.badgeHeight = badgeMetrics.height();
+    w.label = labelMetrics.elidedText(words, Qt::ElideRight, labelLimit * scale);
+    w.labelSize = QSizeF(std::min(labelLimit * scale, labelMetrics.horizontalAdvance(w.label)), labelMetrics.height());
+    return *known.insert(key, std::move(w));
+}
+
+} // namespace
+
 CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words, qreal scale)
 {
     Metrics m;
     m.scale = scale;
     const qreal s = m.scale;
-    m.badgeFont = Theme::text(10.5 * s, QFont::DemiBold);
-    m.labelFont = Theme::text(11.5 * s);
+    const Words& cut = wordsAt(words, s);
+    m.badgeFont = cut.badgeFont;
+    m.labelFont = cut.labelFont;
     m.number = QString::number(number);
-    const QFontMetricsF badgeMetrics(m.badgeFont), labelMetrics(m.labelFont);
-    m.label = labelMetrics.elidedText(words, Qt::ElideRight, labelLimit * s);
+    m.label = cut.label;
 
-    const QSizeF badge(std::max(badgeSide * s, badgeMetrics.horizontalAdvance(m.number) + 2 * badgePadding * s),
-        std::max(badgeSide * s, badgeMetrics.height()));
-    const QSizeF label(std::min(labelLimit * s, labelMetrics.horizontalAdvance(m.label)), labelMetrics.height());
+    const QSizeF badge(
+        std::max(badgeSide * s, QFontMetricsF(m.badgeFont).horizontalAdvance(m.number) + 2 * badgePadding * s),
+        std::max(badgeSide * s, cut.badgeHeight));
+    const QSizeF label = cut.labelSize;
     const qreal rowHeight = std::max(badge.height(), label.height());
     const qreal height = std::ceil(rowHeight + 2 * verticalInset * s);
     const qreal width = std::ceil((leadingInset + gap + trailingInset) * s + badge.width() + label.width());

@@ -88,7 +88,7 @@ struct MessageRow::Layout {
     QRect failure;
     QRect retry;
     QRect chips;
-    QList<QPointF> chipOrigins; // in the row
+    QList<QPointF> chipOrigins; // in the chips' area
     int height = 0;
 };
 
@@ -141,8 +141,14 @@ MessageRow::MessageRow(
     // The chips stand in the row itself: a chip whose size changes asks the
     // row, which moves the chips and leaves the text as it is.
     if (m_message.role == MessageRole::assistant) {
-        for (const Citation& citation : ChatRules::chipOrder(m_message.citations))
-            m_chips.append(new CitationChip(citation, loader, this));
+        const QList<Citation> citations = ChatRules::chipOrder(m_message.citations);
+        if (!citations.isEmpty()) {
+            m_chipArea = new QWidget(this);
+            // A chip's size change reaches the row through its area.
+            m_chipArea->installEventFilter(this);
+        }
+        for (const Citation& citation : citations)
+            m_chips.append(new CitationChip(citation, loader, m_chipArea));
     }
     applyLook(std::move(measure));
 }
@@ -210,8 +216,6 @@ MessageRow::Layout MessageRow::layoutOf(const Measure& measure, const QList<QSiz
             const FlowLayout::Arrangement flow = FlowLayout::arrange(chips, chipSpacing * s, column);
             l.chips = QRect(0, top, column, int(std::ceil(flow.size.height())));
             l.chipOrigins = flow.origins;
-            for (QPointF& origin : l.chipOrigins)
-                origin.ry() += top;
             l.height = l.chips.bottom() + 1;
         }
         return l;
@@ -267,21 +271,31 @@ QSize MessageRow::minimumSizeHint() const
     return QSize(0, 0);
 }
 
+bool MessageRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_chipArea && event->type() == QEvent::LayoutRequest) {
+        MessageRow::event(event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool MessageRow::event(QEvent* event)
 {
-    // A part changed its size (a chip's words arrived, a text was set): the
-    // row's own height may follow.
+    // A part changed its size: a chip's words arrived, or more of a long
+    // text was laid out and its height settled.
     if (event->type() == QEvent::LayoutRequest) {
-        // Only the chips can have changed: their new sizes move them, and
-        // the list hears of it only when the row's height changes. The text
-        // keeps its place and is not laid out again.
-        if (readChipSizes()) {
-            const int before = heightForWidth(width());
-            m_measuredWidth = -1;
+        // The chips' new sizes move them, the text's new height moves the
+        // chips under it; the text is not laid out again for either, and
+        // the list hears of it only when the row's height changes.
+        const int before = heightForWidth(width());
+        const bool chips = readChipSizes();
+        m_measuredWidth = -1;
+        const int after = heightForWidth(width());
+        if (chips || after != before)
             place();
-            if (heightForWidth(width()) != before)
-                updateGeometry();
-        }
+        if (after != before)
+            updateGeometry();
         return true;
     }
     return QWidget::event(event);
@@ -305,11 +319,22 @@ void MessageRow::place()
         m_failure->setGeometry(l.failure);
         m_retry->setGeometry(l.retry);
     }
+    if (!m_chipArea)
+        return;
+    m_chipArea->setGeometry(l.chips);
+    // Moving a chip costs a look at every other: the chips move only when
+    // their arrangement changed, not when the text above them grew.
+    QList<QRect> places;
+    places.reserve(m_chips.size());
     for (qsizetype i = 0; i < m_chips.size() && i < l.chipOrigins.size(); ++i) {
         const QPointF origin = l.chipOrigins.at(i);
-        m_chips.at(i)->setGeometry(
-            QRect(QPoint(qRound(origin.x()), qRound(origin.y())), m_chipSizes.at(i).toSize()));
+        places.append(QRect(QPoint(qRound(origin.x()), qRound(origin.y())), m_chipSizes.at(i).toSize()));
     }
+    if (places == m_chipPlaces)
+        return;
+    m_chipPlaces = places;
+    for (qsizetype i = 0; i < places.size(); ++i)
+        m_chips.at(i)->setGeometry(places.at(i));
 }
 
 void MessageRow::paintEvent(QPaintEvent*)

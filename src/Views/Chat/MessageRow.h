@@ -21,7 +21,8 @@ namespace Zozodadi {
 //
 // The row lays out its parts itself; its height follows the width given.
 // Its texts are measured once per scale and laid out once per width; a chip
-// that changes its size moves the chips after it and leaves the text alone.
+// that changes its size moves the chips after it and leaves the text alone,
+// and a text whose height settles moves the chips' area, not each chip.
 class MessageRow : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +75,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -92,7 +94,11 @@ private:
     TextBlock* m_text;
     TextBlock* m_failure = nullptr;
     QPushButton* m_retry = nullptr;
+    // The chips stand in an area of their own under the text, which moves
+    // as one when the text's height changes.
+    QWidget* m_chipArea = nullptr;
     QList<CitationChip*> m_chips;
+    QList<QRect> m_chipPlaces;
     QList<QSizeF> m_chipSizes;
     // The height at the width last asked; forgotten when a part changes.
     mutable int m_measuredWidth = -1;

@@ -1,16 +1,86 @@
 #include "Views/Chat/VisibleAreaWatch.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QWidget>
 
 namespace Zozodadi {
+
+// The events of one ancestor that matter to the watches under it, handed to
+// each of them. It lives as long as the ancestor, as its child.
+class AncestorEvents : public QObject {
+public:
+    static AncestorEvents* of(QWidget* ancestor)
+    {
+        AncestorEvents*& events = all()[ancestor];
+        if (!events)
+            events = new AncestorEvents(ancestor);
+        return events;
+    }
+
+    static AncestorEvents* find(QWidget* ancestor) { return all().value(ancestor); }
+
+    ~AncestorEvents() override { all().remove(m_ancestor); }
+
+    // In the order they came, which is the order they hear in.
+    QList<VisibleAreaWatch*> watches;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ParentChange: {
+            // Following the new ancestors changes this very set.
+            const QList<VisibleAreaWatch*> now = watches;
+            for (VisibleAreaWatch* watch : now) {
+                watch->followAncestors();
+                watch->schedule();
+            }
+            break;
+        }
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            for (VisibleAreaWatch* watch : std::as_const(watches))
+                watch->schedule();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit AncestorEvents(QWidget* ancestor)
+        : QObject(ancestor)
+        , m_ancestor(ancestor)
+    {
+        ancestor->installEventFilter(this);
+    }
+
+    static QHash<QWidget*, AncestorEvents*>& all()
+    {
+        static QHash<QWidget*, AncestorEvents*> events;
+        return events;
+    }
+
+    QWidget* m_ancestor;
+};
 
 VisibleAreaWatch::VisibleAreaWatch(QWidget* widget)
     : QObject(widget)
     , m_widget(widget)
 {
+    m_widget->installEventFilter(this);
     followAncestors();
     schedule();
+}
+
+VisibleAreaWatch::~VisibleAreaWatch()
+{
+    leaveAncestors();
 }
 
 bool VisibleAreaWatch::onScreen(const QWidget* widget)
@@ -29,16 +99,22 @@ bool VisibleAreaWatch::onScreen(const QWidget* widget)
     return !shown.isEmpty() && !current->isMinimized();
 }
 
-void VisibleAreaWatch::followAncestors()
+void VisibleAreaWatch::leaveAncestors()
 {
     for (const QPointer<QWidget>& ancestor : std::as_const(m_ancestors)) {
-        if (ancestor)
-            ancestor->removeEventFilter(this);
+        if (!ancestor)
+            continue;
+        if (AncestorEvents* events = AncestorEvents::find(ancestor))
+            events->watches.removeOne(this);
     }
     m_ancestors.clear();
-    m_widget->installEventFilter(this);
+}
+
+void VisibleAreaWatch::followAncestors()
+{
+    leaveAncestors();
     for (QWidget* ancestor = m_widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        ancestor->installEventFilter(this);
+        AncestorEvents::of(ancestor)->watches.append(this);
         m_ancestors.append(ancestor);
         if (ancestor->isWindow())
             break;

@@ -16,12 +16,15 @@ namespace Zozodadi {
 // It follows the moves, resizes, shows and hides of the widget and of every
 // ancestor (scrolling moves an ancestor), and decides once the events of a
 // turn of the event loop are handled, so a layout pass reports at most one
-// change.
+// change. The watches under an ancestor share one look at its events: a long
+// answer's hundreds of chips would otherwise each be handed every event of
+// the list and the window.
 class VisibleAreaWatch : public QObject {
     Q_OBJECT
 public:
     // Watches `widget`, which owns the watch.
     explicit VisibleAreaWatch(QWidget* widget);
+    ~VisibleAreaWatch() override;
 
     bool isOnScreen() const { return m_onScreen; }
 
@@ -35,7 +38,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class AncestorEvents;
     void followAncestors();
+    void leaveAncestors();
     void schedule();
     void check();
 

@@ -1,6 +1,7 @@
 #include "Views/Shared/TextBlock.h"
 
 #include "Views/Shared/CitationText.h"
+#include "Views/Shared/ParagraphLayout.h"
 #include "Views/Shared/SpokenText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,6 +17,7 @@ namespace Zozodadi {
 
 TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
     : m_document(std::make_unique<QTextDocument>())
+    , m_layout(new ParagraphLayout(m_document.get()))
 {
     QTextOption wrapping = m_document->defaultTextOption();
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -25,47 +27,59 @@ TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
     fill(m_document.get(), kind, text, look);
 }
 
-int TextBlock::Measure::naturalWidth() const
-{
-    if (m_naturalWidth < 0) {
-        m_document->setTextWidth(-1);
-        ++m_layouts;
-        m_naturalWidth = int(std::ceil(m_document->idealWidth()));
-    }
-    return m_naturalWidth;
-}
-
 TextBlock::Measure::~Measure() = default;
 TextBlock::Measure::Measure(Measure&&) noexcept = default;
 TextBlock::Measure& TextBlock::Measure::operator=(Measure&&) noexcept = default;
 
-const TextBlock::Measure::AtWidth& TextBlock::Measure::at(int width) const
+int TextBlock::Measure::naturalWidth() const
 {
-    width = std::max(width, 1);
+    if (m_naturalWidth < 0)
+        m_naturalWidth = at(-1, true).used;
+    return m_naturalWidth;
+}
+
+int TextBlock::Measure::layouts() const
+{
+    return m_layout->paragraphsLaidOut();
+}
+
+TextBlock::Measure::AtWidth TextBlock::Measure::at(int width, bool wholly) const
+{
+    width = width < 0 ? -1 : std::max(width, 1);
     const auto known = std::find_if(
         m_widths.begin(), m_widths.end(), [width](const AtWidth& sizes) { return sizes.width == width; });
     if (known != m_widths.end()) {
         std::rotate(m_widths.begin(), known, known + 1);
         return m_widths.front();
     }
-    // Setting a width lays the whole document out again, even the width it
-    // has: done once here, for both sizes.
+    // A block lays the document out at its own width, and keeps it there:
+    // a size asked at another width is taken there and the width given back.
+    const qreal shown = m_document->textWidth();
     m_document->setTextWidth(width);
-    ++m_layouts;
-    std::rotate(m_widths.begin(), m_widths.end() - 1, m_widths.end());
-    m_widths.front() = { width, int(std::ceil(m_document->size().height())),
-        std::min(width, int(std::ceil(m_document->idealWidth()))) };
-    return m_widths.front();
+    AtWidth sizes { width, 0, 0 };
+    sizes.height = int(std::ceil(m_layout->documentSize().height()));
+    if (wholly || m_layout->isExact()) {
+        const int ideal = int(std::ceil(m_layout->idealWidth()));
+        sizes.used = width < 0 ? ideal : std::min(width, ideal);
+        sizes.height = int(std::ceil(m_layout->documentSize().height()));
+    }
+    if (m_layout->isExact()) {
+        std::rotate(m_widths.begin(), m_widths.end() - 1, m_widths.end());
+        m_widths.front() = sizes;
+    }
+    if (m_shown && shown != width)
+        m_document->setTextWidth(shown);
+    return sizes;
 }
 
 int TextBlock::Measure::heightForWidth(int width) const
 {
-    return at(width).height;
+    return at(std::max(width, 1), false).height;
 }
 
 int TextBlock::Measure::usedWidth(int width) const
 {
-    return at(width).used;
+    return at(std::max(width, 1), true).used;
 }
 
 TextBlock::TextBlock(Kind kind, QWidget* parent)
@@ -85,7 +99,15 @@ TextBlock::TextBlock(Kind kind, QWidget* parent)
     rebuild();
 }
 
-TextBlock::~TextBlock() = default;
+TextBlock::~TextBlock()
+{
+    // The measure's document goes with the measure, before the editor that
+    // shows it: the editor is given one of its own to the end.
+    if (m_measure)
+        m_measure->m_shown = false;
+    QObject::disconnect(m_sizeWatch);
+    setDocument(new QTextDocument(this));
+}
 
 void TextBlock::bare(QTextEdit* edit)
 {
@@ -177,9 +199,35 @@ void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, co
 void TextBlock::rebuild(std::shared_ptr<const Measure> measure)
 {
     setFont(m_look.font);
-    fill(document(), m_kind, m_text, m_look);
-    m_measure = measure ? std::move(measure) : std::make_shared<const Measure>(m_kind, m_text, m_look);
+    adopt(measure ? std::move(measure) : std::make_shared<const Measure>(m_kind, m_text, m_look));
     updateGeometry();
+}
+
+void TextBlock::adopt(std::shared_ptr<const Measure> measure)
+{
+    if (m_measure) {
+        m_measure->m_shown = false;
+        m_measure->m_layout->setRefining(false);
+        QObject::disconnect(m_sizeWatch);
+    }
+    // The block shows the document it is measured by, so the text is laid
+    // out once for both; a paragraph laid out later, or a height that
+    // settles, changes the block's height.
+    setDocument(measure->m_document.get());
+    measure->m_shown = m_sized;
+    measure->m_layout->setRefining(true);
+    m_sizeWatch = connect(measure->m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        [this] { updateGeometry(); });
+    m_measure = std::move(measure);
+}
+
+void TextBlock::resizeEvent(QResizeEvent* event)
+{
+    // Given its size, the block keeps its document at its width from now
+    // on; until then a size asked at some width may leave it there.
+    m_sized = true;
+    m_measure->m_shown = true;
+    QTextEdit::resizeEvent(event);
 }
 
 int TextBlock::heightForWidth(int width) const

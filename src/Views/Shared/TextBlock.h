@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QTextEdit>
 #include <array>
+#include <limits>
 #include <memory>
 
 class QTextDocument;
 
 namespace Zozodadi {
+
+class ParagraphLayout;
 
 // A block of text as tall as it runs at the width it is given, for a list
 // that does the scrolling: a message, an answer with its citation marks
@@ -40,10 +43,12 @@ public:
     };
 
     // The sizes a text takes, without a widget: a list sizes with it the
-    // texts it has not made yet, and a block measures itself with it
-    // without laying out the document it shows. The text is laid out once
-    // per width asked (a long text takes long to lay out): the last few
-    // widths are kept, so asking again at a width costs nothing.
+    // texts it has not made yet, and a block shows the very document it is
+    // measured by, so the text is laid out once for both. A long text is
+    // laid out a paragraph at a time (Views/Shared/ParagraphLayout.h): its
+    // height is estimated at first, then exact once the block showing it
+    // has laid out the rest, a few paragraphs a turn. Exact sizes of the
+    // last few widths are kept, so asking again at a width costs nothing.
     class Measure {
     public:
         Measure(Kind kind, const QString& text, const Look& look);
@@ -54,25 +59,33 @@ public:
         // The width the text takes on lines of its own, unbroken; laid out
         // for it only when asked.
         int naturalWidth() const;
+        // The height so far: exact for a short text, estimated in part for
+        // a long one until it is all laid out.
         int heightForWidth(int width) const;
         // The width of the widest line when the text is broken at `width`.
         int usedWidth(int width) const;
-        // How many times the text was laid out at a width.
-        int layouts() const { return m_layouts; }
+        // How many paragraphs were laid out, at any width.
+        int layouts() const;
 
     private:
+        friend class TextBlock;
         struct AtWidth {
-            int width = -1;
+            // -1: lines of their own, unbroken; an empty entry is none.
+            int width = std::numeric_limits<int>::min();
             int height = 0;
             int used = 0;
         };
-        const AtWidth& at(int width) const;
+        // The sizes at `width`, `used` only when `wholly`; the document is
+        // left at the width a block shows it.
+        AtWidth at(int width, bool wholly) const;
 
         std::unique_ptr<QTextDocument> m_document;
+        ParagraphLayout* m_layout;
+        // A block shows the document at its own width.
+        mutable bool m_shown = false;
         mutable int m_naturalWidth = -1;
-        // Newest first.
+        // Exact sizes only, newest first.
         mutable std::array<AtWidth, 4> m_widths {};
-        mutable int m_layouts = 0;
     };
 
     explicit TextBlock(Kind kind = Kind::plain, QWidget* parent = nullptr);
@@ -104,9 +117,11 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild(std::shared_ptr<const Measure> measure = nullptr);
+    void adopt(std::shared_ptr<const Measure> measure);
     // Writes `text` into `document` as a block of this kind and look shows it.
     static void fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
 
@@ -114,6 +129,8 @@ private:
     QString m_text;
     Look m_look;
     std::shared_ptr<const Measure> m_measure;
+    QMetaObject::Connection m_sizeWatch;
+    bool m_sized = false;
 };
 
 } // namespace Zozodadi

@@ -95,6 +95,7 @@ void ReporterPressStyle::apply(QAbstractButton* button)
 ReporterPressStyle::ReporterPressStyle(QAbstractButton* button)
     : QGraphicsEffect(button)
     , m_button(button)
+    , m_drawnScale(designScale(button))
 {
 }
 
@@ -106,11 +107,15 @@ qreal ReporterPressStyle::scale() const
 QRectF ReporterPressStyle::boundingRectFor(const QRectF& rect) const
 {
     // Room for the one unit the pressed picture moves down.
-    return rect.adjusted(0, 0, 0, std::ceil(scale()));
+    return rect.adjusted(0, 0, 0, std::ceil(m_drawnScale));
 }
 
 void ReporterPressStyle::draw(QPainter* painter)
 {
+    if (const qreal now = scale(); now != m_drawnScale) {
+        m_drawnScale = now;
+        updateBoundingRect();
+    }
     drawPicture(painter);
     // The focus edge stays where the button is, pressed or not.
     if (FocusEdge::shows(m_button))

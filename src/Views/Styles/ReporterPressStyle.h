@@ -38,6 +38,10 @@ private:
     void drawPicture(QPainter* painter);
 
     QPointer<QAbstractButton> m_button;
+    // The scale at the last drawing: the window asks for the bounding
+    // rectangle of every button beside each one it repaints, too often to
+    // look for the canvas each time.
+    qreal m_drawnScale;
 };
 
 } // namespace Zozodadi

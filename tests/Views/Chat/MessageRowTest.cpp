@@ -1,12 +1,16 @@
 #include "Views/Chat/MessageRow.h"
 
 #include "Support/BundledFonts.h"
+#include "Views/Shared/ParagraphLayout.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
+#include <memory>
 
 using namespace Zozodadi;
 using namespace Qt::StringLiterals;
@@ -117,6 +121,52 @@ private Q_SLOTS:
                 QVERIFY(chip->y() > before.y() || chip->x() > before.right());
             }
         }
+    }
+
+    // A long answer is laid out as it shows: its height settles on the
+    // exact figure, the chips stand under the text wherever it ends, and a
+    // word far down is selected by a double click like any other.
+    void aLongAnswerSettlesWithItsChipsUnderIt()
+    {
+        ReporterCanvas canvas;
+        canvas.resize(1536, 1024);
+        QString text;
+        const QString sentence = u"Uma frase sobre as contas da cooperativa e a eleição da coordenação [1]. "_s;
+        for (int i = 0; text.size() < 40'000; ++i)
+            text += sentence + (i % 4 == 3 ? u"\n\n"_s : QString());
+        text += u"Palavra derradeira."_s;
+        auto* row = new MessageRow(said(MessageRole::assistant, text, numbered(30)), {}, &canvas);
+        const int estimated = row->heightForWidth(700);
+        row->setGeometry(0, 0, 700, estimated);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        auto* shown = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
+
+        const auto* layout = qobject_cast<const ParagraphLayout*>(shown->document()->documentLayout());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->isExact(), 10'000);
+        // Set whole by the standard layout, the text is as tall.
+        std::unique_ptr<QTextDocument> twin(shown->document()->clone());
+        twin->setDocumentLayout(nullptr);
+        twin->setDefaultFont(shown->document()->defaultFont());
+        twin->setDefaultTextOption(shown->document()->defaultTextOption());
+        twin->setDocumentMargin(0);
+        twin->setTextWidth(shown->width());
+        QCOMPARE(shown->measure().heightForWidth(shown->width()), qCeil(twin->size().height()));
+        QVERIFY(row->heightForWidth(700) != estimated);
+        // As the list does when the row's height changes.
+        row->setGeometry(0, 0, 700, row->heightForWidth(700));
+        QCOMPARE(shown->height(), shown->measure().heightForWidth(shown->width()));
+        const QRect textArea = shown->geometry();
+        const int firstChip = row->chips().first()->mapTo(row, QPoint(0, 0)).y();
+        QVERIFY(firstChip > textArea.bottom());
+        QVERIFY(firstChip - textArea.bottom() < 20);
+        QCOMPARE(row->chips().last()->mapTo(row, QPoint(0, row->chips().last()->height() - 1)).y(), row->height() - 1);
+
+        QTextCursor last(shown->document());
+        last.setPosition(shown->document()->find(u"derradeira"_s).selectionStart() + 2);
+        const QRect word = shown->cursorRect(last);
+        QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, word.center());
+        QCOMPARE(shown->textCursor().selectedText(), u"derradeira"_s);
     }
 };
 

@@ -1,0 +1,170 @@
+#include "Views/Shared/ParagraphLayout.h"
+
+#include "Support/BundledFonts.h"
+#include "Support/Theme.h"
+#include "Views/Shared/TextBlock.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <memory>
+
+using namespace Zozodadi;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TextBlock::Kind)
+
+namespace {
+
+TextBlock::Look lookOf(TextBlock::Kind kind, qreal scale)
+{
+    if (kind == TextBlock::Kind::answer)
+        return { Theme::text(13.5 * scale), Theme::ink, 4 * scale, scale };
+    return { Theme::text(17 * scale), Theme::ink, 0, scale };
+}
+
+ParagraphLayout* layoutOf(const TextBlock& block)
+{
+    return qobject_cast<ParagraphLayout*>(block.document()->documentLayout());
+}
+
+// The same text in a document laid out by the standard layout, whole.
+std::unique_ptr<QTextDocument> standardTwin(const QTextDocument* document, qreal width)
+{
+    std::unique_ptr<QTextDocument> twin(document->clone());
+    twin->setDocumentLayout(nullptr);
+    twin->setDefaultFont(document->defaultFont());
+    twin->setDefaultTextOption(document->defaultTextOption());
+    twin->setDocumentMargin(document->documentMargin());
+    twin->setTextWidth(width);
+    return twin;
+}
+
+QImage drawn(QTextDocument* document, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document->documentLayout()->draw(&painter, context);
+    return image;
+}
+
+// About `bytes` of answer in paragraphs of a few sentences with marks.
+QString longAnswer(int bytes)
+{
+    const QStringList sentences { u"A assembleia aprovou o orçamento do ano com duas abstenções."_s,
+        u"A tesouraria mostrou que as contas do semestre fecharam no azul, mas por pouco [3]."_s,
+        u"Ficou decidido que a eleição será em junho, com chapa única até agora [1][2]."_s };
+    QString text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += sentences[i % sentences.size()] + (i % 5 == 4 ? u"\n\n"_s : u" "_s);
+    return text;
+}
+
+} // namespace
+
+// A document laid out a paragraph at a time must look exactly as the
+// standard layout sets it once all is laid out, and get there by itself.
+class ParagraphLayoutTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { BundledFonts::registerFonts(); }
+
+    void linesStandWhereTheStandardLayoutPutsThem_data()
+    {
+        QTest::addColumn<TextBlock::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        const QString sentence = u"Uma frase sobre as contas da cooperativa e a eleição da coordenação. "_s;
+        QTest::newRow("answer with marks and paragraphs")
+            << TextBlock::Kind::answer << (sentence + u"[1] "_s + sentence + u"[2][3]\n\n"_s).repeated(4);
+        QTest::newRow("answer, marks alone on lines") << TextBlock::Kind::answer << u"[1]\n[22]\n\n[333]"_s;
+        QTest::newRow("plain lines of their own") << TextBlock::Kind::plain << u"um\ndois\n\n\ntrês"_s;
+        QTest::newRow("one long word") << TextBlock::Kind::plain << u"x"_s.repeated(300);
+        QTest::newRow("right to left") << TextBlock::Kind::plain
+                                       << u"هذا نص طويل عن اجتماع الجمعية والميزانية "_s.repeated(5) + u"\nok"_s;
+        QTest::newRow("spoken cues") << TextBlock::Kind::spoken
+                                     << u"[risos] Bom dia a todos. [pausa longa] Vamos começar a reunião. "_s.repeated(6);
+        QTest::newRow("empty") << TextBlock::Kind::plain << QString();
+    }
+    void linesStandWhereTheStandardLayoutPutsThem()
+    {
+        QFETCH(TextBlock::Kind, kind);
+        QFETCH(QString, text);
+        for (const qreal scale : { 1.0, 0.73 }) {
+            TextBlock block(kind);
+            block.setContent(text, lookOf(kind, scale));
+            QTextDocument* document = block.document();
+            ParagraphLayout* layout = layoutOf(block);
+            QVERIFY(layout);
+            for (const qreal width : { 90.0, 333.0, 640.0, -1.0 }) {
+                const QString where = u"scale %1, width %2"_s.arg(scale).arg(width);
+                document->setTextWidth(width);
+                const std::unique_ptr<QTextDocument> twin = standardTwin(document, width);
+                QCOMPARE(layout->idealWidth(), twin->idealWidth());
+                QVERIFY2(layout->isExact(), qPrintable(where));
+                QVERIFY2(document->size().height() == twin->size().height(),
+                    qPrintable(where + u": %1 against %2"_s.arg(document->size().height()).arg(twin->size().height())));
+                for (QTextBlock ours = document->begin(), theirs = twin->begin(); ours.isValid();
+                     ours = ours.next(), theirs = theirs.next()) {
+                    QCOMPARE(layout->blockBoundingRect(ours).top(), twin->documentLayout()->blockBoundingRect(theirs).top());
+                    const QTextLayout* a = ours.layout();
+                    const QTextLayout* b = theirs.layout();
+                    QCOMPARE(a->lineCount(), b->lineCount());
+                    for (int i = 0; i < a->lineCount(); ++i) {
+                        QCOMPARE(a->lineAt(i).textStart(), b->lineAt(i).textStart());
+                        QCOMPARE(a->position() + a->lineAt(i).position(), b->position() + b->lineAt(i).position());
+                    }
+                }
+                const QSize size(qCeil(std::max(width, twin->idealWidth())) + 2, qCeil(twin->size().height()) + 2);
+                QVERIFY2(drawn(document, size) == drawn(twin.get(), size), qPrintable(where));
+            }
+        }
+    }
+
+    // A long text is laid out only where it is looked at; its height is
+    // estimated until the rest is laid out a few paragraphs a turn, then it
+    // is the standard layout's to the pixel, told to the block on the way.
+    void aLongTextIsLaidOutWhereLookedAtThenSettles()
+    {
+        const TextBlock::Look look = lookOf(TextBlock::Kind::answer, 1);
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(longAnswer(60'000), look);
+        ParagraphLayout* layout = layoutOf(block);
+        QSignalSpy heights(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
+        block.document()->setTextWidth(500);
+        const int paragraphs = block.document()->blockCount();
+        QVERIFY(paragraphs > 100);
+        QVERIFY(!layout->isExact());
+
+        // Drawn near the end: only what is drawn is laid out.
+        const int before = layout->paragraphsLaidOut();
+        const qreal estimated = block.document()->size().height();
+        QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, estimated - 1000, 500, 300);
+        layout->draw(&painter, context);
+        QVERIFY2(layout->paragraphsLaidOut() - before < 12, qPrintable(QString::number(layout->paragraphsLaidOut())));
+        // A point there is hit in a paragraph laid out.
+        const int hit = layout->hitTest(QPointF(40, estimated - 900), Qt::FuzzyHit);
+        QVERIFY(hit > block.document()->characterCount() / 2);
+        QVERIFY(block.document()->findBlock(hit).layout()->lineCount() > 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(layout->isExact(), 10'000);
+        QVERIFY(heights.count() > 0);
+        const std::unique_ptr<QTextDocument> twin = standardTwin(block.document(), 500);
+        QCOMPARE(block.document()->size().height(), twin->size().height());
+        QCOMPARE(block.heightForWidth(500), qCeil(twin->size().height()));
+        const QSize size(502, qCeil(twin->size().height()) + 2);
+        QVERIFY(drawn(block.document(), size) == drawn(twin.get(), size));
+    }
+};
+
+QTEST_MAIN(ParagraphLayoutTest)
+#include "ParagraphLayoutTest.moc"
