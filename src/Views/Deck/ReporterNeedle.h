@@ -15,9 +15,10 @@ namespace Zozodadi {
 // dark line turning about a pivot below the face, 45° left of vertical at
 // rest (needle 0), upright at 0.5, 45° right at 1. It follows the meter's
 // needle and repaints only where the needle was and is, on the ticks of the
-// deck's frame clock (the meter publishes faster than that) and only when the tip has
-// moved a quarter of a device pixel or more since it was last drawn, so it
-// always comes to rest within a quarter pixel of the meter's last value. It
+// deck's frame clock (the meter publishes faster than that) and only when
+// the tip has moved a quarter of a device pixel or more since it was last
+// drawn, so it always comes to rest within a quarter pixel of the meter's
+// last value. It
 // takes no clicks; a screen reader reads "Nível do áudio", a level
 // indicator, and the level in whole decibels, or "Silêncio" below -60 dB,
 // told again whenever that reading changes.
