@@ -18,7 +18,6 @@ namespace Zozodadi {
 
 namespace {
 
-constexpr int frameMs = 16;
 constexpr qreal digitSize = 23;
 constexpr QColor digitColour = Color(0xD8D2BB);
 // A digit keeps this much of its strength at the top and bottom edges.
@@ -26,14 +25,17 @@ constexpr qreal edgeStrength = 0.15;
 
 } // namespace
 
-ReporterCounter::ReporterCounter(MotionPreference& motion, QWidget* parent)
+ReporterCounter::ReporterCounter(MotionPreference& motion, QWidget* parent, DeckFrameClock* clock)
     : QWidget(parent)
     , m_motion(motion)
+    , m_frames(clock ? clock : new DeckFrameClock(this))
 {
     installDeckAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_frames.setInterval(frameMs);
-    connect(&m_frames, &QTimer::timeout, this, &ReporterCounter::roll);
+    connect(m_frames, &DeckFrameClock::tick, this, [this] {
+        if (m_rolling)
+            roll();
+    });
     // Choosing reduced motion mid-roll lands the wheels at once.
     connect(&m_motion, &MotionPreference::reduceMotionChanged, this, [this](bool reduce) {
         if (reduce && isRolling())
@@ -63,9 +65,10 @@ void ReporterCounter::setTime(double time)
             update(wheelArea(place));
         }
     }
-    if (animate && moved && !m_frames.isActive()) {
+    if (animate && moved && !m_rolling) {
+        m_rolling = true;
         m_clock.start();
-        m_frames.start();
+        m_frames->request();
     }
     const QString spoken = spokenValue();
     if (spoken != m_spoken) {
@@ -108,15 +111,18 @@ void ReporterCounter::roll()
         WheelSpring& wheel = m_wheels[std::size_t(place)];
         if (wheel.isSettled())
             continue;
+        const double before = wheel.position();
         if (reduce)
             wheel.jump(wheel.target());
         else
             wheel.advance(elapsed);
-        update(wheelArea(place));
+        if (wheel.position() != before)
+            update(wheelArea(place));
         rolling = rolling || !wheel.isSettled();
     }
-    if (!rolling)
-        m_frames.stop();
+    m_rolling = rolling;
+    if (rolling)
+        m_frames->request();
 }
 
 const ReporterCounter::Digits& ReporterCounter::digits()

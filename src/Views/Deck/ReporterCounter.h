@@ -2,11 +2,11 @@
 
 #include "Views/Deck/CounterReading.h"
 #include "Views/Deck/DeckAccessibility.h"
+#include "Views/Deck/DeckFrameClock.h"
 #include "Views/Deck/WheelSpring.h"
 
 #include <QElapsedTimer>
 #include <QFont>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 
@@ -17,8 +17,9 @@ class MotionPreference;
 // The tape counter: four digit wheels showing a position as minutes and
 // seconds (MM SS, no separator), each rolling its digits upward like a
 // mechanical counter when its count grows and back when it falls, through
-// every count in between, on a critically damped spring of 0.34 s; only the
-// wheels whose count changed move, and each repaints only itself. Under
+// every count in between, on a critically damped spring of 0.34 s advanced
+// on the ticks of the deck's frame clock; only the wheels whose count
+// changed move, and each repaints only itself. Under
 // reduced motion, or while the counter is not shown, the digits change at
 // once. Digits fade toward the top and bottom of their windows. It takes no
 // clicks; to a screen reader it is one element (named by its owner) whose
@@ -39,14 +40,15 @@ public:
         return (frameWidth - row) / 2 + place * (wheelWidth + wheelGap) + wheelWidth / 2;
     }
 
-    explicit ReporterCounter(MotionPreference& motion, QWidget* parent = nullptr);
+    // Without a clock the counter keeps one of its own.
+    explicit ReporterCounter(MotionPreference& motion, QWidget* parent = nullptr, DeckFrameClock* clock = nullptr);
 
     double time() const { return m_time; }
     void setTime(double time);
 
     // The count a wheel stands on now, fractional while it rolls.
     double wheelPosition(int place) const;
-    bool isRolling() const { return m_frames.isActive(); }
+    bool isRolling() const { return m_rolling; }
 
     QString spokenValue() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
@@ -77,7 +79,9 @@ private:
     // The value a screen reader was last told of.
     QString m_spoken;
     std::array<WheelSpring, 4> m_wheels;
-    QTimer m_frames;
+    DeckFrameClock* m_frames;
+    bool m_rolling = false;
+    // Since the wheels last moved.
     QElapsedTimer m_clock;
     Digits m_digits;
 };

@@ -26,16 +26,15 @@ constexpr double silenceBelow = -60;
 
 } // namespace
 
-ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent)
+ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent, DeckFrameClock* clock)
     : QWidget(parent)
     , m_meter(&meter)
     , m_shown(meter.needle())
     , m_latest(m_shown)
+    , m_clock(clock ? clock : new DeckFrameClock(this))
     , m_spoken(spokenValue())
 {
-    m_nextFrame.setSingleShot(true);
-    m_nextFrame.setTimerType(Qt::PreciseTimer);
-    connect(&m_nextFrame, &QTimer::timeout, this, &ReporterNeedle::showLatest);
+    connect(m_clock, &DeckFrameClock::tick, this, &ReporterNeedle::showLatest);
     installDeckAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Nível do áudio"));
@@ -88,14 +87,9 @@ qreal ReporterNeedle::tipMove(double from, double to) const
 void ReporterNeedle::follow(double needle)
 {
     m_latest = needle;
-    // A frame is already due: it takes the latest value then.
-    if (m_nextFrame.isActive())
-        return;
-    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : frameMs;
-    if (since >= frameMs)
-        showLatest();
-    else
-        m_nextFrame.start(int(frameMs - since));
+    // The next tick takes the latest value then.
+    if (m_latest != m_shown)
+        m_clock->request();
 }
 
 void ReporterNeedle::showLatest()
@@ -106,7 +100,6 @@ void ReporterNeedle::showLatest()
     const QRect before = area(m_shown);
     m_shown = m_latest;
     update(before.united(area(m_shown)));
-    m_sinceFrame.start();
     const QString spoken = spokenValue();
     if (spoken != m_spoken) {
         m_spoken = spoken;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Views/Deck/DeckAccessibility.h"
+#include "Views/Deck/DeckFrameClock.h"
 
-#include <QElapsedTimer>
 #include <QLineF>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class AudioMeter;
@@ -15,22 +14,24 @@ namespace Zozodadi {
 // The needle of the VU meter, drawn over the meter face of the chassis: one
 // dark line turning about a pivot below the face, 45° left of vertical at
 // rest (needle 0), upright at 0.5, 45° right at 1. It follows the meter's
-// needle and repaints only where the needle was and is, at most once a
-// frame (the meter publishes faster than that) and only when the tip has
-// moved a quarter of a device pixel or more since it was last drawn, so it
-// always comes to rest within a quarter pixel of the meter's last value. It
+// needle and repaints only where the needle was and is, on the ticks of the
+// deck's frame clock (the meter publishes faster than that) and only when
+// the tip has moved a quarter of a device pixel or more since it was last
+// drawn, so it always comes to rest within a quarter pixel of the meter's
+// last value. It
 // takes no clicks; a screen reader reads "Nível do áudio", a level
 // indicator, and the level in whole decibels, or "Silêncio" below -60 dB,
 // told again whenever that reading changes.
 class ReporterNeedle : public QWidget, public SpokenReading {
     Q_OBJECT
 public:
-    // The shortest time between two frames of the needle: under 30 a second.
-    static constexpr int frameMs = 34;
+    // The shortest time between two frames of the needle.
+    static constexpr int frameMs = DeckFrameClock::frameMs;
     // What the tip must have moved, in device pixels, to be drawn again.
     static constexpr qreal leastMove = 0.25;
 
-    ReporterNeedle(AudioMeter& meter, QWidget* parent = nullptr);
+    // Without a clock the needle keeps one of its own.
+    ReporterNeedle(AudioMeter& meter, QWidget* parent = nullptr, DeckFrameClock* clock = nullptr);
 
     // Degrees from vertical for a needle value; the value is limited to
     // 0...1 (not a number at rest).
@@ -56,7 +57,8 @@ private:
     // Where the needle and its shadow lie for a value, in widget pixels.
     QRect area(double needle) const;
     void follow(double needle);
-    // Asks for the repaint of the latest value, when it moved far enough.
+    // On a tick: asks for the repaint of the latest value, when it moved far
+    // enough.
     void showLatest();
     // How far the tip lies between two needle values, in device pixels.
     qreal tipMove(double from, double to) const;
@@ -64,8 +66,7 @@ private:
     QPointer<AudioMeter> m_meter;
     double m_shown = 0;
     double m_latest = 0;
-    QTimer m_nextFrame;
-    QElapsedTimer m_sinceFrame;
+    DeckFrameClock* m_clock;
     // The reading a screen reader was last told of.
     QString m_spoken;
 };

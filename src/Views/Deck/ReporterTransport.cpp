@@ -103,8 +103,8 @@ ReporterTransport::ReporterTransport(
     , m_motion(motion)
     , m_assets(assets)
     , m_icons(icons)
-    , m_needle(new ReporterNeedle(*player.meter(), this))
-    , m_counter(new ReporterCounter(motion, this))
+    , m_needle(new ReporterNeedle(*player.meter(), this, &m_frames))
+    , m_counter(new ReporterCounter(motion, this, &m_frames))
     , m_knobAngle(player.isPlaying() ? 0 : 180)
 {
     resize(ReporterLayout::size.toSize());
@@ -141,8 +141,12 @@ ReporterTransport::ReporterTransport(
     for (QAbstractButton* button : { m_centre, static_cast<QAbstractButton*>(m_playKey) })
         connect(button, &QAbstractButton::clicked, &m_player, &AudioPlayer::toggle);
 
-    m_reelFrames.setInterval(reelFrameMs);
-    connect(&m_reelFrames, &QTimer::timeout, this, &ReporterTransport::redrawReels);
+    connect(&m_frames, &DeckFrameClock::tick, this, [this] {
+        if (!m_turning)
+            return;
+        redrawReels();
+        m_frames.request();
+    });
 
     m_knobTurn.setDuration(knobTurnMs);
     QEasingCurve easeInOut(QEasingCurve::BezierSpline);
@@ -159,7 +163,7 @@ ReporterTransport::ReporterTransport(
     connect(&m_player, &AudioPlayer::timeChanged, this, [this](double time) {
         m_counter->setTime(time);
         // While the clock runs it carries the reels; paused, a seek moves them.
-        if (!m_reelFrames.isActive())
+        if (!m_turning)
             redrawReels();
     });
     connect(&m_player, &AudioPlayer::durationChanged, this, &ReporterTransport::redrawReels);
@@ -263,10 +267,10 @@ void ReporterTransport::followStatus()
 void ReporterTransport::followMotion()
 {
     const bool turning = m_player.isPlaying() && !m_motion.reduceMotion();
-    if (turning && !m_reelFrames.isActive())
-        m_reelFrames.start();
-    else if (!turning && m_reelFrames.isActive())
-        m_reelFrames.stop();
+    const bool starting = turning && !m_turning;
+    m_turning = turning;
+    if (starting)
+        m_frames.request();
     // Standing, the reels are drawn at their exact angle; the turned
     // pictures wait for the next play.
     if (!turning)
@@ -397,7 +401,7 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         // Turning the picture is most of the cost of a frame; while the
         // reels turn, a frame is one of the pictures turned ahead of time,
         // laid on whole device pixels.
-        const QPixmap turned = m_reelFrames.isActive() ? turnedReel(device, reel.degrees) : QPixmap();
+        const QPixmap turned = m_turning ? turnedReel(device, reel.degrees) : QPixmap();
         if (!turned.isNull()) {
             const QPointF at(std::round(reel.frame.x() * perUnit), std::round(reel.frame.y() * perUnit));
             PaintEffects::paintInBands(painter, shown, [&] { painter.drawPixmap(at / ratio, turned); });

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Views/Deck/DeckFrameClock.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <QVariantAnimation>
 
 class AudioPlayer;
@@ -31,9 +31,10 @@ class SymbolIcons;
 // from the left, then along the keys) and shows the focus edge; the plate's
 // status and the counter's legend are readable texts.
 //
-// Only the reels redraw on a clock, at most 30 times a second and only while
-// the audio plays and motion is allowed; paused, they follow the position
-// when it moves. Under reduced motion they stand at rest whatever the
+// The reels, the needle and the counter draw on one frame clock, at most 30
+// times a second, so that what moves on the deck is repainted in one pass;
+// the reels take every tick while the audio plays and motion is allowed,
+// and paused they follow the position when it moves. Under reduced motion they stand at rest whatever the
 // position, and the knob turns at once. Outside its elements the deck takes
 // no clicks, so what lies beneath it (the page, the player bar) gets them.
 // The player and the motion choice must outlive the deck.
@@ -60,7 +61,7 @@ public:
     static constexpr QRectF plateFrame { 386, 757, 163, 89 };
 
     // The reels redraw at most this often.
-    static constexpr int reelFrameMs = 34;
+    static constexpr int reelFrameMs = DeckFrameClock::frameMs;
     // The knob's turn between its two poses.
     static constexpr int knobTurnMs = 180;
 
@@ -75,7 +76,7 @@ public:
     double supplyReelDegrees() const;
     double takeUpReelDegrees() const;
     // Whether the reels' redraw clock runs.
-    bool reelsTurning() const { return m_reelFrames.isActive(); }
+    bool reelsTurning() const { return m_turning; }
     // The knob pointer's angle as drawn now.
     qreal knobAngle() const { return m_knobAngle; }
 
@@ -111,6 +112,8 @@ private:
     ReporterAssets& m_assets;
     SymbolIcons& m_icons;
 
+    // Before the parts that draw by it.
+    DeckFrameClock m_frames;
     ReporterNeedle* m_needle;
     ReporterCounter* m_counter;
     QList<QAbstractButton*> m_controls;
@@ -120,7 +123,7 @@ private:
     QPushButton* m_stopKey = nullptr;
     PrintedText* m_statusText = nullptr;
 
-    QTimer m_reelFrames;
+    bool m_turning = false;
     // The reel looks the same every third of a turn: while the reels turn
     // they are drawn from pictures of that third, 3° apart (so at most 1.5°
     // from their angle, which at ten frames a second of a turning reel no

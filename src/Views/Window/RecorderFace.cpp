@@ -34,23 +34,25 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const qreal ratio = devicePixelRatioF();
     const QSizeF face = ReporterLayout::size * scale();
     const QSize device = (face * ratio).toSize();
-    if (m_chassis.size() != device) {
+    // Kept at one pixel per unit: it is drawn in device pixels (below).
+    if (m_chassis.size() != device)
         m_chassis = QPixmap::fromImage(m_assets.sized(ReporterAssets::Art::chassis, device));
-        m_chassis.setDevicePixelRatio(ratio);
-    }
     QPainter painter(this);
     // Only the strip beside or under the face shows the window's colour.
     const QRegion beside
         = event->region() - QRect(0, 0, int(std::floor(face.width())), int(std::floor(face.height())));
     for (const QRect& rect : beside)
         painter.fillRect(rect, strip);
-    // The chassis is repainted under every frame of the reels and the
-    // needle: in bands, as the deck draws (PaintEffects::paintInBands), and
-    // each from the part of the picture it covers, so that the copy is no
-    // larger than what is repainted.
+    // The chassis is repainted under every frame of the reels, the needle
+    // and the counter, each rectangle from the part of the picture it
+    // covers. The picture is made at the device size, so the copy is drawn
+    // in device pixels: through the screen's scale it would be resampled
+    // pixel by pixel even though nothing changes size, instead of copied
+    // row by row.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (const QRect& rect : event->region()) {
-        const QRectF from(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
-        PaintEffects::paintInBands(painter, rect, [&] { painter.drawPixmap(QRectF(rect), m_chassis, from); });
+        const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+        painter.drawPixmap(from.topLeft(), m_chassis, from);
     }
 }
 

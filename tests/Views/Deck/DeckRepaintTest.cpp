@@ -78,7 +78,9 @@ private Q_SLOTS:
 
     // The meter publishes every 16 ms; the needle draws what it needs of
     // that. `step` is how far each published value moves from the one
-    // before (alternating in sign when `swing`).
+    // before or, when `swing`, how wide the band is that the values leap
+    // about in, each at another place in it (as speech moves a meter: a swing
+    // back and forth in step with the frames would stand still on them).
     void needleRepaints_data()
     {
         QTest::addColumn<QSize>("size");
@@ -121,7 +123,7 @@ private Q_SLOTS:
 
         double last = 0.5;
         publish(meter, 16, 1000, [&](int i) {
-            last = swing ? (i % 2 ? 0.5 : 0.5 + step) : 0.5 + step * (i + 1);
+            last = swing ? 0.5 + step * std::fmod((i + 1) * 0.618034, 1.0) : 0.5 + step * (i + 1);
             return last;
         });
         // One frame's time for the last value to be drawn.

@@ -892,10 +892,19 @@ private Q_SLOTS:
             QTRY_VERIFY(
                 deck.transport->knobAngle() == 0 && !deck.transport->findChild<ReporterCounter*>()->isRolling());
         }
-        // The meter as the player left it, or lively while playing.
-        if (state == u"playing")
-            m_player->meter()->update(-16, 1);
-        const double needle = m_player->meter()->needle();
+        // The meter as the player left it, or lively while playing: the
+        // level held up against the silent audio until the needle shows it
+        // on one of the deck's frames.
+        auto* drawnNeedle = deck.transport->findChild<ReporterNeedle*>();
+        if (state == u"playing") {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    m_player->meter()->update(-16, 1);
+                    return drawnNeedle->shownNeedle() > 0.5;
+                },
+                1000));
+        }
+        const double needle = drawnNeedle->shownNeedle();
         const QImage image = ReviewGrab::inUnits(
             ReviewGrab::grabOnScreen(&deck.chassis, QStringLiteral("deck-%1-%2").arg(state).arg(size.width())), size);
 
