@@ -136,6 +136,10 @@ int main(int argc, char** argv)
         another.repaint();
         std::printf("opening a second window on it: %.1f ms\n", double(opening.nsecsElapsed()) / 1e6);
     }
+    // That window's clean-up is not the next event's work: let it finish
+    // before the clock runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 
     // The clock starts when the service has written the event. The views'
     // own updates run on the notice or queued behind it; the measure is
