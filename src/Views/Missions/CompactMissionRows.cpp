@@ -12,6 +12,8 @@ namespace Zozodadi {
 namespace {
 
 constexpr int transitionMs = 250;
+// Below one step of an 8-bit channel: a row this faint is not seen.
+constexpr qreal fadedOut = 1.0 / 255;
 
 } // namespace
 
@@ -48,6 +50,18 @@ void CompactMissionRows::setShown(const QList<Shown>& shown)
             m_entries.at(i).row->setStep(shown.at(i).step);
         place();
         return;
+    }
+
+    // Rows that have faded out are gone from view: let go of them now. A run
+    // whose steps come faster than a transition would otherwise pile up
+    // rows that are never seen again, each placed on every frame.
+    for (auto gone = m_leaving.begin(); gone != m_leaving.end();) {
+        if (gone->row->opacity() < fadedOut) {
+            delete gone->row;
+            gone = m_leaving.erase(gone);
+        } else {
+            ++gone;
+        }
     }
 
     // Everything starts from where it stands now.

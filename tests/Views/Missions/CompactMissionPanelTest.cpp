@@ -315,6 +315,29 @@ private Q_SLOTS:
         QVERIFY2(distance(drawn, Theme::inkDim) <= 3, qPrintable(drawn.name()));
     }
 
+    // Steps that come faster than a transition never let one finish: rows
+    // that have faded out are let go of anyway, so the card holds a few rows
+    // however long the run, and still ends on the newest four.
+    void aFastRunKeepsFewRows()
+    {
+        ViewsFixture f;
+        f.make();
+        Card card(f.environment());
+        card.show();
+        SteppedAnimations animations;
+        QList<JobEvent> events { started(1) };
+        int most = 0;
+        for (int i = 1; i <= 150; ++i) {
+            events << completes(i + 1, u"a"_s + QString::number(i));
+            card.panel->setRun(runOf(events));
+            animations.step(60);
+            most = std::max(most, int(card.panel->findChildren<TimelineRow*>().size()));
+        }
+        QVERIFY2(most <= 16, qPrintable(QString::number(most)));
+        animations.step(300);
+        QCOMPARE(titlesOf(shownRows(card.panel)), QStringList({ u"e148"_s, u"e149"_s, u"e150"_s, u"e151"_s }));
+    }
+
     // While steps run, their pulses repaint only the dots' corners: no row,
     // faded or not, is drawn again for them.
     void onlyThePulseRepaints()
