@@ -28,26 +28,12 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::ParentChange: {
-            // Following the new ancestors changes this very set.
+        if (VisibleAreaWatch::matters(event->type())) {
+            // Following new ancestors changes this very set: hand the event
+            // to the watches as they stood.
             const QList<VisibleAreaWatch*> now = watches;
-            for (VisibleAreaWatch* watch : now) {
-                watch->followAncestors();
-                watch->schedule();
-            }
-            break;
-        }
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-            for (VisibleAreaWatch* watch : std::as_const(watches))
-                watch->schedule();
-            break;
-        default:
-            break;
+            for (VisibleAreaWatch* watch : now)
+                watch->hear(event->type());
         }
         return false;
     }
@@ -121,23 +107,32 @@ void VisibleAreaWatch::followAncestors()
     }
 }
 
-bool VisibleAreaWatch::eventFilter(QObject*, QEvent* event)
+bool VisibleAreaWatch::matters(QEvent::Type type)
 {
-    switch (event->type()) {
+    switch (type) {
     case QEvent::ParentChange:
-        followAncestors();
-        schedule();
-        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowStateChange:
-        schedule();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void VisibleAreaWatch::hear(QEvent::Type type)
+{
+    if (type == QEvent::ParentChange)
+        followAncestors();
+    schedule();
+}
+
+bool VisibleAreaWatch::eventFilter(QObject*, QEvent* event)
+{
+    if (matters(event->type()))
+        hear(event->type());
     return false;
 }
 

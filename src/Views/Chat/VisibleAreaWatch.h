@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,10 @@ protected:
 
 private:
     friend class AncestorEvents;
+    // Whether an event of the widget or an ancestor can move what is seen,
+    // and what the watch does on hearing one.
+    static bool matters(QEvent::Type type);
+    void hear(QEvent::Type type);
     void followAncestors();
     void leaveAncestors();
     void schedule();
