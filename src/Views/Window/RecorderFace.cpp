@@ -48,11 +48,15 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     // covers. The picture is made at the device size, so the copy is drawn
     // in device pixels: through the screen's scale it would be resampled
     // pixel by pixel even though nothing changes size, instead of copied
-    // row by row.
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    // row by row. A reel's square is hundreds of rows at twice the scale;
+    // in one piece Qt would hand the copy to its thread pool, and waking
+    // the threads costs more than the copy.
     for (const QRect& rect : event->region()) {
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-        painter.drawPixmap(from.topLeft(), m_chassis, from);
+        PaintEffects::paintInBands(painter, rect, [&] {
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.drawPixmap(from.topLeft(), m_chassis, from);
+        });
     }
 }
 
