@@ -248,12 +248,14 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
             tooLarge = true;
         if (tooLarge) {
             body.clear();
-            // A reply Qt has already ended with an error (a refusal) is not
-            // aborted again: Qt would report its error twice. Its rest is
-            // dropped as it arrives. Aborting can finish the reply, and
-            // resume this call, at once: nothing of this frame is touched
-            // after it.
-            if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+            // A refusal is never aborted: Qt reports the refusal itself as
+            // the reply's error once its body is in, possibly already on its
+            // way from the network thread, and an abort would report a
+            // second error. Its rest is dropped as it arrives. Aborting can
+            // finish the reply, and resume this call, at once: nothing of
+            // this frame is touched after it.
+            const bool refused = NetworkExchange::httpStatus(*reply).value_or(0) >= 400;
+            if (!refused && reply->isRunning() && reply->error() == QNetworkReply::NoError)
                 reply->abort();
         }
     };

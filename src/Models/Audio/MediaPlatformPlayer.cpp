@@ -1,10 +1,37 @@
 #include "Models/Audio/MediaPlatformPlayer.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QMediaDevices>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <thread>
+
+namespace {
+
+// Playbacks waiting out their linger, each with the moment it may go.
+QHash<MediaPlayback*, QDeadlineTimer>& lingering()
+{
+    static QHash<MediaPlayback*, QDeadlineTimer> waiting;
+    return waiting;
+}
+
+// At the application's end the event loop that would let go of them has
+// stopped, and a sink left behind makes the audio engine's own clean-up
+// abort the process: each is let go of here, once its linger has passed.
+void letGoOfLingering()
+{
+    const QHash<MediaPlayback*, QDeadlineTimer> waiting = std::exchange(lingering(), {});
+    for (auto playback = waiting.cbegin(); playback != waiting.cend(); ++playback) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(playback.value().remainingTime()));
+        delete playback.key();
+    }
+}
+
+} // namespace
 
 MediaPlayback::MediaPlayback()
 {
@@ -15,14 +42,23 @@ MediaPlayback::MediaPlayback()
     });
 }
 
+MediaPlayback::~MediaPlayback()
+{
+    lingering().remove(this);
+}
+
 void MediaPlayback::Release::operator()(MediaPlayback* playback) const
 {
     const QElapsedTimer& ended = playback->m_ended;
     const std::chrono::milliseconds since(ended.isValid() ? ended.elapsed() : endLinger.count());
-    if (since >= endLinger)
+    if (since >= endLinger) {
         delete playback;
-    else
-        QTimer::singleShot(endLinger - since, playback, &QObject::deleteLater);
+        return;
+    }
+    static const bool endWatched = (qAddPostRoutine(letGoOfLingering), true);
+    Q_UNUSED(endWatched);
+    lingering().insert(playback, QDeadlineTimer(endLinger - since));
+    QTimer::singleShot(endLinger - since, playback, &QObject::deleteLater);
 }
 
 MediaPlatformPlayer::MediaPlatformPlayer(QObject* parent)

@@ -16,7 +16,7 @@
 // takes the process down. So a playback is owned through MediaPlayback::Owner,
 // which lets go of one whose media reached its end shortly before only once
 // endLinger has passed since; one still waiting when the application ends is
-// left to the system.
+// let go of then, after the rest of its linger.
 class MediaPlayback : public QObject {
 public:
     static constexpr std::chrono::milliseconds endLinger { 3000 };
@@ -26,6 +26,7 @@ public:
     };
     using Owner = std::unique_ptr<MediaPlayback, Release>;
     static Owner make() { return Owner(new MediaPlayback); }
+    ~MediaPlayback() override;
 
     // Declared first so the player, which reads it, goes first.
     std::unique_ptr<QIODevice> source;
