@@ -69,19 +69,24 @@ CitationChip::~CitationChip()
     delete m_popover;
 }
 
-QString CitationChip::labelText() const
+QString CitationChip::labelText(const std::optional<PassageView>& passage)
 {
-    return m_passage ? OutsideText::oneLine(PassageLabel::chip(*m_passage)) : unloadedLabel;
+    return passage ? OutsideText::oneLine(PassageLabel::chip(*passage)) : unloadedLabel;
 }
 
 CitationChip::Metrics CitationChip::metrics() const
 {
-    return measure(m_citation.n, labelText(), designScale(this));
+    return measure(m_citation.n, labelText(m_passage), designScale(this));
 }
 
 QSize CitationChip::unloadedSize(qint64 number, qreal scale)
 {
     return measure(number, unloadedLabel, scale).size;
+}
+
+QSize CitationChip::sizeFor(qint64 number, const std::optional<PassageView>& passage, qreal scale)
+{
+    return measure(number, labelText(passage), scale).size;
 }
 
 namespace {
@@ -117,6 +122,21 @@ const Words& wordsAt(const QString& words, qreal scale)
     return *known.insert(key, std::move(w));
 }
 
+// The width of a chip's number in the badge's face: asked for every chip of
+// an answer at each scale.
+qreal numberWidth(qint64 number, const QFont& badgeFont, qreal scale)
+{
+    static QHash<std::pair<qint64, qreal>, qreal> known;
+    const std::pair<qint64, qreal> key { number, scale };
+    if (const qreal cached = known.value(key, -1); cached >= 0)
+        return cached;
+    if (known.size() >= 4096)
+        known.clear();
+    const qreal width = QFontMetricsF(badgeFont).horizontalAdvance(QString::number(number));
+    known.insert(key, width);
+    return width;
+}
+
 } // namespace
 
 CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words, qreal scale)
@@ -131,7 +151,7 @@ CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words,
     m.label = cut.label;
 
     const QSizeF badge(
-        std::max(badgeSide * s, QFontMetricsF(m.badgeFont).horizontalAdvance(m.number) + 2 * badgePadding * s),
+        std::max(badgeSide * s, numberWidth(number, m.badgeFont, s) + 2 * badgePadding * s),
         std::max(badgeSide * s, cut.badgeHeight));
     const QSizeF label = cut.labelSize;
     const qreal rowHeight = std::max(badge.height(), label.height());
@@ -155,7 +175,7 @@ QSize CitationChip::sizeHint() const
     // again only when the words or the scale changed.
     const qreal scale = designScale(this);
     if (!m_sizeHint.isValid() || !qFuzzyCompare(scale, m_laidOutScale)) {
-        m_sizeHint = measure(m_citation.n, labelText(), scale).size;
+        m_sizeHint = measure(m_citation.n, labelText(m_passage), scale).size;
         m_laidOutScale = scale;
     }
     return m_sizeHint;
@@ -167,8 +187,21 @@ void CitationChip::paintEvent(QPaintEvent*)
     // The design space was rescaled since the chip was last measured.
     if (!qFuzzyCompare(m.scale, m_laidOutScale))
         updateGeometry();
-
     QPainter painter(this);
+    paint(painter, m, width());
+}
+
+void CitationChip::paint(QPainter& painter, const QRect& place, qint64 number,
+    const std::optional<PassageView>& passage, qreal scale)
+{
+    painter.save();
+    painter.translate(place.topLeft());
+    paint(painter, measure(number, labelText(passage), scale), place.width());
+    painter.restore();
+}
+
+void CitationChip::paint(QPainter& painter, const Metrics& m, int width)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QColor wash = Theme::accent;
@@ -186,8 +219,8 @@ void CitationChip::paintEvent(QPaintEvent*)
     // has, still with an ellipsis.
     QRectF labelArea = m.labelArea;
     QString shown = m.label;
-    if (width() < m.size.width()) {
-        labelArea.setRight(width() - trailingInset * m.scale);
+    if (width < m.size.width()) {
+        labelArea.setRight(width - trailingInset * m.scale);
         shown = QFontMetricsF(m.labelFont).elidedText(m.label, Qt::ElideRight, labelArea.width());
     }
     painter.setFont(m.labelFont);

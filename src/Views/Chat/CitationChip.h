@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace Zozodadi {
 
 class VisibleAreaWatch;
@@ -45,10 +47,21 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Shows what is already known of the passage, as if it had just
+    // arrived: a chip made again for a citation whose passage came before.
+    void setPassage(std::optional<PassageView> passage);
+
     // The size of a chip numbered `number` before its passage arrives, at
     // `scale` pixels per design unit: what a list needs to size a chip it
     // has not made yet.
     static QSize unloadedSize(qint64 number, qreal scale);
+    // The size of such a chip showing `passage`, none: "trecho".
+    static QSize sizeFor(qint64 number, const std::optional<PassageView>& passage, qreal scale);
+    // Draws, within `place`, a chip at rest numbered `number` that shows
+    // `passage`, as the chip itself draws: what stands in for a chip not
+    // made.
+    static void paint(QPainter& painter, const QRect& place, qint64 number,
+        const std::optional<PassageView>& passage, qreal scale);
 
 Q_SIGNALS:
     void passageChanged();
@@ -61,8 +74,8 @@ private:
     struct Metrics;
     Metrics metrics() const;
     static Metrics measure(qint64 number, const QString& label, qreal scale);
-    QString labelText() const;
-    void setPassage(std::optional<PassageView> passage);
+    static void paint(QPainter& painter, const Metrics& m, int width);
+    static QString labelText(const std::optional<PassageView>& passage);
     void onScreenChanged(bool onScreen);
     void openPopover();
     static QCoro::Task<> load(QPointer<CitationChip> chip, PassageLoader loader, QString passageId, quint64 generation);

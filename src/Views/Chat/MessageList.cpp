@@ -268,8 +268,12 @@ void MessageList::place()
         const bool made = !entry.row && area.intersects(shown);
         if (made)
             make(entry);
-        if (entry.row)
+        if (entry.row) {
+            // Its chips are made near what is shown, before it is placed:
+            // placed first, it would make them all.
+            entry.row->setShownArea(shown.translated(-area.topLeft()));
             entry.row->setGeometry(area);
+        }
         if (made)
             entry.row->show();
     }

@@ -9,6 +9,7 @@
 #include "Views/Styles/ReporterButtonStyle.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,6 +83,27 @@ QSize retrySize(qreal s)
 
 } // namespace
 
+// Stands in for the chips not made: they are drawn where they stand, so a
+// chip brought into sight faster than it could be made still shows.
+class MessageRow::ChipArea : public QWidget {
+public:
+    explicit ChipArea(MessageRow* row)
+        : QWidget(row)
+        , m_row(row)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        m_row->paintUnmadeChips(painter, event->rect());
+    }
+
+private:
+    MessageRow* m_row;
+};
+
 struct MessageRow::Layout {
     QRect bubble;
     QRect text;
@@ -121,6 +143,7 @@ MessageRow::MessageRow(
     Message message, PassageLoader loader, std::shared_ptr<const Measure> measure, QWidget* parent)
     : QWidget(parent)
     , m_message(std::move(message))
+    , m_loader(std::move(loader))
     , m_text(new TextBlock(kindOf(m_message), this))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -141,14 +164,14 @@ MessageRow::MessageRow(
     // The chips stand in the row itself: a chip whose size changes asks the
     // row, which moves the chips and leaves the text as it is.
     if (m_message.role == MessageRole::assistant) {
-        const QList<Citation> citations = ChatRules::chipOrder(m_message.citations);
-        if (!citations.isEmpty()) {
-            m_chipArea = new QWidget(this);
+        m_citations = ChatRules::chipOrder(m_message.citations);
+        if (!m_citations.isEmpty()) {
+            m_chipArea = new ChipArea(this);
             // A chip's size change reaches the row through its area.
             m_chipArea->installEventFilter(this);
         }
-        for (const Citation& citation : citations)
-            m_chips.append(new CitationChip(citation, loader, m_chipArea));
+        m_passages.resize(m_citations.size());
+        m_chips.resize(m_citations.size());
     }
     applyLook(std::move(measure));
 }
@@ -172,9 +195,19 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
         m_failure->setContent(*ChatRules::failureLine(m_message), failureLook(s), m_measure->m_failure);
     if (m_retry)
         m_retry->updateGeometry();
-    for (CitationChip* chip : std::as_const(m_chips))
+    for (CitationChip* chip : std::as_const(m_madeChips))
         chip->updateGeometry();
-    readChipSizes();
+    // The chips not made are sized as they would be: most still say
+    // "trecho", as the measure has them.
+    m_chipSizes.resize(m_citations.size());
+    for (qsizetype i = 0; i < m_citations.size(); ++i) {
+        if (m_chips.at(i))
+            m_chipSizes[i] = QSizeF(m_chips.at(i)->sizeHint());
+        else if (m_passages.at(i))
+            m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_passages.at(i), s));
+        else
+            m_chipSizes[i] = m_measure->m_chips.value(i);
+    }
     updateGeometry();
     place();
     update();
@@ -182,14 +215,16 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
 
 bool MessageRow::readChipSizes()
 {
-    QList<QSizeF> sizes;
-    sizes.reserve(m_chips.size());
-    for (const CitationChip* chip : std::as_const(m_chips))
-        sizes.append(QSizeF(chip->sizeHint()));
-    if (sizes == m_chipSizes)
-        return false;
-    m_chipSizes = std::move(sizes);
-    return true;
+    // Only a chip made can have changed its size.
+    bool changed = false;
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        if (const CitationChip* chip = m_chips.at(i)) {
+            const QSizeF size(chip->sizeHint());
+            changed = changed || size != m_chipSizes.at(i);
+            m_chipSizes[i] = size;
+        }
+    }
+    return changed;
 }
 
 MessageRow::Layout MessageRow::layout(int width) const
@@ -277,6 +312,8 @@ bool MessageRow::eventFilter(QObject* watched, QEvent* event)
         MessageRow::event(event);
         return true;
     }
+    if (event->type() == QEvent::FocusIn && watched != m_chipArea)
+        makeNearChips();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -325,16 +362,120 @@ void MessageRow::place()
     // Moving a chip costs a look at every other: the chips move only when
     // their arrangement changed, not when the text above them grew.
     QList<QRect> places;
-    places.reserve(m_chips.size());
-    for (qsizetype i = 0; i < m_chips.size() && i < l.chipOrigins.size(); ++i) {
+    places.reserve(m_chipSizes.size());
+    for (qsizetype i = 0; i < m_chipSizes.size() && i < l.chipOrigins.size(); ++i) {
         const QPointF origin = l.chipOrigins.at(i);
         places.append(QRect(QPoint(qRound(origin.x()), qRound(origin.y())), m_chipSizes.at(i).toSize()));
     }
-    if (places == m_chipPlaces)
+    if (places != m_chipPlaces) {
+        m_chipPlaces = places;
+        for (CitationChip* chip : std::as_const(m_madeChips))
+            chip->setGeometry(m_chipPlaces.value(m_chips.indexOf(chip)));
+        m_chipArea->update();
+    }
+    makeNearChips();
+}
+
+QRect MessageRow::chipRect(qsizetype index) const
+{
+    if (!m_chipArea || index < 0 || index >= m_chipPlaces.size())
+        return {};
+    return m_chipPlaces.at(index).translated(m_chipArea->pos());
+}
+
+void MessageRow::setShownArea(const QRect& area)
+{
+    if (m_shownArea == area)
         return;
-    m_chipPlaces = places;
-    for (qsizetype i = 0; i < places.size(); ++i)
-        m_chips.at(i)->setGeometry(places.at(i));
+    m_shownArea = area;
+    makeNearChips();
+}
+
+void MessageRow::makeNearChips()
+{
+    // Not placed yet: which chips are near is not known.
+    if (!m_chipArea || m_chipPlaces.size() != m_chips.size())
+        return;
+    // Half a screen above and below what is shown is made; a chip is let
+    // go of once a screen away, so a small scroll back and forth does not
+    // make and unmake the same chips.
+    const QPoint area = m_chipArea->pos();
+    const auto around = [&](qreal screens) {
+        if (!m_shownArea)
+            return QRect(QPoint(0, 0), m_chipArea->size()).adjusted(0, -1, 0, 1);
+        const QRect shown = m_shownArea->translated(-area);
+        if (shown.isEmpty())
+            return QRect();
+        const int reach = qRound(screens * shown.height());
+        return shown.adjusted(0, -reach, 0, reach);
+    };
+    const QRect near = around(0.5), kept = around(1);
+    qsizetype focused = -1;
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        if (m_chips.at(i) && m_chips.at(i)->hasFocus())
+            focused = i;
+    }
+    // Pressed, or its passage open: let go of, it would close under the
+    // user's hand.
+    const auto inUse = [](const CitationChip& chip) {
+        const PassagePopover* popover = chip.popover();
+        return chip.isDown() || (popover && popover->isVisible());
+    };
+    const qsizetype last = m_chips.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const QRect& place = m_chipPlaces.at(i);
+        CitationChip* chip = m_chips.at(i);
+        const bool held = i == 0 || i == last || (focused >= 0 && std::abs(i - focused) <= 1) || (chip && inUse(*chip));
+        if (!chip && (held || place.intersects(near)))
+            makeChip(i);
+        else if (chip && !held && !place.intersects(kept))
+            unmakeChip(i);
+    }
+}
+
+void MessageRow::makeChip(qsizetype index)
+{
+    auto* chip = new CitationChip(m_citations.at(index), m_loader, m_chipArea);
+    if (m_passages.at(index))
+        chip->setPassage(m_passages.at(index));
+    connect(chip, &CitationChip::passageChanged, this, [this, chip] {
+        if (const qsizetype i = m_chips.indexOf(chip); i >= 0)
+            m_passages[i] = chip->passage();
+    });
+    // Its focus makes its neighbours, so the keyboard can go on to them.
+    chip->installEventFilter(this);
+    m_chips[index] = chip;
+    // The keyboard walks the chips in the order shown, whatever the order
+    // they were made in.
+    qsizetype before = index - 1;
+    while (before >= 0 && !m_chips.at(before))
+        --before;
+    if (before >= 0)
+        setTabOrder(m_chips.at(before), chip);
+    m_madeChips.clear();
+    for (CitationChip* made : std::as_const(m_chips)) {
+        if (made)
+            m_madeChips.append(made);
+    }
+    chip->setGeometry(m_chipPlaces.value(index));
+    chip->show();
+}
+
+void MessageRow::unmakeChip(qsizetype index)
+{
+    CitationChip* chip = m_chips.at(index);
+    m_chips[index] = nullptr;
+    m_madeChips.removeOne(chip);
+    delete chip;
+}
+
+void MessageRow::paintUnmadeChips(QPainter& painter, const QRect& area) const
+{
+    for (qsizetype i = 0; i < m_chipPlaces.size() && i < m_chips.size(); ++i) {
+        const QRect& place = m_chipPlaces.at(i);
+        if (!m_chips.at(i) && place.intersects(area))
+            CitationChip::paint(painter, place, m_citations.at(i).n, m_passages.at(i), m_scale);
+    }
 }
 
 void MessageRow::paintEvent(QPaintEvent*)

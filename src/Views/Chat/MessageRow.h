@@ -23,6 +23,13 @@ namespace Zozodadi {
 // Its texts are measured once per scale and laid out once per width; a chip
 // that changes its size moves the chips after it and leaves the text alone,
 // and a text whose height settles moves the chips' area, not each chip.
+//
+// Every chip has its place, so the row's height is exact, but a chip is made
+// only near the part of the row its list shows; the others are drawn as they
+// would look. A chip keeps the passage it was shown when it is let go of and
+// made again. The first and the last chip are always made, so the keyboard
+// can enter the chips from either end, and the chip with the focus makes its
+// neighbours, so the keyboard walks them all.
 class MessageRow : public QWidget {
     Q_OBJECT
 public:
@@ -52,8 +59,17 @@ public:
         QWidget* parent = nullptr);
 
     const Message& message() const { return m_message; }
-    // The chips under an answer, in the order shown.
-    const QList<CitationChip*>& chips() const { return m_chips; }
+    // How many chips stand under an answer.
+    qsizetype chipCount() const { return m_citations.size(); }
+    // The chips made, in the order shown.
+    const QList<CitationChip*>& chips() const { return m_madeChips; }
+    // Where a chip stands in the row, made or not; none before the row is
+    // placed.
+    QRect chipRect(qsizetype index) const;
+
+    // The part of the row its list shows, in the row's own coordinates:
+    // chips are made only near it. Until told, all of the row is shown.
+    void setShownArea(const QRect& area);
 
     // Design units to pixels: 1 in a window of its own, the canvas scale
     // inside the recorder face.
@@ -80,6 +96,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class ChipArea;
     struct Layout;
     Layout layout(int width) const;
     static Layout layoutOf(const Measure& measure, const QList<QSizeF>& chips, int width);
@@ -87,8 +104,14 @@ private:
     // The chips' sizes read again; true when one changed.
     bool readChipSizes();
     void place();
+    // Makes the chips that are wanted and lets go of those far from sight.
+    void makeNearChips();
+    void makeChip(qsizetype index);
+    void unmakeChip(qsizetype index);
+    void paintUnmadeChips(QPainter& painter, const QRect& area) const;
 
     Message m_message;
+    PassageLoader m_loader;
     qreal m_scale = 1;
     std::shared_ptr<const Measure> m_measure;
     TextBlock* m_text;
@@ -96,10 +119,16 @@ private:
     QPushButton* m_retry = nullptr;
     // The chips stand in an area of their own under the text, which moves
     // as one when the text's height changes.
-    QWidget* m_chipArea = nullptr;
+    ChipArea* m_chipArea = nullptr;
+    // By chip, in the order shown: its citation, the passage it last showed,
+    // the chip if made, its size and its place in the area.
+    QList<Citation> m_citations;
+    QList<std::optional<PassageView>> m_passages;
     QList<CitationChip*> m_chips;
-    QList<QRect> m_chipPlaces;
     QList<QSizeF> m_chipSizes;
+    QList<QRect> m_chipPlaces;
+    QList<CitationChip*> m_madeChips;
+    std::optional<QRect> m_shownArea;
     // The height at the width last asked; forgotten when a part changes.
     mutable int m_measuredWidth = -1;
     mutable int m_measuredHeight = 0;

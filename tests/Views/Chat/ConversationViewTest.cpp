@@ -536,6 +536,107 @@ private Q_SLOTS:
         QVERIFY(list->madeCount() < 24);
     }
 
+    // An answer citing a thousand passages makes only the chips near sight,
+    // and always its first and last. Scrolled, it makes those that come near
+    // before they are drawn and lets go of those far off; a chip made again
+    // shows at once the passage it had. The keyboard walks the chips in
+    // order, made or not, and the list follows it.
+    void aLongAnswerMakesTheChipsNearSight()
+    {
+        constexpr int count = 1200;
+        QList<Citation> citations;
+        QString text = u"Resposta que cita muitos trechos."_s;
+        for (int i = 1; i <= count; ++i) {
+            citations.append({ i, u"p-"_s + QString::number(i) });
+            text += u" ["_s + QString::number(i) + u']';
+        }
+        Chat f;
+        f.hold(u"c-1"_s,
+            { said(u"q-1"_s, u"c-1"_s, MessageRole::user, u"Tudo?"_s),
+                said(u"a-1"_s, u"c-1"_s, MessageRole::assistant, text, citations) });
+        f.service.setFallback([](const RecordedRequest& request) {
+            if (request.path().startsWith("/v1/passages/"))
+                return answer(passageOn(QString::fromUtf8(request.path()).section(u'/', -1), u"Ata"_s, 2, u"t"_s));
+            return FakeResponse::json(404, R"({"detail":"Not Found"})");
+        });
+        ConversationView& view = f.open();
+        view.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.window()));
+        const MessageRow* row = view.messageList()->row(1);
+        QVERIFY(row);
+        QCOMPARE(row->chipCount(), count);
+        const QWidget* viewport = view.scrollArea()->viewport();
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        const auto made = [&](qsizetype index) -> CitationChip* {
+            for (CitationChip* chip : row->chips()) {
+                if (chip->citation().n == index + 1)
+                    return chip;
+            }
+            return nullptr;
+        };
+        const auto inSight = [&](qsizetype index) {
+            const QRect place = row->chipRect(index);
+            return QRect(row->mapTo(viewport, place.topLeft()), place.size()).intersects(viewport->rect());
+        };
+        // What is wrong with the chips made, if anything.
+        const auto fault = [&]() -> QString {
+            if (!made(0) || !made(count - 1))
+                return u"an end is not made"_s;
+            if (row->chips().size() > count / 4)
+                return u"%1 chips made"_s.arg(row->chips().size());
+            for (qsizetype i = 0; i < count; ++i) {
+                const CitationChip* chip = made(i);
+                if (inSight(i) && !chip)
+                    return u"chip %1 in sight, not made"_s.arg(i + 1);
+                if (chip && (!chip->isVisible() || chip->mapTo(row, QPoint(0, 0)) != row->chipRect(i).topLeft()))
+                    return u"chip %1 not where it stands"_s.arg(i + 1);
+            }
+            return {};
+        };
+
+        // At the start of the list, then at its end; then through the chips
+        // and back.
+        QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+        bar->setValue(bar->maximum());
+        QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+        // The chips in sight widen as their passages come: the list grows.
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return made(count - 2) && made(count - 2)->passage();
+        }());
+        const QString label = made(count - 2)->label();
+        QVERIFY(label != u"trecho"_s);
+        for (const int value : { bar->maximum() / 2, 0, bar->maximum() / 3, bar->maximum() }) {
+            bar->setValue(value);
+            // Made as the list moved, before anything was drawn.
+            QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+            if (value == 0)
+                QVERIFY(!made(count - 2));
+        }
+        QCOMPARE(made(count - 2)->label(), label);
+
+        // From the last chip backwards, from the first forwards.
+        bar->setValue(0);
+        made(count - 1)->setFocus(Qt::TabFocusReason);
+        for (int step = 1; step <= 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            const auto* chip = qobject_cast<const CitationChip*>(QApplication::focusWidget());
+            QVERIFY(chip);
+            QCOMPARE(chip->citation().n, count - step);
+            QVERIFY(inSight(count - step - 1));
+        }
+        bar->setValue(bar->maximum());
+        made(0)->setFocus(Qt::TabFocusReason);
+        for (int step = 1; step <= 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const auto* chip = qobject_cast<const CitationChip*>(QApplication::focusWidget());
+            QVERIFY(chip);
+            QCOMPARE(chip->citation().n, step + 1);
+            QVERIFY(inSight(step));
+        }
+        QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+    }
+
     // Texts are shown as written: markup stays text.
     void markupShownAsWritten()
     {

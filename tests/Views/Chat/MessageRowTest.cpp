@@ -103,8 +103,10 @@ private Q_SLOTS:
         row->setGeometry(0, 0, 700, row->heightForWidth(700));
         const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
         const int layouts = text->measure().layouts();
-        const QPoint lastBefore = row->chips().last()->pos();
+        // The chips are made as the row is placed, when it shows, and their
+        // passages arrive on later turns.
         canvas.show();
+        const QPoint lastBefore = row->chips().last()->pos();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
 
         QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
@@ -121,6 +123,61 @@ private Q_SLOTS:
                 QVERIFY(chip->y() > before.y() || chip->x() > before.right());
             }
         }
+    }
+
+    // A chip not made is drawn where it stands as the chip draws itself,
+    // with the words of the passage it showed when it was made.
+    void aChipNotMadeLooksMade_data()
+    {
+        QTest::addColumn<int>("canvasWidth");
+        QTest::newRow("1x") << 1536;
+        QTest::newRow("2x") << 3072;
+    }
+    void aChipNotMadeLooksMade()
+    {
+        QFETCH(int, canvasWidth);
+        const PassageLoader loader = [](QString id) -> QCoro::Task<std::optional<PassageView>> {
+            PassageView passage;
+            passage.id = id;
+            passage.sourceTitle = u"Ata de março"_s;
+            passage.locator.page = id.mid(2).toInt();
+            co_return passage;
+        };
+        ReporterCanvas canvas;
+        canvas.resize(canvasWidth, canvasWidth * 2 / 3);
+        auto* row = new MessageRow(said(MessageRole::assistant, u"As contas [7]."_s, numbered(12)), loader, &canvas);
+        row->setScale(canvas.scale());
+        const int width = qRound(700 * canvas.scale());
+        row->setGeometry(0, 0, width, row->heightForWidth(width));
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_VERIFY(std::all_of(row->chips().cbegin(), row->chips().cend(),
+            [](const CitationChip* chip) { return chip->passage().has_value(); }));
+        QTRY_COMPARE(row->height(), row->heightForWidth(width));
+        QCOMPARE(row->chips().size(), 12);
+        const QImage made = row->grab().toImage();
+
+        // Shown only far above: all but the ends are let go of.
+        if (QWidget* focused = canvas.focusWidget())
+            focused->clearFocus();
+        row->setShownArea(QRect(0, -100'000, width, 100));
+        QCOMPARE(row->chips().size(), 2);
+        const QImage drawn = row->grab().toImage();
+        if (drawn != made) {
+            made.save(ReviewGrab::folder() + u"/chips-made.png"_s);
+            drawn.save(ReviewGrab::folder() + u"/chips-drawn.png"_s);
+        }
+        QCOMPARE(drawn, made);
+
+        // Made again, each shows its passage at once, in its place.
+        row->setShownArea(row->rect());
+        QCOMPARE(row->chips().size(), 12);
+        for (qsizetype i = 0; i < row->chips().size(); ++i) {
+            const CitationChip* chip = row->chips().at(i);
+            QVERIFY(chip->passage().has_value());
+            QCOMPARE(chip->geometry().translated(chip->parentWidget()->pos()), row->chipRect(i));
+        }
+        QCOMPARE(row->grab().toImage(), made);
     }
 
     // A long answer is laid out as it shows: its height settles on the
