@@ -150,8 +150,7 @@ CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words,
     m.number = QString::number(number);
     m.label = cut.label;
 
-    const QSizeF badge(
-        std::max(badgeSide * s, numberWidth(number, m.badgeFont, s) + 2 * badgePadding * s),
+    const QSizeF badge(std::max(badgeSide * s, numberWidth(number, m.badgeFont, s) + 2 * badgePadding * s),
         std::max(badgeSide * s, cut.badgeHeight));
     const QSizeF label = cut.labelSize;
     const qreal rowHeight = std::max(badge.height(), label.height());
@@ -191,8 +190,8 @@ void CitationChip::paintEvent(QPaintEvent*)
     paint(painter, m, width());
 }
 
-void CitationChip::paint(QPainter& painter, const QRect& place, qint64 number,
-    const std::optional<PassageView>& passage, qreal scale)
+void CitationChip::paint(
+    QPainter& painter, const QRect& place, qint64 number, const std::optional<PassageView>& passage, qreal scale)
 {
     painter.save();
     painter.translate(place.topLeft());

@@ -60,8 +60,8 @@ public:
     // Draws, within `place`, a chip at rest numbered `number` that shows
     // `passage`, as the chip itself draws: what stands in for a chip not
     // made.
-    static void paint(QPainter& painter, const QRect& place, qint64 number,
-        const std::optional<PassageView>& passage, qreal scale);
+    static void paint(
+        QPainter& painter, const QRect& place, qint64 number, const std::optional<PassageView>& passage, qreal scale);
 
 Q_SIGNALS:
     void passageChanged();

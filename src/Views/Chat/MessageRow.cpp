@@ -9,8 +9,8 @@
 #include "Views/Styles/ReporterButtonStyle.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -139,8 +139,7 @@ MessageRow::MessageRow(Message message, PassageLoader loader, QWidget* parent)
 {
 }
 
-MessageRow::MessageRow(
-    Message message, PassageLoader loader, std::shared_ptr<const Measure> measure, QWidget* parent)
+MessageRow::MessageRow(Message message, PassageLoader loader, std::shared_ptr<const Measure> measure, QWidget* parent)
     : QWidget(parent)
     , m_message(std::move(message))
     , m_loader(std::move(loader))
@@ -415,8 +414,8 @@ void MessageRow::makeNearChips()
         if (m_chips.at(i) && m_chips.at(i)->hasFocus())
             focused = i;
     }
-    // Pressed, or its passage open: let go of, it would close under the
-    // user's hand.
+    // A chip pressed or showing its passage is kept: let go of, it would
+    // vanish under the user's hand.
     const auto inUse = [](const CitationChip& chip) {
         const PassagePopover* popover = chip.popover();
         return chip.isDown() || (popover && popover->isVisible());
