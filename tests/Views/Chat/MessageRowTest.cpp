@@ -209,7 +209,8 @@ private Q_SLOTS:
         twin->setDocumentMargin(0);
         twin->setTextWidth(shown->width());
         QCOMPARE(shown->measure().heightForWidth(shown->width()), qCeil(twin->size().height()));
-        QVERIFY(row->heightForWidth(700) != estimated);
+        // The row hears of the text's new height on its next turn.
+        QTRY_VERIFY(row->heightForWidth(700) != estimated);
         // As the list does when the row's height changes.
         row->setGeometry(0, 0, 700, row->heightForWidth(700));
         QCOMPARE(shown->height(), shown->measure().heightForWidth(shown->width()));
