@@ -61,7 +61,8 @@ public:
     QNetworkRequest makeRequest(const RequestPath& path, bool authorized = true) const;
 
     // Passes a status from 200 to 299; otherwise throws the ServiceError of
-    // the status, with the detail from `body` when it is a JSON error object.
+    // the status, with the detail from `body` when it is a JSON error object,
+    // else the status's meaning in Portuguese.
     // No status means the answer was not an HTTP answer.
     static void check(std::optional<int> status, const std::optional<QByteArray>& body);
 

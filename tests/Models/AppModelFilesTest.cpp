@@ -270,7 +270,7 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("message");
         QTest::newRow("export refused") << FakeResponse::json(404, R"({"detail":"sem caderno"})")
-                                        << ServiceError::notFound(u"Not Found"_s).description();
+                                        << ServiceError::notFound(u"O serviço não encontrou o que foi pedido."_s).description();
         QTest::newRow("hostile bundle")
             << FakeResponse::text(200, makeZip({ Item::makeLink("senha", "/etc/passwd") }), "application/zip")
             << u"Não foi possível gravar o caderno no disco: o arquivo traz um atalho que sai da pasta do caderno: "

@@ -214,7 +214,7 @@ private Q_SLOTS:
             << feed(events({ started, actionStarted })) << one << NotebookSession::missionEndedWithoutAnswer;
         // The feed's refusal is told by its status alone.
         QTest::newRow("stream refused") << FakeResponse::empty(500) << one
-                                        << refusalText(500, u"Internal Server Error"_s);
+                                        << refusalText(500, u"erro interno do serviço"_s);
     }
     void aRunThatEndsWithoutAProduction()
     {
