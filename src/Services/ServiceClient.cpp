@@ -137,6 +137,13 @@ ServiceClient ServiceClient::cancellable(const ServiceCancellation& cancellation
     return copy;
 }
 
+ServiceClient ServiceClient::withEventOptions(JobEventStreamOptions options) const
+{
+    ServiceClient copy = *this;
+    copy.m_eventOptions = std::move(options);
+    return copy;
+}
+
 QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authorized) const
 {
     // The base becomes a folder so that a relative path lands under its own
@@ -405,6 +412,11 @@ QCoro::Task<Job> ServiceClient::job(QString id) const
 }
 
 // ---- job events -------------------------------------------------------------
+
+std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after) const
+{
+    return events(std::move(jobID), after, m_eventOptions);
+}
 
 std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after, JobEventStreamOptions options) const
 {
