@@ -147,6 +147,11 @@ public:
     // changes nothing, shows nothing and records nothing; from then on the
     // session acts as without a client.
     void callOff();
+    bool isCalledOff() const { return m_calledOff; }
+    // The client of the account the session was opened in, for work done on
+    // its behalf that outlives it (the player's download of a production's
+    // audio); none without a service, and once the session is called off.
+    std::optional<ServiceClient> accountClient() const;
 
     // The focused conversation or source as listed; none when the focus is of
     // another kind or its id is not listed. They change with `focus` and the
