@@ -397,6 +397,38 @@ private Q_SLOTS:
         QCOMPARE(model.selectedNotebookID(), selected);
     }
 
+    // A package that cannot be read is told as such: opening reads it, it
+    // writes nothing. Nothing is sent for it.
+    void aPackageThatCannotBeReadSaysSo_data()
+    {
+        QTest::addColumn<QString>("made"); // "link", "gone" or "file"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a link to a folder") << u"link"_s << u"é um atalho, não uma pasta de caderno"_s;
+        QTest::newRow("gone meanwhile") << u"gone"_s << u"não é uma pasta de caderno"_s;
+        QTest::newRow("a file, not a folder") << u"file"_s << u"não é uma pasta de caderno"_s;
+    }
+    void aPackageThatCannotBeReadSaysSo()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, reason);
+        FilesFixture f;
+        AppModel& model = f.ready();
+        f.routeImports({ imported(notebook(u"nb-7"_s), true) });
+        const QString package = f.package(u"Leituras"_s);
+        if (made == u"link"_s) {
+            writeFile(f.disk.filePath(u"longe/manifesto.json"_s), "{}");
+            QVERIFY(QFile::link(f.disk.filePath(u"longe"_s), package));
+        } else if (made == u"file"_s) {
+            writeFile(package, "{}");
+        }
+        runTask(model.open({ package }));
+        QCOMPARE(f.messages.size(), 1);
+        const QString lead = u"Não foi possível abrir Leituras.zozodadi: Não foi possível ler o caderno no disco: "_s;
+        QVERIFY2(f.messages.first().startsWith(lead) && f.messages.first().endsWith(reason),
+            qPrintable(f.messages.first()));
+        QVERIFY(f.uploaded().isEmpty());
+    }
+
     // Without a client only the message changes, even for an empty list;
     // with one, a list without packages changes nothing at all.
     void openWithNothingToOpen()
