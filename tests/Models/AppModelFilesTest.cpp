@@ -548,11 +548,14 @@ private Q_SLOTS:
         QFETCH(int, fileManager);
         QFETCH(bool, folderApplication);
         QFETCH(QString, shown);
+        // The test's CTest registration runs it on a bus of its own, with
+        // no file manager on it and none to start.
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (sessionHasFileManager(bus))
-            QSKIP("The session has a file manager of its own.");
-        if (fileManager != 0 && !bus.isConnected())
-            QSKIP("No session bus: the file manager's side is left unchecked.");
+        QVERIFY2(bus.isConnected(),
+            "No session bus: run the test through CTest, whose registration gives it a bus of its own.");
+        QVERIFY2(!sessionHasFileManager(bus),
+            "The session bus has a file manager of its own: run the test through CTest, whose registration gives "
+            "it a bus without one.");
         // The user's choice of the application that opens folders.
         const QString entry = u"pastas.desktop"_s;
         QFile choice(m_desktop.dataHome() + u"/applications/mimeapps.list"_s);
