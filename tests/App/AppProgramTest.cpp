@@ -94,6 +94,14 @@ struct User {
         return environment;
     }
 
+    // The program with `environment`, in the working folder.
+    void launch(QProcess& process, const QProcessEnvironment& environment) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(program, {});
+    }
+
     void start(QProcess& process, const QStringList& arguments) const
     {
         // The modes without a window are run where no display exists.
@@ -400,9 +408,7 @@ private Q_SLOTS:
         QProcessEnvironment environment = user.environment(true);
         environment.insert(u"TMPDIR"_qs, temporary);
         QProcess application;
-        application.setProcessEnvironment(environment);
-        application.setWorkingDirectory(user.work);
-        application.start(program, {});
+        user.launch(application, environment);
         QVERIFY(application.waitForStarted());
         const auto stop = qScopeGuard([&] {
             application.kill();
@@ -477,9 +483,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(user.runtime + u"/studio.daziziv.zozodadi.abrir"_qs));
         }
         QProcess application;
-        application.setProcessEnvironment(environment);
-        application.setWorkingDirectory(user.work);
-        application.start(program, {});
+        user.launch(application, environment);
         QVERIFY(application.waitForStarted());
         const auto stop = qScopeGuard([&] {
             application.kill();
