@@ -33,10 +33,12 @@ function(zozodadi_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# zozodadi_add_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [LABELS ...])
-# One QtTest executable registered with CTest, run headless.
+# zozodadi_add_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [LABELS ...]
+#                   [LAUNCHER <command> ...])
+# One QtTest executable registered with CTest, run headless; through
+# LAUNCHER's command when given (the test's path follows its arguments).
 function(zozodadi_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(${name} ${ARG_SOURCES})
   zozodadi_target_settings(${name})
@@ -51,7 +53,11 @@ function(zozodadi_add_test name)
   if(TARGET zozodadi_resources)
     add_dependencies(${name} zozodadi_resources)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -209,6 +209,8 @@ std::optional<int> prepareNormal(Shell& shell)
     shell.tokens = std::make_shared<TokenKeychain>();
     shell.model = std::make_unique<AppModel>(LocalArchive::standard(), true, nullptr, shell.tokens, shell.telemetry,
         std::make_shared<QNetworkAccessManager>());
+    // What saves and opens of an earlier run left behind when it was cut short.
+    shell.model->files().removeLeftovers();
     shell.telemetry.start();
     shell.dialogs = std::make_unique<UpdateDialogs>();
     shell.updater.setEngineOptions({ .userDriver = shell.dialogs.get(),

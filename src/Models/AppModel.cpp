@@ -35,7 +35,7 @@ QString AppModel::defaultURL()
 
 AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QSettings> settings,
     std::shared_ptr<TokenStore> tokens, DazizivTelemetry::Telemetry& telemetry,
-    std::shared_ptr<QNetworkAccessManager> network, QObject* parent)
+    std::shared_ptr<QNetworkAccessManager> network, JobEventStreamOptions events, QObject* parent)
     : QObject(parent)
     , m_baseArchive(archive)
     , m_serviceEnabled(serviceEnabled)
@@ -44,6 +44,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     , m_tokens(std::move(tokens))
     , m_telemetry(telemetry)
     , m_network(std::move(network))
+    , m_eventOptions(std::move(events))
     , m_archive(std::move(archive))
     , m_files(m_settings)
     , m_accountRequests(std::make_unique<ServiceCancellation>())
@@ -105,7 +106,7 @@ std::optional<ServiceClient> AppModel::client() const
     const std::optional<QString> token = m_tokens->read();
     if (!token || token->isEmpty())
         return std::nullopt;
-    return ServiceClient(ServiceConfiguration { url, *token }, m_network);
+    return ServiceClient(ServiceConfiguration { url, *token }, m_network).withEventOptions(m_eventOptions);
 }
 
 std::optional<ServiceClient> AppModel::accountClient() const

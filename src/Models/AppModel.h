@@ -105,10 +105,12 @@ public:
     // `settings` holds the address (null: the application's standard
     // settings); `tokens` the service token; `telemetry` records the
     // analytics events and must outlive the model and its sessions; `network`
-    // is the HTTP session of every client the model builds.
+    // is the HTTP session of every client the model builds, and `events` how
+    // their job event streams connect (the service's defaults unless a test
+    // shortens them).
     AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QSettings> settings,
         std::shared_ptr<TokenStore> tokens, DazizivTelemetry::Telemetry& telemetry,
-        std::shared_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
+        std::shared_ptr<QNetworkAccessManager> network, JobEventStreamOptions events = {}, QObject* parent = nullptr);
     ~AppModel() override;
 
     const ConnectionState& connection() const { return m_connection; }
@@ -313,6 +315,7 @@ private:
     const std::shared_ptr<TokenStore> m_tokens;
     DazizivTelemetry::Telemetry& m_telemetry;
     const std::shared_ptr<QNetworkAccessManager> m_network;
+    const JobEventStreamOptions m_eventOptions;
     // True from a start whose token store could not answer at once until it
     // has answered.
     bool m_tokenPending = false;

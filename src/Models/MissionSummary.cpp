@@ -30,8 +30,15 @@ void MissionSummary::count(Step::State state)
     case Step::State::running:
     case Step::State::failed:
     case Step::State::finished:
+    case Step::State::interrupted:
         break;
     }
+}
+
+void MissionSummary::interrupt()
+{
+    m_fold.interrupt();
+    m_running.clear();
 }
 
 void MissionSummary::add(const JobEvent& event)

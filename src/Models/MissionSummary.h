@@ -21,6 +21,9 @@ public:
 
     // Folds the event that follows those folded so far.
     void add(const JobEvent& event);
+    // The run's events stopped for good (its error was set): the running
+    // steps become interrupted and none is current any more.
+    void interrupt();
 
     const QList<Step>& steps() const { return m_fold.steps(); }
     // The newest step still running (the last in the list), if any.

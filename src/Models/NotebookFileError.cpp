@@ -13,6 +13,11 @@ NotebookFileError NotebookFileError::toolFailed(const QString& output)
     return { Kind::toolFailed, QStringLiteral("Não foi possível gravar o caderno no disco: ") + output.trimmed() };
 }
 
+NotebookFileError NotebookFileError::readFailed(const QString& output)
+{
+    return { Kind::toolFailed, QStringLiteral("Não foi possível ler o caderno no disco: ") + output.trimmed() };
+}
+
 NotebookFileError NotebookFileError::fileFailed(QString description)
 {
     return { Kind::fileFailed, std::move(description) };

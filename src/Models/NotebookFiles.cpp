@@ -5,22 +5,27 @@
 #include "Support/FileManager.h"
 #include "Support/FilePanels.h"
 #include "Support/Icons/IconArt.h"
+#include "Support/SafeFileName.h"
 #include "Support/SystemReason.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zozodadi {
 
@@ -34,7 +39,9 @@ QString native(const QString& path)
 }
 
 // A folder made for one save or open, removed with everything in it when
-// the operation ends, however it ends.
+// the operation ends, however it ends. It is locked meanwhile (an advisory
+// lock the system drops with the process), so that a clean-up of folders
+// left behind passes over it while it is in use.
 class WorkingFolder {
 public:
     WorkingFolder(const QString& parent, const QString& name, QFile::Permissions permissions)
@@ -43,10 +50,18 @@ public:
         if (!QDir().mkdir(m_path, permissions))
             throw NotebookFileError::fileFailed(
                 QStringLiteral("Não foi possível criar a pasta %1.").arg(native(m_path)));
+        m_lock = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX | LOCK_NB);
     }
     // Whatever is left in it, whatever its modes: an old package set aside
     // may hold folders its owner made read-only.
-    ~WorkingFolder() { PackageArchive::removeAll(m_path); }
+    ~WorkingFolder()
+    {
+        PackageArchive::removeAll(m_path);
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
@@ -54,12 +69,109 @@ public:
 
 private:
     QString m_path;
+    int m_lock = -1;
 };
 
-// "zozodadi-" and a new UUID in its 36-character form.
+// The name every working folder has: "zozodadi-" and a new UUID in its
+// 36-character form; a staging folder beside a package has a "." before it.
+const QString workingPrefix = QStringLiteral("zozodadi-");
+
 QString workingName()
 {
-    return QStringLiteral("zozodadi-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return workingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// What a leftover working folder may hold: the temporary folder's only the
+// bundle's archive; a staging folder the package being unpacked (or the old
+// one swapped out) and the old package set aside.
+const QString bundleName = QStringLiteral("caderno.zip");
+const QString asideName = QStringLiteral("anterior");
+
+enum class Working { temporary, staging };
+
+// Whether `name` is exactly a name workingName() gives (with the staging
+// folder's ".").
+bool isWorkingName(const QString& name, Working kind)
+{
+    const QString prefix = kind == Working::staging ? QLatin1Char('.') + workingPrefix : workingPrefix;
+    if (!name.startsWith(prefix))
+        return false;
+    const QString rest = name.mid(prefix.size());
+    const QUuid uuid = QUuid::fromString(rest);
+    return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == rest;
+}
+
+// The paths in `folder` named as working folders of `kind`. Listed on the
+// caller's thread: a folder made after this (a save that starts later) is
+// never among them.
+QStringList workingFoldersIn(const QString& folder, Working kind)
+{
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (isWorkingName(name, kind))
+            found.append(dir.filePath(name));
+    }
+    return found;
+}
+
+// Whether the staging folder `path`, holding `names`, may go: it holds only
+// what a save puts there, and never the one copy of a package. A package
+// set aside ("anterior") is the old package only while the new one stands
+// in its place: when nothing does (the save stopped between the two moves),
+// or it cannot be told which package it was, the folder stays.
+bool stagingMayGo(const QString& path, const QStringList& names)
+{
+    QStringList packages;
+    bool aside = false;
+    for (const QString& name : names) {
+        if (name == asideName)
+            aside = true;
+        else if (NotebookFiles::isPackageName(name))
+            packages.append(name);
+        else
+            return false;
+    }
+    if (packages.size() > 1)
+        return false;
+    if (!aside)
+        return true;
+    struct stat status;
+    return packages.size() == 1
+        && ::lstat(QFile::encodeName(QFileInfo(path).absolutePath() + QLatin1Char('/') + packages.constFirst())
+                       .constData(),
+               &status)
+        == 0;
+}
+
+// Removes the working folder `path` that a save or an open left behind (it
+// was killed, or failed to remove it), if it is beyond doubt one of ours and
+// no longer in use: a folder, not a link, of this user, closed to everyone
+// else as we make them, holding only what we put there, and not locked by
+// an operation under way. Anything else stays, without a word. Runs off the
+// main thread.
+void removeLeftover(const QString& path, Working kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()
+        || (status.st_mode & 077) != 0)
+        return;
+    const int lock = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0)
+        return;
+    struct stat opened;
+    const bool same = ::fstat(lock, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino;
+    if (same && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+        const QStringList names
+            = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool ours = kind == Working::staging
+            ? stagingMayGo(path, names)
+            : std::all_of(names.cbegin(), names.cend(), [](const QString& entry) { return entry == bundleName; });
+        if (ours)
+            PackageArchive::removeAll(path);
+    }
+    ::close(lock);
 }
 
 // The working folders hold the notebook's bundle: nobody else may read it.
@@ -233,8 +345,9 @@ QString NotebookFiles::insidePackageText(const QString& package)
 
 std::optional<QString> NotebookFiles::chooseLocation(const Notebook& notebook, FilePanels& panels) const
 {
-    // A title may hold what a file name cannot.
-    QString name = notebook.title;
+    // A title may hold what a file name cannot, or what would make the name
+    // read otherwise than it is.
+    QString name = visibleFileName(notebook.title);
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     const std::optional<QString> chosen = panels.save({
         .title = QStringLiteral("Salvar caderno"),
@@ -270,9 +383,14 @@ QCoro::Task<void> NotebookFiles::write(
     // with it.
     if (const std::optional<QString> outer = enclosingPackage(destination))
         throw NotebookFileError::fileFailed(insidePackageText(*outer));
+    // What earlier saves here left behind when they were cut short goes
+    // first; the folders this save makes are not among them.
+    const QFileInfo place(destination);
+    QFuture<void> clearing = removeLeftovers(workingFoldersIn(place.absolutePath(), Working::staging), {});
+    co_await clearing;
     const QString name = workingName();
     const WorkingFolder working(state.places.temporary, name, ownerOnly);
-    const QString zip = working.file(QStringLiteral("caderno.zip"));
+    const QString zip = working.file(bundleName);
     // Each awaited step is made first and awaited by name: g++ 12 may
     // destroy a temporary built inside a co_await expression twice.
     QCoro::Task<void> exporting = client.exportBundle(notebook.id, zip);
@@ -280,12 +398,11 @@ QCoro::Task<void> NotebookFiles::write(
 
     // Unpacked beside the destination, on its file system, so that it can
     // be put in place by renaming; hidden from the file manager meanwhile.
-    const QFileInfo place(destination);
     const WorkingFolder staging(place.absolutePath(), QLatin1Char('.') + name, ownerOnly);
     const QString unpacked = staging.file(place.fileName());
     QFuture<std::exception_ptr> unpacking = offMainThread([zip, unpacked] { PackageArchive::unpack(zip, unpacked); });
     rethrow(co_await unpacking);
-    putInPlace(unpacked, destination, staging.file(QStringLiteral("anterior")));
+    putInPlace(unpacked, destination, staging.file(asideName));
 
     const QString icon = iconFile(state.places, latestFormat);
     if (drawIcon(icon, latestFormat)) {
@@ -296,12 +413,38 @@ QCoro::Task<void> NotebookFiles::write(
     remember(state, notebook.id, destination);
 }
 
+QFuture<void> NotebookFiles::removeLeftovers() const
+{
+    QStringList staging;
+    QSet<QString> folders;
+    for (const QString& package : read(*m_state.settings)) {
+        const QString folder = QFileInfo(package).absolutePath();
+        if (!folders.contains(folder)) {
+            folders.insert(folder);
+            staging += workingFoldersIn(folder, Working::staging);
+        }
+    }
+    return removeLeftovers(staging, workingFoldersIn(m_state.places.temporary, Working::temporary));
+}
+
+QFuture<void> NotebookFiles::removeLeftovers(QStringList staging, QStringList temporary)
+{
+    if (staging.isEmpty() && temporary.isEmpty())
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run([staging = std::move(staging), temporary = std::move(temporary)] {
+        for (const QString& path : staging)
+            removeLeftover(path, Working::staging);
+        for (const QString& path : temporary)
+            removeLeftover(path, Working::temporary);
+    });
+}
+
 QCoro::Task<BundleImport> NotebookFiles::importPackage(QString package, ServiceClient client)
 {
     const State state = m_state;
     package = QDir::cleanPath(QFileInfo(package).absoluteFilePath());
     const WorkingFolder working(state.places.temporary, workingName(), ownerOnly);
-    const QString zip = working.file(QStringLiteral("caderno.zip"));
+    const QString zip = working.file(bundleName);
     QFuture<std::exception_ptr> packing = offMainThread([package, zip] { PackageArchive::pack(package, zip); });
     rethrow(co_await packing);
     QCoro::Task<BundleImport> importing = client.importBundle(zip);

@@ -5,6 +5,7 @@
 #include "Support/Formats.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QSettings>
 #include <QString>
@@ -82,7 +83,8 @@ public:
     // or nothing exists at the remembered path.
     std::optional<QUrl> url(const QString& notebookID) const;
     // Asks where to save `notebook`: a save panel titled "Salvar caderno",
-    // for packages only, proposing the title as the name. A chosen name
+    // for packages only, proposing the title as the name (its visible
+    // characters, with "/" made "-"). A chosen name
     // without the extension gets it. None when the panel is not confirmed.
     std::optional<QString> chooseLocation(const Notebook& notebook, FilePanels& panels) const;
 
@@ -102,6 +104,15 @@ public:
     // The picture set as a package's icon for `format`, in the icons folder.
     QString iconFile(std::optional<FormatKind> format) const;
 
+    // Removes, off the main thread, the working folders that saves and
+    // opens cut short (the application was killed) left in the temporary
+    // folder and beside the remembered packages; a save does the same beside
+    // its destination first. Only a folder beyond doubt of ours and not in
+    // use goes: named exactly as we name them, this user's, closed to
+    // everyone else, holding only what we put there, and never the one copy
+    // of a package. Called at start.
+    QFuture<void> removeLeftovers() const;
+
 private:
     // What the operations need after their first pause: they take their own
     // copy, so that they never reach back into this object, which may be
@@ -112,6 +123,9 @@ private:
     };
 
     static QHash<QString, QString> read(const QSettings& settings);
+    // Removes the leftovers among the given staging and temporary working
+    // folders, on a worker thread.
+    static QFuture<void> removeLeftovers(QStringList staging, QStringList temporary);
     static void remember(const State& state, const QString& notebookID, const QString& path);
     static QString iconFile(const Places& places, std::optional<FormatKind> format);
 

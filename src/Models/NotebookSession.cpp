@@ -50,12 +50,17 @@ std::shared_ptr<NotebookSession> NotebookSession::hold()
 
 std::optional<ServiceClient> NotebookSession::clientUnder(const ServiceCancellation& cancellation) const
 {
-    if (m_calledOff || !m_client)
-        return std::nullopt;
-    const std::optional<ServiceClient> given = m_client();
+    const std::optional<ServiceClient> given = accountClient();
     if (!given)
         return std::nullopt;
     return given->cancellable(cancellation);
+}
+
+std::optional<ServiceClient> NotebookSession::accountClient() const
+{
+    if (m_calledOff || !m_client)
+        return std::nullopt;
+    return m_client();
 }
 
 std::optional<ServiceClient> NotebookSession::client() const

@@ -147,6 +147,11 @@ public:
     // changes nothing, shows nothing and records nothing; from then on the
     // session acts as without a client.
     void callOff();
+    bool isCalledOff() const { return m_calledOff; }
+    // The client of the account the session was opened in, for work done on
+    // its behalf that outlives it (the player's download of a production's
+    // audio); none without a service, and once the session is called off.
+    std::optional<ServiceClient> accountClient() const;
 
     // The focused conversation or source as listed; none when the focus is of
     // another kind or its id is not listed. They change with `focus` and the
@@ -179,8 +184,12 @@ public:
 
     // ---- chat ----------------------------------------------------------
     // Sends the trimmed draft, showing it meanwhile as the placeholder
-    // message "pendente"; merges the answer. A failure puts the trimmed
-    // text back into `draft` and sets `sendError`.
+    // message "pendente"; merges the answer. A failure sets `sendError` and
+    // reads again what the service holds where the question was asked (the
+    // conversation's messages; for a new conversation, one the service made
+    // for it), which the screen then shows: the service may have kept the
+    // question although its answer was lost or unreadable. Unless it did,
+    // the trimmed text goes back into `draft`.
     QCoro::Task<void> send();
     // Asks the service to answer `message` again; merges the answer.
     QCoro::Task<void> retry(Message message);
@@ -295,6 +304,14 @@ private:
     // Merges a chat answer. `shownLoad` is the ticket of the focus load whose
     // messages were on screen when the question left.
     void apply(const Exchange& exchange, RequestTickets::Ticket shownLoad);
+    // After a failed send of `text`: reads the messages of the conversation
+    // `conversationID` (none: of a conversation the service made for the
+    // question, among those listed beyond the `known` ids) and shows them
+    // while the screen still shows what `shownLoad` loaded. True when the
+    // service holds the question (a user message with the text, its id not
+    // `known`).
+    QCoro::Task<bool> showKeptQuestion(ServiceClient client, std::optional<QString> conversationID, QString text,
+        QSet<QString> known, RequestTickets::Ticket shownLoad);
 
     const QString m_notebookID;
     const LocalArchive m_archive;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 
 namespace Zozodadi {
@@ -15,6 +16,11 @@ using namespace OperationSteps;
 namespace {
 
 const QString placeholderID = QStringLiteral("pendente");
+
+// After a new conversation's question failed, the conversations the service
+// lists beyond those known are searched for it; a question opens one new
+// conversation, and more than a few are others' doing.
+constexpr int newConversationsChecked = 3;
 
 } // namespace
 
@@ -113,9 +119,21 @@ QCoro::Task<void> NotebookSession::send()
             .text = text,
             .createdAt = QDateTime::currentDateTimeUtc() };
     };
+    // What the service held where the question goes, as this screen knew it:
+    // the conversation's messages, or the notebook's conversations.
+    const std::optional<Conversation> conversation = currentConversation();
+    QSet<QString> known;
+    if (conversation) {
+        for (const Message& message : std::as_const(m_messages))
+            known.insert(message.id);
+    } else {
+        for (const Conversation& listed : std::as_const(m_conversations))
+            known.insert(listed.id);
+    }
     std::optional<Exchange> exchange;
+    QString error;
     try {
-        if (const std::optional<Conversation> conversation = currentConversation()) {
+        if (conversation) {
             setMessages(m_messages + QList<Message> { placeholder(conversation->id) });
             setDraft(QString());
             exchange = co_await client->sendMessage(conversation->id, text);
@@ -125,21 +143,78 @@ QCoro::Task<void> NotebookSession::send()
             exchange = co_await client->startConversation(m_notebookID, text);
         }
     } catch (...) {
-        const QString error = failureText();
+        error = failureText();
+    }
+    if (!live(self))
+        co_return;
+    if (!exchange) {
+        // The service may have kept the question although its answer never
+        // came, or came unreadable: the screen shows what it holds, and a
+        // question it holds is not offered for sending a second time. The
+        // composer stays disabled meanwhile.
+        const std::optional<QString> where = conversation ? std::optional(conversation->id) : std::nullopt;
+        const bool kept = co_await showKeptQuestion(*client, where, text, known, shownLoad);
         if (!live(self))
             co_return;
         setMessages(without(m_messages, placeholderID));
-        setDraft(text);
+        if (!kept)
+            setDraft(text);
         setSendError(error);
         m_telemetry.record(ZozodadiEvent::questionFailed);
         setSending(false);
         co_return;
     }
-    if (!live(self))
-        co_return;
     apply(*exchange, shownLoad);
     m_telemetry.record(ZozodadiEvent::questionAsked);
     setSending(false);
+}
+
+QCoro::Task<bool> NotebookSession::showKeptQuestion(ServiceClient client, std::optional<QString> conversationID,
+    QString text, QSet<QString> known, RequestTickets::Ticket shownLoad)
+{
+    QPointer<NotebookSession> self(this);
+    const auto asks = [&text](const Message& message) {
+        return message.role == MessageRole::user && message.text.trimmed() == text;
+    };
+    if (conversationID) {
+        Outcome<QList<Message>> messages = co_await outcome(client.messages(*conversationID));
+        if (!live(self) || !messages.value)
+            co_return false;
+        const bool kept = std::any_of(messages.value->cbegin(), messages.value->cend(),
+            [&](const Message& message) { return asks(message) && !known.contains(message.id); });
+        // Unless the user has looked elsewhere meanwhile.
+        if (m_focusLoads.isLatest(shownLoad))
+            setMessages(std::move(*messages.value));
+        co_return kept;
+    }
+    // A new conversation: one the service made for the question opens with it.
+    Outcome<QList<Conversation>> listed = co_await outcome(client.conversations(m_notebookID));
+    if (!live(self) || !listed.value)
+        co_return false;
+    int checked = 0;
+    for (const Conversation& made : std::as_const(*listed.value)) {
+        if (known.contains(made.id))
+            continue;
+        if (checked++ == newConversationsChecked)
+            break;
+        Outcome<QList<Message>> messages = co_await outcome(client.messages(made.id));
+        if (!live(self))
+            co_return false;
+        if (!messages.value || messages.value->isEmpty() || !asks(messages.value->constFirst()))
+            continue;
+        editConversations({ .merged = made });
+        const NotebookFocus answered = NotebookFocus::conversation(made.id);
+        if (m_focusLoads.isLatest(shownLoad)) {
+            setMessages(std::move(*messages.value));
+            if (m_focus != answered) {
+                // The messages just read stay: the load this change starts is skipped.
+                m_suppressLoad = true;
+                setFocus(answered);
+            }
+        }
+        co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<void> NotebookSession::retry(Message message)

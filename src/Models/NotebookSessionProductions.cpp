@@ -104,6 +104,9 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
     // the run failed, and it does not block the next production.
     if (!run.finished())
         run.error = missionEndedWithoutAnswer;
+    // Nothing more will be heard of the job: no step is under way any more.
+    if (run.error)
+        summary.interrupt();
     publish();
 
     co_await reloadProductions();

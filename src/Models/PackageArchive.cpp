@@ -63,24 +63,31 @@ private:
     locale_t m_previous;
 };
 
-[[noreturn]] void fail(const QString& text)
+// What the archiver was doing: writing a package onto the disk (unpacking
+// the service's bundle) or reading one from it (packing it for the service).
+// The user is told which.
+enum class Doing { writing, reading };
+
+[[noreturn]] void fail(const QString& text, Doing doing = Doing::writing)
 {
+    if (doing == Doing::reading)
+        throw NotebookFileError::readFailed(text);
     throw NotebookFileError::toolFailed(text);
 }
 
 // The library words its failures in English: the user reads the reason of
 // its error number, the log its own text.
-[[noreturn]] void failArchive(archive* handle)
+[[noreturn]] void failArchive(archive* handle, Doing doing = Doing::writing)
 {
     const char* text = archive_error_string(handle);
     SystemReason::note(QStringLiteral("arquivador"), text ? QString::fromUtf8(text) : QString());
     const int number = archive_errno(handle);
     // The library's number for a format it cannot read, on this platform.
-    if (number == EILSEQ)
+    if (number == EILSEQ && doing == Doing::writing)
         fail(QStringLiteral("o pacote recebido não é um arquivo zip válido"));
     if (number > 0)
-        fail(SystemReason::ofError(number));
-    fail(QStringLiteral("erro desconhecido do arquivador"));
+        fail(SystemReason::ofError(number), doing);
+    fail(QStringLiteral("erro desconhecido do arquivador"), doing);
 }
 
 QString native(const QString& path)
@@ -314,7 +321,7 @@ void writeHeader(archive* writer, const Item& item, const QByteArray& link = {})
     if (!link.isNull())
         archive_entry_update_symlink_utf8(entry.get(), link.constData());
     if (archive_write_header(writer, entry.get()) < ARCHIVE_WARN)
-        failArchive(writer);
+        failArchive(writer, Doing::reading);
 }
 
 // A plain file's bytes, opened without following a link (the item may have
@@ -324,13 +331,13 @@ void writeFile(archive* writer, const fs::path& path, Item item)
     const QString shown = QFile::decodeName(item.name);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        fail(QStringLiteral("não foi possível ler %1: %2").arg(shown, systemReason()));
+        fail(QStringLiteral("não foi possível ler %1: %2").arg(shown, systemReason()), Doing::reading);
     const std::unique_ptr<int, void (*)(int*)> closing(new int(descriptor), [](int* open) {
         ::close(*open);
         delete open;
     });
     if (::fstat(descriptor, &item.status) != 0 || !S_ISREG(item.status.st_mode))
-        fail(QStringLiteral("não foi possível ler %1").arg(shown));
+        fail(QStringLiteral("não foi possível ler %1").arg(shown), Doing::reading);
     writeHeader(writer, item);
     std::vector<char> buffer(256 * 1024);
     for (;;) {
@@ -338,11 +345,11 @@ void writeFile(archive* writer, const fs::path& path, Item item)
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0)
-            fail(QStringLiteral("não foi possível ler %1: %2").arg(shown, systemReason()));
+            fail(QStringLiteral("não foi possível ler %1: %2").arg(shown, systemReason()), Doing::reading);
         if (read == 0)
             return;
         if (archive_write_data(writer, buffer.data(), size_t(read)) < 0)
-            failArchive(writer);
+            failArchive(writer, Doing::reading);
     }
 }
 
@@ -356,7 +363,8 @@ void packItem(archive* writer, const fs::path& path, const Item& item)
         std::error_code error;
         const fs::path target = fs::read_symlink(path, error);
         if (error)
-            fail(QStringLiteral("não foi possível ler o atalho %1").arg(QFile::decodeName(item.name)));
+            fail(QStringLiteral("não foi possível ler o atalho %1").arg(QFile::decodeName(item.name)),
+                Doing::reading);
         writeHeader(writer, item, QByteArray(target.c_str()));
         break;
     }
@@ -452,29 +460,30 @@ void pack(const QString& folder, const QString& zip)
     // whatever it points to, as links inside are never followed either.
     struct stat status;
     if (::lstat(root.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
-        fail(QStringLiteral("%1 é um atalho, não uma pasta de caderno").arg(native(cleaned)));
+        fail(QStringLiteral("%1 é um atalho, não uma pasta de caderno").arg(native(cleaned)), Doing::reading);
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(root, error)))
-        fail(QStringLiteral("%1 não é uma pasta de caderno").arg(native(folder)));
+        fail(QStringLiteral("%1 não é uma pasta de caderno").arg(native(folder)), Doing::reading);
 
     const Archive writer(archive_write_new(), archive_write_free);
     archive_write_set_format_zip(writer.get());
     // Marked as UTF-8 in the archive, for whoever reads it.
     archive_write_set_options(writer.get(), "hdrcharset=UTF-8");
     if (archive_write_open_filename(writer.get(), QFile::encodeName(zip).constData()) != ARCHIVE_OK)
-        failArchive(writer.get());
+        failArchive(writer.get(), Doing::reading);
     // Folder links are listed, never entered.
     for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
         Item item { QByteArray(it->path().lexically_relative(root).c_str()), {} };
         if (::lstat(it->path().c_str(), &item.status) != 0)
-            fail(QStringLiteral("não foi possível ler %1: %2").arg(QFile::decodeName(item.name), systemReason()));
+            fail(QStringLiteral("não foi possível ler %1: %2").arg(QFile::decodeName(item.name), systemReason()),
+                Doing::reading);
         packItem(writer.get(), it->path(), item);
     }
     if (error)
-        fail(QStringLiteral("não foi possível ler a pasta %1").arg(native(folder)));
+        fail(QStringLiteral("não foi possível ler a pasta %1").arg(native(folder)), Doing::reading);
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        failArchive(writer.get());
+        failArchive(writer.get(), Doing::reading);
 }
 
 void removeAll(const QString& path)

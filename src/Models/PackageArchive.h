@@ -5,7 +5,8 @@
 
 // Moves a notebook package between a folder on disk and a zip archive, in
 // process. Both calls are synchronous and may take long: run them off the
-// main thread. Failures throw NotebookFileError::toolFailed with the archive
+// main thread. Failures throw NotebookFileError (of the kind toolFailed:
+// toolFailed() when unpacking, readFailed() when packing) with the archive
 // library's own text, or ours.
 //
 // A package comes from the service or from the user's disk, and either may

@@ -32,6 +32,14 @@ QString Step::action() const
     return action(QStringView(id)).toString();
 }
 
+void Step::interrupt(QList<Step>& steps)
+{
+    for (Step& step : steps) {
+        if (step.state == State::running)
+            step.state = State::interrupted;
+    }
+}
+
 QList<Step> Step::from(const QList<JobEvent>& events)
 {
     StepFold fold;

@@ -12,7 +12,10 @@ namespace Zozodadi {
 
 // One step of a job's timeline, folded from the job's events.
 struct Step {
-    enum class State { running, done, returned, failed, finished };
+    // `interrupted` is never folded from an event: it is what a running step
+    // becomes once its job's events have stopped for good without telling
+    // how the action went (interrupt()).
+    enum class State { running, done, returned, failed, finished, interrupted };
 
     // Fixed when the step is made: the action's name for its first step, the
     // name and "#n" for the later ones, "fim-<seq>" for an end step. Ids can
@@ -29,6 +32,10 @@ struct Step {
     // The steps of `events`, taken in the order given (never sorted), in the
     // order the steps were made. Linear in the number of events.
     static QList<Step> from(const QList<JobEvent>& events);
+    // Every running step of `steps` made interrupted: the job's events
+    // stopped for good (its stream failed, or ended before the job's final
+    // event), so none of them is under way as far as anyone can tell.
+    static void interrupt(QList<Step>& steps);
 
     // The action the step belongs to: the first non-empty piece of the id
     // split at "#", or the whole id when there is none.
@@ -48,6 +55,9 @@ public:
     qsizetype add(const JobEvent& event);
     const QList<Step>& steps() const { return m_steps; }
     void reserve(qsizetype events) { m_steps.reserve(events); }
+    // Step::interrupt() of the steps folded so far; later events fold as if
+    // it had not happened.
+    void interrupt() { Step::interrupt(m_steps); }
 
     bool operator==(const StepFold&) const = default;
 

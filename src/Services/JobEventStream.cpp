@@ -27,7 +27,9 @@ JobEventStream::JobEventStream(ServiceClient client, QString jobID, qint64 after
     : m_client(std::move(client))
     , m_jobID(std::move(jobID))
     , m_resumePoint(after)
+    , m_furthest(after)
     , m_inactivityLimit(options.inactivityLimit)
+    , m_retryPause(options.retryPause)
     , m_session(options.session ? std::move(options.session) : std::make_shared<QNetworkAccessManager>())
 {
     m_pause.setSingleShot(true);
@@ -179,11 +181,12 @@ void JobEventStream::connectionFinished()
     }
     if (!checkAnswer())
         return;
-    // The service closed the feed without a terminal event: the stream ends
-    // here, after a last line that had no line end.
+    // The service closed the feed without a terminal event, after a last
+    // line that may have had no line end. It may have gone down mid-job: the
+    // feed is resumed as a dropped one is.
     if (!m_partialLine.isEmpty() && !handleLine(std::exchange(m_partialLine, {})))
         return;
-    finish(std::nullopt);
+    attemptFailed(std::nullopt);
 }
 
 void JobEventStream::consume(const QByteArray& bytes)
@@ -243,8 +246,13 @@ bool JobEventStream::handleLine(const QByteArray& bytes)
         connectionFailed(unreadableEvent());
         return false;
     }
+    // Events the service sends again (it may not honour the resume point)
+    // are handed over, but are no progress.
+    if (event.seq > m_furthest) {
+        m_furthest = event.seq;
+        m_failures = 0;
+    }
     m_resumePoint = event.seq;
-    m_failures = 0;
     const bool terminal = isTerminal(event.type);
     m_buffer->events.append(std::move(event));
     wake(m_buffer);
@@ -257,13 +265,18 @@ bool JobEventStream::handleLine(const QByteArray& bytes)
 
 void JobEventStream::connectionFailed(const QString& description)
 {
+    attemptFailed(ServiceError::unreachable(description));
+}
+
+void JobEventStream::attemptFailed(std::optional<ServiceError> last)
+{
     dropConnection();
     ++m_failures;
     if (m_failures >= failureLimit) {
-        finish(ServiceError::unreachable(description));
+        finish(std::move(last));
         return;
     }
-    m_pause.start(m_failures * 1000);
+    m_pause.start(m_retryPause * m_failures);
 }
 
 void JobEventStream::dropConnection()

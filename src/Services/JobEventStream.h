@@ -24,14 +24,20 @@ class QNetworkReply;
 // A job's events, followed live from the service's server-sent events feed
 // (ServiceClient::events()). The feed is opened at once; every event is kept,
 // in order, until the consumer takes it with next(). A dropped connection, a
-// connection silent for the inactivity limit, an event that does not read and
-// a line longer than maximumLineBytes are each a failed attempt, retried after
-// 1 s, then 2 s, resuming after the last event received ("Last-Event-ID");
-// the third failure in a row ends the stream with ServiceError::unreachable
-// and a fixed Portuguese text (what the reader found wrong with an event goes
-// to the debug log of serviceLog only). An answer of the service outside 2xx
-// ends it at once with its ServiceError. The stream ends normally after the
-// job's terminal event, when the service closes the feed, or when it is
+// connection silent for the inactivity limit, an event that does not read, a
+// line longer than maximumLineBytes, and a feed the service closes before the
+// job's terminal event are each a failed attempt, retried after the retry
+// pause (1 s), then twice it, resuming after the last event received
+// ("Last-Event-ID"): a service that went down mid-job and came back goes on
+// where it stopped. The third failure in a row ends the stream: with
+// ServiceError::unreachable and a fixed Portuguese text (what the reader
+// found wrong with an event goes to the debug log of serviceLog only), or
+// normally when that third attempt was a feed closed early; what a job
+// without its final event means is the caller's to say. Only an event past
+// every one received before starts the count afresh, so a feed that keeps
+// sending the same events and closing is given up like any other. An answer
+// of the service outside 2xx ends the stream at once with its ServiceError.
+// The stream ends normally after the job's terminal event, or when it is
 // cancelled or destroyed (or its client's ServiceCancellation is); then
 // nothing further is opened or awaited.
 //
@@ -106,6 +112,9 @@ private:
     bool handleLine(const QByteArray& bytes);
     bool checkAnswer();
     void connectionFailed(const QString& description);
+    // Drops the connection and counts a failed attempt; the stream ends with
+    // `last` once the attempts are spent (none: normally).
+    void attemptFailed(std::optional<ServiceError> last);
     void dropConnection();
     void finish(std::optional<ServiceError> error);
 
@@ -113,10 +122,14 @@ private:
     const ServiceClient m_client;
     const QString m_jobID;
     qint64 m_resumePoint;
+    // The highest `seq` handed over: only an event past it starts the
+    // failure count afresh.
+    qint64 m_furthest;
     int m_failures = 0;
     const ContractCoding::Decoder m_decoder = ContractCoding::decoder();
 
     const std::chrono::milliseconds m_inactivityLimit;
+    const std::chrono::milliseconds m_retryPause;
     std::shared_ptr<QNetworkAccessManager> m_session;
     QPointer<QNetworkReply> m_reply;
     QTimer m_pause;

@@ -15,4 +15,7 @@ struct JobEventStreamOptions {
     // How long a connection may go without receiving anything before it
     // counts as a failed attempt.
     std::chrono::milliseconds inactivityLimit { std::chrono::seconds(60) };
+    // The pause before the next attempt after a first failed attempt in a
+    // row; after the second, twice as long.
+    std::chrono::milliseconds retryPause { std::chrono::seconds(1) };
 };

@@ -1,6 +1,7 @@
 #include "Services/ProductionExport.h"
 
 #include "Support/Clock.h"
+#include "Support/SafeFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ QString script(const ProductionDetail& detail)
 
 QString suggestedName(const ProductionDetail& detail, Kind kind)
 {
-    QString name = detail.title;
+    QString name = visibleFileName(detail.title);
     name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
     return name + QLatin1Char('.') + extension(kind);
 }

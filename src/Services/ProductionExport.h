@@ -40,7 +40,8 @@ enum class Kind { audio, script };
 // speaker, start time and cited passages. Ends with one line break.
 QString script(const ProductionDetail& detail);
 
-// The file name the save panel proposes: the title with "/" and ":" made
+// The file name the save panel proposes: the title without the characters
+// that would make it read otherwise (visibleFileName), with "/" and ":" made
 // "-", and the kind's extension.
 QString suggestedName(const ProductionDetail& detail, Kind kind);
 

@@ -14,70 +14,74 @@ constexpr int defaultTimeoutSeconds = 20;
 constexpr int answerTimeoutSeconds = 180;
 constexpr int accountVoicesTimeoutSeconds = 60;
 
-// The standard reason phrase of a status, independent of what the server sent.
-QString reasonPhrase(int status)
+// What the user reads of a status when the service sent no detail of its
+// own: the status's meaning in Portuguese, whatever reason phrase the server
+// sent (a proxy or a framework words it in English). Each reads after
+// "O serviço recusou o pedido (N): "; the one of 404 is shown alone, so it
+// is a sentence of its own.
+QString statusText(int status)
 {
     switch (status) {
-    case 100: return QStringLiteral("Continue");
-    case 101: return QStringLiteral("Switching Protocols");
-    case 200: return QStringLiteral("OK");
-    case 201: return QStringLiteral("Created");
-    case 202: return QStringLiteral("Accepted");
-    case 203: return QStringLiteral("Non-Authoritative Information");
-    case 204: return QStringLiteral("No Content");
-    case 205: return QStringLiteral("Reset Content");
-    case 206: return QStringLiteral("Partial Content");
-    case 300: return QStringLiteral("Multiple Choices");
-    case 301: return QStringLiteral("Moved Permanently");
-    case 302: return QStringLiteral("Found");
-    case 303: return QStringLiteral("See Other");
-    case 304: return QStringLiteral("Not Modified");
-    case 307: return QStringLiteral("Temporary Redirect");
-    case 308: return QStringLiteral("Permanent Redirect");
-    case 400: return QStringLiteral("Bad Request");
-    case 401: return QStringLiteral("Unauthorized");
-    case 402: return QStringLiteral("Payment Required");
-    case 403: return QStringLiteral("Forbidden");
-    case 404: return QStringLiteral("Not Found");
-    case 405: return QStringLiteral("Method Not Allowed");
-    case 406: return QStringLiteral("Not Acceptable");
-    case 408: return QStringLiteral("Request Timeout");
-    case 409: return QStringLiteral("Conflict");
-    case 410: return QStringLiteral("Gone");
-    case 411: return QStringLiteral("Length Required");
-    case 412: return QStringLiteral("Precondition Failed");
-    case 413: return QStringLiteral("Content Too Large");
-    case 414: return QStringLiteral("URI Too Long");
-    case 415: return QStringLiteral("Unsupported Media Type");
-    case 416: return QStringLiteral("Range Not Satisfiable");
-    case 417: return QStringLiteral("Expectation Failed");
-    case 421: return QStringLiteral("Misdirected Request");
-    case 422: return QStringLiteral("Unprocessable Content");
-    case 423: return QStringLiteral("Locked");
-    case 424: return QStringLiteral("Failed Dependency");
-    case 425: return QStringLiteral("Too Early");
-    case 426: return QStringLiteral("Upgrade Required");
-    case 428: return QStringLiteral("Precondition Required");
-    case 429: return QStringLiteral("Too Many Requests");
-    case 431: return QStringLiteral("Request Header Fields Too Large");
-    case 451: return QStringLiteral("Unavailable For Legal Reasons");
-    case 500: return QStringLiteral("Internal Server Error");
-    case 501: return QStringLiteral("Not Implemented");
-    case 502: return QStringLiteral("Bad Gateway");
-    case 503: return QStringLiteral("Service Unavailable");
-    case 504: return QStringLiteral("Gateway Timeout");
-    case 505: return QStringLiteral("HTTP Version Not Supported");
-    case 507: return QStringLiteral("Insufficient Storage");
-    case 511: return QStringLiteral("Network Authentication Required");
+    case 100: return QStringLiteral("continuar");
+    case 101: return QStringLiteral("troca de protocolo");
+    case 200: return QStringLiteral("tudo certo");
+    case 201: return QStringLiteral("criado");
+    case 202: return QStringLiteral("aceito");
+    case 203: return QStringLiteral("informação de outra fonte");
+    case 204: return QStringLiteral("sem conteúdo");
+    case 205: return QStringLiteral("conteúdo reiniciado");
+    case 206: return QStringLiteral("conteúdo parcial");
+    case 300: return QStringLiteral("várias opções de endereço");
+    case 301: return QStringLiteral("movido para outro endereço");
+    case 302: return QStringLiteral("encontrado em outro endereço");
+    case 303: return QStringLiteral("veja outro endereço");
+    case 304: return QStringLiteral("não modificado");
+    case 307: return QStringLiteral("redirecionado por um tempo");
+    case 308: return QStringLiteral("redirecionado de vez");
+    case 400: return QStringLiteral("pedido malformado");
+    case 401: return QStringLiteral("acesso não autorizado");
+    case 402: return QStringLiteral("pagamento necessário");
+    case 403: return QStringLiteral("acesso proibido");
+    case 404: return QStringLiteral("O serviço não encontrou o que foi pedido.");
+    case 405: return QStringLiteral("operação não permitida");
+    case 406: return QStringLiteral("formato de resposta não aceito");
+    case 408: return QStringLiteral("o pedido demorou demais");
+    case 409: return QStringLiteral("conflito com o estado atual");
+    case 410: return QStringLiteral("não existe mais");
+    case 411: return QStringLiteral("tamanho do pedido não informado");
+    case 412: return QStringLiteral("condição prévia não atendida");
+    case 413: return QStringLiteral("pedido grande demais");
+    case 414: return QStringLiteral("endereço longo demais");
+    case 415: return QStringLiteral("tipo de conteúdo não aceito");
+    case 416: return QStringLiteral("intervalo não disponível");
+    case 417: return QStringLiteral("expectativa não atendida");
+    case 421: return QStringLiteral("pedido enviado ao servidor errado");
+    case 422: return QStringLiteral("dados do pedido não processáveis");
+    case 423: return QStringLiteral("recurso bloqueado");
+    case 424: return QStringLiteral("falhou uma etapa anterior");
+    case 425: return QStringLiteral("pedido cedo demais");
+    case 426: return QStringLiteral("é preciso outro protocolo");
+    case 428: return QStringLiteral("condição prévia exigida");
+    case 429: return QStringLiteral("pedidos demais; tente de novo daqui a pouco");
+    case 431: return QStringLiteral("cabeçalhos grandes demais");
+    case 451: return QStringLiteral("indisponível por motivo legal");
+    case 500: return QStringLiteral("erro interno do serviço");
+    case 501: return QStringLiteral("função não disponível no serviço");
+    case 502: return QStringLiteral("um servidor intermediário recebeu uma resposta inválida");
+    case 503: return QStringLiteral("serviço indisponível no momento");
+    case 504: return QStringLiteral("um servidor intermediário não recebeu resposta a tempo");
+    case 505: return QStringLiteral("versão de HTTP não suportada");
+    case 507: return QStringLiteral("espaço insuficiente no serviço");
+    case 511: return QStringLiteral("é preciso entrar na rede primeiro");
     default: break;
     }
     switch (status / 100) {
-    case 1: return QStringLiteral("Informational");
-    case 2: return QStringLiteral("Success");
-    case 3: return QStringLiteral("Redirection");
-    case 4: return QStringLiteral("Client Error");
-    case 5: return QStringLiteral("Server Error");
-    default: return QStringLiteral("Unknown Status");
+    case 1: return QStringLiteral("resposta provisória");
+    case 2: return QStringLiteral("sucesso");
+    case 3: return QStringLiteral("redirecionamento");
+    case 4: return QStringLiteral("pedido não aceito");
+    case 5: return QStringLiteral("erro do serviço");
+    default: return QStringLiteral("status desconhecido");
     }
 }
 
@@ -133,6 +137,13 @@ ServiceClient ServiceClient::cancellable(const ServiceCancellation& cancellation
     return copy;
 }
 
+ServiceClient ServiceClient::withEventOptions(JobEventStreamOptions options) const
+{
+    ServiceClient copy = *this;
+    copy.m_eventOptions = std::move(options);
+    return copy;
+}
+
 QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authorized) const
 {
     // The base becomes a folder so that a relative path lands under its own
@@ -173,7 +184,7 @@ void ServiceClient::check(std::optional<int> status, const std::optional<QByteAr
         return;
     if (*status == 401)
         throw ServiceError::unauthorized();
-    const QString detail = (body ? errorDetail(*body) : std::nullopt).value_or(reasonPhrase(*status));
+    const QString detail = (body ? errorDetail(*body) : std::nullopt).value_or(statusText(*status));
     if (*status == 404)
         throw ServiceError::notFound(detail);
     throw ServiceError::rejected(*status, detail);
@@ -401,6 +412,11 @@ QCoro::Task<Job> ServiceClient::job(QString id) const
 }
 
 // ---- job events -------------------------------------------------------------
+
+std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after) const
+{
+    return events(std::move(jobID), after, m_eventOptions);
+}
 
 std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 after, JobEventStreamOptions options) const
 {

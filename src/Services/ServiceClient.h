@@ -49,6 +49,9 @@ public:
     // (or destroying it) calls them off (Services/ServiceCancellation.h).
     // The copy shares the cancellation; it may outlive the owner's object.
     ServiceClient cancellable(const ServiceCancellation& cancellation) const;
+    // A copy whose job event streams connect by `options` (events() with
+    // two arguments); tests shorten the pauses.
+    ServiceClient withEventOptions(JobEventStreamOptions options) const;
 
     // ---- request core ----------------------------------------------------
 
@@ -61,7 +64,8 @@ public:
     QNetworkRequest makeRequest(const RequestPath& path, bool authorized = true) const;
 
     // Passes a status from 200 to 299; otherwise throws the ServiceError of
-    // the status, with the detail from `body` when it is a JSON error object.
+    // the status, with the detail from `body` when it is a JSON error object,
+    // else the status's meaning in Portuguese.
     // No status means the answer was not an HTTP answer.
     static void check(std::optional<int> status, const std::optional<QByteArray>& body);
 
@@ -126,9 +130,10 @@ public:
     // ---- job events --------------------------------------------------------
     // Follows a job's events from `after` on (Services/JobEventStream.h);
     // the stream starts at once and stops when it is cancelled or destroyed,
-    // or when this client's cancellation is.
-    std::unique_ptr<JobEventStream> events(QString jobID, qint64 after = 0,
-                                           JobEventStreamOptions options = {}) const;
+    // or when this client's cancellation is. Without `options`, the client's
+    // own (withEventOptions(), else the service's defaults).
+    std::unique_ptr<JobEventStream> events(QString jobID, qint64 after = 0) const;
+    std::unique_ptr<JobEventStream> events(QString jobID, qint64 after, JobEventStreamOptions options) const;
 
 private:
     friend class JobEventStream;
@@ -164,6 +169,7 @@ private:
     ServiceConfiguration m_configuration;
     std::shared_ptr<QNetworkAccessManager> m_session;
     std::shared_ptr<ServiceCancellation::Token> m_cancellation;
+    JobEventStreamOptions m_eventOptions;
 };
 
 template<class Result, class Body>

@@ -51,6 +51,9 @@ QString ServiceError::description() const
     case Kind::NotFound:
         return m_detail;
     case Kind::Rejected:
+        // A 5xx is the service failing at what it was asked, not refusing it.
+        if (m_status >= 500 && m_status <= 599)
+            return QStringLiteral("O serviço falhou ao atender o pedido (%1): %2").arg(QString::number(m_status), m_detail);
         return QStringLiteral("O serviço recusou o pedido (%1): %2").arg(QString::number(m_status), m_detail);
     case Kind::Unreachable:
         return QStringLiteral("Não foi possível falar com o serviço. ") + m_detail;

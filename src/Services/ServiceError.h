@@ -10,7 +10,7 @@ class ServiceError : public std::exception {
 public:
     enum class Kind {
         NotFound,         // the service answered 404
-        Rejected,         // any other status outside 200 to 299 but 401
+        Rejected,         // any other status outside 200 to 299 but 401 (a 5xx reads as the service's failure)
         Unreachable,      // the exchange did not complete (transport failure, cancellation)
         Unauthorized,     // the service answered 401
         InvalidResponse,  // no address could be formed, or the answer did not read

@@ -171,7 +171,7 @@ std::unique_ptr<AppModel> makeModel(const QString& folder, DazizivTelemetry::Tel
     // No token is ever read with the service disabled; the store only fills
     // the model's place for one.
     return std::make_unique<AppModel>(archive, false, nullptr, std::make_shared<MemoryTokenStore>(), telemetry,
-        std::make_shared<QNetworkAccessManager>(), parent);
+        std::make_shared<QNetworkAccessManager>(), JobEventStreamOptions {}, parent);
 }
 
 float toneSample(qint64 index)

@@ -13,3 +13,11 @@ bool isSafeFileName(const QString& name);
 // `folder` + "/" + `name` + `suffix` when `name` is safe, else an empty text,
 // which callers treat as "no such file".
 QString safeFilePath(const QString& folder, const QString& name, const QString& suffix = {});
+
+// `name` as offered to the user as a file name (a title proposed in a save
+// panel): without the characters that would make it read otherwise than it
+// is, or hide part of it. Gone are control characters, format characters
+// (the bidirectional controls, by which "relat\u202Eoidua.m4a" seems to end
+// in ".audio", and the zero-width ones), line and paragraph separators, and
+// halves of surrogate pairs.
+QString visibleFileName(const QString& name);

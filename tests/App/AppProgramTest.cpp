@@ -13,9 +13,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <cmath>
 #include <csignal>
 #include <pwd.h>
@@ -90,6 +92,14 @@ struct User {
         if (display)
             environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
         return environment;
+    }
+
+    // The program with `environment`, in the working folder.
+    void launch(QProcess& process, const QProcessEnvironment& environment) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(program, {});
     }
 
     void start(QProcess& process, const QStringList& arguments) const
@@ -369,6 +379,48 @@ private Q_SLOTS:
         Q_UNUSED(second);
     }
 
+    // What saves of an earlier run left when it was killed half-way (its
+    // working folder in the temporary folder, its staging folder beside a
+    // remembered package) is gone soon after a normal start; a folder merely
+    // named like one, or one of a package not remembered, stays.
+    void aStartRemovesWhatCutShortSavesLeft()
+    {
+        User user;
+        const QString temporary = user.root.filePath(u"tmp"_qs);
+        const QString package = makePackage(user, u"Leituras"_qs);
+        const QString elsewhere = user.root.filePath(u"outra"_qs);
+        {
+            QSettings settings(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs, QSettings::IniFormat);
+            settings.setValue(u"notebookFiles"_qs, QVariantMap { { u"nb-1"_qs, package } });
+        }
+        const auto leave = [](const QString& folder, const QString& name, const QString& inside) {
+            const QString path = folder + u'/' + name;
+            writeFile(path + u'/' + inside, "x");
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return path;
+        };
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString staging = leave(user.work, u".zozodadi-"_qs + id, u"Leituras.zozodadi/manifesto.json"_qs);
+        const QString working = leave(temporary, u"zozodadi-"_qs + id, u"caderno.zip"_qs);
+        const QStringList kept { leave(user.work, u".zozodadi-"_qs + id + u"-meu"_qs, u"notas.txt"_qs),
+            leave(elsewhere, u".zozodadi-"_qs + id, u"Leituras.zozodadi/manifesto.json"_qs) };
+
+        QProcessEnvironment environment = user.environment(true);
+        environment.insert(u"TMPDIR"_qs, temporary);
+        QProcess application;
+        user.launch(application, environment);
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            application.kill();
+            application.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(staging) && !QFileInfo::exists(working), 30000);
+        for (const QString& path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo::exists(package + u"/manifesto.json"_qs));
+        QCOMPARE(application.state(), QProcess::Running);
+    }
+
     // A first instance that is alive but stalled keeps its name: a second
     // start sends nothing, says so and ends with 1, and once the first goes
     // on it takes the next start's files as before.
@@ -431,9 +483,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(user.runtime + u"/studio.daziziv.zozodadi.abrir"_qs));
         }
         QProcess application;
-        application.setProcessEnvironment(environment);
-        application.setWorkingDirectory(user.work);
-        application.start(program, {});
+        user.launch(application, environment);
         QVERIFY(application.waitForStarted());
         const auto stop = qScopeGuard([&] {
             application.kill();

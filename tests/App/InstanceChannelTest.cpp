@@ -197,7 +197,8 @@ private Q_SLOTS:
             QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         } else if (made == u"alheia"_s) {
             if (::getuid() != 0)
-                QSKIP("only root can give a folder to another user");
+                QFAIL("Only root can give a folder to another user: run the tests as root, as "
+                      "scripts/run-tests.sh does in CI, to check that another user's folder is refused.");
             QVERIFY(QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
             QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody().uid, nobody().gid), 0);
         }
@@ -266,7 +267,8 @@ private Q_SLOTS:
         }
         if (listener == u"foreign"_s) {
             if (::getuid() != 0)
-                QSKIP("only root can listen as another user");
+                QFAIL("Only root can listen as another user: run the tests as root, as scripts/run-tests.sh "
+                      "does in CI, to check that nothing is handed to another user's listener.");
             QVERIFY(QFile::setPermissions(top.path(), QFileDevice::Permissions::fromInt(0x7777)));
             int ready[2];
             int report[2];

@@ -270,7 +270,7 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("message");
         QTest::newRow("export refused") << FakeResponse::json(404, R"({"detail":"sem caderno"})")
-                                        << ServiceError::notFound(u"Not Found"_s).description();
+                                        << ServiceError::notFound(u"O serviço não encontrou o que foi pedido."_s).description();
         QTest::newRow("hostile bundle")
             << FakeResponse::text(200, makeZip({ Item::makeLink("senha", "/etc/passwd") }), "application/zip")
             << u"Não foi possível gravar o caderno no disco: o arquivo traz um atalho que sai da pasta do caderno: "
@@ -397,6 +397,38 @@ private Q_SLOTS:
         QCOMPARE(model.selectedNotebookID(), selected);
     }
 
+    // A package that cannot be read is told as such: opening reads it, it
+    // writes nothing. Nothing is sent for it.
+    void aPackageThatCannotBeReadSaysSo_data()
+    {
+        QTest::addColumn<QString>("made"); // "link", "gone" or "file"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a link to a folder") << u"link"_s << u"é um atalho, não uma pasta de caderno"_s;
+        QTest::newRow("gone meanwhile") << u"gone"_s << u"não é uma pasta de caderno"_s;
+        QTest::newRow("a file, not a folder") << u"file"_s << u"não é uma pasta de caderno"_s;
+    }
+    void aPackageThatCannotBeReadSaysSo()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, reason);
+        FilesFixture f;
+        AppModel& model = f.ready();
+        f.routeImports({ imported(notebook(u"nb-7"_s), true) });
+        const QString package = f.package(u"Leituras"_s);
+        if (made == u"link"_s) {
+            writeFile(f.disk.filePath(u"longe/manifesto.json"_s), "{}");
+            QVERIFY(QFile::link(f.disk.filePath(u"longe"_s), package));
+        } else if (made == u"file"_s) {
+            writeFile(package, "{}");
+        }
+        runTask(model.open({ package }));
+        QCOMPARE(f.messages.size(), 1);
+        const QString lead = u"Não foi possível abrir Leituras.zozodadi: Não foi possível ler o caderno no disco: "_s;
+        QVERIFY2(f.messages.first().startsWith(lead) && f.messages.first().endsWith(reason),
+            qPrintable(f.messages.first()));
+        QVERIFY(f.uploaded().isEmpty());
+    }
+
     // Without a client only the message changes, even for an empty list;
     // with one, a list without packages changes nothing at all.
     void openWithNothingToOpen()
@@ -516,11 +548,14 @@ private Q_SLOTS:
         QFETCH(int, fileManager);
         QFETCH(bool, folderApplication);
         QFETCH(QString, shown);
+        // The test's CTest registration runs it on a bus of its own, with
+        // no file manager on it and none to start.
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (sessionHasFileManager(bus))
-            QSKIP("The session has a file manager of its own.");
-        if (fileManager != 0 && !bus.isConnected())
-            QSKIP("No session bus: the file manager's side is left unchecked.");
+        QVERIFY2(bus.isConnected(),
+            "No session bus: run the test through CTest, whose registration gives it a bus of its own.");
+        QVERIFY2(!sessionHasFileManager(bus),
+            "The session bus has a file manager of its own: run the test through CTest, whose registration gives "
+            "it a bus without one.");
         // The user's choice of the application that opens folders.
         const QString entry = u"pastas.desktop"_s;
         QFile choice(m_desktop.dataHome() + u"/applications/mimeapps.list"_s);

@@ -122,7 +122,8 @@ struct ModelFixture : Fixture {
 
     AppModel& make()
     {
-        model = std::make_unique<AppModel>(archive, serviceEnabled, stored.settings, tokens, telemetry, network);
+        model = std::make_unique<AppModel>(
+            archive, serviceEnabled, stored.settings, tokens, telemetry, network, quickRetries());
         return *model;
     }
 

@@ -89,7 +89,7 @@ private Q_SLOTS:
             << made << feed(events(u"job-1"_s, { started, waitingForUser })) << true << 2 << noAnswer;
         QTest::newRow("ends without any event") << made << feed({}) << true << 0 << noAnswer;
         QTest::newRow("stream refused") << made << FakeResponse::empty(500) << true << 0
-                                        << std::optional(refusalText(500, u"Internal Server Error"_s));
+                                        << std::optional(refusalText(500, u"erro interno do serviço"_s));
         QTest::newRow("job refused") << refusal() << feed({}) << false << 0 << std::optional(refusalText());
     }
     void runOutcomes()

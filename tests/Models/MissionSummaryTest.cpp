@@ -89,6 +89,30 @@ private Q_SLOTS:
             QCOMPARE(summary.current()->id, current);
     }
 
+    // A run whose events stopped for good: each running step becomes
+    // interrupted, in its place, and none is current; the counts stay, and
+    // the other steps keep their states.
+    void interruptingEndsEveryRunningStep()
+    {
+        using State = Step::State;
+        MissionSummary summary({ begins(2, QStringLiteral("a")), begins(3, QStringLiteral("b")),
+            completes(4, QStringLiteral("a")), returns(5, QStringLiteral("c")), begins(6, QStringLiteral("d")) });
+        const QString counts = summary.counts();
+        summary.interrupt();
+        QList<State> states;
+        for (const Step& step : summary.steps())
+            states << step.state;
+        QCOMPARE(states, (QList { State::done, State::interrupted, State::returned, State::interrupted }));
+        QCOMPARE(summary.current(), std::nullopt);
+        QCOMPARE(summary.counts(), counts);
+        QCOMPARE(summary.steps().at(1).title, QStringLiteral("e3"));
+
+        QList<Step> folded = Step::from({ begins(2, QStringLiteral("a")), ends(3) });
+        Step::interrupt(folded);
+        QCOMPARE(folded.first().state, State::interrupted);
+        QCOMPARE(folded.last().state, State::finished);
+    }
+
     // Kept event by event, the summary gives after every event what folding
     // all the events so far at once gives, on a long scripted run and on the
     // runs the fold has rules for.

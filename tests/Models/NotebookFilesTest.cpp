@@ -11,8 +11,14 @@
 #include "Testing/TaskRunner.h"
 #include "Testing/TelemetryTestSupport.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Zozodadi;
@@ -96,14 +102,19 @@ private Q_SLOTS:
         QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));
     }
 
-    // Nothing of the old contents survives a write over a package.
+    // Nothing of the old contents survives a write over a package, not even
+    // a folder its owner made read-only (the case runs as a plain user, whom
+    // modes bind).
     void writeReplacesTheWholePackage()
     {
+        const AsPlainUser user;
+        QVERIFY2(user.acting(), "a process run as root could not act as a plain user");
         Fixture fixture;
         const QString package = fixture.package();
         fixture.routeBundle(u"nb-1"_s, firstBundle);
         runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
         writeFile(package + u"/fontes/do usuário.txt"_s, "algo meu");
+        QCOMPARE(::chmod(QFile::encodeName(package + u"/fontes"_s).constData(), 0500), 0);
 
         fixture.routeBundle(u"nb-1"_s, secondBundle);
         runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
@@ -112,7 +123,10 @@ private Q_SLOTS:
     }
 
     // A save that fails before the package is in place leaves the old
-    // package, the remembered place and the icons as they were.
+    // package, the remembered place and the icons as they were, and nothing
+    // of its own: also when the old package holds a read-only folder, and
+    // when it stopped half-way after it had written one. The case runs as a
+    // plain user, whom modes bind, even when the tests run as root.
     void failedWriteKeepsTheOldPackage_data()
     {
         QTest::addColumn<FakeResponse>("answer");
@@ -140,11 +154,16 @@ private Q_SLOTS:
         QFETCH(FakeResponse, answer);
         QFETCH(int, kind);
         QFETCH(QString, text);
+        const AsPlainUser user;
+        QVERIFY2(user.acting(), "a process run as root could not act as a plain user");
         Fixture fixture;
         const QString package = fixture.package();
         fixture.routeBundle(u"nb-1"_s, firstBundle);
         runTask(fixture.files.write(notebook(u"nb-1"_s), package, fixture.client, std::nullopt));
         QDir(fixture.icons).removeRecursively();
+        const QByteArray readOnly = QFile::encodeName(package + u"/fontes"_s);
+        QCOMPARE(::chmod(readOnly.constData(), 0500), 0);
+        const auto openUp = qScopeGuard([&] { ::chmod(readOnly.constData(), 0700); });
 
         fixture.routeBundle(u"nb-1"_s, answer);
         for (const QString& destination : { package, fixture.package(u"Outro"_s) }) {
@@ -158,6 +177,151 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(fixture.icons));
             QVERIFY(!QFileInfo::exists(fixture.disk.filePath(u"fora.txt"_s)));
         }
+    }
+
+    // What a save or an open killed half-way left: its working folder in the
+    // temporary folder and its staging folder beside the package. At the
+    // next start both go, beside every remembered package; nothing else
+    // does: not a name we never give (however alike), not a folder open to
+    // others, not a link, not one holding anything we do not put there, not
+    // one a save under way holds, and never the one copy of a package.
+    void leftoversGoAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("place"); // "documentos", "tmp" or "outra"
+        QTest::addColumn<QString>("name"); // "{id}" stands for a new UUID
+        QTest::addColumn<QStringList>("contents"); // files, and folders ending in "/"
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("special"); // "link", "locked" or ""
+        QTest::addColumn<bool>("removed");
+        const QString staging = u".zozodadi-{id}"_s;
+        const QString working = u"zozodadi-{id}"_s;
+        const QStringList unpacking { u"Meu caderno.zozodadi/fontes/"_s, u"Meu caderno.zozodadi/fontes/a.txt"_s };
+        QTest::newRow("staging of a save cut while unpacking")
+            << u"documentos"_s << staging << unpacking << 0700 << QString() << true;
+        QTest::newRow("staging of another package, same folder")
+            << u"documentos"_s << staging << QStringList { u"Outro.zozodadi/manifesto.json"_s } << 0700 << QString()
+            << true;
+        QTest::newRow("staging left empty") << u"documentos"_s << staging << QStringList() << 0700 << QString() << true;
+        QTest::newRow("the old package set aside, the new one in place")
+            << u"documentos"_s << staging
+            << QStringList { u"anterior/manifesto.json"_s, u"Meu caderno.zozodadi/manifesto.json"_s } << 0700
+            << QString() << true;
+        QTest::newRow("the old package set aside, none in its place")
+            << u"documentos"_s << staging
+            << QStringList { u"anterior/manifesto.json"_s, u"Sumiu.zozodadi/manifesto.json"_s } << 0700 << QString()
+            << false;
+        QTest::newRow("a package set aside, which one unknown")
+            << u"documentos"_s << staging << QStringList { u"anterior/manifesto.json"_s } << 0700 << QString() << false;
+        QTest::newRow("a file of the user's inside")
+            << u"documentos"_s << staging << unpacking + QStringList { u"notas.txt"_s } << 0700 << QString() << false;
+        QTest::newRow("open to others") << u"documentos"_s << staging << unpacking << 0755 << QString() << false;
+        QTest::newRow("a link") << u"documentos"_s << staging << unpacking << 0700 << u"link"_s << false;
+        QTest::newRow("a save under way") << u"documentos"_s << staging << unpacking << 0700 << u"locked"_s << false;
+        QTest::newRow("a name like ours") << u"documentos"_s << u".zozodadi-{id}-velho"_s << unpacking << 0700
+                                          << QString() << false;
+        QTest::newRow("a UUID in capitals") << u"documentos"_s << u".zozodadi-{ID}"_s << unpacking << 0700 << QString()
+                                            << false;
+        QTest::newRow("a working name beside a package")
+            << u"documentos"_s << working << QStringList { u"caderno.zip"_s } << 0700 << QString() << false;
+        QTest::newRow("beside no remembered package")
+            << u"outra"_s << staging << unpacking << 0700 << QString() << false;
+        QTest::newRow("working folder of a cut save")
+            << u"tmp"_s << working << QStringList { u"caderno.zip"_s } << 0700 << QString() << true;
+        QTest::newRow("working folder left empty") << u"tmp"_s << working << QStringList() << 0700 << QString() << true;
+        QTest::newRow("working folder holding something else")
+            << u"tmp"_s << working << QStringList { u"caderno.zip"_s, u"outro.zip"_s } << 0700 << QString() << false;
+        QTest::newRow("a staging name in the temporary folder")
+            << u"tmp"_s << staging << unpacking << 0700 << QString() << false;
+        QTest::newRow("a working folder under way")
+            << u"tmp"_s << working << QStringList { u"caderno.zip"_s } << 0700 << u"locked"_s << false;
+    }
+    void leftoversGoAtTheNextStart()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, name);
+        QFETCH(QStringList, contents);
+        QFETCH(int, mode);
+        QFETCH(QString, special);
+        QFETCH(bool, removed);
+        // As a plain user, whom the read-only folders inside bind.
+        const AsPlainUser user;
+        QVERIFY2(user.acting(), "a process run as root could not act as a plain user");
+        Fixture fixture;
+        fixture.routeBundle(u"nb-1"_s, firstBundle);
+        runTask(fixture.files.write(notebook(u"nb-1"_s), fixture.package(), fixture.client, std::nullopt));
+        const QString other = fixture.disk.filePath(u"outra"_s);
+        QVERIFY(QDir().mkpath(other));
+        const QString folder = place == u"tmp"_s ? fixture.temporary : place == u"outra"_s ? other : fixture.documents;
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString path = folder + u'/' + QString(name).replace(u"{id}"_s, uuid).replace(u"{ID}"_s, uuid.toUpper());
+        // A link leads to a folder of the same looks elsewhere, which stays.
+        const QString made = special == u"link"_s ? fixture.disk.filePath(u"alvo"_s) : path;
+        QVERIFY(QDir().mkdir(made));
+        for (const QString& item : contents) {
+            if (item.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(made + u'/' + item));
+            else
+                writeFile(made + u'/' + item, "x");
+        }
+        // Whatever modes were left inside: a folder unpacked half-way may be
+        // read-only.
+        if (contents.contains(u"Meu caderno.zozodadi/fontes/"_s))
+            QVERIFY(QFile::setPermissions(made + u"/Meu caderno.zozodadi/fontes"_s, QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(::chmod(QFile::encodeName(made).constData(), mode_t(mode)), 0);
+        if (special == u"link"_s)
+            QVERIFY(QFile::link(made, path));
+        int lock = -1;
+        if (special == u"locked"_s) {
+            lock = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+            QCOMPARE(::flock(lock, LOCK_EX), 0);
+        }
+        const QStringList decoys = entries(folder);
+
+        QFuture<void> removing = fixture.files.removeLeftovers();
+        removing.waitForFinished();
+        if (lock >= 0)
+            ::close(lock);
+
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QStringList expected = decoys;
+        if (removed)
+            expected.removeAll(QFileInfo(path).fileName());
+        QCOMPARE(entries(folder), expected);
+        QCOMPARE(folderContents(fixture.package()), fixture.expected(firstBundle));
+        if (special == u"link"_s)
+            QCOMPARE(entries(made).size(), qsizetype(contents.isEmpty() ? 0 : 1));
+        PackageArchive::removeAll(made);
+    }
+
+    // A save also clears what earlier saves of a package in its folder left,
+    // before it makes its own folders, and whether it succeeds or not;
+    // elsewhere it touches nothing.
+    void aSaveClearsWhatEarlierSavesLeftBesideIt_data()
+    {
+        QTest::addColumn<FakeResponse>("bundle");
+        QTest::newRow("the save succeeds") << FakeResponse::text(200, makeZip(firstBundle), "application/zip");
+        QTest::newRow("the save fails") << FakeResponse::json(500, R"({"detail":"falhou"})");
+    }
+    void aSaveClearsWhatEarlierSavesLeftBesideIt()
+    {
+        QFETCH(FakeResponse, bundle);
+        Fixture fixture;
+        fixture.routeBundle(u"nb-1"_s, bundle);
+        const QString other = fixture.disk.filePath(u"outra"_s);
+        QStringList left;
+        for (const QString& folder : { fixture.documents, other }) {
+            const QString path = folder + u"/.zozodadi-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            writeFile(path + u"/Meu caderno.zozodadi/manifesto.json"_s, "{}");
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            left << path;
+        }
+
+        const Failure failure
+            = taskFailure(fixture.files.write(notebook(u"nb-1"_s), fixture.package(), fixture.client, std::nullopt));
+        QCOMPARE(failure.kind == Failure::none, bundle.status == 200);
+        QVERIFY(!QFileInfo::exists(left.at(0)));
+        QVERIFY(QFileInfo::exists(left.at(1)));
+        QVERIFY(entries(fixture.temporary).isEmpty());
     }
 
     // A package is one item: nothing is saved inside one, however the place
@@ -216,20 +380,30 @@ private Q_SLOTS:
         QVERIFY(fixture.files.paths().isEmpty());
     }
 
+    // Writing a package (saving) and reading one (opening) each have their
+    // lead; the archiver's text follows it, trimmed.
     void toolFailureWording_data()
     {
+        QTest::addColumn<bool>("reading");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("description");
-        QTest::newRow("empty") << QString() << toolLead;
-        QTest::newRow("blank") << u" \n\t"_s << toolLead;
-        QTest::newRow("trimmed") << u"\n  Truncated ZIP file data\n"_s << toolLead + u"Truncated ZIP file data"_s;
+        QTest::newRow("empty") << false << QString() << toolLead;
+        QTest::newRow("blank") << false << u" \n\t"_s << toolLead;
+        QTest::newRow("trimmed") << false << u"\n  Truncated ZIP file data\n"_s
+                                 << toolLead + u"Truncated ZIP file data"_s;
+        QTest::newRow("reading, empty") << true << QString() << readLead;
+        QTest::newRow("reading, trimmed") << true << u" Permission denied\n"_s << readLead + u"Permission denied"_s;
     }
     void toolFailureWording()
     {
+        QFETCH(bool, reading);
         QFETCH(QString, output);
         QFETCH(QString, description);
-        QCOMPARE(NotebookFileError::toolFailed(output).description(), description);
-        QCOMPARE(QString::fromUtf8(NotebookFileError::toolFailed(output).what()), description);
+        const NotebookFileError error
+            = reading ? NotebookFileError::readFailed(output) : NotebookFileError::toolFailed(output);
+        QCOMPARE(error.kind(), NotebookFileError::Kind::toolFailed);
+        QCOMPARE(error.description(), description);
+        QCOMPARE(QString::fromUtf8(error.what()), description);
     }
 
     // The service gets the package's contents at the top level of the zip
@@ -266,11 +440,13 @@ private Q_SLOTS:
 
         failure = taskFailure(fixture.files.importPackage(fixture.package(u"Sumiu"_s), fixture.client));
         QCOMPARE(int(failure.kind), int(Failure::tool));
+        QVERIFY2(failure.text.startsWith(readLead), qPrintable(failure.text));
         // A package that is a link to a folder elsewhere is not sent.
         writeFile(fixture.disk.filePath(u"longe/segredo.txt"_s), "segredo");
         QVERIFY(QFile::link(fixture.disk.filePath(u"longe"_s), fixture.package(u"Atalho"_s)));
         failure = taskFailure(fixture.files.importPackage(fixture.package(u"Atalho"_s), fixture.client));
         QCOMPARE(int(failure.kind), int(Failure::tool));
+        QVERIFY2(failure.text.startsWith(readLead), qPrintable(failure.text));
         QVERIFY(QFile::remove(fixture.package(u"Atalho"_s)));
         QCOMPARE(fixture.service.requestCount(), 1);
         QVERIFY(fixture.files.paths().isEmpty());
@@ -336,7 +512,8 @@ private Q_SLOTS:
         ScriptedFilePanels panels;
         panels.saveAnswers = { answer };
         Notebook named = notebook(u"nb-1"_s);
-        named.title = u"Leituras 1/2"_s;
+        // What would make the name read otherwise is dropped from it.
+        named.title = u"Leituras\u202E 1/2\u200B\n"_s;
         QCOMPARE(fixture.files.chooseLocation(named, panels), location);
         QCOMPARE(panels.savesShown.size(), 1);
         const SavePanelOptions shown = panels.savesShown.constFirst();

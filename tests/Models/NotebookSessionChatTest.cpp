@@ -4,6 +4,8 @@
 
 using namespace SessionFixture;
 
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
+
 namespace {
 
 QStringList ids(const auto& records)
@@ -229,20 +231,111 @@ private Q_SLOTS:
         QTRY_COMPARE(ids(f.session->conversations()), QStringList { u"c-2"_s });
     }
 
-    void aFailedSendRestoresTheTrimmedDraft()
+    // A send whose answer never came, or came unreadable, may still have
+    // been kept by the service: the screen then shows what the service
+    // holds where the question was asked, and a question it holds is not
+    // offered for sending a second time. A question it does not hold, or
+    // whose fate cannot be read, goes back into the draft, trimmed.
+    void aFailedSendShowsWhatTheServiceKept_data()
     {
+        QTest::addColumn<QString>("asked"); // the conversation; "": a new one
+        QTest::addColumn<FakeResponse>("reply");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("readable"); // what the service holds, after the send
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("conversations");
+        QTest::addColumn<QString>("error");
+        const FakeResponse html = FakeResponse::text(200, "<html><body>Olá!</body></html>", "text/html");
+        const FakeResponse proxy = FakeResponse::text(502, "<html><h1>502 Bad Gateway</h1></html>", "text/html");
+        const QString unreadable = ServiceError::invalidResponse().description();
+        const QString failed
+            = u"O serviço falhou ao atender o pedido (502): um servidor intermediário recebeu uma resposta inválida"_s;
+        const QStringList listed { u"c-0"_s, u"c-1"_s, u"c-2"_s };
+        QTest::newRow("answered in HTML, kept")
+            << u"c-1"_s << html << true << true << QStringList { u"m-1"_s, u"m-2"_s, u"m-9"_s } << QString()
+            << u"c-1"_s << listed << unreadable;
+        QTest::newRow("cut, kept and answered")
+            << u"c-1"_s << FakeResponse::cutHalfway(200, QByteArray(4000, ' ')) << true << true
+            << QStringList { u"m-1"_s, u"m-2"_s, u"m-9"_s, u"m-10"_s } << QString() << u"c-1"_s << listed
+            << u"Não foi possível falar com o serviço. A conexão caiu antes do fim da resposta."_s;
+        QTest::newRow("refused by a proxy, not kept")
+            << u"c-1"_s << proxy << false << true << QStringList { u"m-1"_s, u"m-2"_s } << u"Pergunta?"_s << u"c-1"_s
+            << listed << failed;
+        QTest::newRow("kept, but what it holds cannot be read")
+            << u"c-1"_s << html << true << false << QStringList { u"m-1"_s, u"m-2"_s } << u"Pergunta?"_s << u"c-1"_s
+            << listed << unreadable;
+        QTest::newRow("new conversation, answered in HTML, kept")
+            << QString() << html << true << true << QStringList { u"m-9"_s } << QString() << u"c-9"_s
+            << QStringList { u"c-9"_s, u"c-0"_s, u"c-1"_s, u"c-2"_s } << unreadable;
+        QTest::newRow("new conversation, refused by a proxy, not kept")
+            << QString() << proxy << false << true << QStringList() << u"Pergunta?"_s << QString() << listed << failed;
+    }
+    void aFailedSendShowsWhatTheServiceKept()
+    {
+        QFETCH(QString, asked);
+        QFETCH(FakeResponse, reply);
+        QFETCH(bool, kept);
+        QFETCH(bool, readable);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, draft);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, conversations);
+        QFETCH(QString, error);
         Chat f;
-        f.service.route("POST", "/v1/conversations/c-1/messages", refusal(503, "ocupado"));
-        f.show(u"c-1"_s, { u"m-1"_s, u"m-2"_s });
+        // The service's side: what it holds, and whether the question
+        // reached it.
+        bool posted = false;
+        QList<Conversation> listed { conversation(u"c-0"_s), conversation(u"c-1"_s), conversation(u"c-2"_s) };
+        QHash<QString, QList<Message>> held { { u"c-1"_s,
+            { message(u"m-1"_s, u"c-1"_s), message(u"m-2"_s, u"c-1"_s, MessageRole::assistant) } } };
+        const auto messagesOf = [&](const QString& id) {
+            return [&, id](const RecordedRequest&) {
+                return posted && !readable ? refusal(500, "indisponível") : answer(held.value(id));
+            };
+        };
+        for (const QString& id : { u"c-1"_s, u"c-9"_s })
+            f.service.route("GET", "/v1/conversations/" + id.toUtf8() + "/messages", messagesOf(id));
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations",
+            [&](const RecordedRequest&) { return answer(listed); });
+        const auto post = [&](const RecordedRequest&) {
+            posted = true;
+            if (!kept)
+                return reply;
+            const QString id = asked.isEmpty() ? u"c-9"_s : asked;
+            if (asked.isEmpty())
+                listed.prepend(conversation(id, 1));
+            Message question = message(u"m-9"_s, id);
+            question.text = u"Pergunta?"_s;
+            held[id].append(question);
+            if (QTest::currentDataTag() == QByteArray("cut, kept and answered"))
+                held[id].append(message(u"m-10"_s, id, MessageRole::assistant));
+            return reply;
+        };
+        f.service.route("POST", "/v1/conversations/c-1/messages", post);
+        f.service.route("POST", "/v1/notebooks/nb-1/conversations", post);
+        if (!asked.isEmpty())
+            f.show(asked, { u"m-1"_s, u"m-2"_s });
+        QSignalSpy sending(f.session.get(), &NotebookSession::sendingChanged);
         f.session->setDraft(u"  Pergunta?  "_s);
 
         runTask(f.session->send());
-        QCOMPARE(ids(f.session->messages()), QStringList({ u"m-1"_s, u"m-2"_s }));
-        QCOMPARE(f.session->draft(), u"Pergunta?"_s);
-        QCOMPARE(f.session->sendError(), refusalText(503, u"ocupado"_s));
-        QVERIFY(!f.session->sending());
-        QCOMPARE(ids(f.session->conversations()), QStringList({ u"c-0"_s, u"c-1"_s, u"c-2"_s }));
+        QCOMPARE(ids(f.session->messages()), messages);
+        QCOMPARE(f.session->draft(), draft);
+        QCOMPARE(f.session->sendError(), std::optional(error));
+        QCOMPARE(f.session->focus(),
+            focus.isEmpty() ? NotebookFocus::newConversation() : NotebookFocus::conversation(focus));
+        QCOMPARE(ids(f.session->conversations()), conversations);
         QCOMPARE(f.recorded(), QStringList { u"question_failed"_s });
+        // The composer stayed disabled until the screen matched the service.
+        QCOMPARE(sending.count(), 2);
+        QVERIFY(!f.session->sending());
+
+        // A question the service holds is not sent a second time.
+        runTask(f.session->send());
+        QCOMPARE(f.count(u"POST /v1/conversations/c-1/messages"_s) + f.count(u"POST /v1/notebooks/nb-1/conversations"_s),
+            draft.isEmpty() ? 1 : 2);
     }
 
     void aRetryReplacesTheEarlierCopy_data()

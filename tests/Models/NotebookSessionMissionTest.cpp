@@ -214,7 +214,7 @@ private Q_SLOTS:
             << feed(events({ started, actionStarted })) << one << NotebookSession::missionEndedWithoutAnswer;
         // The feed's refusal is told by its status alone.
         QTest::newRow("stream refused") << FakeResponse::empty(500) << one
-                                        << refusalText(500, u"Internal Server Error"_s);
+                                        << refusalText(500, u"erro interno do serviço"_s);
     }
     void aRunThatEndsWithoutAProduction()
     {
@@ -244,6 +244,97 @@ private Q_SLOTS:
 
         runTask(session->startMission(request(u"podcast"_s)));
         QCOMPARE(f.count(u"POST /v1/notebooks/nb-1/missions"_s), 2);
+    }
+
+    // The service going down mid-mission closes the feed without the job's
+    // final event. The run goes on through the stream's attempts (the
+    // fixture's pauses are short) and is resumed after the last event: a
+    // service back up finishes the job. Only when the attempts are spent
+    // does the run fail: with the unreachable text when the service stays
+    // down, with the session's text when it keeps closing the feed; and then
+    // no step is under way any more.
+    void aServiceThatGoesDownMidMission_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QList<qint64>>("seqs");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<QString>("error"); // "": none; else how it begins
+        QTest::newRow("back up at once") << true << true << QList<qint64> { 1, 2, 3, 4 } << 2 << QString();
+        QTest::newRow("down for good") << true << false << QList<qint64> { 1, 2 } << 1
+                                       << u"Não foi possível falar com o serviço. "_s;
+        QTest::newRow("up, but closing every feed")
+            << false << false << QList<qint64> { 1, 2 } << 3 << NotebookSession::missionEndedWithoutAnswer;
+    }
+    void aServiceThatGoesDownMidMission()
+    {
+        QFETCH(bool, stopped);
+        QFETCH(bool, restarted);
+        QFETCH(QList<qint64>, seqs);
+        QFETCH(int, connections);
+        QFETCH(QString, error);
+        using enum JobEventType;
+        const QList<JobEvent> all = events({ started, actionStarted, actionCompleted, completed });
+        Fixture f;
+        // Long enough that the service tells a second attempt asking the same
+        // from Qt repeating the first.
+        f.events.retryPause = std::chrono::milliseconds(250);
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        FakeResponse first = feed(all.mid(0, 2));
+        first.keepOpen = stopped;
+        // Back up, the service answers a resumed feed with what followed.
+        f.service.route("GET", eventsPath, restarted ? QList { first, feed(all) } : QList { first });
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+        session->setFocus(NotebookFocus::source(u"s-1"_s));
+        // The feed's connections (Qt's own repeats of a request the service
+        // closed on are not the stream's), and how many there had been when
+        // the run first showed an error.
+        const auto feedConnections = [&] {
+            int count = 0;
+            for (const RecordedRequest& request : f.service.requests())
+                count += request.path() == eventsPath && !request.repeated;
+            return count;
+        };
+        std::optional<int> failedAfter;
+        connect(session.get(), &NotebookSession::missionChanged, this, [&] {
+            if (!failedAfter && session->mission() && session->mission()->error)
+                failedAfter = feedConnections();
+        });
+
+        QCoro::Task<void> mission = session->startMission(request(u"podcast"_s));
+        if (stopped) {
+            QTRY_COMPARE(session->mission()->events.size(), 2);
+            QCOMPARE(session->missionSummary().current().value_or(Step {}).id, u"acao-2"_s);
+            f.service.stop();
+            if (restarted)
+                QVERIFY(f.service.restart());
+        }
+        runTask(std::move(mission));
+
+        const MissionRun run = *session->mission();
+        QList<qint64> received;
+        for (const JobEvent& event : run.events)
+            received << event.seq;
+        QCOMPARE(received, seqs);
+        QCOMPARE(feedConnections(), connections);
+        if (error.isEmpty()) {
+            QCOMPARE(run.error, std::nullopt);
+            QVERIFY(!failedAfter);
+            QCOMPARE(session->focus(), NotebookFocus::production(u"p-1"_s));
+            QCOMPARE(f.recorded().constLast(), u"production_completed:podcast"_s);
+            return;
+        }
+        QVERIFY(run.error);
+        QVERIFY2(run.error->startsWith(error), qPrintable(*run.error));
+        QCOMPARE(failedAfter, std::optional(connections));
+        QVERIFY(run.failed());
+        QCOMPARE(session->focus(), NotebookFocus::source(u"s-1"_s));
+        QCOMPARE(f.recorded().constLast(), u"production_failed:podcast"_s);
+        // The step that ran when the job was last heard of is under way no more.
+        QCOMPARE(session->missionSummary().current(), std::nullopt);
+        QCOMPARE(session->missionSummary().steps().size(), 1);
+        QCOMPARE(session->missionSummary().steps().first().state, Step::State::interrupted);
     }
 
     void aFailedReloadFocusesTheFirstProductionHeld()

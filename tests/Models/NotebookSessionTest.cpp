@@ -303,28 +303,43 @@ private Q_SLOTS:
     }
 
     // The service keeps saying "processing" while every watch of the job
-    // ends at once: each new watch waits longer than the one before.
+    // ends without the job's final event: each new watch waits longer than
+    // the one before. A feed closed early is resumed first, as the stream
+    // resumes it (three connections in all); a refused one is not.
     void aSourceWatchedAgainWaitsFirst_data()
     {
         QTest::addColumn<FakeResponse>("events");
-        QTest::newRow("feed closed") << FakeResponse::eventStream({});
-        QTest::newRow("feed refused") << refusal(500);
+        QTest::addColumn<int>("connections"); // of one watch
+        QTest::newRow("feed closed") << FakeResponse::eventStream({}) << 3;
+        QTest::newRow("feed refused") << refusal(500) << 1;
     }
     void aSourceWatchedAgainWaitsFirst()
     {
         QFETCH(FakeResponse, events);
+        QFETCH(int, connections);
         Fixture f;
         f.service.route(
             "GET", sourcesPath.toLatin1(), answer(QList { source(u"s-1"_s, SourceStatus::processing, u"j-1"_s) }));
         f.service.route("GET", "/v1/jobs/j-1/events", events);
         QElapsedTimer clock;
+        // When each watch began: its first connection after a listing.
         QList<qint64> watches;
+        QList<int> connected;
         qint64 listed = -1;
+        bool watching = false;
         connect(&f.service, &FakeService::requestReceived, this, [&](const RecordedRequest& request) {
-            if (request.path() == "/v1/jobs/j-1/events")
-                watches << clock.elapsed();
-            else if (request.path() == sourcesPath.toLatin1() && clock.isValid() && listed < 0)
-                listed = clock.elapsed();
+            if (request.path() == "/v1/jobs/j-1/events" && !request.repeated) {
+                if (!watching) {
+                    watches << clock.elapsed();
+                    connected << 0;
+                }
+                watching = true;
+                ++connected.last();
+            } else if (request.path() == sourcesPath.toLatin1()) {
+                watching = false;
+                if (clock.isValid() && listed < 0)
+                    listed = clock.elapsed();
+            }
         });
         const auto session = f.open();
 
@@ -339,10 +354,16 @@ private Q_SLOTS:
         QVERIFY2(watches.at(1) - watches.at(0) >= 900, qPrintable(QString::number(watches.at(1) - watches.at(0))));
         QVERIFY2(watches.at(2) - watches.at(1) >= 1800, qPrintable(QString::number(watches.at(2) - watches.at(1))));
         // Each ended watch listed the sources once before the next began.
-        QCOMPARE(f.requests().mid(0, 6),
+        QStringList order;
+        for (const QString& request : f.requests()) {
+            if (order.isEmpty() || order.constLast() != request)
+                order << request;
+        }
+        QCOMPARE(order.mid(0, 6),
             QStringList({ u"GET /v1/notebooks/nb-1/sources"_s, u"GET /v1/jobs/j-1/events"_s,
                 u"GET /v1/notebooks/nb-1/sources"_s, u"GET /v1/jobs/j-1/events"_s, u"GET /v1/notebooks/nb-1/sources"_s,
                 u"GET /v1/jobs/j-1/events"_s }));
+        QCOMPARE(connected.mid(0, 2), QList({ connections, connections }));
     }
 
     void aWatcherOfADroppedSessionStops()

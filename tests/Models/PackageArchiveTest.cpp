@@ -226,7 +226,7 @@ private Q_SLOTS:
                 Item::makeFile("sem/pasta/propria.txt", "b", fileMode), Item::makeFolder("vazia/", folderMode),
                 Item::makeLink("atalho", "fontes/a.txt") }));
         {
-            const Umask mask(mode_t(umask));
+            const Umask mask { mode_t(umask) };
             PackageArchive::unpack(ground.zip, ground.destination);
         }
         const QMap<QString, int> expected { { u"."_s, 0700 }, { u"fontes"_s, 0700 }, { u"fontes/a.txt"_s, 0600 },
@@ -297,18 +297,21 @@ private Q_SLOTS:
     }
 
     // The archiver words its failures in English; the user reads them in
-    // Portuguese, after the one lead of the archiver's failures.
+    // Portuguese, after the lead of what it was doing: writing a package to
+    // the disk, or reading one from it.
     void archiverFailuresAreWorded_data()
     {
         QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("lead");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unpacking what is no zip") << 0 << u"o pacote recebido não é um arquivo zip válido"_s;
-        QTest::newRow("unpacking a zip that is gone") << 1 << u"arquivo ou pasta inexistente"_s;
-        QTest::newRow("packing into a folder that is gone") << 2 << u"arquivo ou pasta inexistente"_s;
+        QTest::newRow("unpacking what is no zip") << 0 << toolLead << u"o pacote recebido não é um arquivo zip válido"_s;
+        QTest::newRow("unpacking a zip that is gone") << 1 << toolLead << u"arquivo ou pasta inexistente"_s;
+        QTest::newRow("packing into a folder that is gone") << 2 << readLead << u"arquivo ou pasta inexistente"_s;
     }
     void archiverFailuresAreWorded()
     {
         QFETCH(int, step);
+        QFETCH(QString, lead);
         QFETCH(QString, reason);
         Ground ground;
         writeFile(ground.zip, "isto não é um zip");
@@ -324,7 +327,7 @@ private Q_SLOTS:
                     ground.top.filePath(u"Caderno.zozodadi"_s), ground.elsewhere.filePath(u"sumiu/caderno.zip"_s));
             }
         });
-        QCOMPARE(failure, toolLead + reason);
+        QCOMPARE(failure, lead + reason);
     }
 
     // The contents at the top level; links stored as links, never as the
@@ -380,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(temporary.filePath(u"nada"_s), temporary.filePath(u"sumiu.zozodadi"_s)));
         const QString zip = temporary.filePath(u"caderno.zip"_s);
         const QString failure = toolFailure([&] { PackageArchive::pack(temporary.filePath(given), zip); });
-        QVERIFY2(failure.startsWith(toolLead) && failure.contains(u"é um atalho"_s), qPrintable(failure));
+        QVERIFY2(failure.startsWith(readLead) && failure.contains(u"é um atalho"_s), qPrintable(failure));
         QVERIFY(!QFileInfo::exists(zip));
     }
 
@@ -391,7 +394,7 @@ private Q_SLOTS:
         for (const QString& name : { u"arquivo.zozodadi"_s, u"sumiu.zozodadi"_s }) {
             const QString failure = toolFailure(
                 [&] { PackageArchive::pack(temporary.filePath(name), temporary.filePath(u"caderno.zip"_s)); });
-            QVERIFY2(failure.startsWith(toolLead) && failure.contains(name), qPrintable(failure));
+            QVERIFY2(failure.startsWith(readLead) && failure.contains(name), qPrintable(failure));
         }
     }
 };

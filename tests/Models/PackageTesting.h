@@ -15,12 +15,17 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <clocale>
 #include <filesystem>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 namespace PackageTesting {
 
@@ -167,8 +172,49 @@ inline QByteArray uploadedFile(const QByteArray& body)
     return start < 0 || end < start ? QByteArray() : body.mid(start + 4, end - start - 4);
 }
 
-// The one lead of every archiver failure, saving and opening alike.
+// For the time of a scope, a process run as root acts as the user "nobody",
+// so that the modes of files and folders bind it as they bind any user (root
+// passes every check of a mode); a process run as another user stays as it
+// is. Make it before the files and folders the case works in, which are then
+// that user's. `acting()` is false when the change was refused.
+class AsPlainUser {
+public:
+    AsPlainUser()
+        : m_root(::geteuid() == 0)
+    {
+        if (!m_root)
+            return;
+        const passwd* nobody = ::getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        m_groups.resize(size_t(std::max(::getgroups(0, nullptr), 0)));
+        if (::getgroups(int(m_groups.size()), m_groups.data()) < 0)
+            m_groups.clear();
+        m_acting = ::setgroups(0, nullptr) == 0 && ::setegid(gid) == 0 && ::seteuid(uid) == 0;
+    }
+    ~AsPlainUser()
+    {
+        if (!m_root)
+            return;
+        (void)::seteuid(0);
+        (void)::setegid(0);
+        (void)::setgroups(m_groups.size(), m_groups.data());
+    }
+    AsPlainUser(const AsPlainUser&) = delete;
+    AsPlainUser& operator=(const AsPlainUser&) = delete;
+
+    bool acting() const { return !m_root || m_acting; }
+
+private:
+    const bool m_root;
+    bool m_acting = false;
+    std::vector<gid_t> m_groups;
+};
+
+// The leads of the archiver's failures: writing a package (saving) and
+// reading one (opening).
 inline const QString toolLead = QStringLiteral("Não foi possível gravar o caderno no disco: ");
+inline const QString readLead = QStringLiteral("Não foi possível ler o caderno no disco: ");
 
 // How a step failed: the text it threw and of which kind it was.
 struct Failure {

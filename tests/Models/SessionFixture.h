@@ -144,13 +144,26 @@ inline QByteArray feedText(const QList<JobEvent>& events)
     return text;
 }
 
-// A job's event feed: one event per piece, `delayMs` apart, then closed.
+// A job's event feed: one event per piece, `delayMs` apart, then closed. A
+// connection that resumes it (after a feed closed before the job's final
+// event) gets the events after its "Last-Event-ID", as from the service.
 inline FakeResponse feed(const QList<JobEvent>& events, int delayMs = 0)
 {
     QList<QByteArray> pieces;
     for (const JobEvent& event : events)
         pieces << feedText({ event });
-    return FakeResponse::eventStream(pieces, delayMs);
+    FakeResponse response = FakeResponse::eventStream(pieces, delayMs);
+    response.resumesFeed = true;
+    return response;
+}
+
+// How the tests' job event streams connect: as the service's, but with a
+// retry pause short enough that resuming a feed keeps no test waiting.
+inline JobEventStreamOptions quickRetries()
+{
+    JobEventStreamOptions options;
+    options.retryPause = std::chrono::milliseconds(20);
+    return options;
 }
 
 // ---- the fixture --------------------------------------------------------------
@@ -169,6 +182,8 @@ struct Fixture {
     // Whether the owner can build a client, and how often it was asked.
     bool connected = true;
     int clientCalls = 0;
+    // How the clients' job event streams connect.
+    JobEventStreamOptions events = quickRetries();
 
     // A session dropped at the end of a test calls off its background
     // requests from the event loop: let that happen before the service
@@ -181,7 +196,7 @@ struct Fixture {
             ++clientCalls;
             if (!connected)
                 return std::nullopt;
-            return ServiceClient(ServiceConfiguration { service.url(), u"token"_s });
+            return ServiceClient(ServiceConfiguration { service.url(), u"token"_s }).withEventOptions(events);
         };
     }
 

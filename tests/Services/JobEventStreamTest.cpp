@@ -250,31 +250,99 @@ private Q_SLOTS:
         QCOMPARE(service.lastRequest().header("Last-Event-ID"), QByteArray("5"));
     }
 
-    // The service closing the feed ends the stream; whether the job is over
-    // is for the caller to decide.
-    void feedClosedWithoutTerminalEventEndsNormally()
+    // The service closing the feed before the job's final event (it went
+    // down mid-job) is a failed attempt like a lost connection: the feed is
+    // resumed after the last event received, under the same budget of three
+    // attempts in a row, with the pauses the options give. A service back up
+    // goes on; one that keeps closing the feed ends the stream normally once
+    // the budget is spent (what that means is for the caller), also when it
+    // sends the same events again each time, which are no progress; one that
+    // stays down ends it with the unreachable error.
+    void feedClosedWithoutTerminalEventIsResumed_data()
     {
-        FakeService service;
-        Attempts attempts(service);
-        service.route("GET", "/api/v1/jobs/job-1/events",
-                      FakeResponse::eventStream({dataLine(1, "started"), "data: " + eventJson(2, "action_started")}));
-        std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
-        const Outcome outcome = runTask(drain(stream.get()));
-        QVERIFY(!outcome.error);
-        QCOMPARE(outcome.seqs(), (QList<qint64>{1, 2}));
-        QTest::qWait(1300);
-        QCOMPARE(attempts.count(), 1);
+        QTest::addColumn<QList<FakeResponse>>("feeds");
+        QTest::addColumn<bool>("staysDown");
+        // Long enough, where two attempts in a row ask the same, that the
+        // service does not take the second for Qt repeating the first.
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<QList<qint64>>("seqs");
+        QTest::addColumn<QList<QByteArray>>("lastEventIDs");
+        QTest::addColumn<QString>("error");
+        const FakeResponse firstTwo = FakeResponse::eventStream({dataLine(1, "started"), dataLine(2, "action_started")});
+        const FakeResponse nothingNew = FakeResponse::eventStream({": ping\n"});
+        QTest::newRow("back up, the job goes on")
+            << QList{firstTwo, FakeResponse::eventStream({dataLine(3, "action_completed"), dataLine(4, "completed")})}
+            << false << 60 << QList<qint64>{1, 2, 3, 4} << QList<QByteArray>{"0", "2"} << QString();
+        QTest::newRow("closed again and again")
+            << QList{firstTwo, nothingNew} << false << 250 << QList<qint64>{1, 2} << QList<QByteArray>{"0", "2", "2"}
+            << QString();
+        QTest::newRow("the same events each time")
+            << QList{firstTwo} << false << 250 << QList<qint64>{1, 2, 1, 2, 1, 2} << QList<QByteArray>{"0", "2", "2"}
+            << QString();
+        QTest::newRow("progress each time")
+            << QList{firstTwo, FakeResponse::eventStream({dataLine(3, "action_completed")}),
+                     FakeResponse::eventStream({dataLine(4, "action_started")}), nothingNew}
+            << false << 250 << QList<qint64>{1, 2, 3, 4} << QList<QByteArray>{"0", "2", "3", "4", "4"} << QString();
+        QTest::newRow("down for good")
+            << QList{firstTwo} << true << 60 << QList<qint64>{1, 2} << QList<QByteArray>{"0"}
+            << QStringLiteral("refused");
     }
 
-    // An answer of the service is final; its detail is the reason phrase,
+    void feedClosedWithoutTerminalEventIsResumed()
+    {
+        QFETCH(QList<FakeResponse>, feeds);
+        QFETCH(bool, staysDown);
+        QFETCH(int, pauseMs);
+        QFETCH(QList<qint64>, seqs);
+        QFETCH(QList<QByteArray>, lastEventIDs);
+        QFETCH(QString, error);
+        FakeService service;
+        Attempts attempts(service);
+        service.route("GET", "/api/v1/jobs/job-1/events", feeds);
+        if (staysDown) {
+            // Down while its first feed was being sent, and never back.
+            connect(&service, &FakeService::streamPieceSent, &service, [&service](qsizetype piece) {
+                if (piece == 1)
+                    QTimer::singleShot(0, &service, [&service] { service.stop(); });
+            });
+        }
+        const std::chrono::milliseconds pause(pauseMs);
+        std::unique_ptr<JobEventStream> stream = clientFor(service).events(
+            QStringLiteral("job-1"), 0, JobEventStreamOptions{{}, std::chrono::seconds(60), pause});
+        const Outcome outcome = runTask(drain(stream.get()));
+
+        QCOMPARE(outcome.seqs(), seqs);
+        QList<QByteArray> sent;
+        for (qsizetype i = 0; i < attempts.count(); ++i)
+            sent.append(attempts.lastEventID(i));
+        QCOMPARE(sent, lastEventIDs);
+        if (error.isEmpty()) {
+            QVERIFY(!outcome.error);
+        } else {
+            QVERIFY(outcome.error);
+            QCOMPARE(outcome.error->kind(), ServiceError::Kind::Unreachable);
+        }
+        // The pauses the options give: one after a first failure in a row,
+        // two after a second; an event that moved on starts over.
+        if (QTest::currentDataTag() == QByteArray("closed again and again")) {
+            QVERIFY2(attempts.gap(1) >= pauseMs && attempts.gap(1) < 900, QByteArray::number(attempts.gap(1)));
+            QVERIFY2(attempts.gap(2) >= 2 * pauseMs, QByteArray::number(attempts.gap(2)));
+        }
+        // Nothing is opened once the stream has ended.
+        const qsizetype made = attempts.count();
+        QTest::qWait(3 * pauseMs);
+        QCOMPARE(attempts.count(), made);
+    }
+
+    // An answer of the service is final; its detail is the status's text,
     // since no body is read.
     void statusErrorsAreNeverRetried_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<ServiceError>("expected");
         QTest::newRow("401") << 401 << ServiceError::unauthorized();
-        QTest::newRow("404") << 404 << ServiceError::notFound(QStringLiteral("Not Found"));
-        QTest::newRow("500") << 500 << ServiceError::rejected(500, QStringLiteral("Internal Server Error"));
+        QTest::newRow("404") << 404 << ServiceError::notFound(QStringLiteral("O serviço não encontrou o que foi pedido."));
+        QTest::newRow("500") << 500 << ServiceError::rejected(500, QStringLiteral("erro interno do serviço"));
     }
 
     void statusErrorsAreNeverRetried()
@@ -561,7 +629,7 @@ private Q_SLOTS:
         std::unique_ptr<JobEventStream> stream = clientFor(service).events(QStringLiteral("job-1"));
         const Outcome refused = runTask(drain(stream.get()));
         QVERIFY(refused.error);
-        QCOMPARE(*refused.error, ServiceError::rejected(302, QStringLiteral("Found")));
+        QCOMPARE(*refused.error, ServiceError::rejected(302, QStringLiteral("encontrado em outro endereço")));
         QCOMPARE(elsewhere.requestCount(), 0);
 
         stream = clientFor(service).events(QStringLiteral("job-2"));

@@ -86,6 +86,9 @@ private Q_SLOTS:
         QTest::newRow("empty title") << QString() << u".md"_s << u".m4a"_s;
         QTest::newRow("everything else stays")
             << u"  Ação \\ fim.  "_s << u"  Ação \\ fim.  .md"_s << u"  Ação \\ fim.  .m4a"_s;
+        // Nothing that would make the name read otherwise than it is.
+        QTest::newRow("right-to-left override, zero-width, control")
+            << u"relat\u202Eoidua\u200B\t"_s << u"relatoidua.md"_s << u"relatoidua.m4a"_s;
     }
     void suggestedNames()
     {

@@ -331,7 +331,9 @@ private Q_SLOTS:
     }
 
     // A status outside 2xx becomes the service error of its status, with the
-    // detail from a JSON error object or else the standard reason phrase.
+    // detail from a JSON error object or else the status's meaning in
+    // Portuguese, whatever reason phrase the server sent. A 5xx is told as
+    // the service failing, any other status as a refusal.
     void statusHandling_data()
     {
         QTest::addColumn<int>("status");
@@ -341,30 +343,52 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
 
         const QByteArray json = "application/json";
+        const QByteArray html = "text/html";
         const QByteArray info = response(QStringLiteral("serviceInfo"));
         QTest::newRow("199") << 199 << info << json << false
-                             << QStringLiteral("O serviço recusou o pedido (199): Informational");
+                             << QStringLiteral("O serviço recusou o pedido (199): resposta provisória");
         QTest::newRow("200") << 200 << info << json << true << QString();
         QTest::newRow("299") << 299 << info << json << true << QString();
         QTest::newRow("204 without body for a record")
             << 204 << QByteArray() << QByteArray() << false
             << QStringLiteral("O serviço respondeu num formato que este app não entende. Confira se as versões combinam.");
         QTest::newRow("300") << 300 << QByteArray() << QByteArray() << false
-                             << QStringLiteral("O serviço recusou o pedido (300): Multiple Choices");
+                             << QStringLiteral("O serviço recusou o pedido (300): várias opções de endereço");
         QTest::newRow("401 whatever its body") << 401 << QByteArray(R"({"detail":"token expirado"})") << json << false
                                                << QStringLiteral("O serviço recusou o token. Confira o token nos Ajustes.");
         QTest::newRow("404 with detail") << 404 << QByteArray(R"({"detail":"Caderno não existe"})") << json << false
                                          << QStringLiteral("Caderno não existe");
-        QTest::newRow("404 with HTML") << 404 << QByteArray("<html>nope</html>") << QByteArray("text/html") << false
-                                       << QStringLiteral("Not Found");
+        QTest::newRow("404 with HTML") << 404 << QByteArray("<html>nope</html>") << html << false
+                                       << QStringLiteral("O serviço não encontrou o que foi pedido.");
+        QTest::newRow("418, a 4xx without a text of its own")
+            << 418 << QByteArray("<html>teapot</html>") << html << false
+            << QStringLiteral("O serviço recusou o pedido (418): pedido não aceito");
         QTest::newRow("422 detail not a text") << 422 << QByteArray(R"({"detail":[{"loc":["body"]}]})") << json << false
                                                << QStringLiteral("O serviço recusou o pedido (422): dados inválidos no pedido");
         QTest::newRow("422 object without detail") << 422 << QByteArray(R"({"error":"x"})") << json << false
                                                    << QStringLiteral("O serviço recusou o pedido (422): dados inválidos no pedido");
+        QTest::newRow("429 HTML") << 429 << QByteArray("<h1>Too Many Requests</h1>") << html << false
+                                  << QStringLiteral("O serviço recusou o pedido (429): pedidos demais; tente de novo "
+                                                    "daqui a pouco");
         QTest::newRow("500 plain text") << 500 << QByteArray("Traceback ...") << QByteArray("text/plain") << false
-                                        << QStringLiteral("O serviço recusou o pedido (500): Internal Server Error");
+                                        << QStringLiteral("O serviço falhou ao atender o pedido (500): erro interno do "
+                                                          "serviço");
         QTest::newRow("500 JSON array") << 500 << QByteArray("[1]") << json << false
-                                        << QStringLiteral("O serviço recusou o pedido (500): Internal Server Error");
+                                        << QStringLiteral("O serviço falhou ao atender o pedido (500): erro interno do "
+                                                          "serviço");
+        QTest::newRow("500 with detail") << 500 << QByteArray(R"({"detail":"banco fora do ar"})") << json << false
+                                         << QStringLiteral("O serviço falhou ao atender o pedido (500): banco fora do ar");
+        QTest::newRow("502 from a proxy") << 502 << QByteArray("<html><h1>502 Bad Gateway</h1></html>") << html << false
+                                          << QStringLiteral("O serviço falhou ao atender o pedido (502): um servidor "
+                                                            "intermediário recebeu uma resposta inválida");
+        QTest::newRow("503") << 503 << QByteArray() << QByteArray() << false
+                             << QStringLiteral("O serviço falhou ao atender o pedido (503): serviço indisponível no "
+                                               "momento");
+        QTest::newRow("599, a 5xx without a text of its own")
+            << 599 << QByteArray() << QByteArray() << false
+            << QStringLiteral("O serviço falhou ao atender o pedido (599): erro do serviço");
+        QTest::newRow("600") << 600 << QByteArray() << QByteArray() << false
+                             << QStringLiteral("O serviço recusou o pedido (600): status desconhecido");
     }
 
     void statusHandling()
@@ -646,7 +670,7 @@ private Q_SLOTS:
         service.route("GET", "/v2/access", FakeResponse::json(200, response(QStringLiteral("serviceInfo"))));
         const ServiceClient client(ServiceConfiguration{service.url(), token});
 
-        QCOMPARE(fails(client.notebooks()), ServiceError::rejected(302, QStringLiteral("Found")));
+        QCOMPARE(fails(client.notebooks()), ServiceError::rejected(302, QStringLiteral("encontrado em outro endereço")));
         QCOMPARE(elsewhere.requestCount(), 0);
 
         QCOMPARE(written(runTask(client.access())), response(QStringLiteral("serviceInfo")));

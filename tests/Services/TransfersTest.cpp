@@ -232,9 +232,9 @@ private Q_SLOTS:
             QCOMPARE(error.kind(), TransferError::Kind::Network);
             QVERIFY(!error.description().isEmpty());
         } else {
-            // No body is read: the detail is the reason phrase.
+            // No body is read: the detail is the status's text.
             QCOMPARE(fails<ServiceError>(client.downloadAudio(QStringLiteral("pr-1"), destination)),
-                     ServiceError::notFound(QStringLiteral("Not Found")));
+                     ServiceError::notFound(QStringLiteral("O serviço não encontrou o que foi pedido.")));
         }
         QCOMPARE(readFile(destination), QByteArray("old audio"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pr-1.m4a")});
@@ -257,7 +257,7 @@ private Q_SLOTS:
         const ServiceClient client(ServiceConfiguration{service.url(), token});
 
         QCOMPARE(fails<ServiceError>(client.downloadAudio(QStringLiteral("pr-1"), destination)),
-                 ServiceError::rejected(302, QStringLiteral("Found")));
+                 ServiceError::rejected(302, QStringLiteral("encontrado em outro endereço")));
         QCOMPARE(elsewhere.requestCount(), 0);
         QCOMPARE(readFile(destination), QByteArray("old audio"));
 

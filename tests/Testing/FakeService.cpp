@@ -52,6 +52,36 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// The pieces of a feed without the events up to `lastEventID` (none: all of
+// them), each event a block ending in a blank line and opening with
+// "id: <seq>". A piece left empty goes, but for one empty piece when none is
+// left, so that the answer is still a feed the service closes.
+QList<QByteArray> piecesAfter(const QList<QByteArray>& pieces, const QByteArray& lastEventID)
+{
+    bool given = false;
+    const qint64 last = lastEventID.toLongLong(&given);
+    if (!given)
+        return pieces;
+    QList<QByteArray> after;
+    for (const QByteArray& piece : pieces) {
+        QByteArray kept;
+        for (qsizetype start = 0; start < piece.size();) {
+            const qsizetype blank = piece.indexOf("\n\n", start);
+            const qsizetype end = blank < 0 ? piece.size() : blank + 2;
+            const QByteArray block = piece.mid(start, end - start);
+            start = end;
+            const QByteArray firstLine = block.left(block.indexOf('\n'));
+            if (!firstLine.startsWith("id:") || firstLine.mid(3).trimmed().toLongLong() > last)
+                kept += block;
+        }
+        if (!kept.isEmpty())
+            after.append(kept);
+    }
+    if (after.isEmpty())
+        after.append(QByteArray());
+    return after;
+}
+
 // Parses one complete request from the front of `buffer`; removes it and
 // returns it, or returns nothing while the request is still incomplete.
 std::optional<RecordedRequest> takeRequest(QByteArray& buffer)
@@ -203,6 +233,7 @@ FakeService::FakeService(QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::onNewConnection);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         qFatal("FakeService: cannot listen on 127.0.0.1");
+    m_port = m_server.serverPort();
 }
 
 FakeService::~FakeService()
@@ -212,7 +243,7 @@ FakeService::~FakeService()
 
 quint16 FakeService::port() const
 {
-    return m_server.serverPort();
+    return m_port;
 }
 
 QUrl FakeService::url(const QString& path) const
@@ -278,6 +309,21 @@ void FakeService::dropConnections()
     }
     m_buffers.clear();
     m_exchanges.clear();
+}
+
+void FakeService::stop()
+{
+    m_server.close();
+    // As when a process ends: the system closes its connections, so a feed
+    // without a length simply ends.
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket* socket : sockets)
+        closeConnection(socket);
+}
+
+bool FakeService::restart()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port);
 }
 
 int FakeService::releaseHeld()
@@ -392,6 +438,12 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request, con
         break;
     }
 
+    if (response.resumesFeed && !response.chunks.isEmpty()) {
+        FakeResponse resumed = response;
+        resumed.chunks = piecesAfter(response.chunks, request.header("last-event-id"));
+        writeResponse(socket, resumed, false);
+        return;
+    }
     const bool keepAlive = response.chunks.isEmpty()
         && request.header("connection").toLower() != "close";
     writeResponse(socket, response, keepAlive);

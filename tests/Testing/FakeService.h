@@ -58,6 +58,10 @@ struct FakeResponse {
     QList<QByteArray> chunks;
     int chunkDelayMs = 0;
     bool keepOpen = false;
+    // A job's feed as the service resumes it: each event of the pieces opens
+    // with "id: <seq>" and ends with a blank line, and a request carrying
+    // "Last-Event-ID" gets only the events after that one.
+    bool resumesFeed = false;
 
     FakeResponse& header(const QByteArray& name, const QByteArray& value);
 
@@ -116,6 +120,13 @@ public:
 
     // Closes every open connection (ends stalled streams).
     void dropConnections();
+    // The service going down: it stops listening and closes every open
+    // connection (a feed being sent just ends), so new ones are refused
+    // until restart().
+    void stop();
+    // Back up on the same port, routes and recorded requests kept; false
+    // when the port cannot be taken again.
+    bool restart();
 
     // Sends every held answer (FakeResponse::held), in the order their
     // requests arrived, each closing its connection; answers how many.
@@ -158,6 +169,7 @@ private:
     void noteClosing(QTcpSocket* socket);
 
     QTcpServer m_server;
+    quint16 m_port = 0;
     QList<Route> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;

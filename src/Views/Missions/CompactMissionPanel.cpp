@@ -117,7 +117,10 @@ qreal CompactMissionPanel::opacityOf(int position, int shown)
 
 void CompactMissionPanel::setRun(const std::optional<MissionRun>& run)
 {
-    setRun(run, run ? MissionSummary(run->events) : MissionSummary());
+    MissionSummary summary = run ? MissionSummary(run->events) : MissionSummary();
+    if (run && run->error)
+        summary.interrupt();
+    setRun(run, summary);
 }
 
 void CompactMissionPanel::setRun(const std::optional<MissionRun>& run, const MissionSummary& summary)

@@ -56,6 +56,7 @@ QColor colourOf(Step::State state)
         return Theme::failure;
     case Step::State::done:
     case Step::State::finished:
+    case Step::State::interrupted:
         break;
     }
     return Theme::inkDim;
@@ -222,6 +223,8 @@ QString TimelineRow::stateLabel(Step::State state)
         return QStringLiteral("devolvida para revisão");
     case Step::State::failed:
         return QStringLiteral("falhou");
+    case Step::State::interrupted:
+        return QStringLiteral("interrompida");
     case Step::State::finished:
         break;
     }

@@ -333,12 +333,15 @@ void ProductionView::play(double seconds)
 void ProductionView::load()
 {
     AudioPlayer* player = m_environment.model.player();
-    if (!m_detail || !player || !isVisible())
+    // Only through the session the page shows: a page of an account just
+    // left (the model hands out the new account's player before it drops
+    // the old session) asks the new one for nothing, and fills none of its
+    // folders.
+    if (!m_detail || !player || !isVisible() || m_session->isCalledOff())
         return;
     m_loadedID = m_detail->id;
     // The deck page loads no audio: the player empties itself for a deck.
-    const std::optional<ServiceClient> client
-        = m_detail->deck ? std::nullopt : m_environment.model.serviceClient();
+    const std::optional<ServiceClient> client = m_detail->deck ? std::nullopt : m_session->accountClient();
     player->load(*m_detail, client, std::nullopt);
 }
 

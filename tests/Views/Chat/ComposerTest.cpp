@@ -242,7 +242,7 @@ private Q_SLOTS:
         TextBlock* error = view.composer()->errorLine();
         QTRY_VERIFY(error->isVisible());
         const QString text = error->toPlainText();
-        QVERIFY(text.startsWith(u"O serviço recusou o pedido (503): "_s));
+        QVERIFY(text.startsWith(u"O serviço falhou ao atender o pedido (503): "_s));
         QVERIFY(text.endsWith(u"terceira linha"_s) || text.endsWith(u"xxx"_s));
         const qreal line = QFontMetricsF(Theme::text(12)).height();
         QVERIFY2(error->height() >= 3 * line - 1, qPrintable(QString::number(error->height())));

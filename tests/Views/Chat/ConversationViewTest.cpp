@@ -233,6 +233,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!error->isVisible());
     }
 
+    // A question the service kept although its answer came unreadable (a
+    // page of HTML): the list shows what the service holds, the question
+    // included, the field is left empty, and pressing send again asks
+    // nothing twice. The error still says why no answer shows.
+    void aQuestionTheServiceKeptIsNotAskedTwice()
+    {
+        Chat f;
+        f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        ConversationView& view = f.open();
+        QList<Message> held = f.stored.value(u"c-1"_s);
+        f.service.route("GET", "/v1/conversations/c-1/messages", [&](const RecordedRequest&) { return answer(held); });
+        f.service.route("POST", "/v1/conversations/c-1/messages", [&](const RecordedRequest&) {
+            held << said(u"q-2"_s, u"c-1"_s, MessageRole::user, u"Quem presidiu a reunião?"_s);
+            return FakeResponse::text(200, "<html><body>Manutenção</body></html>", "text/html");
+        });
+
+        f.ask(u"  Quem presidiu a reunião? "_s);
+        TextBlock* error = view.composer()->errorLine();
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->toPlainText(), ServiceError::invalidResponse().description());
+        QTRY_COMPARE(view.messageList()->count(), 3);
+        QCOMPARE(f.session().messages().constLast().id, u"q-2"_s);
+        QCOMPARE(f.field()->toPlainText(), QString());
+
+        QTest::keyClick(f.field(), Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        QCOMPARE(posted(f), QStringList { u"POST /v1/conversations/c-1/messages"_s });
+        QCOMPARE(view.messageList()->count(), 3);
+    }
+
     // A question the service returned as failed says why (or "Sem
     // resposta.") under its bubble; "Tentar de novo" asks again, the
     // progress row shows without scrolling, and the answer replaces it.

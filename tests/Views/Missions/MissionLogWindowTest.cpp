@@ -31,7 +31,8 @@ const QString running = u"Missão em andamento"_s;
 const QString last = u"Última missão"_s;
 
 // A job's feed: each piece is sent as one write, `pauseMs` after the one
-// before, and the feed closes after the last unless it is kept open.
+// before, and the feed closes after the last unless it is kept open; a
+// connection that resumes it gets the events after its "Last-Event-ID".
 FakeResponse feedOf(const QList<QList<JobEvent>>& pieces, int pauseMs, bool keepOpen = false)
 {
     QList<QByteArray> chunks;
@@ -39,6 +40,7 @@ FakeResponse feedOf(const QList<QList<JobEvent>>& pieces, int pauseMs, bool keep
         chunks << feedText(piece);
     FakeResponse response = FakeResponse::eventStream(chunks, pauseMs);
     response.keepOpen = keepOpen;
+    response.resumesFeed = true;
     return response;
 }
 
@@ -283,9 +285,11 @@ private Q_SLOTS:
         QVERIFY(!window->findChild<Spinner*>()->isVisible());
     }
 
-    // A feed that closes before the job completed or failed: the run ends
-    // with the session's error, which the card and the window show under the
-    // last step; the header says it is over.
+    // A feed that closes before the job completed or failed, and keeps
+    // closing when resumed: the run ends with the session's error, which the
+    // card and the window show under the last step; the header says it is
+    // over, and the step that ran then is under way no more: no " · agora: "
+    // in the header, no running dot in either list.
     void aCutStreamEndsTheRun()
     {
         Road f(feedOf({ QList { started(1) } + doneSteps(2) + QList { begins(6, u"vozes"_s) } }, 50));
@@ -300,9 +304,22 @@ private Q_SLOTS:
 
         QCOMPARE(panel->findChild<SectionLabel*>()->text(), last.toUpper());
         QTRY_COMPARE(headerState(window), last);
+        // The step that ran last is no longer "agora".
+        QCOMPARE(headerOf(window)->accessibleDescription(), u"2 passos"_s);
         QVERIFY(!window->findChild<Spinner*>()->isVisible());
         MissionLogList* list = listOf(window);
         QCOMPARE(list->count(), 3);
+        QCOMPARE(list->row(2)->step().state, Step::State::interrupted);
+        bool cardShowsIt = false;
+        for (TimelineRow* row : panel->findChildren<TimelineRow*>())
+            cardShowsIt = cardShowsIt || row->step().state == Step::State::interrupted;
+        QVERIFY(cardShowsIt);
+        for (TimelineRow* row : list->findChildren<TimelineRow*>() + panel->findChildren<TimelineRow*>()) {
+            QVERIFY2(row->step().state != Step::State::running, qPrintable(row->step().title));
+            for (QWidget* dot : row->findChildren<QWidget*>())
+                QVERIFY2(dot->accessibleName() != TimelineRow::stateLabel(Step::State::running),
+                    qPrintable(row->step().title));
+        }
         QLabel* shown = nullptr;
         for (QLabel* label : list->findChildren<QLabel*>())
             if (label->isVisible() && label->text() == error)

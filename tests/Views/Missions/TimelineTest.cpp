@@ -99,6 +99,8 @@ private Q_SLOTS:
             { "returned", State::returned, Theme::returned, "devolvida para revisão", Theme::returned },
             { "failed", State::failed, Theme::failure, "falhou", Theme::ink },
             { "finished", State::finished, Theme::inkDim, "fim", Theme::ink },
+            // Ran when its job's events stopped for good: no longer current.
+            { "interrupted", State::interrupted, Theme::inkDim, "interrompida", Theme::ink },
         };
         for (bool compact : { false, true })
             for (const auto& row : states)

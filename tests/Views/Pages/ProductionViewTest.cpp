@@ -379,6 +379,52 @@ private Q_SLOTS:
         QCOMPARE(asked(), before + 1);
     }
 
+    // A page belongs to the session of the account it was opened in. When a
+    // new address is saved the model hands out the new account's player
+    // before it lets the old session go: the old page gives that player
+    // nothing, so neither the new host is asked for the old account's audio
+    // nor does it land in the new account's folder.
+    void aPageOfAnAccountLeftLoadsNothing()
+    {
+        Pane f;
+        prepare(f);
+        QFile audio(m_audio);
+        QVERIFY(audio.open(QIODevice::ReadOnly));
+        const FakeResponse served = FakeResponse::text(200, audio.readAll(), "audio/mp4");
+        const QString oldCopy = f.model->audioURL(u"p-1"_s).toLocalFile();
+        QVERIFY(QFile::remove(oldCopy));
+        const QByteArray audioPath = "/v1/productions/p-1/audio";
+        f.service.route("GET", audioPath, served);
+        f.open();
+        NotebookView& view = f.show();
+        QTRY_COMPARE(pageOf(view)->shown(), ProductionView::Shown::script);
+        // The page's own account gives the audio.
+        QTRY_COMPARE(f.count(u"GET "_s + QString::fromLatin1(audioPath)), 1);
+        QTRY_VERIFY(QFile::exists(oldCopy));
+
+        FakeService moved;
+        const auto route = [&](const QByteArray& path, const FakeResponse& response) { moved.route("GET", path, response); };
+        route("/v1/access", answer(serviceInfo()));
+        route("/v1/notebooks", answer(QList { f.book }));
+        route("/v1/models", answer(QList<RoleModel>()));
+        route("/v1/voices", answer(QList<Voice>()));
+        route("/v1/settings/providers", answer(QList<ProviderStatus>()));
+        route("/v1/notebooks/nb-1/sources", answer(QList<Source>()));
+        route("/v1/notebooks/nb-1/conversations", answer(QList<Conversation>()));
+        route("/v1/notebooks/nb-1/productions", answer(QList<Production>()));
+        route(audioPath, served);
+        AudioPlayer* left = f.model->player();
+        runTask(f.model->saveConnection(moved.url().toString(), u"outra conta"_s));
+        QVERIFY(f.model->player() != left);
+        settle(300);
+
+        for (const RecordedRequest& request : moved.requests())
+            QVERIFY2(request.path() != audioPath, request.target.constData());
+        QCOMPARE(f.model->player()->production(), std::nullopt);
+        QVERIFY(!QFile::exists(f.account(moved.url().toString(), u"outra conta"_s).productionsDirectory() + u"/p-1.m4a"_s));
+        QVERIFY(!QFile::exists(f.model->audioURL(u"p-1"_s).toLocalFile()));
+    }
+
     // Without a detail: the spinner alone, and nothing for the player; a
     // deck: the deck page, and the player empties itself.
     void waitingAndDeck()

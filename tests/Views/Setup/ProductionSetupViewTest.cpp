@@ -1,6 +1,7 @@
 #include "Models/JobEventScript.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Missions/Timeline.h"
+#include "Views/Missions/TimelineRow.h"
 #include "Views/Setup/FormatTile.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/NotebookPrivacy.h"
@@ -606,6 +607,8 @@ private Q_SLOTS:
         QCOMPARE(key->text(), ServiceProbe::runTitle);
         QVERIFY(key->isEnabled());
         QCOMPARE(probe->timeline()->count(), 2);
+        // The step that ran when the test was last heard of runs no more.
+        QCOMPARE(probe->timeline()->row(1)->step().state, Step::State::interrupted);
 
         // The next test clears the last one at once.
         f.service.route("POST", "/v1/notebooks/nb-1/jobs", FakeResponse::held(refusal(503, "ocupado")));
