@@ -59,7 +59,11 @@ void AccessibilityEvents::record(QAccessibleEvent* event)
     if (!recorder)
         return;
     Event kept { .type = event->type(), .object = event->object() };
-    if (QAccessibleInterface* element = event->accessibleInterface()) {
+    // An object in its destructor is no longer what it was: nothing is
+    // asked of it.
+    QAccessibleInterface* element
+        = event->type() == QAccessible::ObjectDestroyed ? nullptr : event->accessibleInterface();
+    if (element) {
         kept.role = element->role();
         kept.name = element->text(QAccessible::Name);
         kept.description = element->text(QAccessible::Description);

@@ -34,14 +34,7 @@ Announcer::Announcer(QWidget* parent)
 
 QString Announcer::spoken(const QString& text)
 {
-    QString line = OutsideText::oneLine(text).trimmed();
-    if (line.size() > spokenLimit) {
-        qsizetype cut = spokenLimit;
-        if (line.at(cut - 1).isHighSurrogate())
-            --cut;
-        line = line.left(cut) + QStringLiteral("…");
-    }
-    return line;
+    return OutsideText::spokenLine(OutsideText::oneLine(text).trimmed(), spokenLimit);
 }
 
 void Announcer::announce(const QString& text)

@@ -87,6 +87,17 @@ ProductionDetail scripted(const Production& listed)
     return made;
 }
 
+// The fixture's notebook open on a service that holds an ElevenLabs key the
+// application set: the settings offer its removal.
+void openWithAppKey(Window& w)
+{
+    w.open();
+    w.service.route("GET", "/v1/settings/providers",
+        answer(QList { ProviderStatus { .provider = u"elevenlabs"_s, .configured = true, .source = u"app"_s } }));
+    runTask(w.model->refresh());
+    settle();
+}
+
 // The settings window over the fixture's model, shown and active.
 struct Settings {
     AppUpdater updater { u"zozodadi"_s };
@@ -628,12 +639,7 @@ private Q_SLOTS:
     void tabGoesRoundTheSettings()
     {
         Window w;
-        w.open();
-        // A key the application set: the key section offers its removal.
-        w.service.route("GET", "/v1/settings/providers",
-            answer(QList { ProviderStatus { .provider = u"elevenlabs"_s, .configured = true, .source = u"app"_s } }));
-        runTask(w.model->refresh());
-        settle();
+        openWithAppKey(w);
         Settings settings(w);
         if (QTest::currentTestFailed())
             return;
@@ -657,11 +663,7 @@ private Q_SLOTS:
     void returnInTheSettings()
     {
         Window w;
-        w.open();
-        w.service.route("GET", "/v1/settings/providers",
-            answer(QList { ProviderStatus { .provider = u"elevenlabs"_s, .configured = true, .source = u"app"_s } }));
-        runTask(w.model->refresh());
-        settle();
+        openWithAppKey(w);
         w.service.route("DELETE", "/v1/settings/providers/elevenlabs",
             answer(ProviderStatus { .provider = u"elevenlabs"_s, .configured = false }));
         Settings settings(w);
