@@ -51,7 +51,9 @@ QWidget* in(QWidget* page)
 {
     if (!page || !page->isVisible())
         return nullptr;
-    QWidget* marked = nullptr;
+    // A page that is itself a stop (a scroll area) is its own landing,
+    // but a heading in it comes first.
+    QWidget* marked = isMarked(page) && takesFocusNow(page, page) ? page : nullptr;
     QWidget* first = nullptr;
     // The window's focus chain passes every widget once: the page's own
     // ones in their order (a part made again comes last).

@@ -20,9 +20,9 @@ void mark(QWidget* stop);
 void markHeading(QWidget* heading);
 bool isMarked(const QWidget* stop);
 
-// Where the focus lands in `page`, among the stops in it that can take the
-// focus now: its heading, else its first marked stop, else its first stop,
-// else none.
+// Where the focus lands in `page`, among the page itself and the stops in
+// it that can take the focus now: its heading, else the page when it is a
+// marked stop, else its first marked stop, else its first stop, else none.
 QWidget* in(QWidget* page);
 
 // Gives `target` the focus, from the keyboard when the keyboard has moved

@@ -839,6 +839,11 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QTRY_COMPARE(w.session().focus(), NotebookFocus::newConversation());
         QTRY_COMPARE(focusedNow(), u"paper: Pergunte sobre as fontes"_s);
+        // Back to lists where no row stands for the focus: the page.
+        root.tools()->backButton()->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::lists);
+        QTRY_COMPARE(focusedNow(), u"paper: FONTES"_s);
 
         // A production opened from its list: the page of its script.
         root.pageKeys()[int(ReporterTab::productions)]->setFocus(Qt::TabFocusReason);
