@@ -565,7 +565,8 @@ private Q_SLOTS:
     // What happens away from the keyboard's focus is told as it happens,
     // once, by the window's notification, and the focus stays where the user
     // left it: a chat answer, a question that could not leave, each new step
-    // of a mission and its end, a notebook file that could not be opened.
+    // of a mission and its end, a notebook file that could not be opened, a
+    // notebook's action that failed.
     void changesAwayFromTheFocusAreHeard()
     {
         Window w;
@@ -618,11 +619,16 @@ private Q_SLOTS:
             QStringList({ u"Missão em andamento: Escrevendo o roteiro"_s, u"Missão em andamento: Gravando as vozes"_s,
                 u"Última missão: Produção pronta"_s }));
 
-        // A notebook file that could not be opened.
+        // A notebook file that could not be opened; a source the service
+        // would not remove.
         heard.clear();
         runTask(w.model->open({ u"/nenhum/caderno.zozodadi"_s }));
         QCOMPARE(said().size(), 1);
         QVERIFY2(said()[0].startsWith(u"Não foi possível abrir caderno.zozodadi: "_s), qPrintable(said()[0]));
+        w.service.route("DELETE", "/v1/sources/s-1", refusal(409, "a fonte está em uso"));
+        runTask(session.remove(session.sources().first()));
+        QCOMPARE(said().size(), 2);
+        QCOMPARE(said().last(), refusalText(409, u"a fonte está em uso"_s));
 
         // Said by the window's own notification, never by moving the focus.
         QCOMPARE(QApplication::focusWidget(), root.picker());
