@@ -5,8 +5,12 @@
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/MenuLook.h"
+#include "Views/Window/NotebookPicker.h"
+#include "Views/Window/RecorderFace.h"
+#include "Views/Window/RootView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -127,6 +131,27 @@ private Q_SLOTS:
         menus->settings()->trigger();
         QVERIFY(asked);
         delete f.windows.window(u"ajustes"_s);
+    }
+
+    // The window starts with the focus on the notebook picker, where the
+    // face's keyboard order begins, though the face was made before the
+    // window took it in; Space there opens the picker, not the settings.
+    void startsOnThePicker()
+    {
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* root = qobject_cast<RootView*>(window.content());
+        QVERIFY(root);
+        QTRY_COMPARE(QApplication::focusWidget(), root->picker());
+        QTest::keyClick(root->picker(), Qt::Key_Space);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+        QVERIFY(!f.windows.window(u"ajustes"_s));
     }
 
     void closingTheWindowQuits()

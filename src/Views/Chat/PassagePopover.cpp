@@ -10,6 +10,8 @@
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ScrollBarLook.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,10 +42,15 @@ constexpr qreal lineGap = 1;
 constexpr qreal extraLineSpacing = 3;
 
 // The passage text: selectable, plain, with extra room between lines, as
-// tall as the text up to the limit, past which it scrolls.
-QTextEdit* passageText(const QString& text, qreal contentWidth, qreal scale, QWidget* parent)
+// tall as the text up to the limit, past which it scrolls. It takes the
+// keyboard's focus when the popover shows it: a screen reader names it by
+// the source and the place, and reads the passage as its description.
+QTextEdit* passageText(const QString& text, const QString& name, qreal contentWidth, qreal scale, QWidget* parent)
 {
     auto* edit = new QTextEdit(parent);
+    edit->setObjectName(QStringLiteral("passageText"));
+    edit->setAccessibleName(name);
+    edit->setAccessibleDescription(text);
     edit->setReadOnly(true);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setFrameShape(QFrame::NoFrame);
@@ -105,8 +112,8 @@ public:
         const QString title = QFontMetricsF(titleFont).elidedText(
             OutsideText::oneLine(passage.sourceTitle), Qt::ElideRight, titleWidth);
         names->addWidget(plainLabel(title, Theme::ink, titleFont, false, this));
-        auto* where = plainLabel(
-            PassageLabel::location(passage.locator), Theme::inkDim, Theme::text(11.5 * scale), false, this);
+        const QString location = PassageLabel::location(passage.locator);
+        auto* where = plainLabel(location, Theme::inkDim, Theme::text(11.5 * scale), false, this);
         where->setWordWrap(true);
         names->addWidget(where);
         header->addLayout(names, 1);
@@ -116,7 +123,8 @@ public:
             column->addWidget(plainLabel(QStringLiteral("Síntese de conversa, sem fonte original"), Theme::returned,
                 Theme::text(11 * scale, QFont::Medium), false, this));
         }
-        column->addWidget(passageText(passage.text, contentWidth, scale, this));
+        const QString name = OutsideText::oneLine(passage.sourceTitle) + QStringLiteral(" · ") + location;
+        column->addWidget(passageText(passage.text, name, contentWidth, scale, this));
     }
 
 protected:
@@ -198,6 +206,23 @@ void PassagePopover::rebuild()
     // stands empty.
     m_content->show();
     fit();
+    // The passage takes the focus as it comes, read at once; given before
+    // the popover shows, it is given when it shows.
+    if (auto* text = m_content->findChild<QTextEdit*>(QStringLiteral("passageText")))
+        text->setFocus(Qt::PopupFocusReason);
+}
+
+bool PassagePopover::focusNextPrevChild(bool next)
+{
+    // Tab leaves the popover: it closes, and the keyboard goes on from its
+    // anchor as it would from the anchor itself.
+    const QPointer<QWidget> anchor = m_anchor;
+    close();
+    if (QWidget* from = anchor.data()) {
+        QKeyEvent key(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(from, &key);
+    }
+    return true;
 }
 
 void PassagePopover::fit()

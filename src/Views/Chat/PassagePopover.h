@@ -20,7 +20,10 @@ namespace Zozodadi {
 //
 // It closes like any popup (a click elsewhere, Escape); a click on its
 // anchor leaves it open. It follows its anchor when the anchor moves or
-// changes size, and deletes itself when closed.
+// changes size, and deletes itself when closed. The passage text takes the
+// keyboard's focus as soon as it shows, named for a screen reader by the
+// source and the place and described by the passage; Tab and Shift+Tab
+// close the popover and go on from its anchor.
 class PassagePopover : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -51,6 +51,9 @@ public:
     bool isRolling() const { return m_rolling; }
 
     QString spokenValue() const override;
+    // The whole seconds the wheels show.
+    double readingValue() const override;
+    Range readingRange() const override { return { 0, CounterReading::longest }; }
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 Q_SIGNALS:

@@ -39,6 +39,7 @@ ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent, DeckFrameCloc
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Nível do áudio"));
     connect(&meter, &AudioMeter::needleChanged, this, &ReporterNeedle::follow);
+    connect(&meter, &AudioMeter::decibelsChanged, this, &ReporterNeedle::tellLevel);
 }
 
 qreal ReporterNeedle::degrees(double needle)
@@ -66,6 +67,14 @@ QString ReporterNeedle::spokenValue() const
 {
     const AudioMeter* meter = m_meter.data();
     return spokenLevel(meter ? meter->decibels() : -100);
+}
+
+double ReporterNeedle::readingValue() const
+{
+    // Silence reads as the bottom of the range, as it is spoken.
+    const AudioMeter* meter = m_meter.data();
+    const double decibels = meter ? meter->decibels() : -100;
+    return decibels >= silenceBelow ? double(DeckNumbers::whole(decibels, -100, 0)) : -100;
 }
 
 QRect ReporterNeedle::area(double needle) const
@@ -100,12 +109,18 @@ void ReporterNeedle::showLatest()
     const QRect before = area(m_shown);
     m_shown = m_latest;
     update(before.united(area(m_shown)));
+}
+
+void ReporterNeedle::tellLevel()
+{
+    // What is spoken is the meter's level, not the needle drawn: its change
+    // is told as it comes, also when no frame draws it (the audio paused).
     const QString spoken = spokenValue();
-    if (spoken != m_spoken) {
-        m_spoken = spoken;
-        QAccessibleValueChangeEvent changed(this, spoken);
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (spoken == m_spoken)
+        return;
+    m_spoken = spoken;
+    QAccessibleValueChangeEvent changed(this, readingValue());
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ReporterNeedle::paintEvent(QPaintEvent* event)

@@ -46,6 +46,10 @@ public:
     double shownNeedle() const { return m_shown; }
 
     QString spokenValue() const override;
+    // The level in whole decibels, as the meter keeps it (-100...0);
+    // silence at -100.
+    double readingValue() const override;
+    Range readingRange() const override { return { -100, 0 }; }
     // Qt has no level-bar role; the progress bar is the one a desktop
     // screen reader knows as a level (an indicator would read as unknown).
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
@@ -57,6 +61,8 @@ private:
     // Where the needle and its shadow lie for a value, in widget pixels.
     QRect area(double needle) const;
     void follow(double needle);
+    // Tells a screen reader of a new level, when it reads otherwise.
+    void tellLevel();
     // On a tick: asks for the repaint of the latest value, when it moved far
     // enough.
     void showLatest();

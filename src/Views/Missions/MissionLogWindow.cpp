@@ -10,10 +10,12 @@
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewEnvironment.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,6 +23,7 @@
 namespace Zozodadi {
 
 const QString MissionLogWindow::windowID = QStringLiteral("missao");
+const QString MissionLogWindow::logName = QStringLiteral("Log da missão");
 
 namespace {
 
@@ -140,7 +143,13 @@ MissionLogWindow::MissionLogWindow(const ViewEnvironment& environment, QWidget* 
     , m_header(new Header(environment.icons, m_runPage))
     , m_list(new MissionLogList(environment.motion, m_runPage))
 {
+    AppWindows::exposeAsWindow(this);
     setWindowTitle(QStringLiteral("Missão"));
+    // The log is the window's one stop of the keyboard.
+    FocusEdge::markArea(m_list, logName);
+    // The window closes as the settings window does.
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) })
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
     setMinimumSize(smallestSize);
     resize(defaultSize);
     setPalette(lightPalette());

@@ -31,12 +31,15 @@ struct ViewEnvironment;
 // leave it where the user has it. The user may scroll at any time; that
 // stops a glide under way.
 //
-// The window is always light, whatever the desktop's colours.
+// The window is always light, whatever the desktop's colours. Escape and
+// Ctrl+W close it; the log is its one stop of the keyboard.
 class MissionLogWindow : public QWidget {
     Q_OBJECT
 public:
     // The id the window is opened by.
     static const QString windowID;
+    // What a screen reader calls the log.
+    static const QString logName;
     static constexpr QSize defaultSize { 720, 640 };
     static constexpr QSize smallestSize { 560, 420 };
 
@@ -46,6 +49,8 @@ public:
     // Declares the window with the environment's registry: it is made from
     // `environment` the first time it is opened, and kept.
     static void declare(const ViewEnvironment& environment);
+
+    MissionLogList* log() const { return m_list; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,7 @@
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/DesignScaleWatch.h"
 #include "Views/Styles/FocusEdge.h"
+#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/QuietButtonStyle.h"
 #include "Views/Styles/ReporterButtonStyle.h"
@@ -80,7 +81,9 @@ SourceDetailView::State stateOf(const std::optional<Source>& source)
 } // namespace
 
 // The title, cut after its second line, with the removal on its last
-// baseline, and the description line under them.
+// baseline, and the description line under them. The heading is where the
+// keyboard's focus lands when the page opens (never the removal, which
+// asks nothing): a screen reader reads the title, then the description.
 class SourceDetailView::Header : public QWidget {
 public:
     Header(const Source& source, qreal scale, QWidget* parent)
@@ -90,13 +93,16 @@ public:
         , remove(new QPushButton(QStringLiteral("Remover fonte"), this))
         , meta(new ElidedLabel(Qt::ElideMiddle, this))
     {
+        FocusLanding::markHeading(this);
+        setFocusPolicy(Qt::TabFocus);
         QuietButtonStyle::apply(remove);
         meta->setFullText(SourceDetailView::meta(source));
         setTextColour(meta, Theme::inkDim);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        setAccessibleName(source.title);
+        setAccessibleName(source.title.trimmed().isEmpty() ? QStringLiteral("Sem título") : source.title);
+        setAccessibleDescription(meta->fullText());
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -109,6 +115,18 @@ protected:
         const Arrangement a = arrange(width());
         remove->setGeometry(a.button);
         meta->setGeometry(a.meta);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
 
     void paintEvent(QPaintEvent*) override
@@ -124,6 +142,10 @@ protected:
             painter.drawText(QPointF(a.titleLeft, baseline), line);
             baseline += metrics.height();
         }
+        // The edge goes round the title, the heading itself, leaving the
+        // removal outside.
+        if (FocusEdge::shows(this))
+            FocusEdge::paint(painter, a.heading, m_scale);
     }
 
 private:
@@ -131,6 +153,7 @@ private:
         QStringList lines;
         qreal titleLeft = 0, titleTop = 0;
         QRect button, meta;
+        QRectF heading;
         int height = 0;
     };
 
@@ -163,6 +186,8 @@ private:
         a.meta = QRect(qRound(inset), qRound(rowBottom + headerSpacing * s), std::max(0, qRound(width - 2 * inset)),
             metaHeight);
         a.height = int(std::ceil(a.meta.bottom() + 1 + headerBottom * s));
+        a.heading = QRectF(0, 0, std::max<qreal>(0, a.button.left() - titleGap * s / 2),
+            a.titleTop + a.lines.size() * title.height() + headerSpacing * s / 2);
         return a;
     }
 
@@ -227,9 +252,34 @@ void SourceDetailView::sync()
         rebuild();
 }
 
+SourceDetailView::HeaderFocus SourceDetailView::headerFocus() const
+{
+    const QWidget* held = window()->focusWidget();
+    if (!held || !m_header)
+        return HeaderFocus::elsewhere;
+    if (held == m_remove)
+        return HeaderFocus::remove;
+    return held == m_header ? HeaderFocus::heading : HeaderFocus::elsewhere;
+}
+
+void SourceDetailView::restoreHeaderFocus(HeaderFocus held)
+{
+    // The header made again: the focus stays where the user had it.
+    if (held == HeaderFocus::heading && m_header)
+        FocusLanding::land(m_header);
+    else if (held == HeaderFocus::remove && m_remove)
+        FocusLanding::land(m_remove);
+}
+
+QWidget* SourceDetailView::heading() const
+{
+    return m_header;
+}
+
 void SourceDetailView::refresh()
 {
     const qreal s = m_scale;
+    const HeaderFocus held = headerFocus();
     auto* header = new Header(*m_source, s, this);
     delete layout()->replaceWidget(m_header, header);
     delete m_header;
@@ -237,6 +287,9 @@ void SourceDetailView::refresh()
     m_remove = header->remove;
     m_meta = header->meta;
     connect(m_remove, &QPushButton::clicked, this, &SourceDetailView::remove);
+    // Shown now, not on the layout's next turn: the focus may land on it.
+    m_header->show();
+    restoreHeaderFocus(held);
     fillPassages();
 }
 
@@ -244,6 +297,7 @@ void SourceDetailView::rebuild()
 {
     m_built = true;
     const qreal s = m_scale;
+    const HeaderFocus held = headerFocus();
     auto* column = static_cast<QVBoxLayout*>(layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         delete item->widget();
@@ -269,6 +323,8 @@ void SourceDetailView::rebuild()
     m_meta = m_header->meta;
     connect(m_remove, &QPushButton::clicked, this, &SourceDetailView::remove);
     column->addWidget(m_header);
+    m_header->show();
+    restoreHeaderFocus(held);
 
     switch (m_state) {
     case State::processing: {

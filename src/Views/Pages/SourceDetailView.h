@@ -24,7 +24,8 @@ class ElidedLabel;
 // it is ready (built as they come into view, the text of each selectable),
 // or why it could not be read. A focused source that is no longer listed
 // shows "Fonte removida" alone. Everything follows the session; the view
-// keeps nothing of its own.
+// keeps nothing of its own but where the keyboard's focus stood in a header
+// it makes again.
 class SourceDetailView : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,9 @@ public:
     // The source shown, none in the removed state.
     const std::optional<Source>& source() const { return m_source; }
     QPushButton* removeButton() const { return m_remove; }
+    // The title as one stop of the keyboard, where the focus lands when the
+    // page opens; none in the removed state.
+    QWidget* heading() const;
     ElidedLabel* descriptionLine() const { return m_meta; }
     // The state's pane: the removed or failure EmptyState, the progress row
     // or the passages' scroll area.
@@ -54,8 +58,11 @@ public:
 
 private:
     class Header;
+    enum class HeaderFocus { elsewhere, heading, remove };
 
     void sync();
+    HeaderFocus headerFocus() const;
+    void restoreHeaderFocus(HeaderFocus held);
     void rebuild();
     // The header made again and the passages refilled, where the reader is.
     void refresh();

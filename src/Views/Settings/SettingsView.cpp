@@ -53,6 +53,26 @@ void logFailure(const QString& what)
 
 constexpr int padding = 24;
 
+// An action that disables or hides its own button would let Qt move the
+// focus on to whatever follows, far from where the user acted: while it
+// runs the focus waits on the window, and when it ends it goes back to the
+// button, or to `fallback` when the button can no longer take it. A focus
+// the user moved meanwhile is left where it is.
+void holdFocus(QAbstractButton* button)
+{
+    if (button->hasFocus())
+        button->window()->setFocus(Qt::OtherFocusReason);
+}
+
+void releaseFocus(QAbstractButton* button, QWidget* fallback)
+{
+    QWidget* window = button->window();
+    if (window->focusWidget() != window)
+        return;
+    QWidget* target = button->isVisibleTo(window) && button->isEnabled() ? button : fallback;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 // The heading of a field, tied to it: a screen reader names the field by it
 // (in its own words, not the capitals shown) and reads the two together.
 SectionLabel* labelFor(QLineEdit* field, const QString& text)
@@ -135,6 +155,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     , m_model(environment.model)
     , m_tokens(tokens)
 {
+    AppWindows::exposeAsWindow(this);
     setWindowTitle(QStringLiteral("Ajustes"));
     setPaperLook(this);
     // Light whatever the desktop uses, the sections' checkboxes included.
@@ -218,13 +239,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     // The window closes as a sheet does.
     for (const QKeySequence& key : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) })
         connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { window()->close(); });
-    // Return is the window's default action, taken only while it can be.
-    for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
-        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] {
-            if (m_connect->isEnabled())
-                m_connect->click();
-        });
-    }
+    // Return in a field is the window's default action; a focused button
+    // takes Return itself.
+    takeReturnIn(m_url);
+    takeReturnIn(m_token);
     connect(&m_model, &AppModel::connectionChanged, this, [this] {
         syncStatus();
         syncFoot();
@@ -266,6 +284,15 @@ void SettingsView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void SettingsView::takeReturnIn(QLineEdit* edit)
+{
+    // Pressed only while it can be.
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+        if (m_connect->isEnabled())
+            m_connect->click();
+    });
+}
+
 void SettingsView::syncButton()
 {
     const bool hasToken = m_model.hasToken();
@@ -297,6 +324,7 @@ void SettingsView::syncFoot()
     switch (wanted) {
     case Foot::keySection:
         m_keySection = new ElevenLabsSettings(m_model);
+        takeReturnIn(m_keySection->keyField());
         m_footLayout->setContentsMargins(padding, 0, padding, padding);
         m_footLayout->addWidget(m_keySection);
         ReporterButtonStyle::applyWhereUnstyled(m_keySection);
@@ -316,6 +344,7 @@ void SettingsView::save()
 {
     if (!m_connect->isEnabled())
         return;
+    holdFocus(m_connect);
     m_saving = true;
     syncButton();
     // The code to send: the one typed, else the stored one again; when the
@@ -344,6 +373,8 @@ QCoro::Task<void> SettingsView::connectWith(QString url, std::optional<QString> 
         view->m_token->clear();
         view->m_saving = false;
         view->syncButton();
+        // Without a code to send again the code field is what needs doing.
+        releaseFocus(view->m_connect, view->m_token);
     }
 }
 
@@ -377,7 +408,10 @@ ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
 
     connect(m_key, &QLineEdit::textChanged, this, &ElevenLabsSettings::sync);
     connect(m_save, &QPushButton::clicked, this, &ElevenLabsSettings::save);
-    connect(m_remove, &PressButton::clicked, this, [this] { removeKey(); });
+    connect(m_remove, &PressButton::clicked, this, [this] {
+        holdFocus(m_remove);
+        removeKey();
+    });
     connect(&m_model, &AppModel::elevenLabsChanged, this, &ElevenLabsSettings::sync);
     connect(&m_model, &AppModel::actionErrorChanged, this, &ElevenLabsSettings::sync);
     sync();
@@ -401,6 +435,7 @@ void ElevenLabsSettings::save()
 {
     if (!m_save->isEnabled())
         return;
+    holdFocus(m_save);
     m_saving = true;
     sync();
     storeKey(m_key->text());
@@ -420,16 +455,21 @@ QCoro::Task<void> ElevenLabsSettings::storeKey(QString key)
             view->m_key->clear();
         view->m_saving = false;
         view->sync();
+        releaseFocus(view->m_save, view->m_key);
     }
 }
 
 QCoro::Task<void> ElevenLabsSettings::removeKey()
 {
+    QPointer<ElevenLabsSettings> self(this);
     try {
         co_await m_model.clearElevenLabsKey();
     } catch (const std::exception&) {
         logFailure(QStringLiteral("a chave da ElevenLabs não foi removida"));
     }
+    // The key gone, its button goes too: the field takes a new one.
+    if (ElevenLabsSettings* view = self.data())
+        releaseFocus(view->m_remove, view->m_key);
 }
 
 } // namespace Zozodadi

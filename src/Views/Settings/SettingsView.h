@@ -31,6 +31,12 @@ class Spinner;
 // service that is not hosted, a note while connected to a hosted one. The
 // fields are the user's edits; everything else is read from the model when
 // it changes. The window is always light, its buttons key caps.
+//
+// Return in a field presses the connect button while it can be pressed; a
+// focused button takes Return for itself. Escape and Ctrl+W close the
+// window. A button whose action disables or hides it keeps the keyboard's
+// focus where the user acted: the focus waits on the window while the
+// action runs, then comes back to it (or to the field that needs doing).
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +74,8 @@ private:
 
     void save();
     QCoro::Task<void> connectWith(QString url, std::optional<QString> code);
+    // Return in `edit` presses the connect button.
+    void takeReturnIn(QLineEdit* edit);
     void syncButton();
     void syncStatus();
     void syncFoot();

@@ -1,12 +1,40 @@
 #include "Views/Shared/AppWindows.h"
 
+#include <QAccessibleWidget>
 #include <QLoggingCategory>
 
 namespace Zozodadi {
 
 namespace {
+
 Q_LOGGING_CATEGORY(lcWindows, "studio.daziziv.zozodadi.Windows")
+
+const char* const exposedAsWindow = "zozodadiExposedAsWindow";
+
+QAccessibleInterface* windowAccessibleFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->property(exposedAsWindow).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
+
+void AppWindows::exposeAsWindow(QWidget* window)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(windowAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    window->setProperty(exposedAsWindow, true);
+    // What the window was taken for before (a screen reader may have asked
+    // while its children were made) is forgotten: the next to ask gets a
+    // window.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(window))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+}
 
 AppWindows::AppWindows(QObject* parent)
     : QObject(parent)

@@ -32,6 +32,12 @@ public:
     // The window `id` if it was made and still exists.
     QWidget* window(const QString& id) const { return m_windows.value(id); }
 
+    // Tells assistive technology that `window`, a plain widget shown as a
+    // window of its own, is a window: Qt would tell it a filler, and a
+    // screen reader says nothing when one opens. Called in the window's
+    // constructor.
+    static void exposeAsWindow(QWidget* window);
+
 private:
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;

@@ -52,6 +52,18 @@ QString oneLine(const QString& text)
     return line;
 }
 
+QString spokenLine(const QString& text, qsizetype limit)
+{
+    QString line = oneLine(text);
+    if (line.size() > limit) {
+        qsizetype cut = limit;
+        if (cut > 0 && line.at(cut - 1).isHighSurrogate())
+            --cut;
+        line = line.left(cut) + QStringLiteral("…");
+    }
+    return line;
+}
+
 QString menuEntry(const QString& text, const QFont& font)
 {
     // Cut before the "&" are doubled, so no cut falls between a pair.

@@ -27,6 +27,11 @@ QString toolTip(const QString& text);
 // blank.
 QString oneLine(const QString& text);
 
+// The text on one line (oneLine), cut after `limit` characters without
+// splitting a character in two, an ellipsis marking the cut: what a screen
+// reader is given to say.
+QString spokenLine(const QString& text, qsizetype limit);
+
 // The widest menu entry, in pixels of the entry's font: a longer text is
 // cut with an ellipsis rather than widening the menu past the screen.
 inline constexpr int menuEntryWidth = 560;

@@ -1,5 +1,6 @@
 #include "Views/Styles/FocusEdge.h"
 
+#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QAbstractButton>
@@ -85,6 +86,18 @@ protected:
         case QEvent::Resize:
             setGeometry(m_area->rect());
             break;
+        case QEvent::KeyPress: {
+            // Tab in a window whose one stop is the area keeps the focus
+            // where it is, yet the keyboard is in use there: the edge shows.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && m_area->hasFocus() && !isVisible()) {
+                m_area->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                setGeometry(m_area->rect());
+                raise();
+                show();
+            }
+            break;
+        }
         default:
             break;
         }
@@ -137,6 +150,7 @@ void paintRound(QPainter& painter, const QRectF& rect, qreal scale)
 void markArea(QAbstractScrollArea* area, const QString& name)
 {
     area->setAccessibleName(name);
+    FocusLanding::mark(area);
     new AreaEdge(area);
 }
 

@@ -38,7 +38,8 @@ void paintRound(QPainter& painter, const QRectF& rect, qreal scale);
 
 // Makes `area` (a page of the paper, a stop of the keyboard) show the edge
 // round its visible part while it holds the focus, over what it shows, and
-// names it `name` for a screen reader.
+// names it `name` for a screen reader; the focus lands on it when its page
+// comes forward (FocusLanding).
 void markArea(QAbstractScrollArea* area, const QString& name);
 
 // Lets `button` take the focus from the keyboard only, not from a click

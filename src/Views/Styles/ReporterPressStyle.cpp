@@ -18,7 +18,8 @@ namespace {
 
 // The base look of a button without its keyboard-focus ring: the ring and
 // the focused panel outline are left out, everything else is drawn as the
-// base style draws it.
+// base style draws it. A check box or radio button that holds the focus
+// from the keyboard shows the recorder's focus edge instead.
 class NoFocusRingStyle : public QProxyStyle {
 public:
     NoFocusRingStyle()
@@ -40,6 +41,8 @@ public:
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             const QStyleOptionButton unfocused = withoutFocus(*button);
             QProxyStyle::drawControl(element, &unfocused, painter, widget);
+            if ((element == CE_CheckBox || element == CE_RadioButton) && FocusEdge::shows(widget))
+                FocusEdge::paint(*painter, QRectF(option->rect), designScale(widget));
             return;
         }
         QProxyStyle::drawControl(element, option, painter, widget);

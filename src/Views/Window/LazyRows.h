@@ -30,7 +30,8 @@ class Row;
 // while the list has the focus from the keyboard (Tab, or a key pressed in
 // it; a window that hands the list its focus on its own shows no edge until
 // then). A click activates its row and makes it the current one. A row's
-// context menu is asked for with its index.
+// context menu is asked for with its index. To assistive technology the list
+// holds all its items, and each row made stands at its item's place.
 class LazyRows : public QWidget {
     Q_OBJECT
 public:

@@ -9,13 +9,17 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
+#include <climits>
 
 namespace Zozodadi {
 
 namespace {
 
 // The list is one accessible list whose focused child is the current row
-// while the keys are on it.
+// while the keys are on it. It counts every item of the list, made or not,
+// and each row made stands at its item's place, so a screen reader hears
+// the list's real length and where a row lies in it; a row not made yet has
+// no element.
 class LazyRowsAccessible : public QAccessibleWidget {
 public:
     explicit LazyRowsAccessible(LazyRows* rows)
@@ -25,12 +29,38 @@ public:
 
     QAccessibleInterface* focusChild() const override
     {
-        auto* rows = static_cast<LazyRows*>(widget());
-        if (!rows->hasFocus())
+        if (!rows()->hasFocus())
             return nullptr;
-        Row* current = rows->row(rows->current());
+        Row* current = rows()->row(rows()->current());
         return current ? QAccessible::queryAccessibleInterface(current) : nullptr;
     }
+
+    int childCount() const override { return int(std::min<qsizetype>(rows()->count(), INT_MAX)); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        Row* made = rows()->row(index);
+        return made ? QAccessible::queryAccessibleInterface(made) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = child ? qobject_cast<const Row*>(child->object()) : nullptr;
+        return row ? int(rows()->indexOf(row)) : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (Row* made : rows()->rows()) {
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(made);
+            if (made->isVisible() && row && row->rect().contains(x, y))
+                return row;
+        }
+        return nullptr;
+    }
+
+private:
+    LazyRows* rows() const { return static_cast<LazyRows*>(widget()); }
 };
 
 QAccessibleInterface* lazyRowsAccessibleFactory(const QString&, QObject* object)

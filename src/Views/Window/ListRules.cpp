@@ -5,6 +5,8 @@
 #include "Support/Clock.h"
 #include "Support/Formats.h"
 
+#include <QLocale>
+
 namespace Zozodadi {
 
 QString productionLabel(const Production& production)
@@ -52,6 +54,12 @@ QString spokenSourceKind(SourceKind kind)
         break;
     }
     return QStringLiteral("Conversa");
+}
+
+QString spokenPosition(qsizetype index, qsizetype count)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("%1 de %2").arg(brazil.toString(qint64(index) + 1), brazil.toString(qint64(count)));
 }
 
 QString trimmedLink(const QString& link)

@@ -31,6 +31,11 @@ QString statusLine(const Source& source);
 // "Página da web", "Vídeo do YouTube", "Conversa".
 QString spokenSourceKind(SourceKind kind);
 
+// Where a row stands in its list, in words for screen readers: its place
+// counted from 1 and the list's length, digits grouped as in Brazil ("3 de
+// 5.000"). Every item counts, also those whose rows are not made.
+QString spokenPosition(qsizetype index, qsizetype count);
+
 // A typed link without the spaces (of any width) and tabs at its ends; line
 // breaks stay.
 QString trimmedLink(const QString& link);

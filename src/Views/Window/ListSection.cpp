@@ -63,12 +63,28 @@ void ListSection::followSession()
 LazyRows* ListSection::makeRows(const QString& name, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent)
 {
     auto* rows = new LazyRows(std::move(make), std::move(fill), parent);
+    m_rows = rows;
     rows->setAccessibleName(name);
     rows->setScale(m_scale);
     connect(rows, &LazyRows::activated, this, &ListSection::choose);
     connect(rows, &LazyRows::menuRequested, this,
         [this](qsizetype index, QPoint global) { offerMenu(index, mapFromGlobal(global)); });
     return rows;
+}
+
+LazyRows* ListSection::listAtFocus()
+{
+    const std::shared_ptr<NotebookSession> current = session();
+    if (!current || !m_rows || !m_rows->isVisibleTo(this))
+        return nullptr;
+    const NotebookFocus focus = current->focus();
+    for (qsizetype index = 0; index < m_rows->count(); ++index) {
+        if (focusOf(index) == focus) {
+            m_rows->setCurrent(index);
+            return m_rows;
+        }
+    }
+    return nullptr;
 }
 
 void ListSection::choose(qsizetype index)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
@@ -49,6 +50,10 @@ public:
     // Design units to pixels: 1 in a window of its own, the canvas scale on
     // the recorder face.
     void setScale(qreal scale);
+
+    // The list, when one of its rows stands for the session's focus: that
+    // row made the one the keys act on. Null otherwise.
+    LazyRows* listAtFocus();
 
 protected:
     ListSection(const ViewEnvironment& environment, OpenAction onOpen, QWidget* parent);
@@ -105,6 +110,7 @@ private:
     SessionFollow* m_follow;
     qreal m_scale = 1;
     bool m_present = true;
+    QPointer<LazyRows> m_rows;
 };
 
 } // namespace Zozodadi

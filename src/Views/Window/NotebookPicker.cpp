@@ -78,14 +78,7 @@ QString NotebookPicker::spokenName(const QString& title)
 {
     // A title is the service's: on one line, and no longer than a screen
     // reader should read out for a control.
-    QString line = OutsideText::oneLine(title);
-    if (line.size() > spokenTitleLimit) {
-        qsizetype cut = spokenTitleLimit;
-        if (line.at(cut - 1).isHighSurrogate())
-            --cut;
-        line = line.left(cut) + QStringLiteral("…");
-    }
-    return QStringLiteral("Caderno · ") + line;
+    return QStringLiteral("Caderno · ") + OutsideText::spokenLine(title, spokenTitleLimit);
 }
 
 QString NotebookPicker::titleText() const

@@ -9,6 +9,7 @@
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/DesignScaleWatch.h"
 #include "Views/Styles/FocusEdge.h"
+#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ScrollBarLook.h"
 #include "Views/Window/AddLinkSheet.h"
@@ -240,6 +241,17 @@ QWidget* PaperPages::shownView() const
     return m_stack->currentWidget();
 }
 
+QWidget* PaperPages::focusLanding()
+{
+    if (m_shown == Shown::lists) {
+        for (ListSection* section : std::initializer_list<ListSection*> { m_sources, m_conversations }) {
+            if (QWidget* list = section->listAtFocus())
+                return list;
+        }
+    }
+    return FocusLanding::in(shownView());
+}
+
 void PaperPages::followSession()
 {
     // The production page holds its session: it goes with it.
@@ -283,6 +295,10 @@ void PaperPages::sync()
         view = m_productionsArea;
         break;
     }
+    QWidget* leaving = m_stack->currentWidget();
+    QWidget* focused = window()->focusWidget();
+    if (leaving && leaving != view && focused && leaving->isAncestorOf(focused))
+        focused->clearFocus();
     m_stack->setCurrentWidget(view);
 }
 

@@ -32,7 +32,9 @@ class TextBlock;
 //
 // The views of each page are made when the page first shows (a start opens
 // one page only) and kept while another page shows, but the production
-// page, which is made for one session and dropped with it.
+// page, which is made for one session and dropped with it. A page that goes
+// while it holds the keyboard's focus lets go of it, rather than let Qt hand
+// it to the first stop of the next page: the window lands it (RootView).
 class PaperPages : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,11 @@ public:
     Shown shown() const { return m_shown; }
     // The view shown now.
     QWidget* shownView() const;
+    // Where the keyboard's focus lands on the view shown now: on FONTES's
+    // lists, the list of the open item with that item's row made current,
+    // else the lists' page; on the other pages their marked stop or first
+    // stop (FocusLanding). None for a page without a stop.
+    QWidget* focusLanding();
 
     // The pages' views, made when first asked for.
     NotebookView* notebookView();

@@ -7,12 +7,15 @@
 #include "Views/Deck/ReporterTransport.h"
 #include "Views/Pages/NoNotebookState.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Shared/Announcer.h"
 #include "Views/Setup/NewProductionSheet.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/SessionFollow.h"
+#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
+#include "Views/Window/Announcements.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/PageTools.h"
 #include "Views/Window/PaperPages.h"
@@ -40,6 +43,7 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     , m_tools(nullptr)
     , m_paper(nullptr)
     , m_status(nullptr)
+    , m_announcer(new Announcer(m_face))
 {
     setMinimumSize(ReporterLayout::minimum.toSize());
     reporterFrame(m_wordmark, wordmarkFrame.x(), wordmarkFrame.y(), wordmarkFrame.width(), wordmarkFrame.height());
@@ -79,13 +83,24 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     auto* follow = new SessionFollow(model, this);
     follow->on({ &NotebookSession::focusChanged }, [this] { focusChanged(); });
     connect(&model, &AppModel::playerChanged, this, &RootView::buildDeck);
+    new Announcements(m_environment, m_announcer, this);
+    // A focus lost in the window (its holder deleted) lands on the page.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!now && old && isAncestorOf(old))
+            settleFocusLater();
+    });
     setPage(m_tab, m_sourceDetail);
     applyLook();
-    // Given when the window first becomes active.
+    // Given when the window first becomes active; a window that takes the
+    // view in later gives it again then (see event()).
     m_picker->setFocus(Qt::OtherFocusReason);
 }
 
-RootView::~RootView() = default;
+RootView::~RootView()
+{
+    // The children about to go must not land a focus on a view in teardown.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 qreal RootView::scale() const
 {
@@ -143,11 +158,59 @@ QList<QWidget*> RootView::tabStops() const
     return stops;
 }
 
+bool RootView::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        // Sent before Qt gives the window its focus back: what it would give
+        // back must still be there to take it. The first time, nothing held
+        // it yet: the picker, where the face starts.
+        const bool first = !m_wasActive;
+        m_wasActive = true;
+        QWidget* held = window()->focusWidget();
+        if (!held || !held->isVisible() || !held->isEnabled())
+            FocusLanding::land(first ? m_picker : focusLanding());
+    }
+    return QWidget::event(event);
+}
+
+QWidget* RootView::focusLanding() const
+{
+    if (QWidget* landing = m_paper->focusLanding())
+        return landing;
+    return m_pageKeys[qsizetype(m_tab)];
+}
+
+void RootView::settleFocusLater()
+{
+    if (m_settleQueued)
+        return;
+    m_settleQueued = true;
+    QMetaObject::invokeMethod(this, &RootView::settleFocus, Qt::QueuedConnection);
+}
+
+void RootView::settleFocus()
+{
+    m_settleQueued = false;
+    // An inactive window lands its focus when it becomes active again.
+    if (!isActiveWindow())
+        return;
+    QWidget* held = QApplication::focusWidget();
+    if (held && held->isVisible() && held->isEnabled())
+        return;
+    FocusLanding::land(focusLanding());
+}
+
 bool RootView::focusNextPrevChild(bool next)
 {
     const QList<std::pair<QWidget*, bool>> order = keyboardOrder();
     const qsizetype count = order.size();
     QWidget* focused = QApplication::focusWidget();
+    if (focused && !focused->isVisible() && isAncestorOf(focused)) {
+        // Not a Tab: Qt moves the focus off a widget being hidden. It waits
+        // for the change under way to end, then lands on the page.
+        focused->clearFocus();
+        return true;
+    }
     // Where the focus stands in the order: its own place, or that of the
     // part of a widget that holds it (a viewport, a field's inside).
     qsizetype at = -1;

@@ -12,6 +12,7 @@
 
 namespace Zozodadi {
 
+class Announcer;
 class FaceWordmark;
 class NotebookPicker;
 class PageKey;
@@ -39,6 +40,14 @@ class SettingsGear;
 // starts), the page keys, the tool row, the paper, the status line, the
 // deck, the player bar and last the gear, whatever the pages and the deck
 // hold at the moment of each Tab.
+//
+// A focus whose holder goes away (hidden, disabled or deleted by a page
+// change, a rebuilt page, the back key hiding itself) does not drift on to
+// whatever comes next: it lands on the page now shown, on the stop marked
+// for it (FocusLanding), on the list and row of the open item when the
+// lists come back, or on the page's key when the page has no stop. So does
+// a window that becomes active again with nothing able to take its focus
+// (a sheet closed over a page that changed meanwhile).
 //
 // The gear opens the window "ajustes" and the status line the window
 // "missao" through the environment's window registry; whoever declares the
@@ -79,6 +88,8 @@ public:
     PaperPages* paper() const { return m_paper; }
     PaperStatus* status() const { return m_status; }
     ReporterPlayerBar* playerBar() const { return m_playerBar; }
+    // What tells a screen reader of the changes away from the focus.
+    Announcer* announcer() const { return m_announcer; }
     // The new-production sheet and the export alert while they are shown.
     NewProductionSheet* newProductionSheet() const { return m_newProduction; }
     QMessageBox* exportAlert() const { return m_exportAlert; }
@@ -86,7 +97,11 @@ public:
     // The widgets Tab reaches now, in the order it reaches them.
     QList<QWidget*> tabStops() const;
 
+    // Where the focus lands on the page shown now.
+    QWidget* focusLanding() const;
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -99,6 +114,10 @@ private:
     void showNewProduction();
     void showExportError(const QString& message);
     void applyLook();
+    // Lands the focus, in the next turn of the event loop, if nothing in the
+    // window holds it then.
+    void settleFocusLater();
+    void settleFocus();
     // Every widget of the face's parts in the keyboard's order, each with
     // whether Tab stops at it.
     QList<std::pair<QWidget*, bool>> keyboardOrder() const;
@@ -118,6 +137,7 @@ private:
     PaperPages* m_paper;
     PaperStatus* m_status;
     ReporterPlayerBar* m_playerBar = nullptr;
+    Announcer* m_announcer;
     QPointer<NewProductionSheet> m_newProduction;
     QPointer<QMessageBox> m_exportAlert;
 
@@ -125,6 +145,8 @@ private:
     // change meanwhile is the old or new notebook's, not the user's.
     bool m_notebookChanging = false;
     qreal m_lookScale = 0;
+    bool m_settleQueued = false;
+    bool m_wasActive = false;
 };
 
 } // namespace Zozodadi

@@ -5,6 +5,8 @@
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/FormatSymbol.h"
+#include "Views/Window/LazyRows.h"
+#include "Views/Window/ListRules.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
@@ -42,6 +44,18 @@ public:
     {
         if (name == pressAction())
             row()->click();
+    }
+
+    // In a list, the detail is followed by where the row stands in it.
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = QAccessibleWidget::text(kind);
+        const auto* list = qobject_cast<const LazyRows*>(row()->parentWidget());
+        const qsizetype index = list ? list->indexOf(row()) : -1;
+        if (kind != QAccessible::Description || index < 0)
+            return text;
+        const QString position = ListRules::spokenPosition(index, list->count());
+        return text.isEmpty() ? position : text + QStringLiteral(", ") + position;
     }
 
 private:

@@ -22,7 +22,8 @@ class SymbolIcons;
 // dimmed colour. There is no hover or press feedback. The whole padded
 // rectangle takes clicks: the row is a button without action of its own,
 // whose `clicked` the list connects. Screen readers hear a button named by
-// the title and described by the detail, selected while it is.
+// the title and described by the detail, then, in a list, by where it
+// stands ("3 de 5.000"); selected while it is.
 //
 // Sizes are design units times the scale; the title's face is the text face
 // at 17, the detail's at 11. A row without a symbol has no symbol column:

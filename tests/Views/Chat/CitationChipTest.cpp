@@ -3,6 +3,7 @@
 #include "Services/ServiceClient.h"
 #include "Support/BundledFonts.h"
 #include "Support/Theme.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Testing/FakeService.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Shared/FlowLayout.h"
@@ -11,6 +12,7 @@
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoroSignal>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace Zozodadi;
+using namespace Qt::StringLiterals;
 using PaneTesting::click;
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::FakeService;
@@ -560,6 +563,76 @@ private Q_SLOTS:
         // A click elsewhere on the page closes it.
         click(page.paper, QPoint(500, 400));
         QTRY_VERIFY(!chip->popover());
+    }
+
+    // From the keyboard: Return on a chip opens its popover with the passage
+    // holding the focus, which a screen reader reads as it gets it (the
+    // source and the place as its name, the passage as its description),
+    // also when the passage arrives after the popover opened. Tab and
+    // Shift+Tab leave the popover for the stop after or before the chip;
+    // Escape goes back to the chip.
+    void keysReadThePassage()
+    {
+        PassageDesk desk;
+        desk.known.insert(u"p"_s, passageView(u"p"_s, u"Livro"_s, onPage(2), u"O rio subiu em março."_s));
+        desk.known.insert(u"q"_s, passageView(u"q"_s, u"Diário"_s, onPage(7), u"A ponte caiu."_s));
+        Page page(1, QSizeF(600, 500));
+        auto* column = new QVBoxLayout(page.paper);
+        auto* first = new CitationChip(Citation { 1, u"p"_s }, desk.loader(), page.paper);
+        auto* second = new CitationChip(Citation { 2, u"q"_s }, desk.loader(), page.paper);
+        column->addWidget(first, 0, Qt::AlignLeft);
+        column->addWidget(second, 0, Qt::AlignLeft);
+        column->addStretch();
+        page.show();
+        page.canvas.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page.canvas));
+        QTRY_VERIFY(first->passage() && second->passage());
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(first->popover() && first->popover()->isVisible());
+        auto* text = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+        QVERIFY(text && first->popover()->isAncestorOf(text));
+        QCOMPARE(heard.of(QAccessible::Focus).size(), 1);
+        const AccessibilityEvents::Event focused = heard.of(QAccessible::Focus).first();
+        QCOMPARE(focused.object.data(), text);
+        QCOMPARE(focused.name, u"Livro · página 2"_s);
+        QCOMPARE(focused.description, u"O rio subiu em março."_s);
+
+        // Tab: out to the next chip; Shift+Tab from its popover: back.
+        QTest::keyClick(text, Qt::Key_Tab);
+        QTRY_VERIFY(!first->popover());
+        QCOMPARE(QApplication::focusWidget(), second);
+        QTest::keyClick(second, Qt::Key_Return);
+        QTRY_VERIFY(second->popover() && second->popover()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(!second->popover());
+        QCOMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(first->popover() && first->popover()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!first->popover());
+        QCOMPARE(QApplication::focusWidget(), first);
+
+        // A passage on its way: read when it arrives.
+        desk.holding = true;
+        auto* third = new CitationChip(Citation { 3, u"p"_s }, desk.loader(), page.paper);
+        column->insertWidget(2, third, 0, Qt::AlignLeft);
+        QTRY_COMPARE(desk.asked.size(), 3);
+        heard.clear();
+        third->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(third, Qt::Key_Return);
+        QTRY_VERIFY(third->popover() && third->popover()->isVisible());
+        QVERIFY(!third->popover()->findChild<QTextEdit*>());
+        heard.clear();
+        desk.answer(2);
+        QTRY_VERIFY(third->popover()->findChild<QTextEdit*>());
+        QCOMPARE(QApplication::focusWidget(), third->popover()->findChild<QTextEdit*>());
+        QCOMPARE(heard.of(QAccessible::Focus).size(), 1);
+        QCOMPARE(heard.of(QAccessible::Focus).first().description, u"O rio subiu em março."_s);
     }
 
     // Below the chip while the screen has room, above it otherwise; always

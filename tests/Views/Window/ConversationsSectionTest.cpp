@@ -68,12 +68,12 @@ private Q_SLOTS:
         QVERIFY(!shown.section->nothingFoundLabel()->isVisible());
         QCOMPARE(shown.section->header()->label()->text(), u"CONVERSAS"_s);
         QCOMPARE(shown.section->searchField()->placeholderText(), u"Buscar nas conversas"_s);
-        // A screen reader hears buttons named by the titles, the focus's
-        // selected.
+        // A screen reader hears buttons named by the titles, described by
+        // the date and where each stands in the list, the focus's selected.
         QAccessibleInterface* first = QAccessible::queryAccessibleInterface(rows[0]);
         QCOMPARE(first->role(), QAccessible::Button);
         QCOMPARE(first->text(QAccessible::Name), three[0].title);
-        QCOMPARE(first->text(QAccessible::Description), u"ontem"_s);
+        QCOMPARE(first->text(QAccessible::Description), u"ontem, 1 de 3"_s);
         QVERIFY(first->state().selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(rows[1])->state().selected);
         QCOMPARE(QAccessible::queryAccessibleInterface(shown.section->newConversationButton())->text(QAccessible::Name),

@@ -1,4 +1,6 @@
+#include "DazizivUpdater/AppUpdater.h"
 #include "Support/Clock.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Testing/TestMedia.h"
 #include "Views/Deck/DeckAccessibility.h"
 #include "Views/Deck/ReporterCounter.h"
@@ -7,21 +9,38 @@
 #include "Views/Deck/ReporterSlider.h"
 #include "Views/Deck/ReporterTransport.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
+#include "Views/Missions/MissionLogList.h"
+#include "Views/Missions/MissionLogWindow.h"
+#include "Views/Pages/NotebookView.h"
 #include "Views/Pages/ProductionView.h"
+#include "Views/Pages/SourceDetailView.h"
 #include "Views/Pages/TurnRow.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Shared/Announcer.h"
 #include "Views/Shared/ReviewGrab.h"
+#include "Views/Styles/PressButton.h"
+#include "Views/Window/AddLinkSheet.h"
+#include "Views/Window/LazyRows.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/PageTools.h"
 #include "Views/Window/PaperPages.h"
 #include "Views/Window/PaperStatus.h"
+#include "Views/Window/ProductionsSection.h"
 #include "Views/Window/RecorderFace.h"
+#include "Views/Window/SectionHeader.h"
+#include "Views/Window/SourcesSection.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <algorithm>
 
 using namespace MainWindowFixture;
 
@@ -67,6 +86,31 @@ ProductionDetail scripted(const Production& listed)
     };
     return made;
 }
+
+// The fixture's notebook open on a service that holds an ElevenLabs key the
+// application set: the settings offer its removal.
+void openWithAppKey(Window& w)
+{
+    w.open();
+    w.service.route("GET", "/v1/settings/providers",
+        answer(QList { ProviderStatus { .provider = u"elevenlabs"_s, .configured = true, .source = u"app"_s } }));
+    runTask(w.model->refresh());
+    settle();
+}
+
+// The settings window over the fixture's model, shown and active.
+struct Settings {
+    AppUpdater updater { u"zozodadi"_s };
+    std::unique_ptr<SettingsView> view;
+
+    explicit Settings(Window& w)
+        : view(std::make_unique<SettingsView>(w.environment(), *w.tokens, w.telemetry, updater))
+    {
+        view->show();
+        view->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(view.get())); }();
+    }
+};
 
 } // namespace
 
@@ -198,6 +242,48 @@ private Q_SLOTS:
         }
         painter.end();
         sheet.save(ReviewGrab::folder() + u"/"_s + ReviewGrab::atScreenRatio(name) + u".png"_s);
+    }
+
+    // Tab round `window` from the stop that holds its focus until the focus
+    // comes back to it: the name a screen reader gives each stop, that one
+    // first. Each stop must show its focus where it stands (drawn otherwise
+    // than while the stop before it had the focus); the stops as drawn go on
+    // one sheet for review.
+    static QStringList walk(QWidget* window, const QString& sheet)
+    {
+        QWidget* start = QApplication::focusWidget();
+        if (!start || start->window() != window)
+            return { u"(no focus in the window)"_s };
+        QStringList reached;
+        QStringList unchanged;
+        QList<QImage> crops;
+        QImage before = window->grab().toImage();
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || focused->window() != window) {
+                reached << u"(left the window)"_s;
+                break;
+            }
+            reached << accessibleOf(focused)->text(QAccessible::Name);
+            const QImage now = window->grab().toImage();
+            const qreal ratio = now.devicePixelRatio();
+            const QRectF place(QPointF(focused->mapTo(window, QPoint(0, 0))), QSizeF(focused->size()));
+            const QRect pixels = QRectF(place.topLeft() * ratio, place.size() * ratio).toRect();
+            if (now.copy(pixels) == before.copy(pixels))
+                unchanged << reached.last();
+            const int margin = qRound(12 * ratio);
+            crops << now.copy(pixels.adjusted(-margin, -margin, margin, margin) & now.rect());
+            before = now;
+            if (focused == start)
+                break;
+        }
+        writeSheet(crops, sheet);
+        [&] { QVERIFY2(unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + unchanged.join(u", "_s))); }();
+        // The start first.
+        if (!reached.isEmpty())
+            reached.prepend(reached.takeLast());
+        return reached;
     }
 
     // The stops reached, without those of the lists: in the paper of a
@@ -397,6 +483,421 @@ private Q_SLOTS:
         w.model->setSelectedNotebookID(u"nb-2"_s);
         QCOMPARE(spoken(root.picker()), u"Caderno · Rio abaixo"_s);
         QCOMPARE(never.count(), 0);
+    }
+
+    // The deck's readings and controls tell assistive tools of every change
+    // of what they say, each from an element with a value, the only kind
+    // whose value change the desktop's bridge passes on: the counter and the
+    // needle as the audio plays, the slider as it follows and seeks, the
+    // knob as the keys turn it.
+    void valueChangesReachAssistiveTools()
+    {
+        Window w;
+        open(w, ReporterTab::script);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        AudioPlayer& player = *w.model->player();
+        auto* counter = root.transport()->findChild<ReporterCounter*>();
+        auto* needle = root.transport()->findChild<ReporterNeedle*>();
+        ReporterSlider* slider = root.playerBar()->slider();
+        ReporterVolumeKnob* knob = root.playerBar()->knob();
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        // The values told of `element`, each checked to come with a value
+        // interface whose current value it is at the end.
+        const auto told = [&](QObject* element) {
+            QList<int> values;
+            for (const AccessibilityEvents::Event& event : heard.of(QAccessible::ValueChanged, element)) {
+                [&] { QVERIFY2(event.hasValue, qPrintable(event.name)); }();
+                values << event.value.toInt();
+            }
+            return values;
+        };
+        const auto current
+            = [](QObject* element) { return accessibleOf(element)->valueInterface()->currentValue().toInt(); };
+
+        player.toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 2.2, 5000);
+        player.toggle();
+        QTRY_VERIFY(!player.isPlaying());
+        const int seconds = current(counter);
+        QVERIFY(seconds >= 2);
+        QCOMPARE(seconds, int(counter->time()));
+        // Every whole second the wheels passed, in order, once each (the
+        // start may be told too, as the audio comes to it).
+        QList<int> passed;
+        for (int second = 1; second <= seconds; ++second)
+            passed << second;
+        QList<int> counted = told(counter);
+        if (!counted.isEmpty() && counted.first() == 0)
+            counted.removeFirst();
+        QCOMPARE(counted, passed);
+        QCOMPARE(accessibleOf(counter)->valueInterface()->maximumValue().toInt(), 5999);
+        // The needle rose from silence and fell back to it: levels in whole
+        // decibels, silence at the bottom.
+        QTRY_COMPARE_WITH_TIMEOUT(spoken(needle), u"Nível do áudio = Silêncio"_s, 5000);
+        const QList<int> levels = told(needle);
+        QVERIFY(levels.size() >= 2);
+        for (int level : levels)
+            QVERIFY2(level >= -60 && level <= 0 || level == -100, qPrintable(QString::number(level)));
+        QCOMPARE(levels.last(), -100);
+        QCOMPARE(current(needle), -100);
+        // The slider followed the audio in whole per cent, only growing.
+        const QList<int> followed = told(slider);
+        QVERIFY(!followed.isEmpty());
+        QVERIFY(std::is_sorted(followed.begin(), followed.end()));
+        QCOMPARE(followed.last(), current(slider));
+
+        // A seek by the slider's accessible value, and the knob's keys.
+        heard.clear();
+        accessibleOf(slider)->valueInterface()->setCurrentValue(75);
+        QCOMPARE(told(slider), QList<int>({ 75 }));
+        QCOMPARE(told(counter), QList<int>({ 9 }));
+        knob->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(knob, Qt::Key_Down);
+        QTest::keyClick(knob, Qt::Key_Down);
+        QCOMPARE(told(knob), QList<int>({ 78, 76 }));
+        QCOMPARE(spoken(knob), u"Volume = 76 por cento"_s);
+    }
+
+    // What happens away from the keyboard's focus is told as it happens,
+    // once, by the window's notification, and the focus stays where the user
+    // left it: a chat answer, a question that could not leave, each new step
+    // of a mission and its end, a notebook file that could not be opened, a
+    // notebook's action that failed.
+    void changesAwayFromTheFocusAreHeard()
+    {
+        Window w;
+        open(w, ReporterTab::sources);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        NotebookSession& session = w.session();
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        const auto said = [&] { return heard.shownNames(QAccessible::Notification); };
+
+        // An answer, then a question the service refuses.
+        w.service.route("POST", "/v1/notebooks/nb-1/conversations",
+            answer(exchange(conversation(u"c-2"_s), u"q-1"_s, u"a-1"_s)));
+        session.setFocus(NotebookFocus::newConversation());
+        settle();
+        // The new conversation's composer took the focus: the user goes on
+        // elsewhere while the answer comes.
+        root.picker()->setFocus(Qt::TabFocusReason);
+        session.setDraft(u"Quando o rio enche?"_s);
+        session.send();
+        QTRY_COMPARE(said(), QStringList({ u"Texto de a-1"_s }));
+        w.service.route("POST", "/v1/conversations/c-2/messages", refusal(500, "o modelo não respondeu"));
+        session.setDraft(u"E depois?"_s);
+        session.send();
+        QTRY_COMPARE(said().size(), 2);
+        QCOMPARE(said().last(), refusalText(500, u"o modelo não respondeu"_s));
+
+        // A mission: its steps as they come, not an update in place, and
+        // its end.
+        heard.clear();
+        const auto event = [](qint64 seq, JobEventType type, const QString& action, const QString& summary) {
+            JobEvent made = jobEvent(seq, type, u"job-m"_s);
+            made.action = action;
+            made.summary = summary;
+            return made;
+        };
+        w.service.route("POST", "/v1/notebooks/nb-1/missions", answer(job(u"job-m"_s)));
+        w.service.route("GET", "/v1/jobs/job-m/events",
+            feed({ event(1, JobEventType::actionStarted, u"roteiro"_s, u"Escrevendo o roteiro"_s),
+                     event(2, JobEventType::actionCompleted, u"roteiro"_s, u"Roteiro escrito"_s),
+                     event(3, JobEventType::actionStarted, u"vozes"_s, u"Gravando as vozes"_s),
+                     event(4, JobEventType::completed, QString(), u"Produção pronta"_s) },
+                100));
+        session.startMission(MissionCreate {});
+        QTRY_VERIFY_WITH_TIMEOUT(session.mission() && session.mission()->finished(), 5000);
+        QCOMPARE(said(),
+            QStringList({ u"Missão em andamento: Escrevendo o roteiro"_s, u"Missão em andamento: Gravando as vozes"_s,
+                u"Última missão: Produção pronta"_s }));
+
+        // A notebook file that could not be opened; a source the service
+        // would not remove.
+        heard.clear();
+        runTask(w.model->open({ u"/nenhum/caderno.zozodadi"_s }));
+        QCOMPARE(said().size(), 1);
+        QVERIFY2(said()[0].startsWith(u"Não foi possível abrir caderno.zozodadi: "_s), qPrintable(said()[0]));
+        w.service.route("DELETE", "/v1/sources/s-1", refusal(409, "a fonte está em uso"));
+        runTask(session.remove(session.sources().first()));
+        QCOMPARE(said().size(), 2);
+        QCOMPARE(said().last(), refusalText(409, u"a fonte está em uso"_s));
+
+        // Said by the window's own notification, never by moving the focus.
+        QCOMPARE(QApplication::focusWidget(), root.picker());
+        for (const AccessibilityEvents::Event& shown : heard.of(QAccessible::ObjectShow)) {
+            if (shown.role == QAccessible::Notification)
+                QCOMPARE(shown.object.data(), root.announcer());
+        }
+        QVERIFY(heard.of(QAccessible::Focus).isEmpty());
+    }
+
+    // The settings window from the keyboard: a window to a screen reader,
+    // named by its title; Tab goes through every stop, each showing its
+    // focus and named, and back to the first.
+    void tabGoesRoundTheSettings()
+    {
+        Window w;
+        openWithAppKey(w);
+        Settings settings(w);
+        if (QTest::currentTestFailed())
+            return;
+        SettingsView& view = *settings.view;
+        QAccessibleInterface* window = accessibleOf(&view);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), u"Ajustes"_s);
+        QCOMPARE(QApplication::focusWidget(), view.addressField());
+        const QStringList stops = walk(&view, u"focus-stops-settings"_s);
+        QCOMPARE(stops,
+            QStringList({ u"Endereço do serviço"_s, u"Código de acesso"_s, u"Salvar e conectar"_s,
+                u"Compartilhar métricas de uso"_s, u"Compartilhar relatórios de falhas"_s,
+                u"Enviar feedback do beta…"_s, u"Chave da ElevenLabs"_s,
+                u"Remover chave do serviço"_s }));
+    }
+
+    // Return acts on the button that has the focus, not on the window's
+    // default: the feedback opens its window, the key is removed, and
+    // neither reconnects. In a field, Return is the window's default and
+    // connects. Escape and Ctrl+W close the window.
+    void returnInTheSettings()
+    {
+        Window w;
+        openWithAppKey(w);
+        w.service.route("DELETE", "/v1/settings/providers/elevenlabs",
+            answer(ProviderStatus { .provider = u"elevenlabs"_s, .configured = false }));
+        Settings settings(w);
+        if (QTest::currentTestFailed())
+            return;
+        SettingsView& view = *settings.view;
+        w.service.clearRequests();
+        const auto checks = [&] { return w.count(u"GET /v1/access"_s); };
+
+        auto* feedback = view.findChild<QPushButton*>(u"feedbackButton"_s);
+        QVERIFY(feedback);
+        feedback->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(feedback, Qt::Key_Return);
+        QDialog* sheet = nullptr;
+        QTRY_VERIFY((sheet = view.findChild<QDialog*>()) && sheet->isVisible());
+        QCOMPARE(sheet->windowTitle(), u"Feedback do beta"_s);
+        sheet->close();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+
+        PressButton* remove = view.keySection()->removeButton();
+        QVERIFY(remove->isVisible());
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        QTRY_COMPARE(w.count(u"DELETE /v1/settings/providers/elevenlabs"_s), 1);
+        QTRY_VERIFY(!remove->isVisible());
+        // The key gone with its button, the field takes a new one.
+        QCOMPARE(QApplication::focusWidget(), view.keySection()->keyField());
+        QCOMPARE(checks(), 0);
+
+        // Return in a field: the window's default.
+        view.addressField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.addressField(), Qt::Key_Return);
+        QTRY_COMPARE(checks(), 1);
+        QTRY_VERIFY(!view.isSaving());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!view.isVisible());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!view.isVisible());
+    }
+
+    // "Salvar e conectar" pressed from the keyboard keeps the focus: it
+    // waits on the window while the button is off, then comes back to it,
+    // never passing to the stops after it.
+    void focusStaysOnConnect()
+    {
+        Window w;
+        w.open();
+        Settings settings(w);
+        if (QTest::currentTestFailed())
+            return;
+        SettingsView& view = *settings.view;
+        QList<QPointer<QWidget>> focused;
+        const QMetaObject::Connection following = QObject::connect(
+            qApp, &QApplication::focusChanged, &view, [&](QWidget*, QWidget* now) { focused << now; });
+        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        QPushButton* connectButton = view.connectButton();
+        connectButton->setFocus(Qt::TabFocusReason);
+        focused.clear();
+        w.service.clearRequests();
+        QTest::keyClick(connectButton, Qt::Key_Return);
+        QTRY_VERIFY(view.isSaving());
+        QTRY_VERIFY(!view.isSaving());
+        QTRY_COMPARE(QApplication::focusWidget(), connectButton);
+        QCOMPARE(w.count(u"GET /v1/access"_s), 1);
+        for (const QPointer<QWidget>& each : focused)
+            QVERIFY2(each == &view || each == connectButton, qPrintable(each ? spoken(each) : u"(none)"_s));
+    }
+
+    // The mission window from the keyboard: a window named "Missão" whose
+    // one stop, the log, is named and shows its focus; Escape and Ctrl+W
+    // close it.
+    void theMissionWindow()
+    {
+        Window w;
+        w.open();
+        JobEvent writing = jobEvent(1, JobEventType::actionStarted, u"job-m"_s);
+        writing.action = u"roteiro"_s;
+        writing.summary = u"Escrevendo o roteiro"_s;
+        w.service.route("POST", "/v1/notebooks/nb-1/missions", answer(job(u"job-m"_s)));
+        w.service.route("GET", "/v1/jobs/job-m/events", feed({ writing }));
+        w.session().startMission(MissionCreate {});
+        QTRY_VERIFY(w.session().mission() && !w.session().missionSummary().steps().isEmpty());
+        MissionLogWindow::declare(w.environment());
+        auto* window = qobject_cast<MissionLogWindow*>(w.windows.open(MissionLogWindow::windowID));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QAccessibleInterface* spokenWindow = accessibleOf(window);
+        QCOMPARE(spokenWindow->role(), QAccessible::Window);
+        QCOMPARE(spokenWindow->text(QAccessible::Name), u"Missão"_s);
+        QCOMPARE(QApplication::focusWidget(), window->log());
+        QCOMPARE(walk(window, u"focus-stops-mission"_s), QStringList({ u"Log da missão"_s }));
+
+        QTest::keyClick(window->log(), Qt::Key_Escape);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(w.windows.open(MissionLogWindow::windowID), window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    // Where the focus goes when the page changes under it, as a keyboard
+    // user opens, reads and leaves items. Never on "Remover fonte", never
+    // nowhere, never on a stop of another part of the face.
+    void focusLandsOnThePage()
+    {
+        Window w;
+        Source failed = source(u"s-2"_s, SourceStatus::failed);
+        failed.error = u"O arquivo está vazio."_s;
+        w.sources = { source(u"s-1"_s, SourceStatus::ready), failed };
+        w.conversations = { conversation(u"c-1"_s) };
+        w.service.route("GET", "/v1/sources/s-1/passages", answer(QList { passage(u"t-1"_s, u"s-1"_s) }));
+        w.service.route("GET", "/v1/conversations/c-1/messages", answer(QList<Message>()));
+        w.addProduction(titled(u"p-1"_s, u"O rio"_s));
+        w.open();
+        RootView& root = w.show(reviewSize, ReporterTab::sources);
+        root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        // The user is on the keys.
+        QTest::keyClick(root.picker(), Qt::Key_Tab);
+        SourcesSection* sources = root.paper()->sourcesSection();
+        const auto focusedNow = [&] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? stopOf(root, focused) : u"(nothing)"_s;
+        };
+        const auto key = [&](Qt::Key pressed) {
+            QTest::keyClick(QApplication::focusWidget(), pressed);
+            settle();
+        };
+
+        // The ready source: its heading, read by its title and description.
+        sources->list()->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::notebook);
+        auto* detail = qobject_cast<SourceDetailView*>(root.paper()->notebookView()->pageView());
+        QVERIFY(detail);
+        QTRY_COMPARE(QApplication::focusWidget(), detail->heading());
+        QCOMPARE(focusedNow(), u"paper: Fonte s-1"_s);
+        QCOMPARE(accessibleOf(detail->heading())->role(), QAccessible::Heading);
+        QCOMPARE(accessibleOf(detail->heading())->text(QAccessible::Description), u"PDF · 0 trechos · s-1.pdf"_s);
+        ReviewGrab::grabOnScreen(root.paper(), u"focus-source-heading"_s);
+        // A second Return removes nothing.
+        key(Qt::Key_Return);
+        QCOMPARE(w.count(u"DELETE /v1/sources/s-1"_s), 0);
+
+        // Back to the lists: the list, at the source that was open.
+        root.tools()->backButton()->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::lists);
+        QTRY_COMPARE(QApplication::focusWidget(), sources->list());
+        QCOMPARE(sources->list()->current(), 0);
+        QVERIFY(sources->list()->row(0)->isFocusShown());
+
+        // The failed source: its heading too, and Tab goes on in its page.
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_VERIFY((detail = qobject_cast<SourceDetailView*>(root.paper()->notebookView()->pageView()))
+            && detail->state() == SourceDetailView::State::failed);
+        QTRY_COMPARE(QApplication::focusWidget(), detail->heading());
+        QCOMPARE(focusedNow(), u"paper: Fonte s-2"_s);
+        ReviewGrab::grabOnScreen(root.paper(), u"focus-failed-source-heading"_s);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), detail->removeButton());
+
+        // Removed from under the focus: the new conversation that follows,
+        // its composer ready.
+        w.service.route("DELETE", "/v1/sources/s-2", FakeResponse::empty(204));
+        w.service.route("GET", "/v1/notebooks/nb-1/sources", answer(QList { w.sources[0] }));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(w.session().focus(), NotebookFocus::newConversation());
+        QTRY_COMPARE(focusedNow(), u"paper: Pergunte sobre as fontes"_s);
+        // Back to lists where no row stands for the focus: the page.
+        root.tools()->backButton()->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::lists);
+        QTRY_COMPARE(focusedNow(), u"paper: FONTES"_s);
+
+        // A production opened from its list: the page of its script.
+        root.pageKeys()[int(ReporterTab::productions)]->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Space);
+        root.paper()->productionsSection()->list()->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::production);
+        QTRY_COMPARE(focusedNow(), u"paper: ROTEIRO"_s);
+    }
+
+    // A link added through its sheet: the sheet closes over a page that
+    // changed meanwhile, and the window, active again, lands the focus on the
+    // new source's heading, telling a screen reader so.
+    void focusAfterAddingALink()
+    {
+        Window w;
+        Source link = source(u"s-9"_s, SourceStatus::ready);
+        link.kind = SourceKind::web;
+        link.title = u"Cheias do rio"_s;
+        link.origin = u"https://exemplo.org/cheias"_s;
+        w.service.route("POST", "/v1/notebooks/nb-1/sources/url", answer(link));
+        w.service.route("GET", "/v1/sources/s-9/passages", answer(QList<Passage>()));
+        w.open();
+        RootView& root = w.show(reviewSize, ReporterTab::sources);
+        root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        SourcesSection* sources = root.paper()->sourcesSection();
+        sources->addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sources->addButton(), Qt::Key_Return);
+        QVERIFY(choose(openMenu(), SourcesSection::linkItem));
+        QTRY_VERIFY(sources->linkSheet() && sources->linkSheet()->isVisible());
+        AddLinkSheet* sheet = sources->linkSheet();
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->field());
+        QTest::keyClicks(sheet->field(), link.origin);
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        QTRY_VERIFY(!sources->linkSheet());
+        QTRY_VERIFY(root.sourceDetail());
+        // The desktop gives the window back its activation.
+        root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        auto* detail = qobject_cast<SourceDetailView*>(root.paper()->notebookView()->pageView());
+        QVERIFY(detail);
+        QTRY_COMPARE(QApplication::focusWidget(), detail->heading());
+        QVERIFY(!heard.of(QAccessible::Focus, detail->heading()).isEmpty());
+        QCOMPARE(heard.of(QAccessible::Focus, detail->heading()).last().name, u"Cheias do rio"_s);
     }
 
     // What a screen reader calls the picker for a title: on one line, and cut

@@ -199,6 +199,20 @@ private Q_SLOTS:
         QVERIFY(!current->isFocusShown());
         QVERIFY(rows->row(target - 1)->isFocusShown());
 
+        // A screen reader hears the whole list's length and where the row
+        // stands in it, not the few rows made.
+        QAccessibleInterface* spokenList = QAccessible::queryAccessibleInterface(rows);
+        QAccessibleInterface* spokenRow = QAccessible::queryAccessibleInterface(rows->row(target - 1));
+        QCOMPARE(spokenList->childCount(), many);
+        QVERIFY(rows->rows().size() < many / 10);
+        QCOMPARE(spokenList->focusChild(), spokenRow);
+        QCOMPARE(spokenList->indexOfChild(spokenRow), int(target - 1));
+        QCOMPARE(spokenList->child(int(target - 1)), spokenRow);
+        QCOMPARE(spokenRow->parent(), spokenList);
+        const QString position = u"%1 de 2.000"_s.arg(target);
+        QVERIFY2(spokenRow->text(QAccessible::Description).endsWith(u", "_s + position),
+            qPrintable(spokenRow->text(QAccessible::Description)));
+
         QTest::keyClick(rows, Qt::Key(key));
         settle();
         const QString id = QString::number(target - 1);
@@ -274,9 +288,9 @@ private Q_SLOTS:
             int row;
             QString name, description;
         } spoken[] = {
-            { 0, u"Fonte número 0"_s, u"PDF, 0 trechos"_s },
-            { 1, u"Fonte número 1"_s, u"Vídeo do YouTube, 1 trechos"_s },
-            { 2, u"Sem título"_s, u"PDF, 2 trechos"_s },
+            { 0, u"Fonte número 0"_s, u"PDF, 0 trechos, 1 de 3"_s },
+            { 1, u"Fonte número 1"_s, u"Vídeo do YouTube, 1 trechos, 2 de 3"_s },
+            { 2, u"Sem título"_s, u"PDF, 2 trechos, 3 de 3"_s },
         };
         for (const auto& each : spoken) {
             QAccessibleInterface* row = QAccessible::queryAccessibleInterface(section->rows()[each.row]);

@@ -113,6 +113,24 @@ private Q_SLOTS:
         QCOMPARE(ListRules::statusLine(Source { .status = status, .passageCount = passages }), line);
     }
 
+    // A row's place counts from 1; both numbers grouped as in Brazil.
+    void spokenPosition_data()
+    {
+        QTest::addColumn<qsizetype>("index");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("alone") << qsizetype(0) << qsizetype(1) << u"1 de 1"_s;
+        QTest::newRow("third of five thousand") << qsizetype(2) << qsizetype(5000) << u"3 de 5.000"_s;
+        QTest::newRow("last of many") << qsizetype(1'234'566) << qsizetype(1'234'567) << u"1.234.567 de 1.234.567"_s;
+    }
+    void spokenPosition()
+    {
+        QFETCH(qsizetype, index);
+        QFETCH(qsizetype, count);
+        QFETCH(QString, said);
+        QCOMPARE(ListRules::spokenPosition(index, count), said);
+    }
+
     // Only the scheme is checked, letter for letter, once the spaces and
     // tabs at the ends are gone; a line break is no blank.
     void link_data()

@@ -1,0 +1,81 @@
+#include "Views/Styles/FocusLanding.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace Zozodadi::FocusLanding {
+
+namespace {
+
+const char* const landingProperty = "zozodadiFocusLanding";
+const char* const headingProperty = "zozodadiHeading";
+
+QAccessibleInterface* headingAccessibleFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->property(headingProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Heading);
+    return nullptr;
+}
+
+bool takesFocusNow(const QWidget* widget, const QWidget* page)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled()
+        && widget->isVisibleTo(page) && !widget->focusProxy();
+}
+
+} // namespace
+
+void mark(QWidget* stop)
+{
+    stop->setProperty(landingProperty, true);
+}
+
+void markHeading(QWidget* heading)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(headingAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    heading->setProperty(headingProperty, true);
+    mark(heading);
+}
+
+bool isMarked(const QWidget* stop)
+{
+    return stop && stop->property(landingProperty).toBool();
+}
+
+QWidget* in(QWidget* page)
+{
+    if (!page || !page->isVisible())
+        return nullptr;
+    // A page that is itself a stop (a scroll area) is its own landing,
+    // but a heading in it comes first.
+    QWidget* marked = isMarked(page) && takesFocusNow(page, page) ? page : nullptr;
+    QWidget* first = nullptr;
+    // The window's focus chain passes every widget once: the page's own
+    // ones in their order (a part made again comes last).
+    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
+        if (!page->isAncestorOf(widget) || !takesFocusNow(widget, page))
+            continue;
+        if (widget->property(headingProperty).toBool())
+            return widget;
+        if (!marked && isMarked(widget))
+            marked = widget;
+        if (!first)
+            first = widget;
+    }
+    return marked ? marked : first;
+}
+
+void land(QWidget* target)
+{
+    if (!target)
+        return;
+    const bool keyed = target->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(keyed ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+} // namespace Zozodadi::FocusLanding

@@ -1,0 +1,128 @@
+#include "Views/Window/Announcements.h"
+
+#include "Models/AppModel.h"
+#include "Views/Shared/Announcer.h"
+#include "Views/Shared/SessionFollow.h"
+
+namespace Zozodadi {
+
+const QString Announcements::missionGoesOn = QStringLiteral("Missão em andamento");
+const QString Announcements::missionEnded = QStringLiteral("Última missão");
+
+namespace {
+
+// The mission's state and, after a colon, what it says of it.
+QString news(const QString& state, const QString& what)
+{
+    return what.trimmed().isEmpty() ? state : state + QStringLiteral(": ") + what;
+}
+
+// The id of the newest answer among `messages`.
+std::optional<QString> newestAnswer(const QList<Message>& messages)
+{
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        if (message->role == MessageRole::assistant)
+            return message->id;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Announcements::MissionHeard Announcements::heard(const MissionRun& run, const MissionSummary& summary)
+{
+    return { .job = run.job.id, .steps = summary.steps().size(), .finished = run.finished() };
+}
+
+std::optional<QString> Announcements::missionNews(
+    const std::optional<MissionHeard>& before, const MissionRun& run, const MissionSummary& summary)
+{
+    const bool sameRun = before && before->job == run.job.id;
+    const qsizetype stepsBefore = sameRun ? before->steps : 0;
+    const QList<Step>& steps = summary.steps();
+    if (run.finished()) {
+        if (sameRun && before->finished)
+            return std::nullopt;
+        if (run.error)
+            return news(missionEnded, *run.error);
+        return news(missionEnded, steps.isEmpty() ? QString() : steps.last().title);
+    }
+    if (steps.size() > stepsBefore)
+        return news(missionGoesOn, steps.last().title);
+    return std::nullopt;
+}
+
+Announcements::Announcements(const ViewEnvironment& environment, Announcer* announcer, QObject* parent)
+    : QObject(parent)
+    , m_environment(environment)
+    , m_announcer(announcer)
+{
+    AppModel& model = m_environment.model;
+    auto* follow = new SessionFollow(model, this);
+    follow->on({ &NotebookSession::sendingChanged }, [this] { followSending(); });
+    follow->on({ &NotebookSession::missionChanged }, [this] { followMission(); });
+    follow->on({ &NotebookSession::sendErrorChanged },
+        [this] { say(m_environment.model.session() ? m_environment.model.session()->sendError() : std::nullopt); });
+    follow->on({ &NotebookSession::missionErrorChanged },
+        [this] { say(m_environment.model.session() ? m_environment.model.session()->missionError() : std::nullopt); });
+    follow->on({ &NotebookSession::actionErrorChanged },
+        [this] { say(m_environment.model.session() ? m_environment.model.session()->actionError() : std::nullopt); });
+    connect(follow, &SessionFollow::replaced, this, [this] {
+        // Another notebook: what was heard of the old one's chat and mission
+        // says nothing of the new one's.
+        m_sending = false;
+        m_answerBefore.reset();
+        m_mission.reset();
+        followSending();
+        const std::shared_ptr<NotebookSession> session = m_environment.model.session();
+        if (session && session->mission())
+            m_mission = heard(*session->mission(), session->missionSummary());
+    });
+    connect(&model, &AppModel::actionErrorChanged, this, [this] { say(m_environment.model.actionError()); });
+    connect(&model, &AppModel::fileMessageChanged, this, [this] { say(m_environment.model.fileMessage()); });
+}
+
+void Announcements::say(const std::optional<QString>& text)
+{
+    if (text)
+        m_announcer->announce(*text);
+}
+
+void Announcements::followSending()
+{
+    const std::shared_ptr<NotebookSession> session = m_environment.model.session();
+    const bool sending = session && session->sending();
+    if (sending == m_sending)
+        return;
+    m_sending = sending;
+    if (sending) {
+        m_answerBefore = newestAnswer(session->messages());
+        return;
+    }
+    // The question's end: a new answer is said; a failure is said as it
+    // is set.
+    if (!session || session->sendError())
+        return;
+    const QList<Message>& messages = session->messages();
+    const std::optional<QString> answer = newestAnswer(messages);
+    if (!answer || answer == m_answerBefore)
+        return;
+    for (const Message& message : messages) {
+        if (message.id == *answer)
+            m_announcer->announce(message.text.trimmed().isEmpty() ? message.error.value_or(QString()) : message.text);
+    }
+}
+
+void Announcements::followMission()
+{
+    const std::shared_ptr<NotebookSession> session = m_environment.model.session();
+    if (!session || !session->mission()) {
+        m_mission.reset();
+        return;
+    }
+    const MissionRun& run = *session->mission();
+    say(missionNews(m_mission, run, session->missionSummary()));
+    m_mission = heard(run, session->missionSummary());
+}
+
+} // namespace Zozodadi
