@@ -734,8 +734,12 @@ private Q_SLOTS:
         connectButton->setFocus(Qt::TabFocusReason);
         focused.clear();
         w.service.clearRequests();
+        // Return presses the button a moment later, and saving may end
+        // before a later look: whether it started is read as it is pressed.
+        bool saving = false;
+        QObject::connect(connectButton, &QPushButton::clicked, &view, [&] { saving = view.isSaving(); });
         QTest::keyClick(connectButton, Qt::Key_Return);
-        QTRY_VERIFY(view.isSaving());
+        QTRY_VERIFY(saving);
         QTRY_VERIFY(!view.isSaving());
         QTRY_COMPARE(QApplication::focusWidget(), connectButton);
         QCOMPARE(w.count(u"GET /v1/access"_s), 1);
