@@ -103,7 +103,12 @@ private:
     void applyLook(std::shared_ptr<const Measure> measure = nullptr);
     // The chips' sizes read again; true when one changed.
     bool readChipSizes();
+    // Sets the parts where they stand at the row's width, then makes the
+    // chips near what is shown.
     void place();
+    // The first half of that; false when the row has no chips to make or
+    // no place yet.
+    bool arrange();
     // Makes the chips that are wanted and lets go of those far from sight.
     void makeNearChips();
     void makeChip(qsizetype index);
@@ -120,10 +125,11 @@ private:
     // The chips stand in an area of their own under the text, which moves
     // as one when the text's height changes.
     ChipArea* m_chipArea = nullptr;
-    // By chip, in the order shown: its citation, the passage it last showed,
-    // the chip if made, its size and its place in the area.
+    // By chip, in the order shown: its citation, what it last showed (its
+    // passage, or that it could not be had), the chip if made, its size and
+    // its place in the area.
     QList<Citation> m_citations;
-    QList<std::optional<PassageView>> m_passages;
+    QList<CitationChip::Shown> m_shown;
     QList<CitationChip*> m_chips;
     QList<QSizeF> m_chipSizes;
     QList<QRect> m_chipPlaces;
