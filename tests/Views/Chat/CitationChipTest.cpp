@@ -492,14 +492,6 @@ private Q_SLOTS:
         grabPopover(popover, u"passage-popover-failed-1.00"_s);
         popover->close();
         QTRY_VERIFY(!chip->popover());
-        // The label in the failure colour, where the loaded chip's is dimmed.
-        const QImage drawn = chip->grab().toImage();
-        bool failureInk = false;
-        for (int x = chip->width() / 2; x < drawn.width() && !failureInk; ++x) {
-            for (int y = 0; y < drawn.height() && !failureInk; ++y)
-                failureInk = ReviewGrab::distance(drawn.pixelColor(x, y), Theme::failure) <= 40;
-        }
-        QVERIFY(failureInk);
 
         // Staying in view, it does not ask again by itself.
         settle();
@@ -817,12 +809,13 @@ private Q_SLOTS:
         Locator longSection;
         longSection.section = QStringLiteral("Um capítulo de título muito comprido que não cabe inteiro no botão");
         desk.known.insert(QStringLiteral("f"), passageView(QStringLiteral("f"), QStringLiteral("Tese"), longSection));
+        // "g" cannot be had.
 
-        Page page(scale, QSizeF(420, 120));
+        Page page(scale, QSizeF(420, 150));
         auto* flow = new FlowLayout(page.paper);
         flow->setContentsMargins(QMargins(8, 8, 8, 8) * page.scale());
         const QStringList ids { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-            QStringLiteral("e"), QStringLiteral("f") };
+            QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g") };
         QList<CitationChip*> chips;
         for (int i = 0; i < ids.size(); ++i) {
             chips.append(new CitationChip(Citation { i == 5 ? 128 : i + 1, ids[i] }, desk.loader(), page.paper));
@@ -852,6 +845,22 @@ private Q_SLOTS:
         QVERIFY2(ReviewGrab::distance(wash, ReviewGrab::blend(Theme::accent, Theme::background, 0.14)) <= 6,
             qPrintable(wash.name()));
         QVERIFY(unloaded != loaded);
+        // The chip whose passage cannot be had says so, in the failure
+        // colour where the others' words are dimmed.
+        const CitationChip* failed = chips.last();
+        QCOMPARE(failed->label(), u"trecho indisponível"_s);
+        const auto inked = [&](const CitationChip* chip, const QColor& colour) {
+            const QRect words = chip->geometry().adjusted(chip->width() / 3, 0, 0, 0);
+            for (int y = words.top(); y <= words.bottom(); ++y) {
+                for (int x = words.left(); x <= words.right(); ++x) {
+                    if (ReviewGrab::distance(loaded.pixelColor(x, y), colour) <= 30)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(inked(failed, Theme::failure));
+        QVERIFY(!inked(chips.first(), Theme::failure));
     }
 };
 
