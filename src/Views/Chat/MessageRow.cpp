@@ -401,6 +401,24 @@ void MessageRow::setShownArea(const QRect& area)
 
 void MessageRow::makeNearChips()
 {
+    // The chips in sight are made at once, the others near it on the next
+    // turn: a rescale or a long scroll makes its drawn chips first (those
+    // near are drawn as they would look meanwhile).
+    makeChips(Reach::sight);
+    if (m_nearChipsDue)
+        return;
+    m_nearChipsDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nearChipsDue = false;
+            makeChips(Reach::near);
+        },
+        Qt::QueuedConnection);
+}
+
+void MessageRow::makeChips(Reach reach)
+{
     // Not placed yet: which chips are near is not known.
     if (!m_chipArea || m_chipPlaces.size() != m_chips.size())
         return;
@@ -417,7 +435,7 @@ void MessageRow::makeNearChips()
         const int reach = qRound(screens * shown.height());
         return shown.adjusted(0, -reach, 0, reach);
     };
-    const QRect near = around(0.5), kept = around(1);
+    const QRect near = around(reach == Reach::sight ? 0 : 0.5), kept = around(1);
     qsizetype focused = -1;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         if (m_chips.at(i) && m_chips.at(i)->hasFocus())

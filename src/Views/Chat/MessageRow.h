@@ -25,11 +25,12 @@ namespace Zozodadi {
 // and a text whose height settles moves the chips' area, not each chip.
 //
 // Every chip has its place, so the row's height is exact, but a chip is made
-// only near the part of the row its list shows; the others are drawn as they
-// would look. A chip keeps the passage it was shown when it is let go of and
-// made again. The first and the last chip are always made, so the keyboard
-// can enter the chips from either end, and the chip with the focus makes its
-// neighbours, so the keyboard walks them all.
+// only near the part of the row its list shows (those in it at once, those
+// near it on the next turn); the others are drawn as they would look. A chip
+// keeps what it showed (its passage, or that it could not be had) when it is
+// let go of and made again. The first and the last chip are always made, so
+// the keyboard can enter the chips from either end, and the chip with the
+// focus makes its neighbours, so the keyboard walks them all.
 class MessageRow : public QWidget {
     Q_OBJECT
 public:
@@ -111,6 +112,8 @@ private:
     bool arrange();
     // Makes the chips that are wanted and lets go of those far from sight.
     void makeNearChips();
+    enum class Reach { sight, near };
+    void makeChips(Reach reach);
     void makeChip(qsizetype index);
     void unmakeChip(qsizetype index);
     void paintUnmadeChips(QPainter& painter, const QRect& area) const;
@@ -135,6 +138,8 @@ private:
     QList<QRect> m_chipPlaces;
     QList<CitationChip*> m_madeChips;
     std::optional<QRect> m_shownArea;
+    // The chips near sight are to be made on the next turn.
+    bool m_nearChipsDue = false;
     // The height at the width last asked; forgotten when a part changes.
     mutable int m_measuredWidth = -1;
     mutable int m_measuredHeight = 0;

@@ -249,7 +249,9 @@ private Q_SLOTS:
         QCOMPARE(row->message().id, u"a-9"_s);
         QCOMPARE(view.messageList()->message(8).id, u"q-9"_s);
         QCOMPARE(raisedRuns(row), (QStringList { u"3"_s, u"1,2"_s }));
-        QCOMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
+        // The chips out of sight as the list scrolls to the row are made a
+        // turn after those in it.
+        QTRY_COMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
         QCOMPARE(chipLabels(row), (QStringList { u"trecho"_s, u"trecho"_s, u"trecho"_s }));
         QTRY_VERIFY2(
             std::abs(bottomAgainstView(view, row)) <= 1, qPrintable(QString::number(bottomAgainstView(view, row))));
