@@ -368,7 +368,7 @@ int main(int argc, char** argv)
         return shown > 0 && chat.service.heldCount() >= std::min<qsizetype>(shown, connectionsPerHost);
     });
     settle(200);
-    const qsizetype asked = chat.service.heldCount();
+    const qsizetype asked = chat.shownChips().size();
     double passages = 0;
     bool arrived = false;
     {
