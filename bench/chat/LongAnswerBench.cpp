@@ -1,6 +1,6 @@
 // A conversation whose answer runs to 200 KB and cites 500 passages, against
-// one whose answer runs to 2 KB and cites 5, in the chat pane on a recorder
-// canvas, as the user meets them:
+// one whose answer runs to 2 KB and cites 5, in the chat pane on the paper of
+// the main window, as the user meets them:
 //
 // - opening: from the moment the conversation is chosen until the answer has
 //   been drawn, its messages fetched from the fake service on the way; the
@@ -8,13 +8,28 @@
 //   short (goal: at most 3);
 // - the longest stall of the event loop while the chips on screen receive
 //   their passages, all answered at once, and during a rescale of the
-//   window; each goal: under 50 ms.
+//   window; each goal: under 50 ms; every chip on screen must get its
+//   passage;
+// - the passages asked of the service while the list is scrolled down and
+//   up through the chips: each at most once;
+// - at rest: a 30 KB and the 200 KB answer, their passages answered at once,
+//   from the moment the conversation is chosen until the text is all laid
+//   out and its rows have drawn nothing for a while (goal: under 2 s); then
+//   the process's CPU time over 2 s, and what the rows drew or how often
+//   they were laid out meanwhile (goal: under 1 % of a core, and nothing).
 //
 // A stall is the longest time the event loop takes to come back to a timer
 // that asks to run every 2 ms. Waits run the event loop without sleeping
 // between turns.
+//
+// Run: build/bench/chat/LongAnswerBench. With "--idle <bytes> <seconds>" it
+// only opens an answer of that size (its passages answered at once), says
+// "open <pid>" on its output and stays open that long, for a probe from
+// outside (the CPU time in /proc/<pid>/stat).
 
 #include "Support/BundledFonts.h"
+#include "Support/ReporterLayout.h"
+#include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Chat/MessageList.h"
@@ -26,9 +41,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace ViewFixture;
 
@@ -37,6 +56,8 @@ namespace {
 constexpr int rounds = 7;
 constexpr double stallGoalMs = 50;
 constexpr double ratioGoal = 3;
+// What the network access manager keeps open to one host over plain HTTP.
+constexpr int connectionsPerHost = 6;
 
 bool runUntil(const std::function<bool()>& done, int limitMs = 60'000)
 {
@@ -108,12 +129,14 @@ Message answerOf(const QString& id, const QString& conversationID, int bytes, in
     return made;
 }
 
+enum class Passages { held, atOnce };
+
 struct Chat : ViewsFixture {
     using Page = PaneTesting::PaperPage<Zozodadi::ConversationView>;
     std::unique_ptr<Page> page;
     QString answerID;
 
-    Chat(int bytes, int citations)
+    Chat(int bytes, int citations, Passages passages = Passages::held)
     {
         Notebook book = notebook(notebookID, u"Caderno de campo"_s);
         book.externalProcessing = true;
@@ -132,17 +155,20 @@ struct Chat : ViewsFixture {
         service.route("GET", "/v1/notebooks/nb-1/productions", ViewFixture::answer(QList<Production>()));
         service.route("GET", "/v1/conversations/c-long/messages", ViewFixture::answer(QList { question, answer }));
         service.route("GET", "/v1/conversations/c-other/messages", ViewFixture::answer(QList { other }));
-        // Passages are held back until the benchmark lets them all go.
+        // Held, passages wait until the benchmark lets them all go.
         for (int i = 1; i <= citations; ++i) {
             PassageView passage = passageView(u"p-"_s + QString::number(i));
             passage.sourceTitle = u"Ata de março"_s;
             passage.locator.page = i;
             passage.text = u"O orçamento cresce."_s;
-            service.route("GET", "/v1/passages/p-" + QByteArray::number(i), FakeResponse::held(ViewFixture::answer(passage)));
+            const FakeResponse answered = ViewFixture::answer(passage);
+            service.route("GET", "/v1/passages/p-" + QByteArray::number(i),
+                passages == Passages::held ? FakeResponse::held(answered) : answered);
         }
         connected({ book });
         model->session()->setFocus(NotebookFocus::conversation(u"c-other"_s));
-        page = std::make_unique<Page>(environment(), 1, QSizeF(760, 720));
+        // The paper the main window shows the chat on.
+        page = std::make_unique<Page>(environment(), 1, Zozodadi::ReporterLayout::paper.size());
         page->canvas.show();
         runUntil([&] { return model->session()->messages().size() == 1; });
         settle();
@@ -159,6 +185,13 @@ struct Chat : ViewsFixture {
                 return list->row(i);
         }
         return nullptr;
+    }
+
+    // The layout of the answer's text, once its row is made.
+    const Zozodadi::ParagraphLayout* answerLayout() const
+    {
+        const Zozodadi::MessageRow* row = answerRow();
+        return row ? ChatFixture::textLayout(row) : nullptr;
     }
 
     // Milliseconds from choosing the conversation to the end of the turn
@@ -195,7 +228,51 @@ struct Chat : ViewsFixture {
         runUntil([&] { return model->session()->messages().size() == 1 && !answerRow(); });
         settle(50);
     }
+
+    // The chips of the answer some of which the list shows.
+    QList<Zozodadi::CitationChip*> shownChips() const
+    {
+        QList<Zozodadi::CitationChip*> chips;
+        const QWidget* viewport = view().scrollArea()->viewport();
+        if (const Zozodadi::MessageRow* row = answerRow()) {
+            for (Zozodadi::CitationChip* chip : row->chips()) {
+                if (QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()).intersects(viewport->rect()))
+                    chips << chip;
+            }
+        }
+        return chips;
+    }
+
+    // The passages asked of the service: requests, and passages asked.
+    std::pair<qsizetype, qsizetype> passagesAsked() const
+    {
+        qsizetype requests = 0;
+        QSet<QByteArray> asked;
+        for (const RecordedRequest& request : service.requests()) {
+            if (request.path().startsWith("/v1/passages/") && !request.repeated) {
+                ++requests;
+                asked << request.path();
+            }
+        }
+        return { requests, asked.size() };
+    }
 };
+
+double processCpuMs()
+{
+    timespec spent {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+// Runs the event loop for `ms` as an idle application does: asleep until
+// something happens.
+void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double median(QList<double> values)
 {
@@ -216,6 +293,57 @@ double opening(int bytes, int citations)
     return median(times);
 }
 
+struct Rest {
+    // From choosing the conversation until its text was all laid out and
+    // nothing had been drawn for a while; none when it never came to rest.
+    std::optional<double> settledMs;
+    double cpuShare = 0;
+    int paints = 0;
+    int layouts = 0;
+};
+
+constexpr int quietMs = 300;
+constexpr int restMs = 2000;
+constexpr double settleGoalMs = 2000;
+constexpr double restShareGoal = 1;
+
+Rest atRest(int bytes, int citations)
+{
+    Chat chat(bytes, citations, Passages::atOnce);
+    Rest rest;
+    ChatFixture::RowActivity activity(chat.view().messageList());
+    QElapsedTimer clock;
+    clock.start();
+    chat.open();
+    const bool settled = runUntil(
+        [&] {
+            const Zozodadi::ParagraphLayout* layout = chat.answerLayout();
+            return layout && layout->isExact() && activity.sinceLast.elapsed() >= quietMs;
+        },
+        20'000);
+    if (settled)
+        rest.settledMs = double(clock.elapsed() - quietMs);
+    const int paints = activity.paints, layouts = activity.layouts;
+    const double before = processCpuMs();
+    idleFor(restMs);
+    rest.cpuShare = (processCpuMs() - before) / restMs * 100;
+    rest.paints = activity.paints - paints;
+    rest.layouts = activity.layouts - layouts;
+    return rest;
+}
+
+// Opens an answer of `bytes` and stays open `seconds`, for a probe from
+// outside.
+int stayOpen(int bytes, int seconds)
+{
+    Chat chat(bytes, std::max(1, bytes / 400), Passages::atOnce);
+    chat.open();
+    std::printf("open %lld\n", qlonglong(QCoreApplication::applicationPid()));
+    std::fflush(stdout);
+    idleFor(seconds * 1000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,7 +351,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
-
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == u"--idle"_s)
+        return stayOpen(arguments.at(2).toInt(), arguments.at(3).toInt());
     const double small = opening(2'000, 5);
     const double large = opening(200'000, 500);
 
@@ -231,35 +361,50 @@ int main(int argc, char** argv)
     // passages; then every answer at once.
     Chat chat(200'000, 500);
     chat.open();
-    const auto shownChips = [&] {
-        QList<Zozodadi::CitationChip*> chips;
-        const QWidget* viewport = chat.view().scrollArea()->viewport();
-        if (const Zozodadi::MessageRow* row = chat.answerRow()) {
-            for (Zozodadi::CitationChip* chip : row->chips()) {
-                if (QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()).intersects(viewport->rect()))
-                    chips << chip;
-            }
-        }
-        return chips;
-    };
-    runUntil([&] { return chat.service.heldCount() >= shownChips().size() && !shownChips().isEmpty(); });
+    // The client sends as many requests at once as it keeps connections to
+    // the service; the others wait in its queue.
+    runUntil([&] {
+        const qsizetype shown = chat.shownChips().size();
+        return shown > 0 && chat.service.heldCount() >= std::min<qsizetype>(shown, connectionsPerHost);
+    });
     settle(200);
-    const qsizetype asked = chat.service.heldCount();
+    const qsizetype asked = chat.shownChips().size();
     double passages = 0;
+    bool arrived = false;
     {
         StallProbe probe;
         chat.service.releaseHeld();
-        const bool arrived = runUntil([&] {
-            // Chips that came on screen since ask too, and are answered at once.
-            chat.service.releaseHeld();
-            const QList<Zozodadi::CitationChip*> chips = shownChips();
-            return std::all_of(chips.cbegin(), chips.cend(), [](auto* chip) { return chip->passage().has_value(); });
-        }, 10'000);
+        arrived = runUntil(
+            [&] {
+                // Chips that came on screen since ask too, and are answered at once.
+                chat.service.releaseHeld();
+                const QList<Zozodadi::CitationChip*> chips = chat.shownChips();
+                return std::all_of(
+                    chips.cbegin(), chips.cend(), [](auto* chip) { return chip->passage().has_value(); });
+            },
+            10'000);
         runFor(300);
         passages = probe.longestMs();
         if (!arrived)
             std::fprintf(stderr, "the passages did not all arrive\n");
     }
+
+    // Down through the chips and back up, a screen at a time.
+    QScrollBar* bar = chat.view().scrollArea()->verticalScrollBar();
+    const int chipsTop = chat.view().messageList()->rowRect(1).top() + chat.answerRow()->chipRect(0).top();
+    for (int value = std::max(0, chipsTop - bar->pageStep()); value <= bar->maximum(); value += bar->pageStep() / 2) {
+        bar->setValue(value);
+        runFor(30);
+        chat.service.releaseHeld();
+    }
+    for (int value = bar->maximum(); value >= chipsTop - bar->pageStep(); value -= bar->pageStep() / 2) {
+        bar->setValue(value);
+        runFor(30);
+        chat.service.releaseHeld();
+    }
+    runFor(300);
+    chat.service.releaseHeld();
+    const auto [requests, distinct] = chat.passagesAsked();
 
     // The window drawn at another scale, and back.
     double rescale = 0;
@@ -270,13 +415,34 @@ int main(int argc, char** argv)
         rescale = std::max(rescale, probe.longestMs());
     }
 
+    const Rest middling = atRest(30'000, 75);
+    const Rest long_ = atRest(200'000, 500);
+
     std::printf("chat pane, opening the answer (median of %d):\n", rounds);
     std::printf("  2 KB, 5 citations:      %8.2f ms\n", small);
     std::printf("  200 KB, 500 citations:  %8.2f ms\n", large);
-    std::printf("longest stall while %lld chips receive their passages: %.2f ms (goal: under %.0f ms)\n",
-        qlonglong(asked), passages, stallGoalMs);
+    std::printf("longest stall while %lld chips receive their passages: %.2f ms (goal: under %.0f ms)%s\n",
+        qlonglong(asked), passages, stallGoalMs, arrived ? "" : "; not all arrived");
+    std::printf("passages asked while scrolling through the chips: %lld requests for %lld passages (goal: one each)\n",
+        qlonglong(requests), qlonglong(distinct));
     std::printf("longest stall while the window is rescaled: %.2f ms (goal: under %.0f ms)\n", rescale, stallGoalMs);
+    bool restful = true;
+    for (const auto& [name, rest] :
+        { std::pair { "30 KB, 75 citations", middling }, std::pair { "200 KB, 500 citations", long_ } }) {
+        if (rest.settledMs)
+            std::printf(
+                "%s: at rest %.0f ms after opening (goal: under %.0f ms); ", name, *rest.settledMs, settleGoalMs);
+        else
+            std::printf("%s: never at rest; ", name);
+        std::printf("then in %d ms: %.2f %% of a core, %d paints, %d layouts (goal: under %.0f %%, none)\n", restMs,
+            rest.cpuShare, rest.paints, rest.layouts, restShareGoal);
+        restful = restful && rest.settledMs && *rest.settledMs < settleGoalMs && rest.cpuShare < restShareGoal
+            && rest.paints == 0 && rest.layouts == 0;
+    }
     const double ratio = large / small;
     std::printf("ratio %.2f (goal at most %.0f)\n", ratio, ratioGoal);
-    return ratio <= ratioGoal && passages < stallGoalMs && rescale < stallGoalMs ? 0 : 1;
+    return ratio <= ratioGoal && passages < stallGoalMs && arrived && requests == distinct && rescale < stallGoalMs
+            && restful
+        ? 0
+        : 1;
 }

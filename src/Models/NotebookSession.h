@@ -11,6 +11,7 @@
 #include "Services/ServiceClient.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -194,7 +195,9 @@ public:
     // Asks the service to answer `message` again; merges the answer.
     QCoro::Task<void> retry(Message message);
     // The passage a citation points to, from the cache or the service; none
-    // when it cannot be fetched (a later call asks again).
+    // when it cannot be fetched (a later call asks again). A call for a
+    // passage already asked for and not yet answered waits for that answer
+    // instead of asking again.
     QCoro::Task<std::optional<PassageView>> passage(QString id);
 
     // ---- productions ---------------------------------------------------
@@ -332,6 +335,9 @@ private:
     std::optional<QString> m_sendError;
     QList<Passage> m_passages;
     PassageCache m_passageCache;
+    // The passages asked of the service and not answered yet, each finished
+    // once its answer is in the cache (or failed).
+    QHash<QString, QFuture<void>> m_passageRequests;
     std::optional<QString> m_actionError;
     QList<Production> m_productions;
     std::optional<ProductionDetail> m_productionDetail;

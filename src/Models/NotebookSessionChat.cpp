@@ -4,8 +4,11 @@
 #include "Models/NotebookSessionSteps.h"
 #include "Models/ZozodadiEvent.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <algorithm>
 
@@ -14,6 +17,8 @@ namespace Zozodadi {
 using namespace OperationSteps;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPassages, "studio.daziziv.zozodadi.Passages")
 
 const QString placeholderID = QStringLiteral("pendente");
 
@@ -279,22 +284,44 @@ QCoro::Task<std::optional<PassageView>> NotebookSession::passage(QString id)
 {
     if (const auto cached = m_passageCache.constFind(id); cached != m_passageCache.cend())
         co_return *cached;
+    QPointer<NotebookSession> self(this);
+    const auto keep = hold();
+    // Chips citing the same passage, or brought into sight again, ask while
+    // the first answer is on its way: they wait for that one.
+    if (const auto asked = m_passageRequests.constFind(id); asked != m_passageRequests.cend()) {
+        const QFuture<void> answered = *asked;
+        co_await answered;
+        if (!live(self))
+            co_return std::nullopt;
+        const auto cached = m_passageCache.constFind(id);
+        co_return cached != m_passageCache.cend() ? std::optional(*cached) : std::nullopt;
+    }
     const std::optional<ServiceClient> client = this->client();
     if (!client)
         co_return std::nullopt;
-    const auto keep = hold();
-    QPointer<NotebookSession> self(this);
+    QPromise<void> answered;
+    answered.start();
+    m_passageRequests.insert(id, answered.future());
     std::optional<PassageView> view;
+    QString failure;
     try {
         view = co_await client->passage(id);
     } catch (...) {
-        co_return std::nullopt;
+        failure = failureText();
     }
-    if (live(self)) {
+    if (self)
+        m_passageRequests.remove(id);
+    // The caller shows that the passage could not be had; why, only the
+    // log tells (nothing, for a session called off or gone).
+    if (live(self) && !view)
+        qCInfo(lcPassages).noquote() << QStringLiteral("Zozodadi: trecho %1: %2").arg(id, failure);
+    if (live(self) && view) {
         PassageCache cache = m_passageCache;
         cache.insert(id, *view);
         store(m_passageCache, std::move(cache), &NotebookSession::passageCacheChanged);
     }
+    // Those waiting read the cache.
+    answered.finish();
     co_return view;
 }
 

@@ -484,6 +484,37 @@ private Q_SLOTS:
         QCOMPARE(runTask(f.session->passage(u"q-2"_s)), std::nullopt);
         QCOMPARE(runTask(f.session->passage(u"q-1"_s)), std::optional(passageView(u"q-1"_s)));
     }
+
+    // Callers asking for a passage whose request is on its way wait for its
+    // answer: one request, whatever it brings. (That a failure is not kept
+    // is shown above.)
+    void passagesOnTheirWayAreShared_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("answered") << 200;
+        QTest::newRow("refused") << 500;
+    }
+    void passagesOnTheirWayAreShared()
+    {
+        QFETCH(int, status);
+        Chat f;
+        const std::optional<PassageView> answered = status == 200 ? std::optional(passageView(u"q-1"_s)) : std::nullopt;
+        f.service.route("GET", "/v1/passages/q-1",
+            FakeResponse::held(status == 200 ? answer(passageView(u"q-1"_s)) : refusal(status)));
+        QList<std::optional<PassageView>> results;
+        const auto ask = [&]() -> QCoro::Task<void> { results.append(co_await f.session->passage(u"q-1"_s)); };
+        for (int i = 0; i < 3; ++i)
+            ask();
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        settle();
+        QCOMPARE(f.count(u"GET /v1/passages/q-1"_s), 1);
+        ask();
+        QCOMPARE(f.service.releaseHeld(), 1);
+        QTRY_COMPARE(results.size(), 4);
+        QCOMPARE(results, QList<std::optional<PassageView>>(4, answered));
+        QCOMPARE(f.count(u"GET /v1/passages/q-1"_s), 1);
+        QCOMPARE(f.session->passageCache().contains(u"q-1"_s), status == 200);
+    }
 };
 
 QTEST_GUILESS_MAIN(NotebookSessionChatTest)

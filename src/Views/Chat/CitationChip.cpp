@@ -30,13 +30,18 @@ constexpr qreal trailingInset = 8;
 constexpr qreal verticalInset = 3;
 constexpr qreal gap = 5;
 
-// The words of a chip whose passage has not arrived.
+// The words of a chip whose passage has not arrived, and of one whose
+// passage could not be had.
 const QString unloadedLabel = QStringLiteral("trecho");
+const QString failedLabel = QStringLiteral("trecho indisponível");
 
 } // namespace
 
+const QString CitationChip::failureText = QStringLiteral("Não foi possível carregar este trecho.");
+
 struct CitationChip::Metrics {
     qreal scale;
+    bool failed;
     QFont badgeFont;
     QFont labelFont;
     QString number;
@@ -57,7 +62,7 @@ CitationChip::CitationChip(Citation citation, PassageLoader loader, QWidget* par
     // of room.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ReporterPressStyle::apply(this);
-    setPassage(std::nullopt);
+    setShown({});
     connect(m_watch, &VisibleAreaWatch::onScreenChanged, this, &CitationChip::onScreenChanged);
     connect(this, &QAbstractButton::clicked, this, &CitationChip::openPopover);
 }
@@ -69,24 +74,26 @@ CitationChip::~CitationChip()
     delete m_popover;
 }
 
-QString CitationChip::labelText(const std::optional<PassageView>& passage)
+QString CitationChip::labelText(const Shown& shown)
 {
-    return passage ? OutsideText::oneLine(PassageLabel::chip(*passage)) : unloadedLabel;
+    if (shown.passage)
+        return OutsideText::oneLine(PassageLabel::chip(*shown.passage));
+    return shown.failed ? failedLabel : unloadedLabel;
 }
 
 CitationChip::Metrics CitationChip::metrics() const
 {
-    return measure(m_citation.n, labelText(m_passage), designScale(this));
+    return measure(m_citation.n, m_shown, designScale(this));
 }
 
 QSize CitationChip::unloadedSize(qint64 number, qreal scale)
 {
-    return measure(number, unloadedLabel, scale).size;
+    return measure(number, Shown {}, scale).size;
 }
 
-QSize CitationChip::sizeFor(qint64 number, const std::optional<PassageView>& passage, qreal scale)
+QSize CitationChip::sizeFor(qint64 number, const Shown& shown, qreal scale)
 {
-    return measure(number, labelText(passage), scale).size;
+    return measure(number, shown, scale).size;
 }
 
 namespace {
@@ -112,13 +119,18 @@ const Words& wordsAt(const QString& words, qreal scale)
         return *found;
     if (known.size() >= 1024)
         known.clear();
+    // A new scale measures every chip's words again, in the turn that
+    // rescales the window: words that fit are shaped once, not twice.
     Words w;
     w.badgeFont = Theme::text(10.5 * scale, QFont::DemiBold);
     w.labelFont = Theme::text(11.5 * scale);
     const QFontMetricsF badgeMetrics(w.badgeFont), labelMetrics(w.labelFont);
     w.badgeHeight = badgeMetrics.height();
-    w.label = labelMetrics.elidedText(words, Qt::ElideRight, labelLimit * scale);
-    w.labelSize = QSizeF(std::min(labelLimit * scale, labelMetrics.horizontalAdvance(w.label)), labelMetrics.height());
+    const qreal limit = labelLimit * scale;
+    const qreal advance = labelMetrics.horizontalAdvance(words);
+    w.label = advance <= limit ? words : labelMetrics.elidedText(words, Qt::ElideRight, limit);
+    w.labelSize = QSizeF(
+        advance <= limit ? advance : std::min(limit, labelMetrics.horizontalAdvance(w.label)), labelMetrics.height());
     return *known.insert(key, std::move(w));
 }
 
@@ -139,12 +151,13 @@ qreal numberWidth(qint64 number, const QFont& badgeFont, qreal scale)
 
 } // namespace
 
-CitationChip::Metrics CitationChip::measure(qint64 number, const QString& words, qreal scale)
+CitationChip::Metrics CitationChip::measure(qint64 number, const Shown& shown, qreal scale)
 {
     Metrics m;
     m.scale = scale;
+    m.failed = !shown.passage && shown.failed;
     const qreal s = m.scale;
-    const Words& cut = wordsAt(words, s);
+    const Words& cut = wordsAt(labelText(shown), s);
     m.badgeFont = cut.badgeFont;
     m.labelFont = cut.labelFont;
     m.number = QString::number(number);
@@ -174,7 +187,7 @@ QSize CitationChip::sizeHint() const
     // again only when the words or the scale changed.
     const qreal scale = designScale(this);
     if (!m_sizeHint.isValid() || !qFuzzyCompare(scale, m_laidOutScale)) {
-        m_sizeHint = measure(m_citation.n, labelText(m_passage), scale).size;
+        m_sizeHint = measure(m_citation.n, m_shown, scale).size;
         m_laidOutScale = scale;
     }
     return m_sizeHint;
@@ -190,12 +203,11 @@ void CitationChip::paintEvent(QPaintEvent*)
     paint(painter, m, width());
 }
 
-void CitationChip::paint(
-    QPainter& painter, const QRect& place, qint64 number, const std::optional<PassageView>& passage, qreal scale)
+void CitationChip::paint(QPainter& painter, const QRect& place, qint64 number, const Shown& shown, qreal scale)
 {
     painter.save();
     painter.translate(place.topLeft());
-    paint(painter, measure(number, labelText(passage), scale), place.width());
+    paint(painter, measure(number, shown, scale), place.width());
     painter.restore();
 }
 
@@ -223,7 +235,7 @@ void CitationChip::paint(QPainter& painter, const Metrics& m, int width)
         shown = QFontMetricsF(m.labelFont).elidedText(m.label, Qt::ElideRight, labelArea.width());
     }
     painter.setFont(m.labelFont);
-    painter.setPen(Theme::inkDim);
+    painter.setPen(m.failed ? Theme::failure : Theme::inkDim);
     painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
@@ -236,53 +248,64 @@ bool CitationChip::hitButton(const QPoint& position) const
     return capsule.contains(QPointF(position) + QPointF(0.5, 0.5));
 }
 
-void CitationChip::setPassage(std::optional<PassageView> passage)
+void CitationChip::setShown(Shown shown)
 {
-    const bool changed = passage != m_passage;
-    m_passage = std::move(passage);
-    const QString brief = m_passage ? PassageLabel::shortLabel(*m_passage) : QString();
-    setToolTip(OutsideText::toolTip(brief));
+    // A passage that arrived is what the chip shows, whatever came before.
+    if (shown.passage)
+        shown.failed = false;
+    const bool changed = shown != m_shown;
+    m_shown = std::move(shown);
+    const std::optional<PassageView>& passage = m_shown.passage;
+    const QString brief = passage ? PassageLabel::shortLabel(*passage) : QString();
+    setToolTip(OutsideText::toolTip(passage ? brief : m_shown.failed ? failureText : QString()));
     setAccessibleName(QStringLiteral("Citação ") + QString::number(m_citation.n) + QStringLiteral(": ")
-        + (m_passage ? brief : unloadedLabel));
+        + (passage ? brief : labelText(m_shown)));
     if (!changed)
         return;
     m_sizeHint = QSize();
     updateGeometry();
     update();
-    if (m_popover)
-        m_popover->setPassage(m_passage);
-    Q_EMIT passageChanged();
+    if (m_popover) {
+        m_popover->setPassage(m_shown.passage);
+        m_popover->setFailed(m_shown.failed);
+    }
+    Q_EMIT shownChanged();
 }
 
 void CitationChip::onScreenChanged(bool onScreen)
 {
-    // Every change makes answers still on their way stale.
-    ++m_generation;
     if (onScreen)
-        load(this, m_loader, m_citation.passageId, m_generation);
+        ask();
 }
 
-QCoro::Task<> CitationChip::load(
-    QPointer<CitationChip> chip, PassageLoader loader, QString passageId, quint64 generation)
+void CitationChip::ask()
 {
-    std::optional<PassageView> passage;
-    try {
-        passage = co_await loader(passageId);
-    } catch (...) {
-        // A passage that cannot be had leaves the chip without one.
-        passage.reset();
-    }
+    // One ask at a time, and none once the passage is here: a chip that
+    // moves in and out of sight while its answer is on its way keeps
+    // waiting for that answer.
+    if (m_asking || m_shown.passage)
+        return;
+    m_asking = true;
+    load(this, m_loader, m_citation.passageId);
+}
+
+QCoro::Task<> CitationChip::load(QPointer<CitationChip> chip, PassageLoader loader, QString passageId)
+{
+    std::optional<PassageView> passage = co_await loader(passageId);
     CitationChip* self = chip.data();
-    if (!self || self->m_generation != generation)
+    if (!self)
         co_return;
-    self->setPassage(std::move(passage));
+    self->m_asking = false;
+    const bool failed = !passage;
+    self->setShown({ std::move(passage), failed });
 }
 
 void CitationChip::openPopover()
 {
     if (!m_popover) {
         m_popover = new PassagePopover(this);
-        m_popover->setPassage(m_passage);
+        m_popover->setPassage(m_shown.passage);
+        m_popover->setFailed(m_shown.failed);
     }
     m_popover->open();
 }

@@ -16,29 +16,45 @@ namespace Zozodadi {
 
 class VisibleAreaWatch;
 
-// Fetches the passage with the given id; none when it cannot be had. The
-// open notebook's passage operation, which answers from its cache when it
-// can.
+// Fetches the passage with the given id; none when it cannot be had. Never
+// throws. The open notebook's passage operation, which answers from its cache
+// when it can and shares a request already on its way.
 using PassageLoader = std::function<QCoro::Task<std::optional<PassageView>>(QString passageId)>;
 
 // The button of one citation: the number on an accent capsule and, beside
 // it, where the passage lies ("trecho" until the passage is loaded), cut at
 // 260 units. Hover help and the screen-reader label name the source and the
 // place once the passage is loaded. A click opens the passage's popover
-// below the chip.
+// below the chip. A passage that cannot be had turns the chip to its failure
+// state: "trecho indisponível" in the failure colour, with "Não foi possível
+// carregar este trecho." as its hover help and in its popover.
 //
-// Each time the chip comes into the part of its window that is on screen
-// (scrolled into view, not merely shown) it asks for its passage again, so a
-// long chat asks only for the chips in sight. An answer that arrives after
-// the chip left the screen, or after a newer ask, is dropped.
+// The chip asks for its passage when it comes into the part of its window
+// that is on screen (scrolled into view, not merely shown), so a long chat
+// asks only for the chips in sight. It asks once: an ask still on its way
+// when the chip leaves the screen is answered all the same, and a chip that
+// has its passage asks nothing more. Only a chip whose passage could not be
+// had asks again, the next time it comes into sight.
 class CitationChip : public QAbstractButton {
     Q_OBJECT
 public:
+    // What a chip shows beside its number: its passage once it arrived, or
+    // that it could not be had; before either, "trecho".
+    struct Shown {
+        std::optional<PassageView> passage;
+        bool failed = false;
+
+        bool operator==(const Shown&) const = default;
+    };
+
     CitationChip(Citation citation, PassageLoader loader, QWidget* parent = nullptr);
     ~CitationChip() override;
 
     const Citation& citation() const { return m_citation; }
-    const std::optional<PassageView>& passage() const { return m_passage; }
+    const std::optional<PassageView>& passage() const { return m_shown.passage; }
+    // The last ask found no passage.
+    bool failed() const { return m_shown.failed; }
+    const Shown& shown() const { return m_shown; }
     // The words beside the number, as shown (cut to fit).
     QString label() const;
     // The open popover, if any.
@@ -49,22 +65,26 @@ public:
 
     // Shows what is already known of the passage, as if it had just
     // arrived: a chip made again for a citation whose passage came before.
-    void setPassage(std::optional<PassageView> passage);
+    // One shown failed asks again when it comes on screen.
+    void setShown(Shown shown);
 
     // The size of a chip numbered `number` before its passage arrives, at
     // `scale` pixels per design unit: what a list needs to size a chip it
     // has not made yet.
     static QSize unloadedSize(qint64 number, qreal scale);
-    // The size of such a chip showing `passage`, none: "trecho".
-    static QSize sizeFor(qint64 number, const std::optional<PassageView>& passage, qreal scale);
+    // The size of such a chip showing `shown`.
+    static QSize sizeFor(qint64 number, const Shown& shown, qreal scale);
     // Draws, within `place`, a chip at rest numbered `number` that shows
-    // `passage`, as the chip itself draws: what stands in for a chip not
-    // made.
-    static void paint(
-        QPainter& painter, const QRect& place, qint64 number, const std::optional<PassageView>& passage, qreal scale);
+    // `shown`, as the chip itself draws: what stands in for a chip not made.
+    static void paint(QPainter& painter, const QRect& place, qint64 number, const Shown& shown, qreal scale);
+
+    // The hover help and the popover's words for a passage that cannot be
+    // had.
+    static const QString failureText;
 
 Q_SIGNALS:
-    void passageChanged();
+    // The passage arrived, or could not be had.
+    void shownChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,19 +93,21 @@ protected:
 private:
     struct Metrics;
     Metrics metrics() const;
-    static Metrics measure(qint64 number, const QString& label, qreal scale);
+    static Metrics measure(qint64 number, const Shown& shown, qreal scale);
     static void paint(QPainter& painter, const Metrics& m, int width);
-    static QString labelText(const std::optional<PassageView>& passage);
+    static QString labelText(const Shown& shown);
     void onScreenChanged(bool onScreen);
+    void ask();
     void openPopover();
-    static QCoro::Task<> load(QPointer<CitationChip> chip, PassageLoader loader, QString passageId, quint64 generation);
+    static QCoro::Task<> load(QPointer<CitationChip> chip, PassageLoader loader, QString passageId);
 
     Citation m_citation;
     PassageLoader m_loader;
-    std::optional<PassageView> m_passage;
+    Shown m_shown;
     VisibleAreaWatch* m_watch;
     QPointer<PassagePopover> m_popover;
-    quint64 m_generation = 0;
+    // An ask is on its way.
+    bool m_asking = false;
     mutable qreal m_laidOutScale = 0;
     mutable QSize m_sizeHint;
 };

@@ -169,7 +169,7 @@ MessageRow::MessageRow(Message message, PassageLoader loader, std::shared_ptr<co
             // A chip's size change reaches the row through its area.
             m_chipArea->installEventFilter(this);
         }
-        m_passages.resize(m_citations.size());
+        m_shown.resize(m_citations.size());
         m_chips.resize(m_citations.size());
     }
     applyLook(std::move(measure));
@@ -202,13 +202,16 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
     for (qsizetype i = 0; i < m_citations.size(); ++i) {
         if (m_chips.at(i))
             m_chipSizes[i] = QSizeF(m_chips.at(i)->sizeHint());
-        else if (m_passages.at(i))
-            m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_passages.at(i), s));
+        else if (m_shown.at(i) != CitationChip::Shown {})
+            m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_shown.at(i), s));
         else
             m_chipSizes[i] = m_measure->m_chips.value(i);
     }
     updateGeometry();
-    place();
+    // The part of the row its list shows was told at the old scale: the
+    // list tells it anew as it places the row at the new one, and the chips
+    // near it are made then.
+    arrange();
     update();
 }
 
@@ -345,10 +348,16 @@ void MessageRow::resizeEvent(QResizeEvent* event)
 
 void MessageRow::place()
 {
+    if (arrange())
+        makeNearChips();
+}
+
+bool MessageRow::arrange()
+{
     // Not given its place yet: laying a long text out at a width it will
     // never have would take long for nothing.
     if (!testAttribute(Qt::WA_Resized) || width() <= 0)
-        return;
+        return false;
     const Layout l = layout(width());
     m_text->setGeometry(l.text);
     if (m_failure) {
@@ -356,7 +365,7 @@ void MessageRow::place()
         m_retry->setGeometry(l.retry);
     }
     if (!m_chipArea)
-        return;
+        return false;
     m_chipArea->setGeometry(l.chips);
     // Moving a chip costs a look at every other: the chips move only when
     // their arrangement changed, not when the text above them grew.
@@ -372,7 +381,7 @@ void MessageRow::place()
             chip->setGeometry(m_chipPlaces.value(m_chips.indexOf(chip)));
         m_chipArea->update();
     }
-    makeNearChips();
+    return true;
 }
 
 QRect MessageRow::chipRect(qsizetype index) const
@@ -392,6 +401,24 @@ void MessageRow::setShownArea(const QRect& area)
 
 void MessageRow::makeNearChips()
 {
+    // The chips in sight are made at once, the others near it on the next
+    // turn: a rescale or a long scroll makes its drawn chips first (those
+    // near are drawn as they would look meanwhile).
+    makeChips(Reach::sight);
+    if (m_nearChipsDue)
+        return;
+    m_nearChipsDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nearChipsDue = false;
+            makeChips(Reach::near);
+        },
+        Qt::QueuedConnection);
+}
+
+void MessageRow::makeChips(Reach reach)
+{
     // Not placed yet: which chips are near is not known.
     if (!m_chipArea || m_chipPlaces.size() != m_chips.size())
         return;
@@ -408,7 +435,7 @@ void MessageRow::makeNearChips()
         const int reach = qRound(screens * shown.height());
         return shown.adjusted(0, -reach, 0, reach);
     };
-    const QRect near = around(0.5), kept = around(1);
+    const QRect near = around(reach == Reach::sight ? 0 : 0.5), kept = around(1);
     qsizetype focused = -1;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         if (m_chips.at(i) && m_chips.at(i)->hasFocus())
@@ -435,11 +462,10 @@ void MessageRow::makeNearChips()
 void MessageRow::makeChip(qsizetype index)
 {
     auto* chip = new CitationChip(m_citations.at(index), m_loader, m_chipArea);
-    if (m_passages.at(index))
-        chip->setPassage(m_passages.at(index));
-    connect(chip, &CitationChip::passageChanged, this, [this, chip] {
+    chip->setShown(m_shown.at(index));
+    connect(chip, &CitationChip::shownChanged, this, [this, chip] {
         if (const qsizetype i = m_chips.indexOf(chip); i >= 0)
-            m_passages[i] = chip->passage();
+            m_shown[i] = chip->shown();
     });
     // Its focus makes its neighbours, so the keyboard can go on to them.
     chip->installEventFilter(this);
@@ -473,7 +499,7 @@ void MessageRow::paintUnmadeChips(QPainter& painter, const QRect& area) const
     for (qsizetype i = 0; i < m_chipPlaces.size() && i < m_chips.size(); ++i) {
         const QRect& place = m_chipPlaces.at(i);
         if (!m_chips.at(i) && place.intersects(area))
-            CitationChip::paint(painter, place, m_citations.at(i).n, m_passages.at(i), m_scale);
+            CitationChip::paint(painter, place, m_citations.at(i).n, m_shown.at(i), m_scale);
     }
 }
 

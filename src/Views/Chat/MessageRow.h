@@ -25,11 +25,12 @@ namespace Zozodadi {
 // and a text whose height settles moves the chips' area, not each chip.
 //
 // Every chip has its place, so the row's height is exact, but a chip is made
-// only near the part of the row its list shows; the others are drawn as they
-// would look. A chip keeps the passage it was shown when it is let go of and
-// made again. The first and the last chip are always made, so the keyboard
-// can enter the chips from either end, and the chip with the focus makes its
-// neighbours, so the keyboard walks them all.
+// only near the part of the row its list shows (those in it at once, those
+// near it on the next turn); the others are drawn as they would look. A chip
+// keeps what it showed (its passage, or that it could not be had) when it is
+// let go of and made again. The first and the last chip are always made, so
+// the keyboard can enter the chips from either end, and the chip with the
+// focus makes its neighbours, so the keyboard walks them all.
 class MessageRow : public QWidget {
     Q_OBJECT
 public:
@@ -103,9 +104,16 @@ private:
     void applyLook(std::shared_ptr<const Measure> measure = nullptr);
     // The chips' sizes read again; true when one changed.
     bool readChipSizes();
+    // Sets the parts where they stand at the row's width, then makes the
+    // chips near what is shown.
     void place();
+    // The first half of that; false when the row has no chips to make or
+    // no place yet.
+    bool arrange();
     // Makes the chips that are wanted and lets go of those far from sight.
     void makeNearChips();
+    enum class Reach { sight, near };
+    void makeChips(Reach reach);
     void makeChip(qsizetype index);
     void unmakeChip(qsizetype index);
     void paintUnmadeChips(QPainter& painter, const QRect& area) const;
@@ -120,15 +128,18 @@ private:
     // The chips stand in an area of their own under the text, which moves
     // as one when the text's height changes.
     ChipArea* m_chipArea = nullptr;
-    // By chip, in the order shown: its citation, the passage it last showed,
-    // the chip if made, its size and its place in the area.
+    // By chip, in the order shown: its citation, what it last showed (its
+    // passage, or that it could not be had), the chip if made, its size and
+    // its place in the area.
     QList<Citation> m_citations;
-    QList<std::optional<PassageView>> m_passages;
+    QList<CitationChip::Shown> m_shown;
     QList<CitationChip*> m_chips;
     QList<QSizeF> m_chipSizes;
     QList<QRect> m_chipPlaces;
     QList<CitationChip*> m_madeChips;
     std::optional<QRect> m_shownArea;
+    // The chips near sight are to be made on the next turn.
+    bool m_nearChipsDue = false;
     // The height at the width last asked; forgotten when a part changes.
     mutable int m_measuredWidth = -1;
     mutable int m_measuredHeight = 0;

@@ -1,6 +1,7 @@
 #include "Views/Chat/PassagePopover.h"
 
 #include "Support/Theme.h"
+#include "Views/Chat/CitationChip.h"
 #include "Views/Chat/LoadingIndicator.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PassageLabel.h"
@@ -179,6 +180,18 @@ void PassagePopover::setPassage(std::optional<PassageView> passage)
         place();
 }
 
+void PassagePopover::setFailed(bool failed)
+{
+    if (failed == m_failed)
+        return;
+    m_failed = failed;
+    if (m_passage)
+        return;
+    rebuild();
+    if (isVisible())
+        place();
+}
+
 void PassagePopover::open()
 {
     place();
@@ -191,6 +204,11 @@ void PassagePopover::rebuild()
     const qreal factor = scale();
     if (m_passage) {
         m_content = new PassageContent(*m_passage, factor, this);
+        m_layout->addWidget(m_content);
+    } else if (m_failed) {
+        auto* failure = plainLabel(CitationChip::failureText, Theme::failure, Theme::text(13 * factor), true, this);
+        failure->setObjectName(QStringLiteral("passageFailure"));
+        m_content = failure;
         m_layout->addWidget(m_content);
     } else {
         // The indicator stands alone, centred in the popover's width.

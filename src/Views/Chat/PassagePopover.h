@@ -14,7 +14,8 @@ namespace Zozodadi {
 // The popover of a cited passage: a window 380 units wide that opens below
 // its anchor (above it when the screen has no room below), with its arrow
 // on the anchor's edge. While it has no passage it holds only the loading
-// indicator; given one, it turns into the passage in place: the source's
+// indicator, or, once the passage could not be had, the words that say so
+// in the failure colour; given one, it turns into the passage in place: the source's
 // badge, title and location, the note of a passage the service composed
 // itself, and the text, which scrolls once it is taller than 260 units.
 //
@@ -34,6 +35,9 @@ public:
 
     const std::optional<PassageView>& passage() const { return m_passage; }
     void setPassage(std::optional<PassageView> passage);
+    // The passage could not be had; shown while there is none.
+    bool isFailed() const { return m_failed; }
+    void setFailed(bool failed);
 
     // Places the popover at its anchor and shows it.
     void open();
@@ -64,6 +68,7 @@ private:
     std::optional<PassageView> m_passage;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
+    bool m_failed = false;
     bool m_below = true;
     qreal m_arrowX = 0;
     bool m_translucent = false;

@@ -62,24 +62,26 @@ ParagraphLayout::~ParagraphLayout() = default;
 void ParagraphLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     // A new width, font or option lays out the whole document again with
-    // nothing removed; anything else changed the text or its formats.
+    // nothing removed; anything else changed the text or its formats. A
+    // text edit sets its width again at every resize, also the width it
+    // has: that changes nothing, and nothing is drawn again.
     const QTextDocument* doc = document();
     const bool relayoutOnly = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()
         && qsizetype(m_paragraphs.size()) == doc->blockCount();
     if (!relayoutOnly)
         m_contentDirty = true;
-    sync();
-    Q_EMIT update(QRectF(0, 0, unbounded, unbounded));
+    if (sync())
+        Q_EMIT update(QRectF(0, 0, unbounded, unbounded));
 }
 
-void ParagraphLayout::sync() const
+bool ParagraphLayout::sync() const
 {
     const QTextDocument* doc = document();
     const qreal width = doc->pageSize().width();
     const QFont font = doc->defaultFont();
     const QTextOption option = doc->defaultTextOption();
     if (!m_contentDirty && width == m_width && font == m_font && sameOption(option, m_option))
-        return;
+        return false;
 
     if (m_contentDirty || qsizetype(m_paragraphs.size()) != doc->blockCount()) {
         m_paragraphs.assign(size_t(doc->blockCount()), Paragraph {});
@@ -102,8 +104,9 @@ void ParagraphLayout::sync() const
     m_font = font;
     m_option = option;
     m_exactHeight = m_exactLines = m_exactChars = m_wrappedLines = 0;
+    m_exactCount = 0;
     m_stackDirty = true;
-
+    return true;
 }
 
 void ParagraphLayout::layOutParagraph(const QTextBlock& block, Paragraph& paragraph) const
@@ -156,21 +159,33 @@ void ParagraphLayout::layOutParagraph(const QTextBlock& block, Paragraph& paragr
         m_wrappedLines += lines;
     }
     m_stackDirty = true;
+    ++m_exactCount;
     ++m_laidOut;
+}
+
+qint64 ParagraphLayout::lineStep() const
+{
+    // A line as tall as those laid out so far; before any, as the face says.
+    if (m_exactLines > 0)
+        return m_exactHeight / m_exactLines;
+    const QFontMetricsF metrics(m_font);
+    const QTextBlockFormat format = document()->begin().blockFormat();
+    return fixed(format.lineHeight(std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()), 1));
+}
+
+qreal ParagraphLayout::charactersPerLine(qreal width) const
+{
+    // As full as the lines laid out so far, in proportion to the width;
+    // before any, as the face says.
+    if (m_wrappedLines > 0 && m_width > 0)
+        return std::max(1.0, qreal(m_exactChars) / qreal(m_wrappedLines) * width / m_width);
+    return std::max(1.0, width / std::max(1.0, QFontMetricsF(m_font).averageCharWidth()));
 }
 
 void ParagraphLayout::estimate() const
 {
-    // A line as tall, and as full, as those laid out so far; before any,
-    // as the face and the width say.
-    const QFontMetricsF metrics(m_font);
-    const QTextBlockFormat format = document()->begin().blockFormat();
-    const qint64 step = m_exactLines > 0
-        ? m_exactHeight / m_exactLines
-        : fixed(format.lineHeight(std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()), 1));
-    const qreal perLine = m_wrappedLines > 0
-        ? qreal(m_exactChars) / qreal(m_wrappedLines)
-        : std::max(1.0, m_width / std::max(1.0, metrics.averageCharWidth()));
+    const qint64 step = lineStep();
+    const qreal perLine = charactersPerLine(m_width);
     for (Paragraph& paragraph : m_paragraphs) {
         if (paragraph.exact)
             continue;
@@ -258,8 +273,24 @@ void ParagraphLayout::layOut(qreal top, qreal bottom) const
 bool ParagraphLayout::isExact() const
 {
     sync();
-    return std::all_of(
-        m_paragraphs.cbegin(), m_paragraphs.cend(), [](const Paragraph& paragraph) { return paragraph.exact; });
+    return m_exactCount == qsizetype(m_paragraphs.size());
+}
+
+qreal ParagraphLayout::estimatedHeight(qreal width) const
+{
+    sync();
+    if (width == m_width)
+        return documentSize().height();
+    const qint64 step = lineStep();
+    const qreal perLine = charactersPerLine(width);
+    qint64 height = 0;
+    for (const Paragraph& paragraph : m_paragraphs) {
+        const qint64 lines = paragraph.length == 0 || width < 0
+            ? 1
+            : std::max<qint64>(1, qint64(std::ceil(paragraph.length / perLine)));
+        height += lines * step;
+    }
+    return pixels(height);
 }
 
 qreal ParagraphLayout::idealWidth() const
@@ -279,7 +310,8 @@ qreal ParagraphLayout::idealWidth() const
 
 QSizeF ParagraphLayout::documentSize() const
 {
-    const qreal height = pixels(total());
+    m_read = total();
+    const qreal height = pixels(m_read);
     if (m_width >= 0)
         return QSizeF(m_width, height);
     qreal widest = 0;
@@ -335,12 +367,26 @@ int ParagraphLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy)
     return -1;
 }
 
+QRectF ParagraphLayout::drawnArea(const QPainter& painter, const PaintContext& context) const
+{
+    // Without a clip of the context's or the painter's own, what the device
+    // shows: a paint that names no area never lays the whole text out.
+    if (context.clip.isValid())
+        return context.clip;
+    if (painter.hasClipping())
+        return painter.clipBoundingRect();
+    if (const QPaintDevice* device = painter.device())
+        return painter.deviceTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    return QRectF(0, 0, unbounded, pixels(total()));
+}
+
 void ParagraphLayout::draw(QPainter* painter, const PaintContext& context)
 {
-    const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, unbounded, pixels(total()));
+    const QRectF clip = drawnArea(*painter, context);
     layOut(clip.top(), clip.bottom());
-    // What is on screen comes first; the rest from the next turns on.
-    if (m_refining && !m_refine.isActive() && !isExact())
+    // What is on screen comes first; the rest from the next turns on, and
+    // a height changed by what was laid out here is told then.
+    if (m_refining && !m_refine.isActive() && (!isExact() || total() != m_read))
         m_refine.start(0, this);
     const qsizetype first = paragraphAt(clip.top());
     if (first < 0)
@@ -389,7 +435,6 @@ void ParagraphLayout::timerEvent(QTimerEvent* event)
 
 void ParagraphLayout::refineStep()
 {
-    const qint64 before = total();
     QElapsedTimer clock;
     clock.start();
     qint64 changedFrom = -1;
@@ -410,10 +455,9 @@ void ParagraphLayout::refineStep()
     }
     if (!left)
         m_refine.stop();
-    const qint64 after = total();
     if (changedFrom >= 0)
         Q_EMIT update(QRectF(0, pixels(changedFrom), unbounded, unbounded));
-    if (after != before)
+    if (total() != m_read)
         Q_EMIT documentSizeChanged(documentSize());
 }
 

@@ -18,6 +18,11 @@ namespace Zozodadi {
 // document short enough is laid out whole when first measured or drawn at a
 // width, so its height is exact from the start.
 //
+// It converges: a change of height is told once, on a later turn, whatever
+// laid the paragraph out, and once every paragraph is laid out nothing more
+// is told or drawn until the text, the width, the face or the options
+// change. A width set again unchanged costs nothing.
+//
 // Lines stand where the standard layout puts them, for the documents a text
 // block writes: one frame without margins, paragraphs with a line distance.
 class ParagraphLayout : public QAbstractTextDocumentLayout {
@@ -41,6 +46,9 @@ public:
 
     // Every paragraph laid out.
     bool isExact() const;
+    // The height the document would take at `width`, estimated from the
+    // lines laid out at the width it has; nothing is laid out or forgotten.
+    qreal estimatedHeight(qreal width) const;
     // Lays out every paragraph left; the widest line.
     qreal idealWidth() const;
     // Lays out the paragraphs that reach into [top, bottom).
@@ -65,15 +73,22 @@ private:
         qreal natural = 0;
     };
 
-    // Catches up with changes of text, width, font or options.
-    void sync() const;
+    // Catches up with changes of text, width, font or options; true when
+    // there were any.
+    bool sync() const;
     void estimate() const;
+    // The height of a line not laid out, and how many characters it holds
+    // at `width`, as the lines laid out so far say.
+    qint64 lineStep() const;
+    qreal charactersPerLine(qreal width) const;
     void layOutParagraph(const QTextBlock& block, Paragraph& paragraph) const;
     // The tops of the paragraphs again, the layouts placed there.
     void restack() const;
     // The paragraph standing at `y`, clamped to the document.
     qsizetype paragraphAt(qreal y) const;
     qint64 total() const;
+    // The part of the document a paint reaches, in its coordinates.
+    QRectF drawnArea(const QPainter& painter, const PaintContext& context) const;
     void refineStep();
 
     mutable std::vector<Paragraph> m_paragraphs;
@@ -88,7 +103,11 @@ private:
     mutable qint64 m_exactLines = 0;
     mutable qint64 m_exactChars = 0;
     mutable qint64 m_wrappedLines = 0;
+    mutable qsizetype m_exactCount = 0;
     mutable int m_laidOut = 0;
+    // The height last read, by documentSize(); a height that differs from
+    // it is told.
+    mutable qint64 m_read = -1;
     bool m_refining = false;
     QBasicTimer m_refine;
 };

@@ -27,7 +27,17 @@ TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
     fill(m_document.get(), kind, text, look);
 }
 
-TextBlock::Measure::~Measure() = default;
+TextBlock::Measure::~Measure()
+{
+    // A long text's document takes a while to take apart, and goes in the
+    // turn that replaced it (a new scale, a new text): it goes on a later
+    // one, laying out nothing meanwhile.
+    if (m_document && m_document->characterCount() > ParagraphLayout::wholeAtOnce) {
+        m_layout->setRefining(false);
+        m_document.release()->deleteLater();
+    }
+}
+
 TextBlock::Measure::Measure(Measure&&) noexcept = default;
 TextBlock::Measure& TextBlock::Measure::operator=(Measure&&) noexcept = default;
 
@@ -54,7 +64,13 @@ TextBlock::Measure::AtWidth TextBlock::Measure::at(int width, bool wholly) const
     }
     // A block lays the document out at its own width, and keeps it there:
     // a size asked at another width is taken there and the width given back.
+    // A long text would lose every line laid out for the block, and be laid
+    // out again, at each such question (a list's size hint, a scroll area
+    // trying its width without the scroll bar): its height there is
+    // estimated instead.
     const qreal shown = m_document->textWidth();
+    if (m_shown && shown != width && !wholly && m_document->characterCount() > ParagraphLayout::wholeAtOnce)
+        return { width, int(std::ceil(m_layout->estimatedHeight(width))), width };
     m_document->setTextWidth(width);
     AtWidth sizes { width, 0, 0 };
     sizes.height = int(std::ceil(m_layout->documentSize().height()));

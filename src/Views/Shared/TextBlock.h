@@ -60,7 +60,8 @@ public:
         // for it only when asked.
         int naturalWidth() const;
         // The height so far: exact for a short text, estimated in part for
-        // a long one until it is all laid out.
+        // a long one until it is all laid out, and wholly for a long one at
+        // a width other than the one a block shows it at.
         int heightForWidth(int width) const;
         // The width of the widest line when the text is broken at `width`.
         int usedWidth(int width) const;

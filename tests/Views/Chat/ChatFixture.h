@@ -10,13 +10,17 @@
 #include "Views/Chat/MessageList.h"
 #include "Views/Chat/MessageRow.h"
 #include "Views/Shared/PaperPage.h"
+#include "Views/Shared/ParagraphLayout.h"
+#include "Views/Shared/TextBlock.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <memory>
@@ -160,6 +164,52 @@ inline int lastRowAgainstView(const ConversationView& view)
     const QWidget* viewport = view.scrollArea()->viewport();
     const QRect row = list->rowRect(list->count() - 1);
     return list->mapTo(viewport, QPoint(0, row.bottom() + 1)).y() - viewport->height();
+}
+
+// Counts what the rows of a list draw and how often they are laid out again
+// (told their size changed, or given another), and when that last happened.
+class RowActivity : public QObject {
+public:
+    explicit RowActivity(const MessageList* list)
+        : m_list(list)
+    {
+        qApp->installEventFilter(this);
+        sinceLast.start();
+    }
+    ~RowActivity() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+    int layouts = 0;
+    QElapsedTimer sinceLast;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        const MessageRow* row = nullptr;
+        for (const QWidget* at = widget; at && at != m_list && !row; at = at->parentWidget())
+            row = qobject_cast<const MessageRow*>(at);
+        if (!row)
+            return false;
+        const bool paint = event->type() == QEvent::Paint;
+        const bool layout
+            = widget == row && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize);
+        paints += paint;
+        layouts += layout;
+        if (paint || layout)
+            sinceLast.start();
+        return false;
+    }
+
+private:
+    const MessageList* m_list;
+};
+
+// The layout of the text of a message's row.
+inline const ParagraphLayout* textLayout(const MessageRow* row)
+{
+    const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
+    return qobject_cast<const ParagraphLayout*>(text->document()->documentLayout());
 }
 
 } // namespace ChatFixture

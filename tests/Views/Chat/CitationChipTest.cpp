@@ -124,6 +124,13 @@ QCoro::Task<std::optional<PassageView>> fetchPassage(ServiceClient client, QStri
     }
 }
 
+// Lets the chips hear of what moved, and ask.
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+}
+
 // A page of the design space at `scale`: the paper a pane draws on, placed
 // on a recorder canvas so its widgets take the canvas's scale.
 struct Page {
@@ -287,8 +294,9 @@ private Q_SLOTS:
                                  << QStringLiteral("Citação 7: Relatório anual · página 3");
         QTest::newRow("nowhere-in-particular") << std::optional(passageView(QStringLiteral("p"), title)) << title
                                                << title << QStringLiteral("Citação 7: Relatório anual");
-        QTest::newRow("never-loads") << std::optional<PassageView>() << QStringLiteral("trecho") << QString()
-                                     << QStringLiteral("Citação 7: trecho");
+        QTest::newRow("cannot-be-had") << std::optional<PassageView>() << QStringLiteral("trecho indisponível")
+                                       << QStringLiteral("Não foi possível carregar este trecho.")
+                                       << QStringLiteral("Citação 7: trecho indisponível");
         QTest::newRow("markup-in-title") << std::optional(passageView(QStringLiteral("p"), QStringLiteral("<b>x</b>")))
                                          << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>")
                                          << QStringLiteral("Citação 7: <b>x</b>");
@@ -385,9 +393,9 @@ private Q_SLOTS:
     }
 
     // A chip asks for its passage when it comes into the visible part of its
-    // scroll area, not when it is merely shown, and again each time it
-    // comes back into view.
-    void asksOnlyWhenScrolledIntoView()
+    // scroll area, not when it is merely shown; once it has it, it asks no
+    // more, however often it comes back into view.
+    void asksOnceWhenScrolledIntoView()
     {
         PassageDesk desk;
         LongChat chat(50, desk);
@@ -407,22 +415,25 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.asked, last);
         QVERIFY(!last.contains(first.first()));
 
+        // Back at the top, and in a window hidden and shown again, the chips
+        // show what they have.
         desk.asked.clear();
         chat.scrollTo(0);
-        QTRY_COMPARE(desk.asked, first);
-
-        // A hidden window has nothing on screen; shown again, its chips ask
-        // again.
-        desk.asked.clear();
         chat.area.hide();
         QCoreApplication::processEvents();
         chat.area.show();
-        QTRY_COMPARE(desk.asked, first);
+        QVERIFY(QTest::qWaitForWindowExposed(&chat.area));
+        settle();
+        QCOMPARE(desk.asked, QStringList());
+        for (CitationChip* chip : chat.chips)
+            QCOMPARE(chip->passage().has_value(),
+                first.contains(chip->citation().passageId) || last.contains(chip->citation().passageId));
     }
 
-    // An answer that arrives after its chip left the view, or after a newer
-    // ask, is dropped; the chip keeps the answer to its newest ask.
-    void lateAnswersAreDropped()
+    // An ask on its way when its chip leaves the view is answered all the
+    // same, and the chip asks nothing more meanwhile, however often it
+    // comes and goes; the chip keeps the answer.
+    void answersOnTheirWayAreKept()
     {
         PassageDesk desk;
         desk.holding = true;
@@ -430,28 +441,71 @@ private Q_SLOTS:
         CitationChip* chip = chat.chips.first();
         chat.area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chat.area));
-        QTRY_VERIFY(desk.asked.contains(QStringLiteral("p0")));
-        const int firstAsk = int(desk.asked.indexOf(QStringLiteral("p0")));
+        QTRY_VERIFY(desk.asked.contains(u"p0"_s));
+        const int ask = int(desk.asked.indexOf(u"p0"_s));
+        for (int i = 0; i < 3; ++i) {
+            chat.scrollTo(chat.area.verticalScrollBar()->maximum());
+            settle();
+            chat.scrollTo(0);
+            settle();
+        }
+        QCOMPARE(desk.asked.count(u"p0"_s), 1);
 
         chat.scrollTo(chat.area.verticalScrollBar()->maximum());
-        desk.answer(firstAsk);
-        QVERIFY(!chip->passage());
-        QCOMPARE(chip->label(), QStringLiteral("trecho"));
-
-        chat.scrollTo(0);
-        QTRY_COMPARE(desk.asked.count(QStringLiteral("p0")), 2);
-        const int secondAsk = int(desk.asked.lastIndexOf(QStringLiteral("p0")));
-        chat.scrollTo(chat.area.verticalScrollBar()->maximum());
-        chat.scrollTo(0);
-        QTRY_COMPARE(desk.asked.count(QStringLiteral("p0")), 3);
-        const int thirdAsk = int(desk.asked.lastIndexOf(QStringLiteral("p0")));
-
-        desk.answer(thirdAsk);
+        desk.answer(ask);
         QVERIFY(chip->passage());
-        QCOMPARE(chip->passage()->ordinal, thirdAsk);
-        QCOMPARE(chip->label(), QStringLiteral("página 1"));
-        desk.answer(secondAsk);
-        QCOMPARE(chip->passage()->ordinal, thirdAsk);
+        QCOMPARE(chip->passage()->ordinal, ask);
+        QCOMPARE(chip->label(), u"página 1"_s);
+        chat.scrollTo(0);
+        settle();
+        QCOMPARE(desk.asked.count(u"p0"_s), 1);
+    }
+
+    // A passage that cannot be had turns the chip, and its open popover, to
+    // the failure state; the chip asks again the next time it comes into
+    // view, and shows the passage that then arrives.
+    void aPassageThatCannotBeHad()
+    {
+        PassageDesk desk;
+        desk.holding = true;
+        LongChat chat(20, desk);
+        desk.known.remove(u"p0"_s);
+        CitationChip* chip = chat.chips.first();
+        chat.area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat.area));
+        QTRY_VERIFY(desk.asked.contains(u"p0"_s));
+        click(chip);
+        PassagePopover* popover = chip->popover();
+        QVERIFY(popover && popover->findChild<QWidget*>(u"passageLoading"_s));
+        const QSize asking = chip->sizeHint();
+
+        desk.answer(int(desk.asked.indexOf(u"p0"_s)));
+        QVERIFY(chip->failed());
+        QCOMPARE(chip->label(), u"trecho indisponível"_s);
+        QCOMPARE(shownHelp(chip), u"Não foi possível carregar este trecho."_s);
+        QCOMPARE(chip->accessibleName(), u"Citação 1: trecho indisponível"_s);
+        QVERIFY(chip->sizeHint().width() > asking.width());
+        QCOMPARE(chip->popover(), popover);
+        QVERIFY(!popover->findChild<QWidget*>(u"passageLoading"_s));
+        auto* failure = popover->findChild<QLabel*>(u"passageFailure"_s);
+        QVERIFY(failure && failure->isVisible());
+        QCOMPARE(failure->text(), u"Não foi possível carregar este trecho."_s);
+        QCOMPARE(failure->palette().color(QPalette::WindowText), Theme::failure);
+        grabPopover(popover, u"passage-popover-failed-1.00"_s);
+        popover->close();
+        QTRY_VERIFY(!chip->popover());
+
+        // Staying in view, it does not ask again by itself.
+        settle();
+        QCOMPARE(desk.asked.count(u"p0"_s), 1);
+        desk.known.insert(u"p0"_s, passageView(u"p0"_s, u"Fonte 0"_s, onPage(1)));
+        chat.scrollTo(chat.area.verticalScrollBar()->maximum());
+        chat.scrollTo(0);
+        QTRY_COMPARE(desk.asked.count(u"p0"_s), 2);
+        desk.answer(int(desk.asked.lastIndexOf(u"p0"_s)));
+        QVERIFY(!chip->failed());
+        QCOMPARE(chip->label(), u"página 1"_s);
+        QCOMPARE(chip->accessibleName(), u"Citação 1: Fonte 0 · página 1"_s);
     }
 
     // A chip destroyed while its ask is on its way is not touched by the
@@ -827,12 +881,13 @@ private Q_SLOTS:
         Locator longSection;
         longSection.section = QStringLiteral("Um capítulo de título muito comprido que não cabe inteiro no botão");
         desk.known.insert(QStringLiteral("f"), passageView(QStringLiteral("f"), QStringLiteral("Tese"), longSection));
+        // "g" cannot be had.
 
-        Page page(scale, QSizeF(420, 120));
+        Page page(scale, QSizeF(420, 150));
         auto* flow = new FlowLayout(page.paper);
         flow->setContentsMargins(QMargins(8, 8, 8, 8) * page.scale());
         const QStringList ids { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-            QStringLiteral("e"), QStringLiteral("f") };
+            QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g") };
         QList<CitationChip*> chips;
         for (int i = 0; i < ids.size(); ++i) {
             chips.append(new CitationChip(Citation { i == 5 ? 128 : i + 1, ids[i] }, desk.loader(), page.paper));
@@ -862,6 +917,22 @@ private Q_SLOTS:
         QVERIFY2(ReviewGrab::distance(wash, ReviewGrab::blend(Theme::accent, Theme::background, 0.14)) <= 6,
             qPrintable(wash.name()));
         QVERIFY(unloaded != loaded);
+        // The chip whose passage cannot be had says so, in the failure
+        // colour where the others' words are dimmed.
+        const CitationChip* failed = chips.last();
+        QCOMPARE(failed->label(), u"trecho indisponível"_s);
+        const auto inked = [&](const CitationChip* chip, const QColor& colour) {
+            const QRect words = chip->geometry().adjusted(chip->width() / 3, 0, 0, 0);
+            for (int y = words.top(); y <= words.bottom(); ++y) {
+                for (int x = words.left(); x <= words.right(); ++x) {
+                    if (ReviewGrab::distance(loaded.pixelColor(x, y), colour) <= 30)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(inked(failed, Theme::failure));
+        QVERIFY(!inked(chips.first(), Theme::failure));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Support/ReporterLayout.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/CitationChip.h"
@@ -7,6 +8,7 @@
 #include "Views/Chat/PrivacyBanner.h"
 #include "Views/Chat/Thinking.h"
 #include "Views/Shared/EmptyState.h"
+#include "Views/Shared/ParagraphLayout.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 
@@ -110,6 +112,77 @@ QSet<QString> passagesAsked(const Chat& f)
     return ids;
 }
 
+// About `bytes` of answer (UTF-8) in paragraphs of a few sentences, citing
+// passages p-1 to p-`citations` in turn, a mark every few sentences.
+Message longAnswer(const QString& id, const QString& conversationID, int bytes, int citations)
+{
+    const QStringList sentences { u"A assembleia aprovou o orçamento do ano com duas abstenções."_s,
+        u"A tesouraria mostrou que as contas do semestre fecharam no azul, mas por pouco."_s,
+        u"Ficou decidido que a eleição da nova coordenação será em junho, com chapa única até agora."_s,
+        u"Os associados pediram que a ata seja lida no começo da próxima reunião."_s };
+    QString text;
+    qsizetype size = 0;
+    int n = 0;
+    const int everyFew = std::max(1, bytes / 110 / citations);
+    for (int sentence = 0; size < bytes; ++sentence) {
+        QString piece = sentences.at(sentence % sentences.size());
+        if (sentence % everyFew == everyFew - 1 && n < citations)
+            piece += u" ["_s + QString::number(++n) + u']';
+        piece += sentence % 6 == 5 ? u"\n\n"_s : u" "_s;
+        size += piece.toUtf8().size();
+        text += piece;
+    }
+    while (n < citations)
+        text += u" ["_s + QString::number(++n) + u']';
+    QList<Citation> citing;
+    for (int i = 1; i <= citations; ++i)
+        citing.append({ i, u"p-"_s + QString::number(i) });
+    return said(id, conversationID, MessageRole::assistant, text, citing);
+}
+
+// Answers every passage asked for, at once or, held, when the test lets go.
+void answerPassages(Chat& f, bool held = false)
+{
+    f.service.setFallback([held](const RecordedRequest& request) {
+        if (!request.path().startsWith("/v1/passages/"))
+            return FakeResponse::json(404, R"({"detail":"Not Found"})");
+        const QString id = QString::fromUtf8(request.path()).section(u'/', -1);
+        const FakeResponse passage = answer(passageOn(id, u"Ata de março"_s, id.mid(2).toInt(), u"t"_s));
+        return held ? FakeResponse::held(passage) : passage;
+    });
+}
+
+// A conversation "c-long" with a question and a long answer, "a-long", and
+// a short one, "c-short", shown first.
+void holdALongAnswer(Chat& f, int bytes, int citations)
+{
+    f.hold(u"c-long"_s,
+        { said(u"q-long"_s, u"c-long"_s, MessageRole::user, u"O que a assembleia decidiu?"_s),
+            longAnswer(u"a-long"_s, u"c-long"_s, bytes, citations) });
+    f.hold(u"c-short"_s, { said(u"q-short"_s, u"c-short"_s, MessageRole::user, u"Outra pergunta?"_s) });
+}
+
+// Chooses the long conversation, as the user does, and waits for its answer.
+MessageRow* chooseTheLongAnswer(Chat& f)
+{
+    f.session().setFocus(NotebookFocus::conversation(u"c-long"_s));
+    const MessageList* list = f.view().messageList();
+    if (!QTest::qWaitFor([&] { return list->count() == 2 && list->row(1); }))
+        return nullptr;
+    return list->row(1);
+}
+
+// Per passage, how many requests the client made for it.
+QHash<QString, int> passageRequests(const Chat& f)
+{
+    QHash<QString, int> asked;
+    for (const RecordedRequest& request : f.service.requests()) {
+        if (request.path().startsWith("/v1/passages/") && !request.repeated)
+            ++asked[QString::fromUtf8(request.path()).section(u'/', -1)];
+    }
+    return asked;
+}
+
 } // namespace
 
 // The chat pane on a model connected to the fake service, driven as a user
@@ -176,7 +249,9 @@ private Q_SLOTS:
         QCOMPARE(row->message().id, u"a-9"_s);
         QCOMPARE(view.messageList()->message(8).id, u"q-9"_s);
         QCOMPARE(raisedRuns(row), (QStringList { u"3"_s, u"1,2"_s }));
-        QCOMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
+        // The chips out of sight as the list scrolls to the row are made a
+        // turn after those in it.
+        QTRY_COMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
         QCOMPARE(chipLabels(row), (QStringList { u"trecho"_s, u"trecho"_s, u"trecho"_s }));
         QTRY_VERIFY2(
             std::abs(bottomAgainstView(view, row)) <= 1, qPrintable(QString::number(bottomAgainstView(view, row))));
@@ -564,6 +639,105 @@ private Q_SLOTS:
         QVERIFY(passagesAsked(f).contains(u"p-50-2"_s));
         QCOMPARE(list->row(99)->geometry(), list->rowRect(99));
         QVERIFY(list->madeCount() < 24);
+    }
+
+    // A long answer, opened and left alone, comes to rest: its text is all
+    // laid out within a bounded time, and then no row is laid out again and
+    // nothing of it is drawn again. On the narrow paper of the main window,
+    // its height asked at other widths (the list's size hint, the scroll
+    // area trying its width without the scroll bar) once threw its lines
+    // away, so that a text too long to lay out in one turn never came to
+    // rest.
+    void aLongAnswerComesToRest_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("citations");
+        QTest::addColumn<QSizeF>("design");
+        const QSizeF paper = ReporterLayout::paper.size();
+        QTest::newRow("30 KB on the window's paper") << 30'000 << 75 << paper;
+        QTest::newRow("200 KB, 500 citations, on the window's paper") << 200'000 << 500 << paper;
+        QTest::newRow("200 KB, 500 citations, on a wide page") << 200'000 << 500 << QSizeF(760, 720);
+    }
+    void aLongAnswerComesToRest()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, citations);
+        QFETCH(QSizeF, design);
+        Chat f;
+        holdALongAnswer(f, bytes, citations);
+        answerPassages(f);
+        ConversationView& view = f.open(1, design);
+        RowActivity activity(view.messageList());
+        MessageRow* row = chooseTheLongAnswer(f);
+        QVERIFY(row);
+        const ParagraphLayout* layout = textLayout(row);
+        QTRY_VERIFY_WITH_TIMEOUT(layout->isExact() && activity.sinceLast.elapsed() >= 300, 5000);
+
+        // The text stands whole above its chips, the row as tall as both.
+        const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(text->height(), qCeil(text->document()->size().height()));
+        QVERIFY(row->chipRect(0).top() > text->geometry().bottom());
+        QCOMPARE(row->height(), row->chipRect(citations - 1).bottom() + 1);
+        QCOMPARE(row->geometry(), view.messageList()->rowRect(1));
+
+        const int paints = activity.paints, layouts = activity.layouts;
+        const int laidOut = layout->paragraphsLaidOut();
+        QTest::qWait(2000);
+        QCOMPARE(activity.paints - paints, 0);
+        QCOMPARE(activity.layouts - layouts, 0);
+        QCOMPARE(layout->paragraphsLaidOut(), laidOut);
+        // Each passage in sight was asked for once.
+        const QHash<QString, int> asked = passageRequests(f);
+        QVERIFY(!asked.isEmpty());
+        for (auto each = asked.cbegin(); each != asked.cend(); ++each)
+            QVERIFY2(each.value() == 1, qPrintable(u"%1 asked %2 times"_s.arg(each.key()).arg(each.value())));
+    }
+
+    // Scrolled down through a long answer's chips and back while their
+    // passages are on their way, each passage is asked for once: a chip
+    // that leaves sight keeps waiting for its answer, one made again waits
+    // for the same, and one that comes back shows what arrived.
+    void eachPassageIsAskedForOnce()
+    {
+        Chat f;
+        holdALongAnswer(f, 200'000, 500);
+        answerPassages(f, true);
+        ConversationView& view = f.open(1, ReporterLayout::paper.size());
+        MessageRow* row = chooseTheLongAnswer(f);
+        QVERIFY(row);
+        QTRY_VERIFY_WITH_TIMEOUT(textLayout(row)->isExact(), 5000);
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        const int chipsTop = view.messageList()->rowRect(1).top() + row->chipRect(0).top();
+        const int step = bar->pageStep() / 3;
+        QList<int> stops;
+        for (int value = chipsTop; value < bar->maximum(); value += step)
+            stops << value;
+        stops << bar->maximum();
+        for (qsizetype i = stops.size() - 1; i >= 0; --i)
+            stops << stops.at(i);
+        // Every third stop, the answers held so far arrive.
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            bar->setValue(stops.at(i));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            if (i % 3 == 2)
+                f.service.releaseHeld();
+        }
+        // The rest arrive as they are asked for, the requests still queued
+        // in the client included.
+        answerPassages(f);
+        f.service.releaseHeld();
+        QVERIFY(f.service.waitForQuiet());
+        const QSet<QString> shown = chipsOnScreen(view);
+        for (const CitationChip* chip : row->chips())
+            QVERIFY(!shown.contains(chip->citation().passageId) || chip->passage());
+
+        const QHash<QString, int> asked = passageRequests(f);
+        QVERIFY2(asked.size() > 400, qPrintable(QString::number(asked.size())));
+        for (auto each = asked.cbegin(); each != asked.cend(); ++each)
+            QVERIFY2(each.value() == 1, qPrintable(u"%1 asked %2 times"_s.arg(each.key()).arg(each.value())));
+        for (const CitationChip* chip : row->chips())
+            QVERIFY(!chip->failed());
     }
 
     // An answer citing a thousand passages makes only the chips near sight,

@@ -164,6 +164,85 @@ private Q_SLOTS:
         const QSize size(502, qCeil(twin->size().height()) + 2);
         QVERIFY(drawn(block.document(), size) == drawn(twin.get(), size));
     }
+
+    // Asked its height at widths it is not shown at (a list's size hint, a
+    // scroll area trying its width without the scroll bar), a long text
+    // shown by a block keeps every line laid out for it and draws nothing
+    // again: the answer is an estimate near the standard layout's figure.
+    // Its own width set again changes nothing either.
+    void otherWidthsLeaveTheLinesAlone()
+    {
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(longAnswer(60'000), lookOf(TextBlock::Kind::answer, 1));
+        block.resize(474, 400);
+        ParagraphLayout* layout = layoutOf(block);
+        // The rest is laid out between turns once the block is drawn.
+        block.show();
+        QTRY_VERIFY_WITH_TIMEOUT(layout->isExact(), 10'000);
+        const int laidOut = layout->paragraphsLaidOut();
+        QSignalSpy drawn(layout, &QAbstractTextDocumentLayout::update);
+        QSignalSpy heights(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
+
+        for (const int width : { 640, 464, 473, 300 }) {
+            const int estimated = block.measure().heightForWidth(width);
+            const qreal standard = standardTwin(block.document(), width)->size().height();
+            QVERIFY2(std::abs(estimated - standard) < standard * 0.1,
+                qPrintable(u"at %1: %2 against %3"_s.arg(width).arg(estimated).arg(standard)));
+        }
+        block.document()->setTextWidth(474);
+        QCoreApplication::processEvents();
+        QVERIFY(layout->isExact());
+        QCOMPARE(layout->paragraphsLaidOut(), laidOut);
+        QCOMPARE(block.measure().heightForWidth(474), qCeil(standardTwin(block.document(), 474)->size().height()));
+        QCOMPARE(drawn.count(), 0);
+        QCOMPARE(heights.count(), 0);
+    }
+
+    // A height changed by what a paint laid out is told on a later turn,
+    // also when that paint laid out the last paragraphs left.
+    void aHeightThatDrawingChangedIsTold()
+    {
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(longAnswer(20'000), lookOf(TextBlock::Kind::answer, 1));
+        ParagraphLayout* layout = layoutOf(block);
+        layout->setRefining(true);
+        block.document()->setTextWidth(500);
+        const qreal estimated = block.document()->size().height();
+        QSignalSpy heights(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
+        QImage image(500, 100, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, 500, 100'000);
+        layout->draw(&painter, context);
+        QVERIFY(layout->isExact());
+        const qreal exact = standardTwin(block.document(), 500)->size().height();
+        QVERIFY(exact != estimated);
+        QCOMPARE(heights.count(), 0);
+        QTRY_COMPARE(heights.count(), 1);
+        QCOMPARE(heights.first().first().toSizeF().height(), exact);
+    }
+
+    // A paint that names no area lays out only what its device shows.
+    void aPaintWithoutAClipLaysOutWhatItsDeviceShows()
+    {
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(longAnswer(60'000), lookOf(TextBlock::Kind::answer, 1));
+        ParagraphLayout* layout = layoutOf(block);
+        block.document()->setTextWidth(500);
+        const int before = layout->paragraphsLaidOut();
+        QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(0, -2000);
+        layout->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
+        painter.end();
+        QVERIFY2(layout->paragraphsLaidOut() - before < 12, qPrintable(QString::number(layout->paragraphsLaidOut())));
+        QVERIFY(!layout->isExact());
+        // What was laid out is what stands there.
+        const QTextBlock there = block.document()->findBlock(layout->hitTest(QPointF(40, 2150), Qt::FuzzyHit));
+        QVERIFY(there.layout()->lineCount() > 0);
+        QVERIFY(image != QImage(image.size(), image.format()));
+    }
 };
 
 QTEST_MAIN(ParagraphLayoutTest)
