@@ -78,6 +78,17 @@ struct DeckPage {
     }
 };
 
+// The notebook pane at `scale`, `size` units large, on the deck "p-d".
+ProductionView* showDeck(Pane& f, qreal scale, QSizeF size)
+{
+    f.productions = { production(u"p-d"_s, u"radedavu"_s) };
+    f.details.insert(u"p-d"_s, deckDetail());
+    f.open();
+    auto* production = qobject_cast<ProductionView*>(f.show(scale, size).pageView());
+    [&] { QTRY_COMPARE(production->shown(), ProductionView::Shown::deck); }();
+    return production;
+}
+
 QStringList texts(QWidget* widget)
 {
     QStringList found;
@@ -118,12 +129,9 @@ private Q_SLOTS:
     {
         QFETCH(qreal, scale);
         Pane f;
-        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
-        f.details.insert(u"p-d"_s, deckDetail());
-        f.open();
-        NotebookView& pane = f.show(scale, QSizeF(760, 900));
-        auto* production = qobject_cast<ProductionView*>(pane.pageView());
-        QTRY_COMPARE(production->shown(), ProductionView::Shown::deck);
+        ProductionView* production = showDeck(f, scale, QSizeF(760, 900));
+        if (QTest::currentTestFailed())
+            return;
         DeckProductionView* page = production->deckPage();
         LazyColumn* slides = page->slides();
         QCOMPARE(slides->count(), 4);
@@ -217,14 +225,11 @@ private Q_SLOTS:
     {
         QFETCH(qreal, scale);
         Pane f;
-        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
-        f.details.insert(u"p-d"_s, deckDetail());
-        f.open();
-        NotebookView& pane = f.show(scale, QSizeF(560, 900));
-        pane.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(pane.window()));
-        auto* production = qobject_cast<ProductionView*>(pane.pageView());
-        QTRY_COMPARE(production->shown(), ProductionView::Shown::deck);
+        ProductionView* production = showDeck(f, scale, QSizeF(560, 900));
+        if (QTest::currentTestFailed())
+            return;
+        production->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(production->window()));
         LazyColumn* slides = production->deckPage()->slides();
         auto* wide = qobject_cast<DeckSlideCard*>(slides->build(2))->findChild<QScrollArea*>();
         auto* narrow = qobject_cast<DeckSlideCard*>(slides->build(3))->findChild<QScrollArea*>();

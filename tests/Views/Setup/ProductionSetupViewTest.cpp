@@ -53,6 +53,16 @@ QPushButton* voiceKey(const InspectorView& view, const QString& name)
     return nullptr;
 }
 
+// The inspector on a service that holds its answer `created` to a
+// mission's start until released, and then streams nothing.
+InspectorView& showHoldingTheStart(Setup& f, const FakeResponse& created)
+{
+    f.connectService();
+    f.service.route("POST", missionsPath, FakeResponse::held(created));
+    f.service.route("GET", eventsPath, FakeResponse::stall());
+    return f.show();
+}
+
 // Drags the knob by `dx` pixels from its centre.
 void turn(ReporterVolumeKnob* knob, int dx)
 {
@@ -297,10 +307,7 @@ private Q_SLOTS:
         QFETCH(FakeResponse, created);
         QFETCH(bool, formStays);
         Setup f;
-        f.connectService();
-        f.service.route("POST", missionsPath, FakeResponse::held(created));
-        f.service.route("GET", eventsPath, FakeResponse::stall());
-        InspectorView& view = f.show();
+        InspectorView& view = showHoldingTheStart(f, created);
         click(tile(view, u"Palestra"_s));
         click(voiceKey(view, u"Clara"_s));
         QPushButton* produce = produceButton(view);
@@ -332,22 +339,13 @@ private Q_SLOTS:
     // creates the mission (the key disabled) it waits on the form, then goes
     // to the card that shows the mission, or back to the key after a
     // refusal; it never runs on down the sheet.
-    void produceKeepsTheFocus_data()
-    {
-        QTest::addColumn<FakeResponse>("created");
-        QTest::addColumn<bool>("formStays");
-        QTest::newRow("accepted") << answer(job(u"job-1"_s)) << false;
-        QTest::newRow("refused") << refusal(503, "sem vaga") << true;
-    }
+    void produceKeepsTheFocus_data() { oneMissionPerPress_data(); }
     void produceKeepsTheFocus()
     {
         QFETCH(FakeResponse, created);
         QFETCH(bool, formStays);
         Setup f;
-        f.connectService();
-        f.service.route("POST", missionsPath, FakeResponse::held(created));
-        f.service.route("GET", eventsPath, FakeResponse::stall());
-        InspectorView& view = f.show();
+        InspectorView& view = showHoldingTheStart(f, created);
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         click(voiceKey(view, u"Ana Luiza"_s));

@@ -43,7 +43,8 @@ QAccessibleInterface* accessibleOf(QObject* object)
 }
 
 // What a screen reader is told of an element: "name", "name = value" when it
-// has a value, "[selected]" when it is a selected page tab.
+// has a value of its own (a list's value text is its name again),
+// "[selected]" when it is a selected page tab.
 QString spoken(QObject* object)
 {
     QAccessibleInterface* element = accessibleOf(object);
@@ -51,26 +52,19 @@ QString spoken(QObject* object)
         return u"(none)"_s;
     QString text = element->text(QAccessible::Name);
     const QString value = element->text(QAccessible::Value);
-    if (!value.isEmpty())
+    if (!value.isEmpty() && value != text)
         text += u" = "_s + value;
     if (element->state().selected)
         text += u" [selected]"_s;
     return text;
 }
 
-// A stop of a sheet as a screen reader hears it: its name, " = " and its
-// value when it has one of its own (a list's value text is its name again),
-// and "[checked]" after a key that is checked.
+// A stop of a sheet as a screen reader hears it: what spoken() says, and
+// "[checked]" after a key that is checked.
 QString heardStop(QWidget* widget)
 {
-    QAccessibleInterface* element = accessibleOf(widget);
-    if (!element)
-        return u"(none)"_s;
-    QString text = element->text(QAccessible::Name);
-    const QString value = element->text(QAccessible::Value);
-    if (!value.isEmpty() && value != text)
-        text += u" = "_s + value;
-    if (element->state().checked)
+    QString text = spoken(widget);
+    if (QAccessibleInterface* element = accessibleOf(widget); element && element->state().checked)
         text += u" [checked]"_s;
     return text;
 }
