@@ -59,8 +59,8 @@ int ReporterAdjustable::spokenNumber() const
         return perCent();
     const SpokenRange& range = *m_spokenRange;
     const double number = range.lowest + DeckNumbers::unit(m_value) * (range.highest - range.lowest);
-    return int(DeckNumbers::whole(
-        std::round(number), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return int(
+        DeckNumbers::whole(std::round(number), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 ReporterAdjustable::SpokenRange ReporterAdjustable::spokenBounds() const

@@ -6,8 +6,8 @@
 #include "Models/VoicePreview.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
-#include "Views/Shared/SectionLabel.h"
 #include "Views/Setup/TabOrder.h"
+#include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
@@ -303,7 +303,6 @@ QAccessibleInterface* AccountVoicePicker::accessibleFor(const QString&, QObject*
     }
     return nullptr;
 }
-
 
 // The rows in the fields' recess, scrolling, with the busy indicator over its
 // centre while the voices load.

@@ -8,8 +8,8 @@
 #include "Views/Setup/NotebookPrivacy.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ServiceProbe.h"
-#include "Views/Shared/SectionLabel.h"
 #include "Views/Setup/TabOrder.h"
+#include "Views/Shared/SectionLabel.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 

@@ -270,8 +270,8 @@ QWidget* ProductionForm::makeDuration()
     row->addWidget(m_minutes);
     m_knob = new ReporterVolumeKnob(QStringLiteral("Duração"), minutesText(m_draft.minutes()), duration);
     m_knob->setFixedSize(QSize(qRound(knobFrame * s), qRound(knobFrame * s)));
-    m_knob->setSpokenRange(ReporterAdjustable::SpokenRange {
-        ProductionDraft::fewestMinutes, ProductionDraft::mostMinutes, 1 });
+    m_knob->setSpokenRange(
+        ReporterAdjustable::SpokenRange { ProductionDraft::fewestMinutes, ProductionDraft::mostMinutes, 1 });
     connect(m_knob, &ReporterVolumeKnob::edited, this, [this](double value) {
         m_draft.setMinutes(ProductionDraft::minutesAt(value));
         showDuration();

@@ -8,8 +8,8 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
 #include "Views/Shared/EmptyState.h"
-#include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/ReviewGrab.h"
+#include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/PressButton.h"
 
@@ -489,8 +489,7 @@ private Q_SLOTS:
             QCOMPARE(QAccessible::queryAccessibleInterface(each.field)->text(QAccessible::Name), each.label);
             QStringList labelledBy;
             for (SectionLabel* heading : sheet.findChildren<SectionLabel*>()) {
-                const auto relations
-                    = QAccessible::queryAccessibleInterface(heading)->relations(QAccessible::Labelled);
+                const auto relations = QAccessible::queryAccessibleInterface(heading)->relations(QAccessible::Labelled);
                 for (const auto& [other, relation] : relations)
                     if (other->object() == each.field)
                         labelledBy << heading->text();

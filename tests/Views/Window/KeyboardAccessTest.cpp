@@ -28,10 +28,10 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPainter>
 
 using namespace MainWindowFixture;
 
@@ -509,10 +509,11 @@ private Q_SLOTS:
         QVERIFY2(pictures.unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + pictures.unchanged.join(u", "_s)));
         // As one text, so a failure shows both whole.
         QCOMPARE(reached.join(u" | "_s),
-            QStringList({ u"Fechar"_s, u"Nova produção"_s, u"Podcast [checked]"_s, u"Conversa [checked]"_s,
-                u"Gerenciar"_s, u"1, Ana, anfitrião [checked]"_s, u"2, Bruno, coapresentador [checked]"_s,
-                u"Foco (opcional): o ângulo da produção"_s, u"Público (opcional)"_s, u"Duração = 12 minutos"_s,
-                u"Produzir podcast"_s, u"Processamento externo = Ligado [checked]"_s, u"Testar serviço"_s })
+            QStringList(
+                { u"Fechar"_s, u"Nova produção"_s, u"Podcast [checked]"_s, u"Conversa [checked]"_s, u"Gerenciar"_s,
+                    u"1, Ana, anfitrião [checked]"_s, u"2, Bruno, coapresentador [checked]"_s,
+                    u"Foco (opcional): o ângulo da produção"_s, u"Público (opcional)"_s, u"Duração = 12 minutos"_s,
+                    u"Produzir podcast"_s, u"Processamento externo = Ligado [checked]"_s, u"Testar serviço"_s })
                 .join(u" | "_s));
         // Down the page, never back up, until Tab comes round to the top.
         QVERIFY(page->maximum() > 0);
@@ -601,9 +602,9 @@ private Q_SLOTS:
         QVERIFY2(pictures.unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + pictures.unchanged.join(u", "_s)));
         QCOMPARE(reached.join(u" | "_s),
             QStringList({ u"Vozes"_s, u"Nova voz"_s, u"Nome = Bruno"_s, u"Quem é (vai para o roteirista) = sobre"_s,
-                u"Como soa (vira audio tags e ritmo) = calma"_s, u"Buscar por nome, sotaque ou estilo"_s,
-                u"ID da voz na ElevenLabs = el-v-2"_s, u"Vozes da conta na ElevenLabs"_s, u"Prévia de Bruna"_s,
-                u"Apagar voz"_s, u"Salvar"_s, u"Fechar"_s })
+                            u"Como soa (vira audio tags e ritmo) = calma"_s, u"Buscar por nome, sotaque ou estilo"_s,
+                            u"ID da voz na ElevenLabs = el-v-2"_s, u"Vozes da conta na ElevenLabs"_s,
+                            u"Prévia de Bruna"_s, u"Apagar voz"_s, u"Salvar"_s, u"Fechar"_s })
                 .join(u" | "_s));
 
         // The account's list from the keys: its current row is the chosen
