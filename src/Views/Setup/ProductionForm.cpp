@@ -7,6 +7,7 @@
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/PaintedKey.h"
+#include "Views/Setup/TabOrder.h"
 #include "Views/Setup/VoiceChoice.h"
 #include "Views/Setup/VoicesSheet.h"
 #include "Views/Shared/EqualDigitsLine.h"
@@ -417,15 +418,9 @@ void ProductionForm::refresh()
 {
     const std::optional<QString> reason = blocker();
     const bool starting = m_session && m_session->startingMission();
-    const bool takesPresses = canProduce() && !starting;
-    // A disabled key would send its focus on down the sheet: it waits on
-    // the form (which draws none) until the key takes presses again, or the
-    // inspector hands it to the mission card.
-    if (!takesPresses && m_produce->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    m_produce->setEnabled(takesPresses);
-    if (takesPresses && hasFocus())
-        m_produce->setFocus(Qt::OtherFocusReason);
+    // While the start is under way the focus waits on the form, until the
+    // key takes presses again or the inspector hands it to the mission card.
+    TabOrder::setEnabledKeepingFocus(m_produce, canProduce() && !starting, this);
     m_produce->setToolTip(reason.value_or(QString()));
     m_blocker->setText(reason.value_or(QString()));
     m_blocker->setVisible(reason.has_value());

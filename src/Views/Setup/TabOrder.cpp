@@ -36,6 +36,15 @@ QList<QWidget*> within(const QWidget* root)
     return found;
 }
 
+void setEnabledKeepingFocus(QWidget* key, bool enabled, QWidget* holder)
+{
+    if (!enabled && key->hasFocus())
+        holder->setFocus(Qt::OtherFocusReason);
+    key->setEnabled(enabled);
+    if (enabled && holder->hasFocus())
+        key->setFocus(Qt::OtherFocusReason);
+}
+
 void returnFocusOnClose(QDialog* sheet)
 {
     QWidget* under = sheet->parentWidget();

@@ -24,6 +24,11 @@ void chain(const QList<QWidget*>& widgets);
 // focus policy, shown or not, in the order it reaches them now.
 QList<QWidget*> within(const QWidget* root);
 
+// Enables or disables `key`. A key disabled while it holds the focus (a
+// save under way) hands it to `holder`, which shows none, rather than to the
+// next stop down the window; enabled again, it takes it back.
+void setEnabledKeepingFocus(QWidget* key, bool enabled, QWidget* holder);
+
 // However `sheet` closes, the focus goes back to what held it in the window
 // underneath when this is called (the key that asked for the sheet), not to
 // whatever that window would pick on its own.

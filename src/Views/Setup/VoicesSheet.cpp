@@ -16,6 +16,7 @@
 #include "Views/Styles/ReporterTextFieldStyle.h"
 #include "Views/Styles/ScrollBarLook.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -312,6 +313,11 @@ QCoro::Task<void> VoicesSheet::removeVoice(Voice voice)
 void VoicesSheet::showState()
 {
     const bool editing = m_selection.has_value() || m_creating;
+    // The editor going (its persona deleted) takes no focus with it down
+    // the sheet: the list, which shows what is left, has it.
+    QWidget* focused = QApplication::focusWidget();
+    if (!editing && focused && (focused == m_editor || m_editor->isAncestorOf(focused)))
+        m_list->setFocus(Qt::OtherFocusReason);
     m_editor->setVisible(editing);
     m_empty->setVisible(!editing);
     // The picker lives while the editor shows: each time the editor comes
@@ -394,7 +400,8 @@ void VoicesSheet::showActions()
 {
     m_delete->setVisible(selectedVoice().has_value());
     m_save->setText(m_saving ? QStringLiteral("Salvando…") : QStringLiteral("Salvar"));
-    m_save->setEnabled(canSave(m_draft, m_saving));
+    // While a save is under way the focus waits on the editor.
+    TabOrder::setEnabledKeepingFocus(m_save, canSave(m_draft, m_saving), m_editor);
 }
 
 void VoicesSheet::showError()

@@ -468,6 +468,43 @@ private Q_SLOTS:
         }
     }
 
+    // After "Salvar" the focus stays with the action: it waits in the editor
+    // while the save is under way (the key disabled) and comes back to the
+    // key; after "Apagar voz" it goes to the list, which shows what is left.
+    // It never runs on down the sheet.
+    void saveAndDeleteKeepTheFocus()
+    {
+        Sheet f;
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        clickRow(Sheet::list(sheet), u"Bruno"_s);
+        Voice renamed = f.voices.at(1);
+        renamed.name = u"Bruno Lima"_s;
+        f.service.route("PATCH", "/v1/voices/v-2", FakeResponse::held(answer(renamed)));
+        f.service.route("DELETE", "/v1/voices/v-2", FakeResponse::empty(204));
+        type(Sheet::name(sheet), u" Lima"_s);
+
+        auto* save = button<QPushButton>(&sheet, u"Salvar"_s);
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        QVERIFY(!save->isEnabled());
+        QWidget* waiting = QApplication::focusWidget();
+        QVERIFY(waiting && waiting->isAncestorOf(save) && waiting->focusPolicy() == Qt::NoFocus);
+        f.service.releaseHeld();
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), save);
+        QTRY_VERIFY(row(Sheet::list(sheet), u"Bruno Lima"_s));
+
+        QWidget* remove = button(&sheet, u"Apagar voz"_s);
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        QTRY_VERIFY(!row(Sheet::list(sheet), u"Bruno Lima"_s));
+        QCOMPARE(QApplication::focusWidget(), Sheet::list(sheet));
+    }
+
     // Each label of the editor names the field that takes the focus and is
     // that field's label to a screen reader, not the box round it; the voice
     // id field keeps its prompt and has a name of its own.
