@@ -90,13 +90,14 @@ public:
         }
     }
 
-    // In whole per cent, as the value is spoken: a reader that speaks the
-    // number itself says what the Portuguese value says.
-    QVariant currentValue() const override { return control()->perCent(); }
-    void setCurrentValue(const QVariant& value) override { control()->request(value.toDouble() / 100); }
-    QVariant maximumValue() const override { return 100; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return ReporterAdjustable::step * 100; }
+    // In whole per cent, or in the units the value stands for, as the value
+    // is spoken: a reader that speaks the number itself says what the
+    // Portuguese value says.
+    QVariant currentValue() const override { return control()->spokenNumber(); }
+    void setCurrentValue(const QVariant& value) override { control()->requestSpoken(value.toDouble()); }
+    QVariant maximumValue() const override { return control()->spokenBounds().highest; }
+    QVariant minimumValue() const override { return control()->spokenBounds().lowest; }
+    QVariant minimumStepSize() const override { return control()->spokenBounds().step; }
 
     QStringList actionNames() const override
     {

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <cmath>
+#include <limits>
 
 namespace Zozodadi {
 
@@ -22,13 +23,13 @@ void ReporterAdjustable::setValue(double value)
     if (m_value == value || (std::isnan(m_value) && std::isnan(value)))
         return;
     const double previous = m_value;
-    const int spoken = perCent();
+    const int spoken = spokenNumber();
     m_value = value;
     showValue(previous);
-    // A screen reader hears the whole per-cent figure: a position that moves
-    // with the audio tells it only when that figure changes.
-    if (perCent() != spoken) {
-        QAccessibleValueChangeEvent changed(this, perCent());
+    // A screen reader hears the whole spoken number: a position that moves
+    // with the audio tells it only when that number changes.
+    if (spokenNumber() != spoken) {
+        QAccessibleValueChangeEvent changed(this, spokenNumber());
         QAccessible::updateAccessibility(&changed);
     }
     Q_EMIT valueChanged(value);
@@ -45,6 +46,33 @@ void ReporterAdjustable::setLabel(const QString& label)
 int ReporterAdjustable::perCent() const
 {
     return DeckNumbers::perCent(m_value);
+}
+
+void ReporterAdjustable::setSpokenRange(std::optional<SpokenRange> range)
+{
+    m_spokenRange = range;
+}
+
+int ReporterAdjustable::spokenNumber() const
+{
+    if (!m_spokenRange)
+        return perCent();
+    const SpokenRange& range = *m_spokenRange;
+    const double number = range.lowest + DeckNumbers::unit(m_value) * (range.highest - range.lowest);
+    return int(
+        DeckNumbers::whole(std::round(number), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+ReporterAdjustable::SpokenRange ReporterAdjustable::spokenBounds() const
+{
+    return m_spokenRange.value_or(SpokenRange {});
+}
+
+bool ReporterAdjustable::requestSpoken(double number)
+{
+    const SpokenRange range = spokenBounds();
+    const double span = range.highest - range.lowest;
+    return request(span == 0 ? 0 : (number - range.lowest) / span);
 }
 
 QString ReporterAdjustable::spokenValue() const

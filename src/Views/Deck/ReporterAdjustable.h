@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QWidget>
+#include <optional>
 
 namespace Zozodadi {
 
@@ -15,8 +16,9 @@ namespace Zozodadi {
 //
 // To accessibility the control is one adjustable element: its label, its
 // spoken value ("80 por cento", also as its description), Qt's value
-// interface in whole per cent (0...100 in steps of 2) and the increase and
-// decrease actions.
+// interface in whole per cent (0...100 in steps of 2), or in the units of
+// the quantity the owner says the value stands for (see SpokenRange), and
+// the increase and decrease actions.
 class ReporterAdjustable : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
@@ -25,6 +27,17 @@ public:
     // One arrow press or accessibility step.
     static constexpr double step = 0.02;
 
+    // What the value stands for, as a screen reader is given it: the value v
+    // reads as lowest + v × (highest − lowest), rounded to a whole number,
+    // halves away from zero, and moves in steps of `step` (the duration knob
+    // reads 3 to 40 minutes, not 0 to 100 per cent). The default is the
+    // per-cent figure, in steps of one arrow press.
+    struct SpokenRange {
+        double lowest = 0;
+        double highest = 100;
+        double step = 2;
+    };
+
     double value() const { return m_value; }
     void setValue(double value);
     const QString& label() const { return m_label; }
@@ -32,6 +45,17 @@ public:
 
     // The value as a whole per-cent figure, unlimited (1.5 gives 150).
     int perCent() const;
+    // The units a screen reader is given the value in; none: whole per cent.
+    const std::optional<SpokenRange>& spokenRange() const { return m_spokenRange; }
+    void setSpokenRange(std::optional<SpokenRange> range);
+    // The value as a screen reader is given it: whole per cent, or the whole
+    // number of the spoken range (the value limited to 0...1 first).
+    int spokenNumber() const;
+    // The spoken number's bounds and step.
+    SpokenRange spokenBounds() const;
+    // Hands on the value that stands for `number` in the spoken range (per
+    // cent without one), as accessibility sets it.
+    bool requestSpoken(double number);
     // What a screen reader says for the value: "80 por cento".
     virtual QString spokenValue() const;
     virtual QAccessible::Role accessibleRole() const = 0;
@@ -69,6 +93,7 @@ protected:
 private:
     double m_value = 0;
     QString m_label;
+    std::optional<SpokenRange> m_spokenRange;
 };
 
 } // namespace Zozodadi

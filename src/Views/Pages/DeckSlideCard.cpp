@@ -5,6 +5,7 @@
 #include "Views/Pages/DisclosureGroup.h"
 #include "Views/Shared/FlowLayout.h"
 #include "Views/Shared/PaneLabels.h"
+#include "Views/Styles/FocusEdge.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -36,12 +37,16 @@ constexpr qreal chipSpacing = 6;
 
 // The diagram source at its natural width, scrolling sideways when it is
 // wider than the card; as tall as the text and, only when it scrolls, its bar.
+// Only then is it a stop of the keyboard, named by its caption and showing
+// the focus edge, from which the arrows scroll it.
 class SidewaysText : public QScrollArea {
 public:
-    SidewaysText(TextBlock* text, QWidget* parent = nullptr)
+    SidewaysText(TextBlock* text, const QString& name, QWidget* parent = nullptr)
         : QScrollArea(parent)
         , m_text(text)
     {
+        FocusEdge::markArea(this, name);
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -78,6 +83,7 @@ private:
     void fit(int width)
     {
         const bool scrolls = m_text->width() > width;
+        setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
         const int height = m_text->height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0);
         if (height == m_height)
             return;
@@ -146,7 +152,7 @@ DeckSlideCard::DeckSlideCard(const DeckSlide& slide, PassageLoader loader, qreal
         // Its lines keep their natural width: the scroller is as wide as the
         // longest.
         m_visual = textBlock(*slide.visual, { Theme::monospaced(visualSize * s), Theme::ink }, true);
-        column->addWidget(new SidewaysText(m_visual));
+        column->addWidget(new SidewaysText(m_visual, visualCaption(slide)));
     }
 
     const auto disclosure = [&](const QString& title, TextBlock* content) {

@@ -99,6 +99,14 @@ TurnRow::TurnRow(const ProductionTurn& turn, const QString& speaker, PassageLoad
     , m_spoken(textBlock(turn.text, { Theme::serif(spokenSize * scale), Theme::ink, spokenLineSpacing * scale, scale },
           false, TextBlock::Kind::spoken))
 {
+    // Before anything below names the row or hands it the focus: an
+    // interface asked for earlier would be the plain one, kept for the
+    // row's life.
+    static const bool accessible = [] {
+        QAccessible::installFactory(turnAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     const qreal s = scale;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(qRound(paddingX * s), qRound(paddingY * s), qRound(paddingX * s), qRound(paddingY * s));
@@ -130,11 +138,6 @@ TurnRow::TurnRow(const ProductionTurn& turn, const QString& speaker, PassageLoad
     setAccessibleDescription(QStringLiteral("Toca a partir desta fala"));
     // The script decides which one line Tab reaches.
     setFocusPolicy(Qt::NoFocus);
-    static const bool accessible = [] {
-        QAccessible::installFactory(turnAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
 }
 
 void TurnRow::keyPressEvent(QKeyEvent* event)

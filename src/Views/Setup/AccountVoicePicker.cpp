@@ -6,8 +6,10 @@
 #include "Models/VoicePreview.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/Setup/TabOrder.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/PressButton.h"
@@ -15,8 +17,11 @@
 #include "Views/Styles/ReporterTextFieldStyle.h"
 #include "Views/Styles/ScrollBarLook.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -45,6 +50,9 @@ constexpr qreal rowInsetX = 8, rowInsetY = 5;
 constexpr qreal lineGap = 1;
 
 } // namespace
+
+const QString AccountVoicePicker::idFieldName = QStringLiteral("ID da voz na ElevenLabs");
+const QString AccountVoicePicker::listName = QStringLiteral("Vozes da conta na ElevenLabs");
 
 // One voice: its preview key, its name over its summary, and the check mark
 // while it is the chosen one. A click anywhere but on the preview key
@@ -76,6 +84,24 @@ public:
         if (m_checked == checked)
             return;
         m_checked = checked;
+        update();
+        // The chosen voice is the list's selected item.
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+    // The row the keys act on, its edge shown while the keyboard is on the
+    // list.
+    bool isCurrent() const { return m_current; }
+    void setCurrent(bool current, bool edge)
+    {
+        m_current = current;
+        // Its preview key is the one of the list that Tab reaches.
+        m_preview->setFocusPolicy(current ? Qt::TabFocus : Qt::NoFocus);
+        if (m_edge == (current && edge))
+            return;
+        m_edge = current && edge;
         update();
     }
     void setPlaying(bool playing)
@@ -112,6 +138,8 @@ protected:
         const qreal s = designScale(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (m_edge)
+            FocusEdge::paint(painter, QRectF(rect()), s);
         const qreal left = m_preview->geometry().right() + 1 + rowSpacing * s;
         qreal right = width() - rowInsetX * s;
         if (m_checked) {
@@ -142,19 +170,151 @@ private:
     SymbolIcons& m_icons;
     PressButton* m_preview;
     bool m_checked = false;
+    bool m_current = false;
+    bool m_edge = false;
 };
+
+// The rows' window, one stop of the keyboard: Up and Down move the current
+// row (the chosen voice's row, else the first, when the keys arrive), Space
+// and Return choose it as a click does.
+class AccountVoicePicker::VoiceList : public QScrollArea {
+public:
+    VoiceList(AccountVoicePicker* picker, QWidget* parent)
+        : QScrollArea(parent)
+        , m_picker(picker)
+    {
+        setAccessibleName(AccountVoicePicker::listName);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    AccountVoicePicker* picker() const { return m_picker; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+        switch (plain ? event->key() : Qt::Key_unknown) {
+        case Qt::Key_Up:
+            m_picker->moveCurrent(-1);
+            return;
+        case Qt::Key_Down:
+            m_picker->moveCurrent(1);
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat())
+                m_picker->chooseCurrent();
+            return;
+        default:
+            QScrollArea::keyPressEvent(event);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QScrollArea::focusInEvent(event);
+        m_picker->showCurrent();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QScrollArea::focusOutEvent(event);
+        m_picker->showCurrent();
+    }
+
+private:
+    AccountVoicePicker* m_picker;
+};
+
+// To a screen reader the list is a list of its rows, the current one its
+// focused child while the keys are on it.
+class AccountVoicePicker::ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(VoiceList* list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+
+    int childCount() const override { return int(rows().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index >= 0 && index < rows().size() ? QAccessible::queryAccessibleInterface(rows()[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(rows().indexOf(dynamic_cast<Row*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        const AccountVoicePicker* picker = list()->picker();
+        if (!widget()->hasFocus() || picker->m_current < 0)
+            return nullptr;
+        return child(int(picker->m_current));
+    }
+
+private:
+    VoiceList* list() const { return static_cast<VoiceList*>(widget()); }
+    const QList<Row*>& rows() const { return list()->picker()->m_rows; }
+};
+
+// A row is an item of the list, selected while its voice is the chosen one,
+// whose press chooses it.
+class AccountVoicePicker::RowAccessible : public QAccessibleWidget {
+public:
+    RowAccessible(Row* row, VoiceList* list)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+        , m_list(list)
+    {
+    }
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row()->isChecked();
+        state.focused = m_list && m_list->hasFocus() && row()->isCurrent();
+        return state;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && row()->onChosen)
+            row()->onChosen();
+    }
+
+private:
+    Row* row() const { return static_cast<Row*>(widget()); }
+    QPointer<VoiceList> m_list;
+};
+
+QAccessibleInterface* AccountVoicePicker::accessibleFor(const QString&, QObject* object)
+{
+    if (auto* list = dynamic_cast<VoiceList*>(object))
+        return new ListAccessible(list);
+    if (auto* row = dynamic_cast<Row*>(object)) {
+        for (QObject* up = row->parent(); up; up = up->parent()) {
+            if (auto* list = dynamic_cast<VoiceList*>(up))
+                return new RowAccessible(row, list);
+        }
+    }
+    return nullptr;
+}
 
 // The rows in the fields' recess, scrolling, with the busy indicator over its
 // centre while the voices load.
 class AccountVoicePicker::ListArea : public QWidget {
 public:
-    ListArea(SymbolIcons& icons, QWidget* parent)
-        : QWidget(parent)
+    ListArea(AccountVoicePicker* picker, SymbolIcons& icons)
+        : QWidget(picker)
     {
-        const qreal s = designScale(parent);
+        const qreal s = designScale(picker);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMinimumHeight(qRound(fewestListHeight * s));
-        scroll = new QScrollArea(this);
+        scroll = new VoiceList(picker, this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -174,7 +334,7 @@ public:
         spinner->hide();
     }
 
-    QScrollArea* scroll;
+    VoiceList* scroll;
     QVBoxLayout* rows;
     Spinner* spinner;
 
@@ -213,6 +373,12 @@ AccountVoicePicker::AccountVoicePicker(AppModel& model, SymbolIcons& icons, QStr
     , m_voiceId(std::move(voiceId))
     , m_network(new QNetworkAccessManager(this))
 {
+    // Before the list and its rows are named, so none is read without it.
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     const qreal s = designScale(parent);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +394,7 @@ AccountVoicePicker::AccountVoicePicker(AppModel& model, SymbolIcons& icons, QStr
     fields->addWidget(m_search, 1);
     m_idField = new QLineEdit(m_voiceId, this);
     m_idField->setPlaceholderText(QStringLiteral("voice id"));
-    m_idField->setAccessibleName(QStringLiteral("voice id"));
+    m_idField->setAccessibleName(idFieldName);
     m_idField->setFont(Theme::monospaced(idSize * s));
     ReporterTextFieldStyle::apply(m_idField);
     m_idField->setFixedWidth(qRound(idFieldWidth * s));
@@ -241,7 +407,7 @@ AccountVoicePicker::AccountVoicePicker(AppModel& model, SymbolIcons& icons, QStr
     m_errorLabel->hide();
     stack->addWidget(m_errorLabel);
 
-    m_list = new ListArea(icons, this);
+    m_list = new ListArea(this, icons);
     stack->addWidget(m_list, 1);
 
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -300,13 +466,70 @@ void AccountVoicePicker::showRows()
     QWidget* content = m_list->scroll->widget();
     for (const AccountVoice& voice : AccountVoiceSearch::filtered(m_voices, m_query)) {
         auto* row = new Row(voice, m_icons, content);
-        row->onChosen = [this, id = voice.voiceId] { choose(id); };
+        row->onChosen = [this, row] {
+            m_current = m_rows.indexOf(row);
+            showCurrent();
+            choose(row->voice().voiceId);
+        };
         connect(row->previewKey(), &PressButton::clicked, this, [this, voice] { play(voice); });
         m_list->rows->insertWidget(m_list->rows->count() - 1, row);
         m_rows << row;
     }
     m_list->place();
+    // The keys start again from the chosen voice's row, or the first.
+    m_current = -1;
+    for (qsizetype i = 0; i < m_rows.size() && m_current < 0; ++i)
+        if (m_rows[i]->voice().voiceId == m_voiceId)
+            m_current = i;
+    if (m_current < 0 && !m_rows.isEmpty())
+        m_current = 0;
+    // An empty list is no stop.
+    m_list->scroll->setFocusPolicy(m_rows.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
     showMarks();
+    showCurrent();
+    // The rows joined the window's order at its end.
+    TabOrder::chain(tabStops());
+}
+
+QList<QWidget*> AccountVoicePicker::tabStops() const
+{
+    QList<QWidget*> stops { m_search, m_idField, m_list->scroll };
+    for (Row* row : m_rows)
+        stops << row->previewKey();
+    return stops;
+}
+
+QScrollArea* AccountVoicePicker::list() const
+{
+    return m_list->scroll;
+}
+
+void AccountVoicePicker::moveCurrent(int step)
+{
+    if (m_rows.isEmpty())
+        return;
+    m_current = std::clamp<qsizetype>(m_current + step, 0, m_rows.size() - 1);
+    showCurrent();
+}
+
+void AccountVoicePicker::chooseCurrent()
+{
+    if (m_current >= 0 && m_current < m_rows.size())
+        choose(m_rows[m_current]->voice().voiceId);
+}
+
+void AccountVoicePicker::showCurrent()
+{
+    VoiceList* list = m_list->scroll;
+    const bool edge = FocusEdge::shows(list);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setCurrent(i == m_current, edge);
+    if (m_current < 0 || !list->hasFocus())
+        return;
+    Row* current = m_rows[m_current];
+    list->ensureWidgetVisible(current, 0, 0);
+    QAccessibleEvent event(current, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AccountVoicePicker::showMarks()

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAccessibleInterface;
 class QLineEdit;
 class QMediaPlayer;
 class QLabel;
@@ -37,12 +38,19 @@ class VoicePreview;
 // the service's preview address, with no token, and only from an http or
 // https address; leaving the screen pauses them. A load still under way when
 // the picker goes is called off.
+//
+// From the keyboard the list is one stop, a list to a screen reader: the
+// arrows move its current row, Space and Return choose it, and the current
+// row's preview key is the stop after it.
 class AccountVoicePicker : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal idFieldWidth = 190;
     // The list takes the height its owner gives, at least two rows' worth.
     static constexpr qreal fewestListHeight = 82;
+    // What a screen reader calls the voice id field and the list.
+    static const QString idFieldName;
+    static const QString listName;
 
     AccountVoicePicker(AppModel& model, SymbolIcons& icons, QString voiceId, QWidget* parent = nullptr);
     ~AccountVoicePicker() override;
@@ -59,6 +67,13 @@ public:
     // The player of the last preview started, if any; it gets its sound once
     // the preview has been fetched.
     QMediaPlayer* preview() const;
+
+    // The list of the voices' rows (one stop of the keyboard).
+    QScrollArea* list() const;
+    // The controls Tab reaches, as drawn: the search, the voice id, the
+    // list, and the preview key of the list's current row (the others are
+    // placed too, for when their row is current).
+    QList<QWidget*> tabStops() const;
 
     // Starts `voice`'s preview, or stops it when it is the one playing; any
     // other preview is paused first.
@@ -78,13 +93,24 @@ protected:
 
 private:
     class Row;
+    class VoiceList;
     class ListArea;
+    class ListAccessible;
+    class RowAccessible;
+
+    static QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
 
     void setLoading(bool loading);
     void setPlaying(std::optional<QString> voiceID);
     void showRows();
     void showMarks();
     void choose(const QString& voiceID);
+    // The current row, moved by the arrows and chosen by Space and Return;
+    // showCurrent() marks it, and tells a screen reader while the list holds
+    // the focus.
+    void moveCurrent(int step);
+    void chooseCurrent();
+    void showCurrent();
 
     AppModel& m_model;
     SymbolIcons& m_icons;
@@ -104,6 +130,7 @@ private:
     QLabel* m_errorLabel;
     ListArea* m_list;
     QList<Row*> m_rows;
+    qsizetype m_current = -1;
     // Calls off the load when the picker goes.
     ServiceCancellation m_requests;
 };

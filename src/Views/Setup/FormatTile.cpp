@@ -26,9 +26,11 @@ FormatTile::FormatTile(FormatKind format, SymbolIcons& icons, QWidget* parent)
 {
     setToolTip(format.label());
     setAccessibleName(format.label());
-    // Checked stands for "picked" to assistive technologies; the look
-    // follows setSelected() only.
+    // Checked stands for "picked" to assistive technologies, and exclusive
+    // for one of a group: the grid is a group of radio keys, one stop of the
+    // keyboard whose arrows pick. The look follows setSelected() only.
     setCheckable(true);
+    setAutoExclusive(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -36,6 +38,9 @@ void FormatTile::setSelected(bool selected)
 {
     setChecked(selected);
     setLit(selected);
+    // The group's one stop is its picked key (Qt moves the stop only as the
+    // focus moves).
+    setFocusPolicy(selected ? Qt::TabFocus : Qt::NoFocus);
     if (m_selected == selected)
         return;
     m_selected = selected;

@@ -12,7 +12,7 @@ class SymbolIcons;
 // otherwise, on a key cap lit under the same condition. The label stays on
 // one line: too long for the cell, it shrinks down to 80 % of its size, and
 // only then is cut. The tooltip and the spoken name are the label; the key
-// reads as checked while picked.
+// reads as a radio key, checked while picked.
 class FormatTile : public PaintedKey {
     Q_OBJECT
 public:

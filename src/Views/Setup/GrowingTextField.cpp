@@ -36,7 +36,9 @@ GrowingTextField::GrowingTextField(int fewestLines, int mostLines, QWidget* pare
     colours.setColor(QPalette::Text, Theme::ink);
     colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
     m_editor->setPalette(colours);
-    setFocusProxy(m_editor);
+    // No focus proxy: the editor alone is the stop, so the keyboard's order
+    // can be set on it like any field's (a box that hands its focus on is a
+    // stop of its own wherever it stands in that order).
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(m_editor, &QTextEdit::textChanged, this, [this] {

@@ -10,7 +10,8 @@ namespace Zozodadi {
 // (black at 4.5 % in a rounded rectangle of radius 3, the text 8 units in
 // from every edge): as tall as its text, from `fewestLines` to `mostLines`
 // lines, scrolling past that. The text is taken and given as plain text,
-// never read as markup.
+// never read as markup. The editor takes the focus, and is what a label
+// names.
 class GrowingTextField : public QWidget {
     Q_OBJECT
 public:

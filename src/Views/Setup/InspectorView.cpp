@@ -8,10 +8,13 @@
 #include "Views/Setup/NotebookPrivacy.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ServiceProbe.h"
+#include "Views/Setup/TabOrder.h"
 #include "Views/Shared/SectionLabel.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,6 +35,9 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A stop of its own, as the paper's pages are, from which the keys
+    // scroll what takes no focus (the service test's steps, say).
+    FocusEdge::markArea(m_scroll, QStringLiteral("Nova produção"));
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget;
@@ -49,9 +55,13 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, 1);
     const QList<FormatKind>& formats = FormatKind::allCases();
+    // A group of their own: Qt would otherwise take every exclusive key
+    // below the content (the form's variant keys too) for one group.
+    auto* group = new QButtonGroup(this);
     for (qsizetype i = 0; i < formats.size(); ++i) {
         const FormatKind format = formats[i];
         auto* tile = new FormatTile(format, m_environment.icons, content);
+        group->addButton(tile);
         tile->setSelected(format == m_selectedFormat);
         connect(tile, &FormatTile::clicked, this, [this, format] { pick(format); });
         grid->addWidget(tile, int(i) / columns, int(i) % columns);
@@ -160,6 +170,15 @@ void InspectorView::refresh()
     const std::optional<MissionRun>& mission = m_session->mission();
     m_card->setRun(mission, m_session->missionSummary());
     if (mission && !mission->finished()) {
+        // The focus that was on the form (on "Produzir" as it started the
+        // mission) goes to the card that shows the mission, not on down the
+        // sheet.
+        QWidget* focused = QApplication::focusWidget();
+        if (m_form && focused && (focused == m_form || m_form->isAncestorOf(focused))) {
+            const QList<QWidget*> cardStops = TabOrder::within(m_card);
+            if (!cardStops.isEmpty())
+                cardStops.first()->setFocus(Qt::OtherFocusReason);
+        }
         dropForm();
         return;
     }
@@ -170,6 +189,20 @@ void InspectorView::refresh()
     }
     m_form = new ProductionForm(m_environment, m_selectedFormat, m_session, *notebook, m_notebookPart);
     m_notebookStack->insertWidget(1, m_form);
+    connect(m_form, &ProductionForm::tabStopsChanged, this, &InspectorView::orderTabs);
+    orderTabs();
+}
+
+void InspectorView::orderTabs()
+{
+    QList<QWidget*> stops;
+    for (FormatTile* tile : std::as_const(m_tiles))
+        stops << tile;
+    stops << TabOrder::within(m_card);
+    if (m_form)
+        stops << m_form->tabStops();
+    stops << TabOrder::within(m_privacy) << TabOrder::within(m_probe);
+    TabOrder::chain(stops);
 }
 
 } // namespace Zozodadi

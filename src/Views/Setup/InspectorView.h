@@ -30,7 +30,9 @@ class ServiceProbe;
 // under "Serviço". It scrolls without scroll bars; whenever the service
 // test's run changes (started, a step arrived, it failed), it scrolls until
 // the test's section is in sight, its newest part first when it is taller
-// than the view.
+// than the view. The formats are a radio group, one stop of the keyboard;
+// Tab goes through the parts as they are drawn, and the focus on a form
+// that starts a mission goes to the mission's card.
 //
 // It keeps only the picked format; the rest follows the model: the notebook
 // part shows while a session and a selected notebook exist, and the form
@@ -62,6 +64,9 @@ private:
     void refresh();
     void dropForm();
     void revealProbe();
+    // Tab goes as the sheet is drawn: the formats, the card, the form, the
+    // notebook's switch, the service test.
+    void orderTabs();
 
     const ViewEnvironment m_environment;
     FormatKind m_selectedFormat = FormatKind::podcast;

@@ -4,6 +4,7 @@
 #include "Support/Theme.h"
 #include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/TabOrder.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
@@ -54,6 +55,8 @@ NewProductionSheet::NewProductionSheet(const ViewEnvironment& environment, QWidg
     column->addWidget(m_inspector, 1);
     // QDialog closes on Escape by itself (reject()).
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+
+    TabOrder::returnFocusOnClose(this);
 }
 
 } // namespace Zozodadi

@@ -14,7 +14,8 @@ class InspectorView;
 // The sheet where a production starts: the heading "Nova produção" with the
 // close key ("Fechar", shown as its symbol; Escape too), a rule, and a new
 // production inspector, so every showing starts on the podcast format.
-// Window-modal over its parent's window, 540 x 750.
+// Window-modal over its parent's window, 540 x 750; closed, it hands the
+// focus back to what held it in that window when it opened.
 class NewProductionSheet : public QDialog {
     Q_OBJECT
 public:

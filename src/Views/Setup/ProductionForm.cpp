@@ -7,6 +7,7 @@
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/PaintedKey.h"
+#include "Views/Setup/TabOrder.h"
 #include "Views/Setup/VoiceChoice.h"
 #include "Views/Setup/VoicesSheet.h"
 #include "Views/Shared/EqualDigitsLine.h"
@@ -17,12 +18,14 @@
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"
 
+#include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
@@ -157,12 +160,17 @@ QWidget* ProductionForm::makeVariantRow()
     auto* row = new QHBoxLayout(m_variantRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(variantSpacing * s));
+    // A group of their own, apart from any other exclusive keys round the
+    // form.
+    auto* group = new QButtonGroup(m_variantRow);
     for (const PodcastVariant variant : variants) {
         auto* key = new QPushButton(label(variant), m_variantRow);
         ReporterButtonStyle::apply(key);
-        // Checked tells assistive technologies which is lit; the look
-        // follows the draft only.
+        // Checked and exclusive tell assistive technologies which one of the
+        // group is lit; the look follows the draft only.
         key->setCheckable(true);
+        key->setAutoExclusive(true);
+        group->addButton(key);
         key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         key->setMinimumWidth(0);
         connect(key, &QPushButton::clicked, this, [this, variant] {
@@ -229,10 +237,10 @@ QWidget* ProductionForm::makeVoices()
     m_rangeText = plainLabel({}, faded, Theme::text(smallSize * s), false, m_voices);
     header->addWidget(m_rangeText);
     header->addStretch(1);
-    auto* manage = new PressButton(
+    m_manage = new PressButton(
         QStringLiteral("Gerenciar"), Theme::text(smallSize * s, QFont::Medium), Theme::accent, m_voices);
-    connect(manage, &PressButton::clicked, this, &ProductionForm::editVoices);
-    header->addWidget(manage);
+    connect(m_manage, &PressButton::clicked, this, &ProductionForm::editVoices);
+    header->addWidget(m_manage);
     stack->addLayout(header);
 
     m_voiceKeys = new QWidget(m_voices);
@@ -263,12 +271,26 @@ QWidget* ProductionForm::makeDuration()
     row->addWidget(m_minutes);
     m_knob = new ReporterVolumeKnob(QStringLiteral("Duração"), minutesText(m_draft.minutes()), duration);
     m_knob->setFixedSize(QSize(qRound(knobFrame * s), qRound(knobFrame * s)));
+    m_knob->setSpokenRange(
+        ReporterAdjustable::SpokenRange { ProductionDraft::fewestMinutes, ProductionDraft::mostMinutes, 1 });
     connect(m_knob, &ReporterVolumeKnob::edited, this, [this](double value) {
         m_draft.setMinutes(ProductionDraft::minutesAt(value));
         showDuration();
     });
     row->addWidget(m_knob);
     return duration;
+}
+
+QList<QWidget*> ProductionForm::tabStops() const
+{
+    QList<QWidget*> stops;
+    for (QPushButton* key : m_variantKeys)
+        stops << key;
+    stops << m_fewerSlides << m_moreSlides << m_manage;
+    for (VoiceKey* key : m_keys)
+        stops << key;
+    stops << m_focus->editor() << m_audience << m_knob << m_produce;
+    return stops;
 }
 
 void ProductionForm::setFormat(FormatKind format)
@@ -339,6 +361,7 @@ void ProductionForm::rebuildVoiceKeys()
     auto* layout = static_cast<QVBoxLayout*>(m_voiceKeys->layout());
     while (m_keys.size() > voices.size())
         delete m_keys.takeLast();
+    const bool more = m_keys.size() < voices.size();
     while (m_keys.size() < voices.size()) {
         auto* key = new VoiceKey(m_voiceKeys);
         connect(key, &QPushButton::clicked, this, [this, key] {
@@ -354,6 +377,9 @@ void ProductionForm::rebuildVoiceKeys()
     m_voiceKeys->setVisible(!voices.isEmpty());
     m_noVoices->setVisible(voices.isEmpty());
     showChoice();
+    // New keys join the window's order at its end.
+    if (more)
+        Q_EMIT tabStopsChanged();
 }
 
 void ProductionForm::showChoice()
@@ -362,6 +388,8 @@ void ProductionForm::showChoice()
         const bool lit = variants[std::size_t(i)] == m_draft.variant();
         m_variantKeys[i]->setChecked(lit);
         ReporterCapStyle::setLit(m_variantKeys[i], lit);
+        // The group's one stop is its lit key.
+        m_variantKeys[i]->setFocusPolicy(lit ? Qt::TabFocus : Qt::NoFocus);
     }
     const QStringList roles = m_draft.roleLabels();
     for (VoiceKey* key : std::as_const(m_keys)) {
@@ -374,8 +402,9 @@ void ProductionForm::showChoice()
 void ProductionForm::showDuration()
 {
     m_minutes->setText(QStringLiteral("%1 min").arg(m_draft.minutes()));
-    m_knob->setValue(ProductionDraft::knobValue(m_draft.minutes()));
+    // The words first: the value's change is what a screen reader hears.
     m_knob->setValueText(minutesText(m_draft.minutes()));
+    m_knob->setValue(ProductionDraft::knobValue(m_draft.minutes()));
 }
 
 void ProductionForm::showSlides()
@@ -389,7 +418,9 @@ void ProductionForm::refresh()
 {
     const std::optional<QString> reason = blocker();
     const bool starting = m_session && m_session->startingMission();
-    m_produce->setEnabled(canProduce() && !starting);
+    // While the start is under way the focus waits on the form, until the
+    // key takes presses again or the inspector hands it to the mission card.
+    TabOrder::setEnabledKeepingFocus(m_produce, canProduce() && !starting, this);
     m_produce->setToolTip(reason.value_or(QString()));
     m_blocker->setText(reason.value_or(QString()));
     m_blocker->setVisible(reason.has_value());

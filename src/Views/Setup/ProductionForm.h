@@ -33,7 +33,10 @@ class ReporterVolumeKnob;
 //
 // A persona deleted while chosen leaves the choice. While the session waits
 // for the service to create the mission the button is disabled, so one press
-// starts one mission.
+// starts one mission; the focus it held waits on the form meanwhile and goes
+// back to it when it takes presses again (a refused start), rather than on
+// down the sheet. The variant keys are a radio group: one stop, the arrows
+// choosing. To a screen reader the knob's value is in minutes.
 class ProductionForm : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +56,15 @@ public:
     bool canProduce() const;
     // The voice-persona sheet while it is open.
     VoicesSheet* voicesSheet() const { return m_sheet; }
+    // The controls Tab reaches, as drawn: the variant keys (one stop, the
+    // chosen one), the slide count's keys, "Gerenciar", the voice keys, focus,
+    // audience, the duration knob and "Produzir"; those the format hides are
+    // in their places too.
+    QList<QWidget*> tabStops() const;
+
+Q_SIGNALS:
+    // The voice keys were made anew: the stops are to be ordered again.
+    void tabStopsChanged();
 
 private:
     class VoiceKey;
@@ -96,6 +108,7 @@ private:
     EqualDigitsLine* m_minutes = nullptr;
     ReporterVolumeKnob* m_knob = nullptr;
     QPushButton* m_produce = nullptr;
+    PressButton* m_manage = nullptr;
     QLabel* m_blocker = nullptr;
     QLabel* m_missionError = nullptr;
     QPointer<VoicesSheet> m_sheet;

@@ -5,15 +5,18 @@
 #include "Support/Theme.h"
 #include "Views/Setup/AccountVoicePicker.h"
 #include "Views/Setup/GrowingTextField.h"
+#include "Views/Setup/TabOrder.h"
 #include "Views/Shared/EmptyState.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Styles/AccentButtonStyle.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/QuietButtonStyle.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"
 #include "Views/Styles/ScrollBarLook.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace Zozodadi {
@@ -76,6 +80,7 @@ VoicesSheet::VoicesSheet(const ViewEnvironment& environment, QWidget* parent)
     connect(&model, &AppModel::actionErrorChanged, this, &VoicesSheet::showError);
     showList();
     showState();
+    TabOrder::returnFocusOnClose(this);
 }
 
 VoicesSheet::~VoicesSheet() = default;
@@ -111,14 +116,19 @@ QWidget* VoicesSheet::makeSide()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setFocusPolicy(Qt::StrongFocus);
-    m_list->setAccessibleName(QStringLiteral("Vozes"));
+    // The warm edge round the list while the keys are on it.
+    FocusEdge::markArea(m_list, QStringLiteral("Vozes"));
     // The panel's colour shows through; a selected row is a soft rounded
-    // band of the ink.
+    // band of the ink; the row the keys are on, not selected yet, a band of
+    // the focus edge's amber.
+    QColor current = FocusEdge::glow;
+    current.setAlphaF(0.35F);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
                                          "QListWidget::item { color: %1; padding: 5px 6px; border-radius: 5px; }"
                                          "QListWidget::item:selected { background: rgba(36, 37, 33, 26); color: %1; }"
+                                         "QListWidget::item:focus:!selected { background: %2; }"
                                          "QListWidget::item:hover:!selected { background: rgba(36, 37, 33, 10); }")
-                              .arg(Theme::ink.name()));
+                              .arg(Theme::ink.name(), current.name(QColor::HexArgb)));
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> chosen = m_list->selectedItems();
         if (!chosen.isEmpty())
@@ -132,15 +142,19 @@ QWidget* VoicesSheet::makeSide()
     return side;
 }
 
-QWidget* VoicesSheet::makeField(const QString& label, QWidget* field)
+QWidget* VoicesSheet::makeField(const QString& label, QWidget* field, QWidget* focused)
 {
     auto* labelled = new QWidget(m_editor);
     auto* stack = new QVBoxLayout(labelled);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(fieldSpacing);
-    stack->addWidget(new SectionLabel(label, labelled));
+    auto* heading = new SectionLabel(label, labelled);
+    stack->addWidget(heading);
     field->setParent(labelled);
-    field->setAccessibleName(label);
+    // The label names what takes the focus (the editor inside a growing
+    // field), not the box round it.
+    focused->setAccessibleName(label);
+    heading->setBuddy(focused);
     stack->addWidget(field);
     return labelled;
 }
@@ -165,13 +179,14 @@ QWidget* VoicesSheet::makeEditor()
         m_draft.name = text;
         showActions();
     });
-    editor->addWidget(makeField(QStringLiteral("Nome"), m_name));
+    editor->addWidget(makeField(QStringLiteral("Nome"), m_name, m_name));
     m_about = new GrowingTextField(4, 7);
     connect(m_about, &GrowingTextField::textEdited, this, [this](const QString& text) { m_draft.about = text; });
-    editor->addWidget(makeField(QStringLiteral("Quem é (vai para o roteirista)"), m_about));
+    editor->addWidget(makeField(QStringLiteral("Quem é (vai para o roteirista)"), m_about, m_about->editor()));
     m_delivery = new GrowingTextField(3, 6);
     connect(m_delivery, &GrowingTextField::textEdited, this, [this](const QString& text) { m_draft.delivery = text; });
-    editor->addWidget(makeField(QStringLiteral("Como soa (vira audio tags e ritmo)"), m_delivery));
+    editor->addWidget(
+        makeField(QStringLiteral("Como soa (vira audio tags e ritmo)"), m_delivery, m_delivery->editor()));
 
     m_pickerSlot = new QVBoxLayout;
     m_pickerSlot->setContentsMargins(0, 0, 0, 0);
@@ -206,9 +221,9 @@ QWidget* VoicesSheet::makeEditor()
     auto* closing = new QHBoxLayout;
     closing->setContentsMargins(0, 0, 0, 0);
     closing->addStretch(1);
-    QPushButton* close = makeKey(QStringLiteral("Fechar"), applyUnlitKey, side);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    closing->addWidget(close);
+    m_close = makeKey(QStringLiteral("Fechar"), applyUnlitKey, side);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    closing->addWidget(m_close);
     stack->addLayout(closing);
     return side;
 }
@@ -235,7 +250,7 @@ void VoicesSheet::setSelection(std::optional<QString> id)
         m_draft
             = VoiceCreate { voice->name, voice->about, voice->delivery, QStringLiteral("elevenlabs"), voice->voiceId };
     }
-    showList();
+    showSelection();
     showState();
 }
 
@@ -246,7 +261,7 @@ void VoicesSheet::startNew()
     m_selection.reset();
     m_creating = true;
     m_draft = VoiceCreate {};
-    showList();
+    showSelection();
     showState();
 }
 
@@ -298,6 +313,11 @@ QCoro::Task<void> VoicesSheet::removeVoice(Voice voice)
 void VoicesSheet::showState()
 {
     const bool editing = m_selection.has_value() || m_creating;
+    // The editor going (its persona deleted) takes no focus with it down
+    // the sheet: the list, which shows what is left, has it.
+    QWidget* focused = QApplication::focusWidget();
+    if (!editing && focused && (focused == m_editor || m_editor->isAncestorOf(focused)))
+        m_list->setFocus(Qt::OtherFocusReason);
     m_editor->setVisible(editing);
     m_empty->setVisible(!editing);
     // The picker lives while the editor shows: each time the editor comes
@@ -309,6 +329,10 @@ void VoicesSheet::showState()
             showActions();
         });
         m_pickerSlot->addWidget(m_picker);
+        // The picker is made after the keys below it: Tab reaches it in its
+        // place, after the descriptions.
+        TabOrder::chain(QList<QWidget*> { m_delivery->editor() } + m_picker->tabStops()
+            + QList<QWidget*> { m_delete, m_save, m_close });
     } else if (!editing && m_picker) {
         delete m_picker;
     }
@@ -320,12 +344,45 @@ void VoicesSheet::showState()
 void VoicesSheet::showList()
 {
     const QSignalBlocker quiet(m_list);
-    m_list->clear();
-    for (const Voice& voice : m_environment.model.voices()) {
-        auto* item = new QListWidgetItem(voice.name, m_list);
-        item->setData(idRole, voice.id);
-        if (m_selection == voice.id)
-            item->setSelected(true);
+    // Rows are kept, renamed and moved rather than made again: the row the
+    // keys are on stays current, and what a screen reader holds of a row
+    // stays true.
+    const QList<Voice>& voices = m_environment.model.voices();
+    for (int i = 0; i < voices.size(); ++i) {
+        const Voice& voice = voices[i];
+        int found = i;
+        while (found < m_list->count() && m_list->item(found)->data(idRole).toString() != voice.id)
+            ++found;
+        QListWidgetItem* item = nullptr;
+        if (found == m_list->count()) {
+            item = new QListWidgetItem(voice.name);
+            item->setData(idRole, voice.id);
+            m_list->insertItem(i, item);
+        } else if (found != i) {
+            item = m_list->takeItem(found);
+            m_list->insertItem(i, item);
+        } else {
+            item = m_list->item(i);
+        }
+        if (item->text() != voice.name)
+            item->setText(voice.name);
+    }
+    while (m_list->count() > voices.size())
+        delete m_list->takeItem(m_list->count() - 1);
+    showSelection();
+}
+
+void VoicesSheet::showSelection()
+{
+    // Only the selection changes: the list is not made again, so the row
+    // the keys are on stays current and a screen reader hears it.
+    const QSignalBlocker quiet(m_list);
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        const bool selected = m_selection == item->data(idRole).toString();
+        item->setSelected(selected);
+        if (selected && m_list->currentItem() != item)
+            m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
     }
 }
 
@@ -343,7 +400,8 @@ void VoicesSheet::showActions()
 {
     m_delete->setVisible(selectedVoice().has_value());
     m_save->setText(m_saving ? QStringLiteral("Salvando…") : QStringLiteral("Salvar"));
-    m_save->setEnabled(canSave(m_draft, m_saving));
+    // While a save is under way the focus waits on the editor.
+    TabOrder::setEnabledKeepingFocus(m_save, canSave(m_draft, m_saving), m_editor);
 }
 
 void VoicesSheet::showError()

@@ -26,7 +26,10 @@ class GrowingTextField;
 // who it is, how it sounds, its ElevenLabs voice from the picker) that saves
 // it or deletes it through the model. Opens with nothing selected; Escape or
 // "Fechar" closes it. A save or a deletion still under way when it closes
-// ends in the model alone.
+// ends in the model alone. Tab goes as the sheet is drawn: the list, "Nova
+// voz", then the editor from its name down to "Fechar"; each label names
+// its field. Closed, it hands the focus back to what held it underneath
+// ("Gerenciar").
 class VoicesSheet : public QDialog {
     Q_OBJECT
 public:
@@ -51,7 +54,9 @@ public:
 private:
     QWidget* makeSide();
     QWidget* makeEditor();
-    QWidget* makeField(const QString& label, QWidget* field);
+    // The label over `field`; it names `focused`, the part that takes the
+    // focus.
+    QWidget* makeField(const QString& label, QWidget* field, QWidget* focused);
 
     void setSelection(std::optional<QString> id);
     void startNew();
@@ -62,6 +67,7 @@ private:
     // Shows the editor or the empty state, and the persona list.
     void showState();
     void showList();
+    void showSelection();
     void showDraft();
     void showActions();
     void showError();
@@ -85,6 +91,7 @@ private:
     QLabel* m_error = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_save = nullptr;
+    QPushButton* m_close = nullptr;
 };
 
 } // namespace Zozodadi

@@ -21,6 +21,7 @@ const QString AddLinkSheet::title = QStringLiteral("Adicionar link");
 const QString AddLinkSheet::explanation
     = QStringLiteral("Uma página com texto (artigo, post) ou um vídeo do YouTube com legendas.");
 const QString AddLinkSheet::placeholder = QStringLiteral("https://");
+const QString AddLinkSheet::fieldName = QStringLiteral("Endereço do link");
 const QString AddLinkSheet::cancelLabel = QStringLiteral("Cancelar");
 const QString AddLinkSheet::addLabel = QStringLiteral("Adicionar");
 
@@ -55,7 +56,10 @@ AddLinkSheet::AddLinkSheet(std::shared_ptr<NotebookSession> session, QWidget* pa
 
     m_title->setWordWrap(false);
     m_field->setPlaceholderText(placeholder);
-    m_field->setAccessibleName(placeholder);
+    // The placeholder shows what is typed; a screen reader is told what the
+    // field is for.
+    m_field->setAccessibleName(fieldName);
+    m_field->setAccessibleDescription(explanation);
     QPalette fieldColours = m_field->palette();
     fieldColours.setColor(QPalette::Text, Theme::ink);
     fieldColours.setColor(QPalette::PlaceholderText, Theme::inkDim);

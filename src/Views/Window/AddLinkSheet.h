@@ -37,6 +37,9 @@ public:
     static const QString title;
     static const QString explanation;
     static const QString placeholder;
+    // What a screen reader calls the address field; the line on what may be
+    // added is its description.
+    static const QString fieldName;
     static const QString cancelLabel;
     static const QString addLabel;
     static constexpr qreal sheetWidth = 440;

@@ -15,9 +15,12 @@
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtMath>
 
 using namespace NotebookPaneFixture;
@@ -75,6 +78,17 @@ struct DeckPage {
     }
 };
 
+// The notebook pane at `scale`, `size` units large, on the deck "p-d".
+ProductionView* showDeck(Pane& f, qreal scale, QSizeF size)
+{
+    f.productions = { production(u"p-d"_s, u"radedavu"_s) };
+    f.details.insert(u"p-d"_s, deckDetail());
+    f.open();
+    auto* production = qobject_cast<ProductionView*>(f.show(scale, size).pageView());
+    [&] { QTRY_COMPARE(production->shown(), ProductionView::Shown::deck); }();
+    return production;
+}
+
 QStringList texts(QWidget* widget)
 {
     QStringList found;
@@ -115,12 +129,9 @@ private Q_SLOTS:
     {
         QFETCH(qreal, scale);
         Pane f;
-        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
-        f.details.insert(u"p-d"_s, deckDetail());
-        f.open();
-        NotebookView& pane = f.show(scale, QSizeF(760, 900));
-        auto* production = qobject_cast<ProductionView*>(pane.pageView());
-        QTRY_COMPARE(production->shown(), ProductionView::Shown::deck);
+        ProductionView* production = showDeck(f, scale, QSizeF(760, 900));
+        if (QTest::currentTestFailed())
+            return;
         DeckProductionView* page = production->deckPage();
         LazyColumn* slides = page->slides();
         QCOMPARE(slides->count(), 4);
@@ -204,6 +215,48 @@ private Q_SLOTS:
         QVERIFY(first->notes()->isExpanded());
         settle();
         ReviewGrab::grab(f.page->paper, u"pane-deck-"_s + scaleName(scale));
+    }
+
+    // A diagram too wide for its card is a stop of the keyboard, named by
+    // its caption, showing the focus edge, and scrolled by the arrows; one
+    // that fits is no stop.
+    void wideDiagramIsAStop_data() { addScaleRows(); }
+    void wideDiagramIsAStop()
+    {
+        QFETCH(qreal, scale);
+        Pane f;
+        ProductionView* production = showDeck(f, scale, QSizeF(560, 900));
+        if (QTest::currentTestFailed())
+            return;
+        production->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(production->window()));
+        LazyColumn* slides = production->deckPage()->slides();
+        auto* wide = qobject_cast<DeckSlideCard*>(slides->build(2))->findChild<QScrollArea*>();
+        auto* narrow = qobject_cast<DeckSlideCard*>(slides->build(3))->findChild<QScrollArea*>();
+        for (QWidget* up = wide->parentWidget(); up; up = up->parentWidget())
+            if (auto* page = qobject_cast<QScrollArea*>(up))
+                page->ensureWidgetVisible(wide);
+        settle();
+        QVERIFY(wide->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(narrow->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(narrow->focusPolicy(), Qt::NoFocus);
+        QVERIFY(wide->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(QAccessible::queryAccessibleInterface(wide)->text(QAccessible::Name), u"Diagrama ASCII"_s);
+
+        // Reached by Tab from the stop before it, it shows the edge.
+        QWidget* before = wide->previousInFocusChain();
+        while (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible())
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = wide->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), wide);
+        const QImage focused = ReviewGrab::grabOnScreen(wide, u"pane-deck-diagram-focus-"_s + scaleName(scale));
+        QVERIFY(focused != unfocused);
+        QTest::keyClick(wide, Qt::Key_Right);
+        QVERIFY(wide->horizontalScrollBar()->value() > 0);
+        QTest::keyClick(wide, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != narrow);
     }
 
     // Installed, Radedavu gets the copy: written once (0700 folder, the

@@ -15,6 +15,8 @@
 #include "Views/Window/ProductionsSection.h"
 #include "Views/Window/Row.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -116,6 +118,32 @@ private Q_SLOTS:
         BundledFonts::registerFonts();
         m_audio = m_media.filePath(u"p-1.m4a"_s);
         QVERIFY2(TestMedia::makeAac(m_audio, 14, 0.5), "the ffmpeg program could not make the test audio");
+    }
+
+    // Every line of the script is one button to a screen reader, whose
+    // press taps it, the first line as well as the others. It runs first, so
+    // that its first line is the first the program makes: a line named before
+    // the lines' accessibility is known would be read as a plain element for
+    // as long as it lives.
+    void everyLineIsAButton()
+    {
+        Pane f;
+        prepare(f);
+        f.open();
+        NotebookView& view = f.show(1, QSizeF(760, 420));
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        for (const qsizetype line : { 0, 1, 5, 25 }) {
+            TurnRow* row = page->row(line);
+            QVERIFY(row);
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
+            QCOMPARE(element->role(), QAccessible::Button);
+            QCOMPARE(element->text(QAccessible::Description), u"Toca a partir desta fala"_s);
+            QVERIFY(element->actionInterface());
+            QSignalSpy tapped(row, &TurnRow::tapped);
+            element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(tapped.count(), 1);
+        }
     }
 
     // Title, actions and rule; the warnings collapsed; every chapter with

@@ -12,6 +12,8 @@
 #include "Views/Styles/ReporterCapStyle.h"
 #include "Views/Styles/ReporterToggleStyle.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,6 +52,16 @@ QPushButton* voiceKey(const InspectorView& view, const QString& name)
         if (found->isVisibleTo(view.window()) && found->accessibleName().contains(name))
             return found;
     return nullptr;
+}
+
+// The inspector on a service that holds its answer `created` to a
+// mission's start until released, and then streams nothing.
+InspectorView& showHoldingTheStart(Setup& f, const FakeResponse& created)
+{
+    f.connectService();
+    f.service.route("POST", missionsPath, FakeResponse::held(created));
+    f.service.route("GET", eventsPath, FakeResponse::stall());
+    return f.show();
 }
 
 // Drags the knob by `dx` pixels from its centre.
@@ -296,10 +308,7 @@ private Q_SLOTS:
         QFETCH(FakeResponse, created);
         QFETCH(bool, formStays);
         Setup f;
-        f.connectService();
-        f.service.route("POST", missionsPath, FakeResponse::held(created));
-        f.service.route("GET", eventsPath, FakeResponse::stall());
-        InspectorView& view = f.show();
+        InspectorView& view = showHoldingTheStart(f, created);
         click(tile(view, u"Palestra"_s));
         click(voiceKey(view, u"Clara"_s));
         QPushButton* produce = produceButton(view);
@@ -325,6 +334,149 @@ private Q_SLOTS:
             QTRY_VERIFY(!view.form());
         }
         f.service.dropConnections();
+    }
+
+    // After "Produzir" the focus stays with the action: while the service
+    // creates the mission (the key disabled) it waits on the form, then goes
+    // to the card that shows the mission, or back to the key after a
+    // refusal; it never runs on down the sheet.
+    void produceKeepsTheFocus_data() { oneMissionPerPress_data(); }
+    void produceKeepsTheFocus()
+    {
+        QFETCH(FakeResponse, created);
+        QFETCH(bool, formStays);
+        Setup f;
+        InspectorView& view = showHoldingTheStart(f, created);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        click(voiceKey(view, u"Ana Luiza"_s));
+        click(voiceKey(view, u"Bruno"_s));
+        QPushButton* produce = produceButton(view);
+        produce->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(produce, Qt::Key_Return);
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        QVERIFY(!produce->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), view.form());
+
+        f.service.releaseHeld();
+        if (formStays) {
+            QTRY_VERIFY(produce->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), produce);
+        } else {
+            QTRY_VERIFY(!view.form());
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && view.missionCard()->isAncestorOf(focused));
+            QCOMPARE(qobject_cast<QAbstractButton*>(focused)->text(), u"Ver tudo"_s);
+        }
+        f.service.dropConnections();
+    }
+
+    // The formats and the podcast's variants are groups of radio keys: a
+    // screen reader hears radio buttons, the picked one checked; each group
+    // is one stop of the keyboard (its picked key), whose arrows pick the
+    // key beside.
+    void formatsAndVariantsAreRadioKeys()
+    {
+        Setup f;
+        f.connectService();
+        InspectorView& view = f.show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const auto heard = [](QWidget* key) {
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(key);
+            return std::pair(element->role(), element->state().checked != 0);
+        };
+        const auto stops = [](const QList<QWidget*>& keys) {
+            QStringList names;
+            for (QWidget* key : keys)
+                if (key->focusPolicy() & Qt::TabFocus)
+                    names << QAccessible::queryAccessibleInterface(key)->text(QAccessible::Name);
+            return names;
+        };
+        QList<QWidget*> tiles;
+        for (FormatTile* each : view.tiles())
+            tiles << each;
+        QList<QWidget*> variants;
+        for (const QString& name : { u"Conversa"_s, u"Entrevista"_s, u"Debate"_s, u"Mesa redonda"_s })
+            variants << button(&view, name);
+        for (QWidget* key : tiles + variants)
+            QCOMPARE(heard(key).first, QAccessible::RadioButton);
+        QCOMPARE(heard(tile(view, u"Podcast"_s)), std::pair(QAccessible::RadioButton, true));
+        QCOMPARE(heard(tile(view, u"Palestra"_s)), std::pair(QAccessible::RadioButton, false));
+        QCOMPARE(heard(button(&view, u"Conversa"_s)), std::pair(QAccessible::RadioButton, true));
+        QCOMPARE(stops(tiles), QStringList { u"Podcast"_s });
+        QCOMPARE(stops(variants), QStringList { u"Conversa"_s });
+
+        // The arrows pick in the grid as it is drawn: right, then down a row.
+        tile(view, u"Podcast"_s)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(view.selectedFormat().label(), tiles[1]->accessibleName());
+        QCOMPARE(QApplication::focusWidget(), tiles[1]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tiles[5]);
+        QCOMPARE(view.selectedFormat().label(), tiles[5]->accessibleName());
+        QCOMPARE(heard(tiles[5]), std::pair(QAccessible::RadioButton, true));
+        QCOMPARE(heard(tiles[1]), std::pair(QAccessible::RadioButton, false));
+        QCOMPARE(stops(tiles), QStringList { tiles[5]->accessibleName() });
+        QVERIFY(static_cast<FormatTile*>(tiles[5])->isLit());
+        QCOMPARE(view.form()->draft().format().label(), tiles[5]->accessibleName());
+
+        // A click picks too, and moves the stop with it.
+        click(tile(view, u"Podcast"_s));
+        QCOMPARE(stops(tiles), QStringList { u"Podcast"_s });
+        button(&view, u"Conversa"_s)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(view.form()->draft().variant(), PodcastVariant::entrevista);
+        QCOMPARE(heard(button(&view, u"Entrevista"_s)), std::pair(QAccessible::RadioButton, true));
+        QCOMPARE(stops(variants), QStringList { u"Entrevista"_s });
+    }
+
+    // To a screen reader the duration knob is in minutes: 12 in 3 to 40, in
+    // steps of one, said as minutes. An arrow moves it a minute, number and
+    // words together; a value set through accessibility is the duration
+    // asked for, kept within its ends.
+    void durationSpokenInMinutes()
+    {
+        Setup f;
+        f.connectService();
+        InspectorView& view = f.show();
+        auto* knob = view.form()->findChild<ReporterVolumeKnob*>();
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(knob);
+        QAccessibleValueInterface* value = element->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(element->text(QAccessible::Name), u"Duração"_s);
+        QCOMPARE(element->text(QAccessible::Value), u"12 minutos"_s);
+        QCOMPARE(value->currentValue().toInt(), 12);
+        QCOMPARE(value->minimumValue().toInt(), 3);
+        QCOMPARE(value->maximumValue().toInt(), 40);
+        QCOMPARE(value->minimumStepSize().toInt(), 1);
+
+        knob->setFocus(Qt::TabFocusReason);
+        const struct {
+            Qt::Key key;
+            int minutes;
+        } steps[] = { { Qt::Key_Up, 13 }, { Qt::Key_Down, 12 }, { Qt::Key_Down, 11 } };
+        for (const auto& step : steps) {
+            QTest::keyClick(knob, step.key);
+            QCOMPARE(view.form()->draft().minutes(), step.minutes);
+            QCOMPARE(value->currentValue().toInt(), step.minutes);
+            QCOMPARE(element->text(QAccessible::Value), QString::number(step.minutes) + u" minutos"_s);
+            QCOMPARE(element->text(QAccessible::Description), QString::number(step.minutes) + u" minutos"_s);
+        }
+
+        const struct {
+            int asked, minutes;
+        } set[] = { { 30, 30 }, { 3, 3 }, { 40, 40 }, { 1, 3 }, { 90, 40 } };
+        for (const auto& each : set) {
+            value->setCurrentValue(each.asked);
+            QCOMPARE(view.form()->draft().minutes(), each.minutes);
+            QCOMPARE(value->currentValue().toInt(), each.minutes);
+            QCOMPARE(element->text(QAccessible::Value), QString::number(each.minutes) + u" minutos"_s);
+        }
+        // The volume knob of the deck keeps its per cent.
+        ReporterVolumeKnob volume;
+        QCOMPARE(QAccessible::queryAccessibleInterface(&volume)->valueInterface()->maximumValue().toInt(), 100);
     }
 
     // A stream that ends before the job completed or failed frees the form:

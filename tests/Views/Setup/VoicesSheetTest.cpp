@@ -9,9 +9,11 @@
 #include "Views/Setup/ProductionTesting.h"
 #include "Views/Shared/EmptyState.h"
 #include "Views/Shared/ReviewGrab.h"
+#include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/PressButton.h"
 
+#include <QAccessible>
 #include <QAudioDevice>
 #include <QLineEdit>
 #include <QListWidget>
@@ -464,6 +466,198 @@ private Q_SLOTS:
             recess->resize(recess->width(), row * 3 + extra);
             wholeRows();
         }
+    }
+
+    // After "Salvar" the focus stays with the action: it waits in the editor
+    // while the save is under way (the key disabled) and comes back to the
+    // key; after "Apagar voz" it goes to the list, which shows what is left.
+    // It never runs on down the sheet.
+    void saveAndDeleteKeepTheFocus()
+    {
+        Sheet f;
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        clickRow(Sheet::list(sheet), u"Bruno"_s);
+        Voice renamed = f.voices.at(1);
+        renamed.name = u"Bruno Lima"_s;
+        f.service.route("PATCH", "/v1/voices/v-2", FakeResponse::held(answer(renamed)));
+        f.service.route("DELETE", "/v1/voices/v-2", FakeResponse::empty(204));
+        type(Sheet::name(sheet), u" Lima"_s);
+
+        auto* save = button<QPushButton>(&sheet, u"Salvar"_s);
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        QVERIFY(!save->isEnabled());
+        QWidget* waiting = QApplication::focusWidget();
+        QVERIFY(waiting && waiting->isAncestorOf(save) && waiting->focusPolicy() == Qt::NoFocus);
+        f.service.releaseHeld();
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), save);
+        QTRY_VERIFY(row(Sheet::list(sheet), u"Bruno Lima"_s));
+
+        QWidget* remove = button(&sheet, u"Apagar voz"_s);
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        QTRY_VERIFY(!row(Sheet::list(sheet), u"Bruno Lima"_s));
+        QCOMPARE(QApplication::focusWidget(), Sheet::list(sheet));
+    }
+
+    // Each label of the editor names the field that takes the focus and is
+    // that field's label to a screen reader, not the box round it; the voice
+    // id field keeps its prompt and has a name of its own.
+    void labelsNameTheirFields()
+    {
+        Sheet f;
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
+        const QList<GrowingTextField*> growing = sheet.findChildren<GrowingTextField*>();
+        QCOMPARE(growing.size(), 2);
+        const struct {
+            QWidget* field;
+            QString label;
+        } fields[] = { { Sheet::name(sheet), u"Nome"_s }, { growing[0]->editor(), u"Quem é (vai para o roteirista)"_s },
+            { growing[1]->editor(), u"Como soa (vira audio tags e ritmo)"_s } };
+        for (const auto& each : fields) {
+            QVERIFY(each.field);
+            QCOMPARE(QAccessible::queryAccessibleInterface(each.field)->text(QAccessible::Name), each.label);
+            QStringList labelledBy;
+            for (SectionLabel* heading : sheet.findChildren<SectionLabel*>()) {
+                const auto relations = QAccessible::queryAccessibleInterface(heading)->relations(QAccessible::Labelled);
+                for (const auto& [other, relation] : relations)
+                    if (other->object() == each.field)
+                        labelledBy << heading->text();
+            }
+            QCOMPARE(labelledBy, QStringList { each.label.toUpper() });
+        }
+        for (GrowingTextField* box : growing)
+            QVERIFY(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).isEmpty());
+        QLineEdit* id = idField(picker);
+        QCOMPARE(id->placeholderText(), u"voice id"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(id)->text(QAccessible::Name), u"ID da voz na ElevenLabs"_s);
+    }
+
+    // The persona list from the keys: the arrows move its current row and
+    // open it, and the row stays current to a screen reader as the editor
+    // follows; the list is not made again under the keys.
+    void personaListFromTheKeys()
+    {
+        Sheet f;
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QListWidget* list = Sheet::list(sheet);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(element->text(QAccessible::Name), u"Vozes"_s);
+        list->setFocus(Qt::TabFocusReason);
+        const QListWidgetItem* first = list->item(0);
+        const struct {
+            Qt::Key key;
+            QString name;
+            QString id;
+        } steps[] = { { Qt::Key_Down, u"Bruno"_s, u"v-2"_s }, { Qt::Key_Down, u"Clara"_s, u"v-3"_s },
+            { Qt::Key_Up, u"Bruno"_s, u"v-2"_s }, { Qt::Key_Up, u"Ana Luiza"_s, u"v-1"_s } };
+        for (const auto& step : steps) {
+            QTest::keyClick(list, step.key);
+            QCOMPARE(sheet.selection(), std::optional(step.id));
+            QCOMPARE(Sheet::name(sheet)->text(), step.name);
+            QVERIFY(list->currentItem());
+            QCOMPARE(list->currentItem()->text(), step.name);
+            QAccessibleInterface* current = element->focusChild();
+            QVERIFY2(current, qPrintable(step.name));
+            QCOMPARE(current->text(QAccessible::Name), step.name);
+            QVERIFY(current->state().selected);
+        }
+        QCOMPARE(list->item(0), first);
+
+        // A saved name changes the list's row; the keys stay where they were.
+        QTest::keyClick(list, Qt::Key_Down);
+        Voice renamed = f.voices[1];
+        renamed.name = u"Bruno Alves"_s;
+        f.service.route("PATCH", "/v1/voices/v-2", answer(renamed));
+        type(Sheet::name(sheet), u" Alves"_s);
+        click(button(&sheet, u"Salvar"_s));
+        QTRY_COMPARE(list->item(1)->text(), u"Bruno Alves"_s);
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(element->focusChild()->text(QAccessible::Name), u"Bruno Alves"_s);
+    }
+
+    // The account's voices from the keys: the list is one stop, a list of
+    // its rows to a screen reader; the arrows move the current row (the
+    // chosen voice's, when the keys arrive), telling each; Space and Return
+    // choose it, and the current row's preview key is the one stop after the
+    // list.
+    void accountVoicesFromTheKeys()
+    {
+        Sheet f;
+        f.elevenLabs = elevenLabsAccount(u"http://127.0.0.1:9/previews"_s);
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
+        QScrollArea* list = picker->list();
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(element->role(), QAccessible::List);
+        QCOMPARE(element->text(QAccessible::Name), u"Vozes da conta na ElevenLabs"_s);
+        QCOMPARE(element->childCount(), 3);
+        QStringList rows;
+        for (int i = 0; i < element->childCount(); ++i) {
+            QAccessibleInterface* row = element->child(i);
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->parent()->object(), list);
+            QCOMPARE(element->indexOfChild(row), i);
+            rows << row->text(QAccessible::Name) + u" · "_s + row->text(QAccessible::Description);
+        }
+        QCOMPARE(rows,
+            QStringList({ u"Rachel · american · female · narration"_s, u"João · brazilian · middle aged"_s,
+                u"Inês · social media"_s }));
+        const auto previewStops = [&] {
+            QStringList names;
+            for (QWidget* stop : picker->tabStops())
+                if (qobject_cast<PressButton*>(stop) && (stop->focusPolicy() & Qt::TabFocus))
+                    names << stop->accessibleName();
+            return names;
+        };
+        QCOMPARE(previewStops(), QStringList { u"Prévia de Rachel"_s });
+
+        idField(picker)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(idField(picker), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(element->focusChild()->text(QAccessible::Name), u"Rachel"_s);
+        for (const QString& name : { u"João"_s, u"Inês"_s, u"Inês"_s }) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QAccessibleInterface* current = element->focusChild();
+            QVERIFY(current);
+            QCOMPARE(current->text(QAccessible::Name), name);
+            QVERIFY(current->state().focused);
+            QCOMPARE(previewStops(), QStringList { u"Prévia de "_s + name });
+        }
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(sheet.draft().voiceId, u"el-joao"_s);
+        QCOMPARE(idField(picker)->text(), u"el-joao"_s);
+        QVERIFY(element->child(1)->state().selected);
+        QVERIFY(!element->child(0)->state().selected);
+        // Tab goes on to the current row's preview, then out of the picker.
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), previewKey(picker, u"João"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(&sheet, u"Apagar voz"_s));
+
+        // A narrower search starts again from the chosen voice's row; with
+        // no row left the list is no stop.
+        type(searchField(picker), u"bra"_s);
+        QTRY_COMPARE(element->childCount(), 1);
+        QCOMPARE(previewStops(), QStringList { u"Prévia de João"_s });
+        type(searchField(picker), u"zzz"_s);
+        QTRY_COMPARE(element->childCount(), 0);
+        QCOMPARE(list->focusPolicy(), Qt::NoFocus);
     }
 
     // A row chooses its voice and nothing else; the search narrows the list

@@ -16,6 +16,12 @@
 #include "Views/Pages/SourceDetailView.h"
 #include "Views/Pages/TurnRow.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Setup/AccountVoicePicker.h"
+#include "Views/Setup/FormatTile.h"
+#include "Views/Setup/InspectorView.h"
+#include "Views/Setup/NewProductionSheet.h"
+#include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/VoicesSheet.h"
 #include "Views/Shared/Announcer.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/PressButton.h"
@@ -37,9 +43,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 using namespace MainWindowFixture;
@@ -52,7 +61,8 @@ QAccessibleInterface* accessibleOf(QObject* object)
 }
 
 // What a screen reader is told of an element: "name", "name = value" when it
-// has a value, "[selected]" when it is a selected page tab.
+// has a value of its own (a list's value text is its name again),
+// "[selected]" when it is a selected page tab.
 QString spoken(QObject* object)
 {
     QAccessibleInterface* element = accessibleOf(object);
@@ -60,12 +70,72 @@ QString spoken(QObject* object)
         return u"(none)"_s;
     QString text = element->text(QAccessible::Name);
     const QString value = element->text(QAccessible::Value);
-    if (!value.isEmpty())
+    if (!value.isEmpty() && value != text)
         text += u" = "_s + value;
     if (element->state().selected)
         text += u" [selected]"_s;
     return text;
 }
+
+// A stop of a sheet as a screen reader hears it: what spoken() says, and
+// "[checked]" after a key that is checked.
+QString heardStop(QWidget* widget)
+{
+    QString text = spoken(widget);
+    if (QAccessibleInterface* element = accessibleOf(widget); element && element->state().checked)
+        text += u" [checked]"_s;
+    return text;
+}
+
+// Tab from the focus round its window until it comes back, the stops heard
+// on the way and, at each, what `also` reads; then Shift+Tab the same way
+// back, which must meet the same stops.
+QStringList walkRound(const std::function<void(QWidget*)>& also = {})
+{
+    QStringList reached;
+    QWidget* start = QApplication::focusWidget();
+    for (int i = 0; i < 60; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (i > 0 && focused == start))
+            break;
+        reached << heardStop(focused);
+        if (also)
+            also(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QStringList back;
+    for (qsizetype i = 0; i < reached.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back.prepend(heardStop(QApplication::focusWidget()));
+    }
+    if (back != reached)
+        return QStringList { u"back differs:"_s } + back;
+    return reached;
+}
+
+// The focus as a window shows it, stop after stop: each stop as drawn
+// focused, with a little of what lies round it, for the review sheet;
+// and the stops whose place looked the same as while the stop before had
+// the focus, which show no focus.
+struct FocusPictures {
+    QWidget* window;
+    QImage before;
+    QList<QImage> crops {};
+    QStringList unchanged {};
+
+    void note(QWidget* focused, const QString& stop)
+    {
+        const QImage now = window->grab().toImage();
+        const qreal ratio = now.devicePixelRatio();
+        const QRect place(focused->mapTo(window, QPoint(0, 0)), focused->size());
+        const QRect pixels(QRectF(QRectF(place).topLeft() * ratio, QRectF(place).size() * ratio).toRect());
+        if (now.copy(pixels) == before.copy(pixels))
+            unchanged << stop;
+        const int margin = qRound(16 * ratio);
+        crops << now.copy(pixels.adjusted(-margin, -margin, margin, margin) & now.rect());
+        before = now;
+    }
+};
 
 // A script of two chapters and three lines, each with its start.
 ProductionDetail scripted(const Production& listed)
@@ -327,30 +397,19 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), root.picker());
 
         QStringList reached;
-        QStringList unchanged;
-        QList<QImage> crops;
+        FocusPictures pictures { &root, before };
         for (int i = 0; i < 100; ++i) {
             QWidget* focused = QApplication::focusWidget();
             QVERIFY(focused);
             if (i > 0 && focused == root.picker())
                 break;
             reached << stopOf(root, focused);
-            // The stop as drawn now, focused, against the same place drawn
-            // while the stop before it had the focus.
-            const QImage now = root.grab().toImage();
-            const qreal ratio = now.devicePixelRatio();
-            const QRect place(focused->mapTo(&root, QPoint(0, 0)), focused->size());
-            const QRect pixels(QRectF(QRectF(place).topLeft() * ratio, QRectF(place).size() * ratio).toRect());
-            if (now.copy(pixels) == before.copy(pixels))
-                unchanged << reached.last();
-            const int margin = qRound(16 * ratio);
-            crops << now.copy(pixels.adjusted(-margin, -margin, margin, margin) & now.rect());
-            before = now;
+            pictures.note(focused, reached.last());
             QTest::keyClick(focused, Qt::Key_Tab);
         }
-        writeSheet(crops, u"focus-stops-"_s + QString::number(int(tab)));
+        writeSheet(pictures.crops, u"focus-stops-"_s + QString::number(int(tab)));
         QCOMPARE(withoutLists(reached, tab), stops);
-        QVERIFY2(unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + unchanged.join(u", "_s)));
+        QVERIFY2(pictures.unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + pictures.unchanged.join(u", "_s)));
         QCOMPARE(root.tabStops().size(), reached.size());
 
         // Back the other way.
@@ -902,6 +961,170 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), detail->heading());
         QVERIFY(!heard.of(QAccessible::Focus, detail->heading()).isEmpty());
         QCOMPARE(heard.of(QAccessible::Focus, detail->heading()).last().name, u"Cheias do rio"_s);
+    }
+
+    // The new-production sheet from the keyboard: Return on "Nova produção"
+    // opens it; Tab goes through it as it is drawn (its close key, its page,
+    // the formats and the podcast's variants as one radio stop each, the
+    // voices, focus, audience, duration, "Produzir", then the notebook's
+    // switch and the service test), the page only ever scrolling down, and
+    // Shift+Tab the same way back; Escape closes it and the focus is back on
+    // "Nova produção".
+    void productionSheetWalk()
+    {
+        Window w;
+        w.book.externalProcessing = true;
+        w.voices = { voice(u"v-1"_s, u"Ana"_s), voice(u"v-2"_s, u"Bruno"_s) };
+        open(w, ReporterTab::sources);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        QAbstractButton* start = root.tools()->newProductionButton();
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Return);
+        QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
+        NewProductionSheet* sheet = root.newProductionSheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        InspectorView* inspector = sheet->inspector();
+        QVERIFY(inspector->form());
+
+        // The voices chosen by Space, each key then read with its place.
+        const QList<QWidget*> stops = inspector->form()->tabStops();
+        QWidget* ana = nullptr;
+        for (QWidget* stop : stops)
+            if (stop->accessibleName() == u"Ana"_s)
+                ana = stop;
+        QVERIFY(ana);
+        ana->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ana, Qt::Key_Space);
+        QTest::keyClick(ana, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(inspector->form()->draft().chosen(), QStringList({ u"v-1"_s, u"v-2"_s }));
+
+        FocusPictures pictures { sheet, sheet->grab().toImage() };
+        sheet->closeButton()->setFocus(Qt::TabFocusReason);
+        QScrollBar* page = inspector->scrollArea()->verticalScrollBar();
+        QList<int> scrolled;
+        const QStringList reached = walkRound([&](QWidget* focused) {
+            scrolled << page->value();
+            pictures.note(focused, heardStop(focused));
+        });
+        writeSheet(pictures.crops, u"focus-stops-production"_s);
+        QVERIFY2(pictures.unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + pictures.unchanged.join(u", "_s)));
+        // As one text, so a failure shows both whole.
+        QCOMPARE(reached.join(u" | "_s),
+            QStringList(
+                { u"Fechar"_s, u"Nova produção"_s, u"Podcast [checked]"_s, u"Conversa [checked]"_s, u"Gerenciar"_s,
+                    u"1, Ana, anfitrião [checked]"_s, u"2, Bruno, coapresentador [checked]"_s,
+                    u"Foco (opcional): o ângulo da produção"_s, u"Público (opcional)"_s, u"Duração = 12 minutos"_s,
+                    u"Produzir podcast"_s, u"Processamento externo = Ligado [checked]"_s, u"Testar serviço"_s })
+                .join(u" | "_s));
+        // Down the page, never back up, until Tab comes round to the top.
+        QVERIFY(page->maximum() > 0);
+        QStringList offsets;
+        for (int offset : std::as_const(scrolled))
+            offsets << QString::number(offset);
+        QVERIFY2(std::is_sorted(scrolled.cbegin(), scrolled.cend()), qPrintable(offsets.join(u" "_s)));
+        QCOMPARE(accessibleOf(inspector->scrollArea())->text(QAccessible::Name), u"Nova produção"_s);
+
+        // Another format picked by the arrows: its form goes on the same way.
+        inspector->tiles().first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(heardStop(QApplication::focusWidget()), inspector->tiles()[1]->accessibleName() + u" [checked]"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(heardStop(QApplication::focusWidget()), u"Gerenciar"_s);
+
+        // Escape: the focus is back where the sheet was asked for.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!root.newProductionSheet());
+        // The window system gives the window back its activity; none does
+        // here.
+        root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+    }
+
+    // The voice-persona sheet from the keyboard: Return on "Gerenciar"
+    // opens it; the arrows in the list open a persona; Tab goes through it as
+    // it is drawn (the list, "Nova voz", then the editor from the name down:
+    // the descriptions, the search, the voice id, the account's voices and
+    // the current one's preview, "Apagar voz", "Salvar", "Fechar") and
+    // Shift+Tab the same way back; Escape closes it and the focus is back on
+    // "Gerenciar".
+    void voicesSheetWalk()
+    {
+        Window w;
+        w.book.externalProcessing = true;
+        w.voices = { voice(u"v-1"_s, u"Ana"_s), voice(u"v-2"_s, u"Bruno"_s) };
+        const auto account = [](const QString& id, const QString& name) {
+            return AccountVoice { .voiceId = id,
+                .name = name,
+                .labels = { { u"accent"_s, u"brazilian"_s } },
+                .previewUrl = u"http://127.0.0.1:9/"_s + id + u".wav"_s };
+        };
+        w.service.route("GET", "/v1/elevenlabs/voices",
+            answer(QList { account(u"el-rachel"_s, u"Rachel"_s), account(u"el-v-2"_s, u"Bruna"_s) }));
+        open(w, ReporterTab::sources);
+        if (QTest::currentTestFailed())
+            return;
+        RootView& root = *w.root;
+        root.tools()->newProductionButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(root.tools()->newProductionButton(), Qt::Key_Return);
+        QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
+        NewProductionSheet* production = root.newProductionSheet();
+        QVERIFY(QTest::qWaitForWindowActive(production));
+        ProductionForm* form = production->inspector()->form();
+        QWidget* manage = form->tabStops()[6];
+        QCOMPARE(spoken(manage), u"Gerenciar"_s);
+        manage->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(manage, Qt::Key_Return);
+        QTRY_VERIFY(form->voicesSheet() && form->voicesSheet()->isVisible());
+        VoicesSheet* sheet = form->voicesSheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        auto* list = sheet->findChild<QListWidget*>();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(sheet->selection(), std::optional(u"v-2"_s));
+        QVERIFY(sheet->picker());
+        QTRY_COMPARE(sheet->picker()->voices().size(), 2);
+        QCOMPARE(accessibleOf(list)->focusChild()->text(QAccessible::Name), u"Bruno"_s);
+
+        // Every stop against the sheet as it was drawn while the stop before
+        // it had the focus: the first, reached by Tab from the last, against
+        // the sheet with the focus on the last.
+        QPushButton* close = nullptr;
+        for (QPushButton* key : sheet->findChildren<QPushButton*>())
+            if (key->text() == u"Fechar"_s)
+                close = key;
+        close->setFocus(Qt::TabFocusReason);
+        FocusPictures pictures { sheet, sheet->grab().toImage() };
+        QTest::keyClick(close, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        const QStringList reached = walkRound([&](QWidget* focused) { pictures.note(focused, heardStop(focused)); });
+        writeSheet(pictures.crops, u"focus-stops-voices"_s);
+        QVERIFY2(pictures.unchanged.isEmpty(), qPrintable(u"no focus shown on: "_s + pictures.unchanged.join(u", "_s)));
+        QCOMPARE(reached.join(u" | "_s),
+            QStringList({ u"Vozes"_s, u"Nova voz"_s, u"Nome = Bruno"_s, u"Quem é (vai para o roteirista) = sobre"_s,
+                            u"Como soa (vira audio tags e ritmo) = calma"_s, u"Buscar por nome, sotaque ou estilo"_s,
+                            u"ID da voz na ElevenLabs = el-v-2"_s, u"Vozes da conta na ElevenLabs"_s,
+                            u"Prévia de Bruna"_s, u"Apagar voz"_s, u"Salvar"_s, u"Fechar"_s })
+                .join(u" | "_s));
+
+        // The account's list from the keys: its current row is the chosen
+        // voice's; the arrows move it, Return chooses.
+        QScrollArea* voices = sheet->picker()->list();
+        voices->setFocus(Qt::TabFocusReason);
+        QCOMPARE(accessibleOf(voices)->focusChild()->text(QAccessible::Name), u"Bruna"_s);
+        QTest::keyClick(voices, Qt::Key_Up);
+        QTest::keyClick(voices, Qt::Key_Return);
+        QCOMPARE(sheet->draft().voiceId, u"el-rachel"_s);
+
+        QTest::keyClick(voices, Qt::Key_Escape);
+        QTRY_VERIFY(!form->voicesSheet());
+        production->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(production));
+        QTRY_COMPARE(QApplication::focusWidget(), manage);
     }
 
     // What a screen reader calls the picker for a title: on one line, and cut

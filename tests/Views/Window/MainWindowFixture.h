@@ -38,6 +38,7 @@ inline ProductionDetail detailOf(const Production& listed)
 struct Window : ViewsFixture {
     Notebook book = notebook(notebookID, u"Caderno de campo"_s);
     QList<Notebook> others;
+    QList<Voice> voices;
     QList<Source> sources;
     QList<Conversation> conversations;
     QList<Production> productions;
@@ -72,7 +73,7 @@ struct Window : ViewsFixture {
     AppModel& open()
     {
         routeNotebook();
-        connected(QList<Notebook> { book } + others);
+        connected(QList<Notebook> { book } + others, voices);
         settle();
         service.clearRequests();
         return *model;

@@ -8,6 +8,7 @@
 #include "Views/Window/ListTesting.h"
 #include "Views/Window/SectionHeader.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,9 +226,10 @@ private Q_SLOTS:
         QVERIFY(shown.rows().isEmpty());
     }
 
-    // The road of a link: typed with blanks around it, sent without them on
-    // Return; the sheet closes; the new row reads "lendo…" with a spinner
-    // until the reading job's stream ends, then its passage count.
+    // The road of a link: the field named for what it takes; typed with
+    // blanks around it, sent without them on Return; the sheet closes; the
+    // new row reads "lendo…" with a spinner until the reading job's stream
+    // ends, then its passage count.
     void aLinkIsReadThenCounted()
     {
         ViewsFixture f;
@@ -245,6 +247,12 @@ private Q_SLOTS:
         AddLinkSheet* sheet = openLinkSheet(shown.section);
         QVERIFY(sheet);
         QVERIFY(sheet->field()->text().isEmpty());
+        // A screen reader hears what the field is for, not its placeholder.
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(sheet->field());
+        QCOMPARE(field->text(QAccessible::Name), u"Endereço do link"_s);
+        QCOMPARE(field->text(QAccessible::Description),
+            u"Uma página com texto (artigo, post) ou um vídeo do YouTube com legendas."_s);
+        QCOMPARE(sheet->field()->placeholderText(), u"https://"_s);
         QTest::keyClicks(sheet->field(), u"   https://exemplo.org/artigo  "_s);
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         QTRY_VERIFY(!shown.section->linkSheet());
