@@ -8,6 +8,7 @@
 #include "App/MainWindow.h"
 #include "App/QtTranslations.h"
 #include "App/ReviewSnapshots.h"
+#include "App/StartupMark.h"
 #include "DazizivTelemetry/Telemetry.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "DazizivUpdater/UpdateDialogs.h"
@@ -268,6 +269,7 @@ int run(int argc, char** argv)
     const LaunchArguments launch = readLaunch(argc, argv);
     QApplication application(argc, argv);
     describe(application);
+    StartupMark::installIfAsked();
 
     AppDelegate delegate;
     BundledFonts::registerFonts();
