@@ -17,7 +17,6 @@
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
-#include "Support/FFmpegLog.h"
 #include "Support/Icons/IconArt.h"
 #include "Support/MotionPreference.h"
 #include "Support/ReporterReview.h"
@@ -127,12 +126,11 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
 }
 
 // What must be in place before the application object exists: the media
-// backend, the FFmpeg log, and for the modes without windows a display.
+// backend, and for the modes without windows a display.
 LaunchArguments readLaunch(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    FFmpegLog::keepToErrors();
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
