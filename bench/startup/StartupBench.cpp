@@ -147,15 +147,8 @@ int measure(int runs)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // Unlocked as the tests' keyring is (scripts/run-tests.sh), with its
-    // files in a home of its own: a keyring left in the user's home by
-    // another run could have another password.
+    // Unlocked as the tests' keyring is (scripts/run-tests.sh).
     QProcess keyring;
-    QProcessEnvironment keyringEnvironment = QProcessEnvironment::systemEnvironment();
-    QDir().mkpath(root.filePath(QStringLiteral("keyring")));
-    keyringEnvironment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("keyring")));
-    keyringEnvironment.remove(QStringLiteral("XDG_DATA_HOME"));
-    keyring.setProcessEnvironment(keyringEnvironment);
     keyring.start(QStringLiteral("gnome-keyring-daemon"),
         { QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
     keyring.write("pw");
@@ -248,7 +241,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "StartupBench: needs Xvfb, dbus-run-session and gnome-keyring-daemon\n");
         return 1;
     }
+    // The session's keyring keeps its files in a home of its own, whether
+    // it is started by us or by the bus on the first question: a keyring
+    // left in the user's home by another run could have another password.
+    QTemporaryDir keyringHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), keyringHome.path());
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
     QProcess inside;
+    inside.setProcessEnvironment(environment);
     inside.setProcessChannelMode(QProcess::ForwardedChannels);
     inside.start(session,
         { QStringLiteral("--"), QCoreApplication::applicationFilePath(), QString::fromLatin1(sessionMode),

@@ -147,7 +147,8 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
     const Recipe recipe = [&]() -> Recipe {
         switch (art) {
         case Art::chassis:
-            return { QStringLiteral("chassis"), QStringLiteral("chassis"), {}, [this]() -> const QImage& {
+            return { QStringLiteral("chassis"), QStringLiteral("chassis"), QStringLiteral("opaque"),
+                [this]() -> const QImage& {
                         return chassis();
                     } };
         case Art::reel:
@@ -172,6 +173,11 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
         made = made.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         made.setDevicePixelRatio(1);
     }
+    // The face lies under everything and covers the design space: kept
+    // opaque, it is copied onto the window as it is, without blending, and
+    // drawn as read from the cache, without a pass to look for transparency.
+    if (art == Art::chassis)
+        made.convertTo(QImage::Format_RGB32);
     m_cache.keep(recipe.kind, key, made);
     return made;
 }

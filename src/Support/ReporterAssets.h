@@ -46,7 +46,8 @@ public:
     // at its own size with its own ratio when `pixels` is empty. Read from
     // the disk cache when this art was made at this size before; else made
     // from the large bitmap, which is then kept in memory for other sizes,
-    // and written there. Main thread only.
+    // and written there. The chassis comes opaque (Format_RGB32). Main
+    // thread only.
     QImage sized(Art art, QSize pixels = {});
 
     // Cuts `designRect` (design units) out of a picture of the whole face

@@ -36,7 +36,7 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const QSize device = (face * ratio).toSize();
     // Kept at one pixel per unit: it is drawn in device pixels (below).
     if (m_chassis.size() != device)
-        m_chassis = QPixmap::fromImage(m_assets.sized(ReporterAssets::Art::chassis, device));
+        m_chassis = m_assets.sized(ReporterAssets::Art::chassis, device);
     QPainter painter(this);
     // Only the strip beside or under the face shows the window's colour.
     const QRegion beside
@@ -55,7 +55,7 @@ void RecorderFace::paintEvent(QPaintEvent* event)
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
         PaintEffects::paintInBands(painter, rect, [&] {
             painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-            painter.drawPixmap(from.topLeft(), m_chassis, from);
+            painter.drawImage(from.topLeft(), m_chassis, from);
         });
     }
 }

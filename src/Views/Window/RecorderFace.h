@@ -29,7 +29,9 @@ protected:
 private:
     ReporterAssets& m_assets;
     // The chassis at the face's device size, made again when it changes.
-    QPixmap m_chassis;
+    // An image, not a pixmap: it is drawn as the cache maps it, with no
+    // copy into a pixmap first.
+    QImage m_chassis;
 };
 
 // The product name printed on the face, in two colours of one upright face;
