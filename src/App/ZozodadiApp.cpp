@@ -19,6 +19,7 @@
 #include "Support/BundledFonts.h"
 #include "Support/Icons/IconArt.h"
 #include "Support/MotionPreference.h"
+#include "Support/ReporterAssets.h"
 #include "Support/ReporterReview.h"
 #include "Support/SymbolIcons.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -234,6 +235,10 @@ void closeWindows()
 // exit status.
 int showWindows(Shell& shell)
 {
+    // A first start finds no pictures of the face in the cache: the window
+    // shows at once on a plain face and the art comes in as it is made. The
+    // review's snapshots wait for the art instead.
+    ReporterAssets::shared().setMakesInBackground(shell.launch.mode != LaunchArguments::Mode::review);
     MotionPreference motion;
     AppWindows windows;
     DialogFilePanels panels;

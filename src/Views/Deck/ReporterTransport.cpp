@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace Zozodadi {
@@ -339,8 +340,14 @@ void ReporterTransport::resizeEvent(QResizeEvent* event)
 
 QPixmap ReporterTransport::reelPicture(QSize device) const
 {
-    return PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()),
-        [&] { return m_assets.sized(ReporterAssets::Art::reel, device); });
+    // None until the assets have it (a first start makes it in the
+    // background): the reels are left out meanwhile.
+    const QString key = QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const std::optional<QImage> made = m_assets.ready(ReporterAssets::Art::reel, device);
+    return made ? PaintEffects::cached(key, [&] { return *made; }) : QPixmap();
 }
 
 QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
@@ -352,6 +359,9 @@ QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
         m_turnedRatio = ratio;
     }
     if (qint64(device.width()) * device.height() * 4 * turnedReels > turnedReelsBudget)
+        return {};
+    const QPixmap whole = reelPicture(device);
+    if (whole.isNull())
         return {};
     if (m_turned.isEmpty())
         m_turned.resize(turnedReels);
@@ -368,7 +378,7 @@ QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
         const QPointF centre(device.width() / 2.0, device.height() / 2.0);
         painter.translate(centre);
         painter.rotate(index * reelSymmetry / turnedReels);
-        painter.drawPixmap(-centre, reelPicture(device));
+        painter.drawPixmap(-centre, whole);
         painter.end();
         turned = QPixmap::fromImage(std::move(image));
         turned.setDevicePixelRatio(ratio);
@@ -408,6 +418,8 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
             continue;
         }
         const QPixmap picture = reelPicture(device);
+        if (picture.isNull())
+            continue;
         const QRectF centred(QPointF(-reel.frame.width() / 2, -reel.frame.height() / 2), reel.frame.size());
         PaintEffects::paintInBands(painter, shown, [&] {
             painter.scale(s, s);
