@@ -14,11 +14,10 @@
 // with the user's cache empty, is printed apart). Minimum and median of each
 // are printed; the ratio of the medians must be at most 2.
 //
-// The display is a real one on purpose: the offscreen platform leaves out
-// what every program pays on a desktop (the connection to the display, the
-// platform plugin's libraries, mapping the window), so the bare program
-// would take a fraction of what a user ever waits for it, and the ratio
-// would weigh only what lies beyond a bare program that no one sees.
+// The display is a real one on purpose (common/VirtualDisplay.h): offscreen,
+// the bare program would take a fraction of what a user ever waits for it,
+// and the ratio would weigh only what lies beyond a bare program that no one
+// sees.
 //
 // Run: build/bench/startup/StartupBench [runs]
 // It starts its own display, session bus and keyring (Xvfb, dbus-run-session
@@ -29,6 +28,7 @@
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Testing/FakeService.h"
+#include "common/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -99,47 +99,18 @@ double timeRun(const QString& program, const QProcessEnvironment& environment)
     return ms;
 }
 
-// A virtual display of our own: the first free number from 90 on. Its
-// name, or the empty text when none started.
-QString startDisplay(QProcess& server)
-{
-    for (int number = 90; number < 110; ++number) {
-        const QString name = QStringLiteral(":%1").arg(number);
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        server.start(QStringLiteral("Xvfb"),
-            { name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1200x24"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset") });
-        if (!server.waitForStarted(10000))
-            return {};
-        QElapsedTimer waited;
-        waited.start();
-        while (server.state() == QProcess::Running && waited.elapsed() < 10000) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                return name;
-            server.waitForFinished(20);
-        }
-        server.kill();
-        server.waitForFinished(5000);
-    }
-    return {};
-}
-
 // Inside the private session: the display, the keyring unlocked and holding
 // the code, the service, then the runs.
 int measure(int runs)
 {
     QProcess display;
     display.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString displayName = startDisplay(display);
+    const QString displayName = BenchDisplay::start(display);
     if (displayName.isEmpty()) {
         std::fprintf(stderr, "StartupBench: the virtual display did not start\n");
         return 1;
     }
-    const auto stopDisplay = qScopeGuard([&] {
-        display.terminate();
-        display.waitForFinished(5000);
-    });
+    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
 
     QTemporaryDir root;
     const QString home = root.filePath(QStringLiteral("home"));
@@ -237,7 +208,7 @@ int main(int argc, char** argv)
     // Everything runs again inside a session bus of its own.
     const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     if (session.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        || !BenchDisplay::available()) {
         std::fprintf(stderr, "StartupBench: needs Xvfb, dbus-run-session and gnome-keyring-daemon\n");
         return 1;
     }
