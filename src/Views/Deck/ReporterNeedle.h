@@ -55,7 +55,9 @@ protected:
 
 private:
     // Where the needle and its shadow lie for a value, in widget pixels.
-    QRect area(double needle) const;
+    QRegion area(double needle) const;
+    // The pieces along the needle that area() covers.
+    static constexpr int areaPieces = 4;
     void follow(double needle);
     // On a tick: asks for the repaint of the latest value, when it moved far
     // enough.

@@ -283,8 +283,30 @@ void ReporterTransport::redrawReels()
 {
     if (reelAngles() == m_reelsShown)
         return;
-    update(area(supplyReelFrame));
-    update(area(takeUpReelFrame));
+    update(turningPart(supplyReelFrame));
+    update(turningPart(takeUpReelFrame));
+}
+
+QRegion ReporterTransport::turningPart(const QRectF& frame) const
+{
+    // Past its spokes' windows the reel is a ring of concentric grooves that
+    // looks the same at any angle: only the disc inside it changes as the
+    // reel turns. Taken in bands of whole rows that cover the disc, it
+    // leaves the corners of the reel's square and most of the ring alone,
+    // about a third of the pixels of a frame.
+    const qreal s = scale();
+    const QPointF centre = frame.center() * s;
+    const qreal radius = frame.width() / 2 * turningRadius * s;
+    QRegion part;
+    for (int band = 0; band < turningBands; ++band) {
+        const qreal top = -radius + 2 * radius * band / turningBands;
+        const qreal bottom = -radius + 2 * radius * (band + 1) / turningBands;
+        // The band's widest row: the one nearest the middle.
+        const qreal nearest = (top <= 0 && bottom >= 0) ? 0 : std::min(std::abs(top), std::abs(bottom));
+        const qreal half = std::sqrt(std::max<qreal>(0, radius * radius - nearest * nearest));
+        part += QRectF(centre.x() - half, centre.y() + top, 2 * half, bottom - top).toAlignedRect();
+    }
+    return part & area(frame);
 }
 
 void ReporterTransport::turnKnob()

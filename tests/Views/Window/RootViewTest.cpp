@@ -24,6 +24,7 @@
 #include "Views/Window/SourcesSection.h"
 
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -157,6 +158,8 @@ private Q_SLOTS:
             return done.future();
         });
         QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        // Nothing of the pictures drawn by the tests before.
+        QPixmapCache::clear();
         RootView root(w.environment(), assets);
         root.resize(reviewSize);
         root.show();
