@@ -104,8 +104,8 @@ struct Figures {
             return;
         QList<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("%-22s %2lld events, %s: best %6.2f ms, median %6.2f ms, worst %6.2f ms\n", what, each,
-            qlonglong(sorted.size()), sorted.first(), sorted.at(sorted.size() / 2), sorted.last());
+        std::printf("%-22s %2lld events, %s: best %6.2f ms, median %6.2f ms, worst %6.2f ms\n", what,
+            qlonglong(sorted.size()), each, sorted.first(), sorted.at(sorted.size() / 2), sorted.last());
     }
 };
 
