@@ -31,6 +31,8 @@
 #include "common/VirtualDisplay.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +41,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +131,13 @@ int measure(int runs)
         std::fprintf(stderr, "StartupBench: the keyring did not start\n");
         return 1;
     }
+    // The daemon answers before it holds its name on the bus; a question
+    // asked before that would start another one, which has no keyring yet.
+    QElapsedTimer registering;
+    registering.start();
+    while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+        && registering.elapsed() < 10000)
+        QThread::msleep(20);
     if (!TokenKeychain().write(code)) {
         std::fprintf(stderr, "StartupBench: the keyring did not take the code\n");
         return 1;
