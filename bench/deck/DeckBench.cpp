@@ -57,10 +57,12 @@ constexpr int pausedMs = 10000;
 constexpr double goalShare = 5;
 const char childFolder[] = "ZOZODADI_DECK_BENCH_FOLDER";
 
-// CPU seconds of the whole process, every thread, from /proc.
-double processCpuSeconds()
+// CPU seconds of the whole process, every thread, from /proc; or of the
+// main thread alone.
+double processCpuSeconds(bool mainThreadOnly = false)
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile stat(mainThreadOnly ? QStringLiteral("/proc/self/task/%1/stat").arg(getpid())
+                              : QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray line = stat.readAll();
@@ -164,13 +166,15 @@ int measureHere(int argc, char** argv, const QString& folder)
         for (PaintWatch* watch : { &face, &needle, &counter, &transport })
             watch->reset();
         const double cpu = processCpuSeconds();
+        const double mainThread = processCpuSeconds(true);
         QElapsedTimer wall;
         wall.start();
         runFor(ms);
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         const double share = (processCpuSeconds() - cpu) / seconds * 100;
         const auto perSecond = [&](const PaintWatch& watch) { return watch.count / seconds; };
-        std::printf("  %-8s %5.2f %% of one core, all threads, over %.0f s\n", name, share, seconds);
+        std::printf("  %-8s %5.2f %% of one core, all threads, over %.0f s (the main thread %.2f %%)\n", name, share,
+            seconds, (processCpuSeconds(true) - mainThread) / seconds * 100);
         std::printf("           paints a second: face %4.1f, deck %4.1f, needle %4.1f, counter %4.1f\n",
             perSecond(face), perSecond(transport), perSecond(needle), perSecond(counter));
         const qreal ratio = root->devicePixelRatioF();

@@ -79,6 +79,9 @@ public:
     bool reelsTurning() const { return m_turning; }
     // The knob pointer's angle as drawn now.
     qreal knobAngle() const { return m_knobAngle; }
+    // The clock the deck's moving parts draw by; the player bar draws the
+    // position on it too.
+    DeckFrameClock* frames() { return &m_frames; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
