@@ -33,8 +33,10 @@ packages=(
   dbus gnome-keyring pulseaudio ffmpeg
   # checks of the installed desktop entry and package type
   desktop-file-utils libxml2-utils
-  # benchmarks
-  libbenchmark-dev
+  # benchmarks; a virtual X display for those timed in a real window (the
+  # offscreen platform skips what a program pays on a desktop: the display
+  # connection, its plugin's libraries, sending each frame)
+  libbenchmark-dev xvfb
 )
 
 missing=()

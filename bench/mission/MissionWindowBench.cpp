@@ -1,9 +1,20 @@
-// A run of 2 000 steps takes one more event: the time from the moment the
-// service sends the event until the views that follow the run have all
-// taken it and been drawn again (the mission window, the compact card and
-// the production inspector with its own card), for events that add a step
-// and events that update the running one in place. The goal is a frame,
-// 16 ms, for every event; the last line gives the worst as a share of it.
+// A run of 2 000 steps takes one more event: the views that follow the run
+// (the mission window, the compact card and the production inspector with
+// its own card) take it and draw it, by their own updates, and then go on
+// drawing from their timers and animations (the log's glide to its end, the
+// card's rows moving, the pulse of a running step) until the next event.
+// Timed, for events that add a step and events that update the running one
+// in place:
+//   - every frame: the work of the main thread (its time on a processor, so
+//     neither its waits nor the rest of the machine count) from the end of
+//     one turn of the event loop that painted any of the three windows to
+//     the end of the next, the first after the event included (that one also
+//     carries reading and folding the event); the goal is 16 ms for each;
+//   - the wait for the event: from the moment the service sends it to the
+//     end of the first paint of the mission window after it, on the clock;
+//     the goal is 16 ms too.
+// An event is as slow as the slower of its worst frame and its wait; the
+// last line gives the worst event as a share of 16 ms.
 //
 // The run comes from a mission started against the fake service, whose
 // event feed sends every event up to the 2 000th step in one piece, then one
@@ -19,11 +30,13 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Shared/ViewFixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace Zozodadi;
 using namespace ViewFixture;
@@ -48,16 +61,51 @@ bool runUntil(const std::function<bool()>& done)
     return true;
 }
 
+// The main thread's time on a processor, in milliseconds: the work it did,
+// whatever else the machine runs.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Tells of every paint of the windows it watches (or of their children).
+class PaintSeen : public QObject {
+public:
+    explicit PaintSeen(std::function<void(QWidget*)> seen)
+        : m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+    void watch(QWidget* window) { m_windows.append(window); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        QWidget* top = static_cast<QWidget*>(watched)->window();
+        if (m_windows.contains(top))
+            m_seen(top);
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_seen;
+    QList<QWidget*> m_windows;
+};
+
 struct Figures {
     QList<double> ms;
-    void print(const char* what) const
+    void print(const char* what, const char* each = "the worst frame of each") const
     {
         if (ms.isEmpty())
             return;
         QList<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("%-22s %2lld events: best %6.2f ms, median %6.2f ms, worst %6.2f ms\n", what,
-            qlonglong(sorted.size()), sorted.first(), sorted.at(sorted.size() / 2), sorted.last());
+        std::printf("%-22s %2lld events, %s: best %6.2f ms, median %6.2f ms, worst %6.2f ms\n", what,
+            qlonglong(sorted.size()), each, sorted.first(), sorted.at(sorted.size() / 2), sorted.last());
     }
 };
 
@@ -141,39 +189,76 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 
-    // The clock starts when the service has written the event. The views'
-    // own updates run on the notice or queued behind it; the measure is
-    // queued behind them and draws the three at once.
-    Figures added, inPlace;
-    measuring = true;
-    QObject::connect(session.get(), &NotebookSession::missionChanged, window, [&] {
-        if (!clock)
+    // The clock starts when the service has written the event; the frames
+    // from then on are the event's, until the next one is sent.
+    Figures added, inPlace, waits;
+    QList<double> frames;
+    qsizetype framesTimed = 0;
+    // The main thread's time on a processor when the last frame ended.
+    double frameStart = threadMs();
+    bool painted = false;
+    bool waiting = false;
+    const auto closeEvent = [&] {
+        if (sent < 0 || frames.isEmpty())
             return;
-        QMetaObject::invokeMethod(
-            window,
-            [&] {
-                if (!clock)
-                    return;
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                window->repaint();
-                inspector.repaint();
-                card.repaint();
-                const double ms = double(clock->nsecsElapsed()) / 1e6;
-                (adds.value(sent) ? added : inPlace).ms.append(ms);
-                clock.reset();
-            },
-            Qt::QueuedConnection);
+        (adds.value(sent) ? added : inPlace).ms.append(*std::max_element(frames.cbegin(), frames.cend()));
+        frames.clear();
+    };
+    // A turn of the event loop sends the posted events (the windows'
+    // paints among them) and then tells it is about to wait: a frame ends
+    // there when something was painted.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window, [&] {
+        if (!painted)
+            return;
+        painted = false;
+        const double now = threadMs();
+        if (measuring && sent >= 0) {
+            frames.append(now - frameStart);
+            ++framesTimed;
+        }
+        frameStart = now;
     });
-    if (!runUntil([&] { return received() == first.size() + later.size() && !clock; }))
+    PaintSeen seen([&](QWidget* painter) {
+        painted = true;
+        if (waiting && clock && painter == window) {
+            waiting = false;
+            waits.ms.append(double(clock->nsecsElapsed()) / 1e6);
+        }
+    });
+    for (QWidget* each : { window, static_cast<QWidget*>(&inspector), static_cast<QWidget*>(&card) })
+        seen.watch(each);
+    measuring = true;
+    QObject::disconnect(&f.service, &FakeService::streamPieceSent, window, nullptr);
+    QObject::connect(&f.service, &FakeService::streamPieceSent, window, [&](qsizetype index) {
+        if (index < 1)
+            return;
+        closeEvent();
+        sent = index - 1;
+        clock.emplace();
+        clock->start();
+        waiting = true;
+    });
+    // The last event's frames run until the pause after it is over.
+    if (!runUntil([&] { return received() == first.size() + later.size(); }))
         return 2;
+    {
+        QElapsedTimer after;
+        after.start();
+        runUntil([&] { return after.elapsed() >= pauseMs; });
+    }
+    closeEvent();
     if (added.ms.isEmpty() && inPlace.ms.isEmpty())
         return 2;
 
     added.print("adding a step");
     inPlace.print("updating one in place");
-    const QList<double> all = added.ms + inPlace.ms;
+    waits.print("wait for the window", "on the clock");
+    std::printf("frames timed: %lld, %.1f an event\n", qlonglong(framesTimed),
+        double(framesTimed) / double(added.ms.size() + inPlace.ms.size()));
+    // An event is as slow as its slowest frame, or as the wait for it.
+    const QList<double> all = added.ms + inPlace.ms + waits.ms;
     const double worst = *std::max_element(all.cbegin(), all.cend());
-    std::printf("worst %.2f ms against a frame of %.0f ms\n", worst, frameMs);
+    std::printf("worst event %.2f ms against a frame of %.0f ms\n", worst, frameMs);
     std::printf("ratio %.2f (goal at most 1)\n", worst / frameMs);
     f.service.dropConnections();
     runUntil([&] { return session->mission()->error.has_value(); });

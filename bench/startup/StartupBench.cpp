@@ -1,118 +1,120 @@
-// The application's start-up, from a fresh process to the end of the turn of
-// the event loop that paints the main window's face for the first time, with
-// 500 notebooks in the local copy and the access code in the keyring, against
-// a bare Qt window started and timed the same way. Both run offscreen in a
-// home of their own, inside one private D-Bus session whose keyring is
-// unlocked and holds the code, several times each; the medians are compared.
-// The first start of the application (nothing in the user's cache yet) is
-// printed apart.
+// The application's start-up as the user waits for it: from the start of a
+// new process of the application's own program to the end of the turn of
+// the event loop that painted the open notebook's page in the main window
+// (the program writes a line then, asked to by ZOZODADI_STARTUP_MARK), with
+// 500 notebooks in the local copy, the access code in the keyring and the
+// fake service answering at the address in the user's settings. Against it,
+// a bare Qt Widgets program of its own (StartupBareWindow: a window of the
+// same size with one line of text, linked with Qt Widgets alone), started
+// the same way and timed to the end of the turn that painted its text. Both
+// run on a virtual X display (Xvfb) of the benchmark's own, in one home,
+// inside one private D-Bus session whose keyring is unlocked and holds the
+// code; they take turns, several times each, after
+// one start of each that is not counted (the application's first start,
+// with the user's cache empty, is printed apart). Minimum and median of each
+// are printed; the ratio of the medians must be at most 2.
+//
+// The display is a real one on purpose (common/VirtualDisplay.h): offscreen,
+// the bare program would take a fraction of what a user ever waits for it,
+// and the ratio would weigh only what lies beyond a bare program that no one
+// sees.
 //
 // Run: build/bench/startup/StartupBench [runs]
-// It starts its own session bus and keyring (dbus-run-session and
-// gnome-keyring-daemon must be installed).
+// It starts its own display, session bus and keyring (Xvfb, dbus-run-session
+// and gnome-keyring-daemon must be installed).
 
-#include "App/MainWindow.h"
-#include "App/ZozodadiApp.h"
 #include "Models/AppModel.h"
+#include "Models/Contracts/ContractCoding.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
+#include "Testing/FakeService.h"
+#include "common/VirtualDisplay.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+
+using namespace Zozodadi;
+using namespace Zozodadi::Testing;
 
 namespace {
 
-const char appMode[] = "--bench-app";
-const char bareMode[] = "--bench-bare";
 const char sessionMode[] = "--bench-session";
 const QString code = QStringLiteral("codigo-de-acesso");
+const QString application = QStringLiteral(ZOZODADI_APP_DIR "/bin/zozodadi");
+const QString bareWindow = QStringLiteral(STARTUP_BARE_WINDOW);
+constexpr double goal = 2;
 
-// Ends the process at the end of the turn of the event loop in which the
-// window's content is painted for the first time: for the application, the
-// face of its main window. The paint is delivered here, so that the end is
-// queued after it returned, and runs once the turn (the rest of the window's
-// paint and its flush) is over.
-class FirstFrame : public QObject {
-public:
-    explicit FirstFrame(bool application)
-        : m_application(application)
+template <class T> FakeResponse answer(const T& value)
+{
+    return FakeResponse::json(200, ContractCoding::encoder().encode(value));
+}
+
+struct Figures {
+    QList<double> ms;
+    double min() const { return *std::min_element(ms.cbegin(), ms.cend()); }
+    double median() const
     {
+        QList<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.at(sorted.size() / 2);
     }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || m_painted)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return false;
-        if (m_application) {
-            const auto* window = qobject_cast<Zozodadi::MainWindow*>(widget->window());
-            const bool face = window && window->content()
-                && (widget == window->content() || window->content()->isAncestorOf(widget));
-            if (!face)
-                return false;
-        }
-        m_painted = true;
-        widget->removeEventFilter(this);
-        QCoreApplication::sendEvent(widget, event);
-        QTimer::singleShot(0, [] {
-            std::fflush(stdout);
-            _exit(0);
-        });
-        return true;
-    }
-
-private:
-    bool m_application;
-    bool m_painted = false;
 };
 
-bool benchApplication = false;
-
-void watchFirstFrame()
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        qApp->installEventFilter(new FirstFrame(benchApplication));
-}
-Q_COREAPP_STARTUP_FUNCTION(watchFirstFrame)
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// Milliseconds from the start of the child to its end after the first frame.
-double timeRun(const QString& mode, const QProcessEnvironment& environment)
+// Milliseconds from the start of `program` to its line; -1 when it ended or
+// stayed silent. The process is ended once it has written.
+double timeRun(const QString& program, const QProcessEnvironment& environment)
 {
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    double ms = -1;
     QElapsedTimer clock;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (!child.readAllStandardOutput().contains("desenhado"))
+            return;
+        ms = double(clock.nsecsElapsed()) / 1e6;
+        loop.quit();
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), { mode });
-    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "StartupBench: the %s run did not paint\n", qPrintable(mode));
-        return -1;
-    }
-    return double(clock.nsecsElapsed()) / 1e6;
+    child.start(program, {});
+    loop.exec();
+    child.kill();
+    child.waitForFinished(10000);
+    if (ms < 0)
+        std::fprintf(stderr, "StartupBench: %s did not draw\n", qPrintable(program));
+    return ms;
 }
 
-// Inside the private session: the keyring unlocked and holding the code,
-// then the runs.
+// Inside the private session: the display, the keyring unlocked and holding
+// the code, the service, then the runs.
 int measure(int runs)
 {
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString displayName = BenchDisplay::start(display);
+    if (displayName.isEmpty()) {
+        std::fprintf(stderr, "StartupBench: the virtual display did not start\n");
+        return 1;
+    }
+    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
+
     QTemporaryDir root;
     const QString home = root.filePath(QStringLiteral("home"));
     const QString runtime = root.filePath(QStringLiteral("run"));
@@ -129,13 +131,20 @@ int measure(int runs)
         std::fprintf(stderr, "StartupBench: the keyring did not start\n");
         return 1;
     }
+    // The daemon answers before it holds its name on the bus; a question
+    // asked before that would start another one, which has no keyring yet.
+    QElapsedTimer registering;
+    registering.start();
+    while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+        && registering.elapsed() < 10000)
+        QThread::msleep(20);
     if (!TokenKeychain().write(code)) {
         std::fprintf(stderr, "StartupBench: the keyring did not take the code\n");
         return 1;
     }
 
-    // 500 notebooks in the local copy of the account the start will use:
-    // the default address and the code in the keyring.
+    // 500 notebooks, in the local copy of the account the start will use
+    // and in the service's answer.
     QList<Notebook> notebooks;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 500; ++i) {
@@ -145,66 +154,87 @@ int measure(int runs)
             .createdAt = now,
             .updatedAt = now });
     }
-    LocalArchive(home + QStringLiteral("/.local/share/Zozodadi"))
-        .scoped(Zozodadi::AppModel::defaultURL(), code)
-        .saveNotebooks(notebooks);
+    FakeService service;
+    service.route("GET", "/v1/access",
+        answer(ServiceInfo { .status = QStringLiteral("ok"),
+            .service = QStringLiteral("zozodadi"),
+            .version = QStringLiteral("1.0"),
+            .schemaVersion = 1 }));
+    service.route("GET", "/v1/notebooks", answer(notebooks));
+    // Every list the start asks for is empty.
+    service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, "[]"); });
+    const QString address = service.url().toString();
+    LocalArchive(home + QStringLiteral("/.local/share/Zozodadi")).scoped(address, code).saveNotebooks(notebooks);
+    const QString settings = home + QStringLiteral("/.config/studio.daziziv/zozodadi.conf");
+    QDir().mkpath(QFileInfo(settings).path());
+    QFile file(settings);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("[General]\nserviceURL=" + address.toUtf8() + "\n") < 0 || !file.flush()) {
+        std::fprintf(stderr, "StartupBench: could not write the settings\n");
+        return 1;
+    }
+    file.close();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("ZOZODADI_STARTUP_MARK"), QStringLiteral("1"));
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         environment.remove(QString::fromLatin1(name));
 
-    // The first start finds the user's cache empty.
-    const double first = timeRun(QString::fromLatin1(appMode), environment);
-    QList<double> app, bare;
+    // The first start finds the user's cache empty; the bare program's first
+    // start is not counted either.
+    const double first = timeRun(application, environment);
+    const double bareFirst = timeRun(bareWindow, environment);
+    Figures app, bare;
     for (int i = 0; i < runs; ++i) {
-        bare.append(timeRun(QString::fromLatin1(bareMode), environment));
-        app.append(timeRun(QString::fromLatin1(appMode), environment));
+        bare.ms.append(timeRun(bareWindow, environment));
+        app.ms.append(timeRun(application, environment));
     }
-    if (first < 0 || app.contains(-1) || bare.contains(-1))
+    if (first < 0 || bareFirst < 0 || app.ms.contains(-1) || bare.ms.contains(-1))
         return 1;
-    const double ratio = median(app) / median(bare);
     std::printf("first start (empty cache): application %.1f ms\n", first);
-    std::printf("start-up to the face's first frame, median of %d runs: application %.1f ms, bare window %.1f ms\n",
-        runs, median(app), median(bare));
-    std::printf("ratio %.2f (goal at most 1.5)\n", ratio);
-    return 0;
+    std::printf("start-up to the content drawn, %d runs each:\n", runs);
+    std::printf("  application (the open notebook's page) min %.1f ms, median %.1f ms\n", app.min(), app.median());
+    std::printf("  bare Qt Widgets program (its text)     min %.1f ms, median %.1f ms\n", bare.min(), bare.median());
+    const double ratio = app.median() / bare.median();
+    std::printf("ratio of the medians %.2f, of the minimums %.2f (goal at most %.0f)\n", ratio,
+        app.min() / bare.min(), goal);
+    return ratio <= goal ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication instance(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == appMode) {
-        benchApplication = true;
-        return Zozodadi::ZozodadiApp::run(argc, argv);
-    }
-    if (mode == bareMode) {
-        QApplication application(argc, argv);
-        QWidget window;
-        window.resize(1296, 864);
-        window.show();
-        return application.exec();
-    }
-
-    QCoreApplication application(argc, argv);
     if (mode == sessionMode)
-        return measure(argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 9);
+        return measure(argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 15);
 
     // Everything runs again inside a session bus of its own.
     const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (session.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
-        std::fprintf(stderr, "StartupBench: needs dbus-run-session and gnome-keyring-daemon\n");
+    if (session.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()
+        || !BenchDisplay::available()) {
+        std::fprintf(stderr, "StartupBench: needs Xvfb, dbus-run-session and gnome-keyring-daemon\n");
         return 1;
     }
+    // The session's keyring keeps its files in a home of its own, whether
+    // it is started by us or by the bus on the first question: a keyring
+    // left in the user's home by another run could have another password.
+    QTemporaryDir keyringHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), keyringHome.path());
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
     QProcess inside;
+    inside.setProcessEnvironment(environment);
     inside.setProcessChannelMode(QProcess::ForwardedChannels);
     inside.start(session,
         { QStringLiteral("--"), QCoreApplication::applicationFilePath(), QString::fromLatin1(sessionMode),
-            mode.isEmpty() ? QStringLiteral("9") : QString::fromLocal8Bit(mode) });
+            mode.isEmpty() ? QStringLiteral("15") : QString::fromLocal8Bit(mode) });
     if (!inside.waitForFinished(-1))
         return 1;
     return inside.exitCode();

@@ -8,6 +8,7 @@
 #include "App/MainWindow.h"
 #include "App/QtTranslations.h"
 #include "App/ReviewSnapshots.h"
+#include "App/StartupMark.h"
 #include "DazizivTelemetry/Telemetry.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "DazizivUpdater/UpdateDialogs.h"
@@ -16,9 +17,9 @@
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
-#include "Support/FFmpegLog.h"
 #include "Support/Icons/IconArt.h"
 #include "Support/MotionPreference.h"
+#include "Support/ReporterAssets.h"
 #include "Support/ReporterReview.h"
 #include "Support/SymbolIcons.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -126,12 +127,11 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
 }
 
 // What must be in place before the application object exists: the media
-// backend, the FFmpeg log, and for the modes without windows a display.
+// backend, and for the modes without windows a display.
 LaunchArguments readLaunch(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    FFmpegLog::keepToErrors();
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
@@ -237,6 +237,10 @@ void closeWindows()
 // exit status.
 int showWindows(Shell& shell)
 {
+    // A first start finds no pictures of the face in the cache: the window
+    // shows at once on a plain face and the art comes in as it is made. The
+    // review's snapshots wait for the art instead.
+    ReporterAssets::shared().setMakesInBackground(shell.launch.mode != LaunchArguments::Mode::review);
     MotionPreference motion;
     AppWindows windows;
     DialogFilePanels panels;
@@ -270,6 +274,7 @@ int run(int argc, char** argv)
     const LaunchArguments launch = readLaunch(argc, argv);
     QApplication application(argc, argv);
     describe(application);
+    StartupMark::installIfAsked();
 
     AppDelegate delegate;
     BundledFonts::registerFonts();

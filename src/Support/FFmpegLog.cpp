@@ -6,9 +6,11 @@ extern "C" {
 
 namespace Zozodadi::FFmpegLog {
 
+static_assert(level == AV_LOG_ERROR);
+
 void keepToErrors()
 {
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(level);
 }
 
 } // namespace Zozodadi::FFmpegLog

@@ -4,6 +4,8 @@
 #include "Support/ReporterLayout.h"
 
 #include <QImageReader>
+#include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -85,6 +87,12 @@ ReporterAssets::ReporterAssets(QString reporterFolder, QString cacheFolder)
 {
 }
 
+ReporterAssets::~ReporterAssets()
+{
+    for (QFuture<void>& task : m_tasks)
+        task.waitForFinished();
+}
+
 QString ReporterAssets::path(const QString& name) const
 {
     return m_folder + QLatin1Char('/') + name + QLatin1String(".png");
@@ -134,46 +142,117 @@ const QImage& ReporterAssets::sliderThumb()
     return m_sliderThumb;
 }
 
+ReporterAssets::Recipe ReporterAssets::recipe(Art art)
+{
+    switch (art) {
+    case Art::chassis:
+        return { QStringLiteral("chassis"), QStringLiteral("chassis"), QStringLiteral("opaque"),
+            [this]() -> const QImage& { return chassis(); } };
+    case Art::reel:
+        return { QStringLiteral("reel"), QStringLiteral("reel"), {}, [this]() -> const QImage& { return reel(); } };
+    case Art::selector:
+        return { QStringLiteral("selector"), QStringLiteral("knob-face"), QStringLiteral("knob 40,40,1170/1280"),
+            [this]() -> const QImage& { return selector(); } };
+    case Art::key:
+        return { QStringLiteral("key"), QStringLiteral("chassis"), QStringLiteral("588,770,76x64 r6"),
+            [this]() -> const QImage& { return key(); } };
+    case Art::sliderThumb:
+        break;
+    }
+    return { QStringLiteral("slider-thumb"), QStringLiteral("reference"), QStringLiteral("349,928,25x33 r4"),
+        [this]() -> const QImage& { return sliderThumb(); } };
+}
+
+QByteArray ReporterAssets::cacheKey(const Recipe& recipe, QSize pixels) const
+{
+    return ArtCache::key(recipe.kind, recipe.cut, { path(recipe.source) }, pixels);
+}
+
+std::optional<QImage> ReporterAssets::lastMade(Art art, QSize pixels)
+{
+    const QMutexLocker lock(&m_madeLock);
+    const auto made = m_made.constFind(int(art));
+    if (made == m_made.cend() || made->first != pixels)
+        return std::nullopt;
+    return made->second;
+}
+
+quint64 ReporterAssets::making(Art art, QSize pixels)
+{
+    return (quint64(art) << 48) | (quint64(quint32(pixels.width()) & 0xFFFFFF) << 24)
+        | (quint32(pixels.height()) & 0xFFFFFF);
+}
+
+void ReporterAssets::keepMade(Art art, const QImage& image, QSize pixels)
+{
+    const QMutexLocker lock(&m_madeLock);
+    m_made.insert(int(art), { pixels, image });
+}
+
 QImage ReporterAssets::sized(Art art, QSize pixels)
 {
-    // Each art: its name in the cache, the bitmap it is made from, how it is
-    // made (the cut, for those cut out of a bitmap), and the whole picture.
-    struct Recipe {
-        QString kind;
-        QString source;
-        QString cut;
-        std::function<const QImage&()> whole;
-    };
-    const Recipe recipe = [&]() -> Recipe {
-        switch (art) {
-        case Art::chassis:
-            return { QStringLiteral("chassis"), QStringLiteral("chassis"), {}, [this]() -> const QImage& {
-                        return chassis();
-                    } };
-        case Art::reel:
-            return { QStringLiteral("reel"), QStringLiteral("reel"), {}, [this]() -> const QImage& { return reel(); } };
-        case Art::selector:
-            return { QStringLiteral("selector"), QStringLiteral("knob-face"), QStringLiteral("knob 40,40,1170/1280"),
-                [this]() -> const QImage& { return selector(); } };
-        case Art::key:
-            return { QStringLiteral("key"), QStringLiteral("chassis"), QStringLiteral("588,770,76x64 r6"),
-                [this]() -> const QImage& { return key(); } };
-        case Art::sliderThumb:
-            break;
-        }
-        return { QStringLiteral("slider-thumb"), QStringLiteral("reference"), QStringLiteral("349,928,25x33 r4"),
-            [this]() -> const QImage& { return sliderThumb(); } };
-    }();
-    const QByteArray key = ArtCache::key(recipe.kind, recipe.cut, { path(recipe.source) }, pixels);
-    if (std::optional<QImage> kept = m_cache.find(recipe.kind, key))
+    if (std::optional<QImage> made = lastMade(art, pixels))
+        return *made;
+    const Recipe made = recipe(art);
+    const QByteArray key = cacheKey(made, pixels);
+    if (std::optional<QImage> kept = m_cache.find(made.kind, key)) {
+        keepMade(art, *kept, pixels);
         return *kept;
-    QImage made = recipe.whole();
-    if (!pixels.isEmpty()) {
-        made = made.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        made.setDevicePixelRatio(1);
     }
-    m_cache.keep(recipe.kind, key, made);
-    return made;
+    QImage image = made.whole();
+    if (!pixels.isEmpty()) {
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(1);
+    }
+    // The face lies under everything and covers the design space: kept
+    // opaque, it is copied onto the window as it is, without blending, and
+    // drawn as read from the cache, without a pass to look for transparency.
+    if (art == Art::chassis)
+        image.convertTo(QImage::Format_RGB32);
+    m_cache.keep(made.kind, key, image);
+    keepMade(art, image, pixels);
+    return image;
+}
+
+void ReporterAssets::setMakesInBackground(bool background, Runner runner)
+{
+    m_background = background;
+    m_runner = runner ? std::move(runner) : [](std::function<void()> making) {
+        return QtConcurrent::run(std::move(making));
+    };
+}
+
+std::optional<QImage> ReporterAssets::ready(Art art, QSize pixels)
+{
+    if (!m_background)
+        return sized(art, pixels);
+    if (std::optional<QImage> made = lastMade(art, pixels))
+        return made;
+    const quint64 asked = making(art, pixels);
+    {
+        const QMutexLocker lock(&m_madeLock);
+        if (m_making.contains(asked))
+            return std::nullopt;
+    }
+    const Recipe made = recipe(art);
+    if (std::optional<QImage> kept = m_cache.find(made.kind, cacheKey(made, pixels))) {
+        keepMade(art, *kept, pixels);
+        return kept;
+    }
+    {
+        const QMutexLocker lock(&m_madeLock);
+        m_making.insert(asked);
+    }
+    m_tasks.removeIf([](const QFuture<void>& task) { return task.isFinished(); });
+    m_tasks.append(m_runner([this, art, pixels, asked] {
+        sized(art, pixels);
+        {
+            const QMutexLocker lock(&m_madeLock);
+            m_making.remove(asked);
+        }
+        QMetaObject::invokeMethod(&m_arrival, &ArtArrival::made, Qt::QueuedConnection);
+    }));
+    return std::nullopt;
 }
 
 QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect, qreal cornerRadius)

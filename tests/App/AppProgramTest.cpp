@@ -315,7 +315,8 @@ private Q_SLOTS:
     // whose address is in the user's settings and whose code is in a keyring
     // of the user's own. The package is imported only once the stalled
     // access check has answered; a second start hands its package to the
-    // first and ends at once.
+    // first and ends at once. Nothing having played, the start has loaded no
+    // FFmpeg library.
     void aNormalStartOpensItsPackagesAfterTheCheck()
     {
         if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
@@ -370,6 +371,16 @@ private Q_SLOTS:
         QVERIFY(imported.isEmpty());
         service.releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(imported, QStringList { u"primeiro"_qs }, 10000);
+        // Nothing has played: the FFmpeg libraries, loaded on first use, are
+        // not in the process.
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QFile maps(u"/proc/"_qs + QString::fromLatin1(pid.readAll().trimmed()) + u"/maps"_qs);
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Widgets"));
+        for (const char* library : { "libavcodec", "libavformat", "libswresample", "libavutil" })
+            QVERIFY2(!mapped.contains(library), library);
 
         const User::Run handed = user.run({ u"segundo.zozodadi"_qs, u"outro.txt"_qs }, 20000);
         QCOMPARE(handed.status, 0);

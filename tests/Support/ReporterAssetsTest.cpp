@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -218,6 +219,45 @@ private Q_SLOTS:
         const QRgb before = made.pixel(500, 300), after = remade.pixel(500, 300);
         QVERIFY(std::abs(qRed(before) + qRed(after) - 255) <= 2);
         QVERIFY(std::abs(qBlue(before) + qBlue(after) - 255) <= 2);
+    }
+
+    // Making in the background, a picture that is neither made nor in the
+    // cache is not waited for: ready() answers at once with none, the
+    // picture is made on a worker thread, the arrival says so, and ready()
+    // then gives what sized() gives. One asked again while it is made is
+    // made once. Found in the cache, it is there at once; without making
+    // in the background, ready() makes it there and then.
+    void readyMakesInTheBackground()
+    {
+        QTemporaryDir root;
+        const QString bundle = root.filePath(QStringLiteral("bundle"));
+        const QString cache = root.filePath(QStringLiteral("cache"));
+        writeFixtureBundle(bundle, 2);
+        const QSize face(1120, 747);
+        {
+            ReporterAssets assets(bundle, cache);
+            assets.setMakesInBackground(true);
+            QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+            QVERIFY(!assets.ready(ReporterAssets::Art::chassis, face));
+            QVERIFY(!assets.ready(ReporterAssets::Art::chassis, face));
+            QVERIFY(!assets.ready(ReporterAssets::Art::key));
+            QTRY_COMPARE(arrived.size(), 2);
+            const std::optional<QImage> chassis = assets.ready(ReporterAssets::Art::chassis, face);
+            QVERIFY(chassis);
+            QCOMPARE(chassis->size(), face);
+            QCOMPARE(chassis->format(), QImage::Format_RGB32);
+            QCOMPARE(*chassis, assets.sized(ReporterAssets::Art::chassis, face));
+            QCOMPARE(assets.ready(ReporterAssets::Art::key)->deviceIndependentSize(), QSizeF(76, 64));
+            QCOMPARE(arrived.size(), 2);
+        }
+        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 2);
+        {
+            ReporterAssets again(bundle, cache);
+            again.setMakesInBackground(true);
+            QVERIFY(again.ready(ReporterAssets::Art::chassis, face));
+        }
+        ReporterAssets plain(bundle);
+        QCOMPARE(plain.ready(ReporterAssets::Art::reel, QSize(151, 151))->size(), QSize(151, 151));
     }
 
     // A packaging fault stops the program with its message.

@@ -1,5 +1,7 @@
 #include "Models/Audio/MediaPlatformPlayer.h"
 
+#include "Support/FFmpegLog.h"
+
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,6 +37,9 @@ void letGoOfLingering()
 
 MediaPlayback::MediaPlayback()
 {
+    // The media backend decodes with the FFmpeg libraries, which the
+    // program loads only now.
+    Zozodadi::FFmpegLog::keepToErrors();
     player.setAudioOutput(&output);
     connect(&player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)

@@ -138,9 +138,15 @@ const ReporterCounter::Digits& ReporterCounter::digits()
         // Lining figures with a plain zero: a counter, not a listing.
         m_digits.font = Theme::text(size, QFont::Medium);
         const QFontMetricsF metrics(m_digits.font);
-        for (int digit = 0; digit < 10; ++digit)
+        for (int digit = 0; digit < 10; ++digit) {
             m_digits.advances[std::size_t(digit)] = metrics.horizontalAdvance(QString::number(digit));
+            QStaticText& text = m_digits.texts[std::size_t(digit)];
+            text.setText(QString::number(digit));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), m_digits.font);
+        }
         m_digits.capHeight = metrics.capHeight();
+        m_digits.ascent = metrics.ascent();
         m_digits.size = size;
     }
     return m_digits;
@@ -170,7 +176,10 @@ void ReporterCounter::paintWheel(QPainter& painter, int place, const Digits& dig
             // its distance from the wheel's position.
             const qreal centre = window.height() / 2.0 + (count - position) * wheelHeight * s;
             const qreal x = (window.width() - digits.advances[std::size_t(digit)]) / 2;
-            wheel.drawText(QPointF(x, centre + digits.capHeight / 2), QString::number(digit));
+            // A static text is placed by its top-left corner, the ascent
+            // above the baseline.
+            wheel.drawStaticText(
+                QPointF(x, centre + digits.capHeight / 2 - digits.ascent), digits.texts[std::size_t(digit)]);
         }
         wheel.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient fade(0, 0, 0, window.height());

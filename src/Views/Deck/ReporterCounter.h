@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
 
@@ -66,13 +67,17 @@ private:
     // A wheel's window in widget pixels.
     QRect wheelArea(int place) const;
     void roll();
-    // The digits' face at the size drawn, and what it measures: worked out
-    // again only when the size changes, not for every frame of a roll.
+    // The digits' face at the size drawn, what it measures and the digits
+    // laid out: worked out again only when the size changes, not for every
+    // frame of a roll (shaping three digits a wheel at every frame was most
+    // of the counter's time).
     struct Digits {
         qreal size = 0;
         QFont font;
         std::array<qreal, 10> advances {};
+        std::array<QStaticText, 10> texts {};
         qreal capHeight = 0;
+        qreal ascent = 0;
     };
     const Digits& digits();
     void paintWheel(QPainter& painter, int place, const Digits& digits) const;

@@ -77,14 +77,23 @@ double ReporterNeedle::readingValue() const
     return decibels >= silenceBelow ? double(DeckNumbers::whole(decibels, -100, 0)) : -100;
 }
 
-QRect ReporterNeedle::area(double needle) const
+QRegion ReporterNeedle::area(double needle) const
 {
+    // The line and its shadow in a few pieces along it: a slanted needle's
+    // one box would be mostly the meter's face around it, drawn again at
+    // every frame.
     const QLineF drawn = line(needle);
-    const QRectF bounds = QRectF(drawn.p1(), drawn.p2()).normalized();
     const qreal reach = lineWidth + 2 * shadowBlur + 1;
-    const QRectF withShadow = (bounds | bounds.translated(shadowOffset)).adjusted(-reach, -reach, reach, reach);
     const qreal s = designScale(this);
-    return QRectF(withShadow.topLeft() * s, withShadow.size() * s).toAlignedRect();
+    QRegion covered;
+    for (int piece = 0; piece < areaPieces; ++piece) {
+        const QLineF part(drawn.pointAt(qreal(piece) / areaPieces), drawn.pointAt(qreal(piece + 1) / areaPieces));
+        const QRectF bounds = QRectF(part.p1(), part.p2()).normalized();
+        const QRectF withShadow
+            = (bounds | bounds.translated(shadowOffset)).adjusted(-reach, -reach, reach, reach);
+        covered += QRectF(withShadow.topLeft() * s, withShadow.size() * s).toAlignedRect();
+    }
+    return covered;
 }
 
 qreal ReporterNeedle::tipMove(double from, double to) const
@@ -106,9 +115,9 @@ void ReporterNeedle::showLatest()
     // Small steps add up against what is drawn, never against the last step.
     if (tipMove(m_shown, m_latest) < leastMove)
         return;
-    const QRect before = area(m_shown);
+    const QRegion before = area(m_shown);
     m_shown = m_latest;
-    update(before.united(area(m_shown)));
+    update(before + area(m_shown));
 }
 
 void ReporterNeedle::tellLevel()

@@ -59,7 +59,9 @@ protected:
 
 private:
     // Where the needle and its shadow lie for a value, in widget pixels.
-    QRect area(double needle) const;
+    QRegion area(double needle) const;
+    // The pieces along the needle that area() covers.
+    static constexpr int areaPieces = 4;
     void follow(double needle);
     // Tells a screen reader of a new level, when it reads otherwise.
     void tellLevel();

@@ -6,6 +6,7 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/Deck/DeckAccessibility.h"
+#include "Views/Deck/DeckFrameClock.h"
 #include "Views/Deck/ReporterSlider.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Shared/EqualDigits.h"
@@ -17,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -71,7 +73,8 @@ private:
 
 } // namespace
 
-ReporterPlayerBar::ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent)
+ReporterPlayerBar::ReporterPlayerBar(
+    AudioPlayer& player, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent, DeckFrameClock* frames)
     : QWidget(parent)
     , m_player(player)
     , m_icons(icons)
@@ -79,6 +82,7 @@ ReporterPlayerBar::ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets
     , m_knob(new ReporterVolumeKnob(this))
     , m_error(new ErrorLine(this))
     , m_timeText(new PrintedText(this))
+    , m_frames(frames)
 {
     m_knob->setValue(player.volume());
     connect(m_knob, &ReporterVolumeKnob::edited, &m_player, &AudioPlayer::setVolume);
@@ -87,7 +91,13 @@ ReporterPlayerBar::ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets
     // The duration is read at the moment of each write.
     connect(m_slider, &ReporterSlider::edited, &m_player,
         [this](double position) { m_player.seek(position * m_player.duration()); });
-    connect(&m_player, &AudioPlayer::timeChanged, this, &ReporterPlayerBar::followTime);
+    connect(&m_player, &AudioPlayer::timeChanged, this, &ReporterPlayerBar::timeMoved);
+    if (m_frames) {
+        connect(m_frames, &DeckFrameClock::tick, this, [this] {
+            if (std::exchange(m_timeWaits, false))
+                followTime();
+        });
+    }
     connect(&m_player, &AudioPlayer::durationChanged, this, &ReporterPlayerBar::followTime);
     connect(&m_player, &AudioPlayer::readyChanged, m_slider, &QWidget::setEnabled);
     connect(&m_player, &AudioPlayer::errorChanged, this, &ReporterPlayerBar::followError);
@@ -153,6 +163,17 @@ void ReporterPlayerBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOut();
+}
+
+void ReporterPlayerBar::timeMoved()
+{
+    if (m_frames && m_player.isPlaying() && !m_slider->isDragging()) {
+        m_timeWaits = true;
+        m_frames->request();
+        return;
+    }
+    m_timeWaits = false;
+    followTime();
 }
 
 void ReporterPlayerBar::followTime()

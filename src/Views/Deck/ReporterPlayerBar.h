@@ -6,6 +6,7 @@ class AudioPlayer;
 
 namespace Zozodadi {
 
+class DeckFrameClock;
 class PrintedText;
 class ReporterAssets;
 class ReporterSlider;
@@ -29,7 +30,12 @@ public:
     static constexpr qreal knobFrameWidth = 76, knobFrameHeight = 56;
     static constexpr qreal errorGap = 4;
 
-    ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent = nullptr);
+    // With `frames` (the deck's clock), the position the player publishes
+    // while playing is drawn on the deck's next frame, in the same pass of
+    // the window as the reels, the needle and the counter, not in a pass of
+    // its own; a seek and a drag are drawn at once.
+    ReporterPlayerBar(AudioPlayer& player, ReporterAssets& assets, SymbolIcons& icons, QWidget* parent = nullptr,
+        DeckFrameClock* frames = nullptr);
 
     // "1:15 / 10:00".
     static QString timeText(double time, double duration);
@@ -53,6 +59,8 @@ private:
     QRectF timeBox() const;
     QRectF glyphBox() const;
     void followTime();
+    // The player's time changed: drawn now, or on the deck's next frame.
+    void timeMoved();
     void followError();
 
     AudioPlayer& m_player;
@@ -63,6 +71,8 @@ private:
     // The time as a screen reader reads it.
     PrintedText* m_timeText;
     QString m_timeShown;
+    DeckFrameClock* m_frames;
+    bool m_timeWaits = false;
 };
 
 } // namespace Zozodadi

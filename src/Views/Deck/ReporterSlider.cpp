@@ -15,6 +15,13 @@ namespace Zozodadi {
 
 namespace {
 
+// The thumb's metal in one colour.
+constexpr QColor plainThumb = Color(0xB9B5AA);
+
+} // namespace
+
+namespace {
+
 constexpr qreal disabledOpacity = 0.5;
 constexpr qreal focusBrightness = 0.12;
 // The thumb's drop shadow, design units: a lifted thumb normally, pressed
@@ -156,6 +163,12 @@ void ReporterSlider::paintThumb(QPainter& painter) const
     const QSize device = (QSizeF(thumbWidth, thumbHeight) * perUnit).toSize();
     if (device.isEmpty())
         return;
+    // Until the assets have the thumb (a first start makes it in the
+    // background) it is a plain cap, without its shadow.
+    if (!m_assets.ready(ReporterAssets::Art::sliderThumb, device)) {
+        painter.fillRect(thumb, plainThumb);
+        return;
+    }
     const bool focused = hasFocus();
     const QString size = QStringLiteral("%1x%2").arg(device.width()).arg(device.height());
     const QPixmap picture = PaintEffects::cached(QStringLiteral("zozodadi-slider-thumb:%1:%2").arg(size).arg(focused),

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace Zozodadi {
@@ -282,8 +283,30 @@ void ReporterTransport::redrawReels()
 {
     if (reelAngles() == m_reelsShown)
         return;
-    update(area(supplyReelFrame));
-    update(area(takeUpReelFrame));
+    update(turningPart(supplyReelFrame));
+    update(turningPart(takeUpReelFrame));
+}
+
+QRegion ReporterTransport::turningPart(const QRectF& frame) const
+{
+    // Past its spokes' windows the reel is a ring of concentric grooves that
+    // looks the same at any angle: only the disc inside it changes as the
+    // reel turns. Taken in bands of whole rows that cover the disc, it
+    // leaves the corners of the reel's square and most of the ring alone,
+    // about a third of the pixels of a frame.
+    const qreal s = scale();
+    const QPointF centre = frame.center() * s;
+    const qreal radius = frame.width() / 2 * turningRadius * s;
+    QRegion part;
+    for (int band = 0; band < turningBands; ++band) {
+        const qreal top = -radius + 2 * radius * band / turningBands;
+        const qreal bottom = -radius + 2 * radius * (band + 1) / turningBands;
+        // The band's widest row: the one nearest the middle.
+        const qreal nearest = (top <= 0 && bottom >= 0) ? 0 : std::min(std::abs(top), std::abs(bottom));
+        const qreal half = std::sqrt(std::max<qreal>(0, radius * radius - nearest * nearest));
+        part += QRectF(centre.x() - half, centre.y() + top, 2 * half, bottom - top).toAlignedRect();
+    }
+    return part & area(frame);
 }
 
 void ReporterTransport::turnKnob()
@@ -339,8 +362,14 @@ void ReporterTransport::resizeEvent(QResizeEvent* event)
 
 QPixmap ReporterTransport::reelPicture(QSize device) const
 {
-    return PaintEffects::cached(QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height()),
-        [&] { return m_assets.sized(ReporterAssets::Art::reel, device); });
+    // None until the assets have it (a first start makes it in the
+    // background): the reels are left out meanwhile.
+    const QString key = QStringLiteral("zozodadi-reel:%1x%2").arg(device.width()).arg(device.height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const std::optional<QImage> made = m_assets.ready(ReporterAssets::Art::reel, device);
+    return made ? PaintEffects::cached(key, [&] { return *made; }) : QPixmap();
 }
 
 QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
@@ -352,6 +381,9 @@ QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
         m_turnedRatio = ratio;
     }
     if (qint64(device.width()) * device.height() * 4 * turnedReels > turnedReelsBudget)
+        return {};
+    const QPixmap whole = reelPicture(device);
+    if (whole.isNull())
         return {};
     if (m_turned.isEmpty())
         m_turned.resize(turnedReels);
@@ -368,7 +400,7 @@ QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
         const QPointF centre(device.width() / 2.0, device.height() / 2.0);
         painter.translate(centre);
         painter.rotate(index * reelSymmetry / turnedReels);
-        painter.drawPixmap(-centre, reelPicture(device));
+        painter.drawPixmap(-centre, whole);
         painter.end();
         turned = QPixmap::fromImage(std::move(image));
         turned.setDevicePixelRatio(ratio);
@@ -408,6 +440,8 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
             continue;
         }
         const QPixmap picture = reelPicture(device);
+        if (picture.isNull())
+            continue;
         const QRectF centred(QPointF(-reel.frame.width() / 2, -reel.frame.height() / 2), reel.frame.size());
         PaintEffects::paintInBands(painter, shown, [&] {
             painter.scale(s, s);

@@ -79,6 +79,9 @@ public:
     bool reelsTurning() const { return m_turning; }
     // The knob pointer's angle as drawn now.
     qreal knobAngle() const { return m_knobAngle; }
+    // The clock the deck's moving parts draw by; the player bar draws the
+    // position on it too.
+    DeckFrameClock* frames() { return &m_frames; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +94,8 @@ private:
     std::pair<double, double> reelAngles() const;
     // In widget pixels.
     QRect area(const QRectF& frame) const;
+    // What of a reel's frame changes as it turns, in widget pixels.
+    QRegion turningPart(const QRectF& frame) const;
 
     void followPlaying();
     void followMotion();
@@ -131,6 +136,10 @@ private:
     // the reels stand. Past the budget (pictures larger than about 640 x 640
     // device pixels) the reels are turned at every frame instead.
     static constexpr double reelSymmetry = 120;
+    // The reel's spokes and their windows reach to 0.885 of its radius; the
+    // grooved ring outside them is the same at every angle.
+    static constexpr qreal turningRadius = 0.9;
+    static constexpr int turningBands = 12;
     static constexpr int turnedReels = 40;
     static constexpr qint64 turnedReelsBudget = qint64(64) << 20;
     QList<QPixmap> m_turned;

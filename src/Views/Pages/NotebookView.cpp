@@ -69,13 +69,19 @@ void NotebookView::sync()
     const NotebookSession* pageSession = shown == Page::firstRun ? nullptr : session.get();
     if (m_view && shown == m_page && pageSession == m_pageSession)
         return;
-    m_page = shown;
-    m_pageSession = pageSession;
     if (m_view) {
         // The old page may be the sender of what brought us here.
         m_view->hide();
         m_view->deleteLater();
+        m_view = nullptr;
     }
+    // Put away behind another page of the paper, the pane makes its page
+    // when it shows again: the page of a notebook just opened (a chat with
+    // its composer) that no one sees would cost the start its time.
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return;
+    m_page = shown;
+    m_pageSession = pageSession;
     m_view = makePage(shown, session);
     layout()->addWidget(m_view);
     m_view->show();
@@ -94,6 +100,12 @@ QWidget* NotebookView::makePage(Page shown, const std::shared_ptr<NotebookSessio
         break;
     }
     return new ConversationView(m_environment, this);
+}
+
+void NotebookView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sync();
 }
 
 void NotebookView::applyScale(qreal scale)

@@ -33,8 +33,12 @@ public:
 
     Page shownPage() const { return m_page; }
     // The view of the page shown: NoNotebookState, SourceDetailView,
-    // ProductionView or the chat.
+    // ProductionView or the chat; none while the pane waits, hidden behind
+    // another page of the paper, for a page it has not made yet.
     QWidget* pageView() const { return m_view; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void sync();

@@ -14,6 +14,9 @@ namespace Zozodadi {
 
 namespace {
 
+// The key cap's enamel in one colour.
+constexpr QColor plainCap = Color(0xD9D4C4);
+
 // Fixed edges of the key cap, design units: they keep their size when the
 // cap is stretched, only the centre stretches.
 constexpr qreal edgeLeft = 12, edgeTop = 12, edgeRight = 12, edgeBottom = 14;
@@ -196,6 +199,17 @@ void ReporterControlFace::paint(
     const Device device = deviceFor(painter, rect, scale);
     if (device.size.isEmpty())
         return;
+    // Until the assets have the key cap (a first start makes it in the
+    // background) the key is a plain rounded cap, without its shadow.
+    if (!ReporterAssets::shared().ready(ReporterAssets::Art::key)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(plainCap);
+        painter.drawRoundedRect(rect, 6 * scale, 6 * scale);
+        painter.restore();
+        return;
+    }
     if (shadow)
         paintShadow(painter, rect, pressed, scale);
     const QString key = QStringLiteral("zozodadi-key-cap:%1:%2%3%4")

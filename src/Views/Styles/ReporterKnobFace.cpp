@@ -7,9 +7,17 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <algorithm>
 
 namespace Zozodadi {
+
+namespace {
+
+// The knob face's metal in one colour.
+constexpr QColor plainFace = Color(0x6E6B63);
+
+} // namespace
 
 ReporterKnobFace::ReporterKnobFace(QWidget* parent)
     : QWidget(parent)
@@ -44,9 +52,17 @@ void ReporterKnobFace::paint(QPainter& painter, const QRectF& rect, qreal angle,
     const QSize device = QSizeF(rect.width() * perUnit.width(), rect.height() * perUnit.height()).toSize();
     if (!device.isEmpty()) {
         const QString key = QStringLiteral("zozodadi-knob-face:%1x%2").arg(device.width()).arg(device.height());
-        PaintEffects::drawDevicePicture(painter, rect, PaintEffects::cached(key, [&] {
-            return ReporterAssets::shared().sized(ReporterAssets::Art::selector, device);
-        }));
+        QPixmap face;
+        if (!QPixmapCache::find(key, &face)) {
+            // Until the assets have it (a first start makes it in the
+            // background) the knob is a plain disc.
+            if (std::optional<QImage> made = ReporterAssets::shared().ready(ReporterAssets::Art::selector, device))
+                face = PaintEffects::cached(key, [&] { return *made; });
+        }
+        if (face.isNull())
+            painter.fillPath(circle, plainFace);
+        else
+            PaintEffects::drawDevicePicture(painter, rect, face);
     }
     painter.setClipping(false);
 

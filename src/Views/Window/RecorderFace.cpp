@@ -10,6 +10,7 @@
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -27,6 +28,13 @@ RecorderFace::RecorderFace(ReporterAssets& assets, QWidget* parent)
     , m_assets(assets)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The art made in the background is drawn as it comes, wherever it is
+    // drawn: the face, its controls, and the windows that show a knob or a
+    // key of their own.
+    connect(m_assets.arrival(), &ArtArrival::made, this, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->update();
+    });
 }
 
 void RecorderFace::paintEvent(QPaintEvent* event)
@@ -35,14 +43,23 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const QSizeF face = ReporterLayout::size * scale();
     const QSize device = (face * ratio).toSize();
     // Kept at one pixel per unit: it is drawn in device pixels (below).
-    if (m_chassis.size() != device)
-        m_chassis = QPixmap::fromImage(m_assets.sized(ReporterAssets::Art::chassis, device));
+    if (m_chassis.size() != device) {
+        if (std::optional<QImage> made = m_assets.ready(ReporterAssets::Art::chassis, device))
+            m_chassis = *made;
+    }
     QPainter painter(this);
     // Only the strip beside or under the face shows the window's colour.
-    const QRegion beside
-        = event->region() - QRect(0, 0, int(std::floor(face.width())), int(std::floor(face.height())));
+    const QRect faceArea(0, 0, int(std::floor(face.width())), int(std::floor(face.height())));
+    const QRegion beside = event->region() - faceArea;
     for (const QRect& rect : beside)
         painter.fillRect(rect, strip);
+    // Until the chassis at this size is made the face is its plain body,
+    // and the rest of the window stands on it.
+    if (m_chassis.size() != device) {
+        painter.setClipRegion(event->region() & faceArea);
+        paintPlainChassis(painter, scale());
+        return;
+    }
     // The chassis is repainted under every frame of the reels, the needle
     // and the counter, each rectangle from the part of the picture it
     // covers. The picture is made at the device size, so the copy is drawn
@@ -55,9 +72,37 @@ void RecorderFace::paintEvent(QPaintEvent* event)
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
         PaintEffects::paintInBands(painter, rect, [&] {
             painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-            painter.drawPixmap(from.topLeft(), m_chassis, from);
+            painter.drawImage(from.topLeft(), m_chassis, from);
         });
     }
+}
+
+void RecorderFace::paintPlainChassis(QPainter& painter, qreal scale)
+{
+    // The chassis's large areas in their colours, design units: the case,
+    // the brushed panel, the two deck panels, the cream parts the face
+    // writes on (the notebook's label, the page keys, the paper, the meter,
+    // the plate) and the player bar's well.
+    static constexpr struct {
+        QRectF rect;
+        QColor colour;
+    } areas[] = {
+        { { 0, 0, 1536, 1024 }, Color(0x1A1917) },
+        { { 17, 40, 1503, 857 }, plainBody },
+        { { 65, 109, 796, 422 }, Color(0x2D2A26) },
+        { { 65, 546, 796, 325 }, Color(0x262320) },
+        { { 103, 46, 660, 55 }, Color(0xF2EDE2) },
+        { { 960, 78, 546, 48 }, Color(0xF2EEE3) },
+        { { 958, 135, 530, 752 }, Color(0xF5F1E7) },
+        { { 91, 577, 263, 252 }, Color(0xF8F1DA) },
+        { { 386, 757, 163, 89 }, Color(0xF3EEE5) },
+        { { 40, 918, 1457, 63 }, Color(0x26231F) },
+    };
+    painter.save();
+    painter.scale(scale, scale);
+    for (const auto& area : areas)
+        painter.fillRect(area.rect, area.colour);
+    painter.restore();
 }
 
 // ---- the wordmark -----------------------------------------------------------

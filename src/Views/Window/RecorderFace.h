@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+class QPainter;
+
 namespace Zozodadi {
 
 class ReporterAssets;
@@ -15,11 +17,17 @@ class SymbolIcons;
 // The recorder's body: the chassis bitmap stretched over the design space
 // from the top-left corner, and the strip the window leaves beside or under
 // it when it is not 3:2, in the colour of the window behind the face. The
-// elements of the face are its children, placed with reporterFrame().
+// elements of the face are its children, placed with reporterFrame(). Until
+// the assets have the chassis at the face's size (a first start makes it in
+// the background) the face is a plain chassis: its large areas in their
+// colours.
 class RecorderFace : public ReporterCanvas {
     Q_OBJECT
 public:
     static constexpr QColor strip = Color(0x272826);
+    // The brushed panel's colour in the plain face drawn while the
+    // chassis's picture is made.
+    static constexpr QColor plainBody = Color(0xBDBEBB);
 
     explicit RecorderFace(ReporterAssets& assets, QWidget* parent = nullptr);
 
@@ -27,9 +35,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintPlainChassis(QPainter& painter, qreal scale);
+
     ReporterAssets& m_assets;
     // The chassis at the face's device size, made again when it changes.
-    QPixmap m_chassis;
+    // An image, not a pixmap: it is drawn as the cache maps it, with no
+    // copy into a pixmap first.
+    QImage m_chassis;
 };
 
 // The product name printed on the face, in two colours of one upright face;

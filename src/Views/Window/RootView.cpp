@@ -266,7 +266,7 @@ void RootView::buildDeck()
         return;
     m_transport = new ReporterTransport(*player, m_environment.motion, m_assets, m_environment.icons, m_face);
     reporterFrame(m_transport, 0, 0, ReporterLayout::size.width(), ReporterLayout::size.height());
-    m_playerBar = new ReporterPlayerBar(*player, m_assets, m_environment.icons, m_face);
+    m_playerBar = new ReporterPlayerBar(*player, m_assets, m_environment.icons, m_face, m_transport->frames());
     reporterFrame(m_playerBar, playerBarFrame.x(), playerBarFrame.y(), playerBarFrame.width(), playerBarFrame.height());
     if (above)
         m_transport->stackUnder(above);

@@ -1,4 +1,6 @@
 #include "Models/NotebookFiles.h"
+#include "Support/AppResources.h"
+#include "Support/ReporterLayout.h"
 #include "Views/Deck/ReporterPlayerBar.h"
 #include "Views/Deck/ReporterTransport.h"
 #include "Views/Missions/CompactMissionPanel.h"
@@ -22,6 +24,10 @@
 #include "Views/Window/SourcesSection.h"
 
 #include <QElapsedTimer>
+#include <QPixmapCache>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +137,53 @@ private Q_SLOTS:
             QVERIFY(!uniform(image, inside, QColor(0x27, 0x28, 0x26)));
         }
         QCOMPARE(root.minimumSize(), QSize(1120, 747));
+    }
+
+    // A first start finds no picture of the face in the cache: the window
+    // is drawn at once on the plain body of the chassis, never black and
+    // without waiting for the art, and the chassis and the reels come in as
+    // they are made in the background.
+    void aFirstStartDrawsAPlainFaceThenTheArt()
+    {
+        Window w;
+        w.open();
+        QTemporaryDir cache;
+        ReporterAssets assets(AppResources::resource(u"Reporter"_s), cache.path());
+        // The makings wait until the first picture is taken.
+        QList<std::function<void()>> makings;
+        assets.setMakesInBackground(true, [&](std::function<void()> making) {
+            makings.append(std::move(making));
+            QPromise<void> done;
+            done.finish();
+            return done.future();
+        });
+        QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        // Nothing of the pictures drawn by the tests before.
+        QPixmapCache::clear();
+        RootView root(w.environment(), assets);
+        root.resize(reviewSize);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        // A point of the chassis with nothing over it, and one of a reel.
+        const auto at = [&](const QImage& image, QPointF design) {
+            return image.pixelColor((design * root.scale() * image.devicePixelRatio()).toPoint());
+        };
+        const QPointF body(40, 500), reel(ReporterTransport::supplyReelFrame.center() + QPointF(60, 0));
+        const QImage first = root.grab().toImage();
+        QCOMPARE(at(first, body), QColor(RecorderFace::plainBody));
+        QCOMPARE(at(first, reel), QColor(0x2D, 0x2A, 0x26));
+        // The chassis and the reel (both reels are one picture), each at
+        // the sizes the face has had.
+        QVERIFY(makings.size() >= 2);
+        for (const std::function<void()>& making : std::as_const(makings))
+            making();
+        QTRY_COMPARE(arrived.size(), makings.size());
+        const QImage later = root.grab().toImage();
+        const QSize device = (QSizeF(ReporterLayout::size) * root.scale() * later.devicePixelRatio()).toSize();
+        const QImage chassis = assets.sized(ReporterAssets::Art::chassis, device);
+        QCOMPARE(at(later, body), chassis.pixelColor((body * root.scale() * later.devicePixelRatio()).toPoint()));
+        QVERIFY(at(later, reel) != QColor(RecorderFace::plainBody));
+        QVERIFY(at(later, reel) != chassis.pixelColor((reel * root.scale() * later.devicePixelRatio()).toPoint()));
     }
 
     // At two window sizes every element of the face lies at its design

@@ -1,0 +1,55 @@
+#pragma once
+
+// A virtual X display of a benchmark's own (Xvfb), for figures taken in a
+// real window: the offscreen platform leaves out what every program pays on
+// a desktop (the connection to the display, the platform plugin's
+// libraries, mapping the window, sending each frame to the display).
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+namespace BenchDisplay {
+
+inline bool available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+// Starts `server` on the first free display from :90 on, its screen `size`
+// ("1920x1200"); the display's name, or the empty text when none started.
+inline QString start(QProcess& server, const QString& size = QStringLiteral("1920x1200"))
+{
+    for (int number = 90; number < 110; ++number) {
+        const QString name = QStringLiteral(":%1").arg(number);
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
+        server.start(QStringLiteral("Xvfb"),
+            { name, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset") });
+        if (!server.waitForStarted(10000))
+            return {};
+        QElapsedTimer waited;
+        waited.start();
+        while (server.state() == QProcess::Running && waited.elapsed() < 10000) {
+            if (QFile::exists(socket))
+                return name;
+            server.waitForFinished(20);
+        }
+        server.kill();
+        server.waitForFinished(5000);
+    }
+    return {};
+}
+
+// Ends a display started by start().
+inline void stop(QProcess& server)
+{
+    server.terminate();
+    server.waitForFinished(5000);
+}
+
+} // namespace BenchDisplay
