@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -385,6 +386,68 @@ private Q_SLOTS:
         QTRY_COMPARE(listOf(window)->count(), 200);
         QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
         f.finish();
+    }
+
+    // A service that floods the run with events: the window and a card
+    // follow it to its end, the window's list and the card hold every step
+    // the run made, and the GUI thread keeps turning all along.
+    void aFloodOfEventsKeepsTheViewsTurning()
+    {
+        const qint64 count = 200000;
+        QList<JobEvent> flood { started(1) };
+        for (qint64 seq = 2; seq < count; ++seq) {
+            const QString action = u"a"_s + QString::number(seq / 2 % 12);
+            flood << (seq % 2 ? completes(seq, action) : begins(seq, action));
+        }
+        flood << JobEventScript::event(count, JobEventType::completed);
+        QList<QByteArray> pieces;
+        for (qsizetype first = 0; first < flood.size(); first += 1000)
+            pieces << feedText(flood.mid(first, 1000));
+        Road f(FakeResponse::empty(200));
+        // As fast as the connection takes them; a connection the stream
+        // drops for reading too far ahead resumes after the last event read.
+        f.service.route("GET", eventsPath, [&](const RecordedRequest& asked) {
+            const qsizetype after = asked.header("last-event-id").toLongLong();
+            const qsizetype piece = after / 1000;
+            QList<QByteArray> rest = pieces.mid(piece + 1);
+            rest.prepend(feedText(flood.mid(after, (piece + 1) * 1000 - after)));
+            return FakeResponse::eventStream(rest);
+        });
+        MissionLogWindow* window = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Paper paper(QSize(380, 340));
+        auto* card = new CompactMissionPanel(f.environment(), &paper);
+        card->setGeometry(20, 20, 340, 300);
+        paper.show();
+        int announced = 0;
+        QObject::connect(f.session().get(), &NotebookSession::missionChanged, card, [&] {
+            ++announced;
+            card->setRun(f.session()->mission(), f.session()->missionSummary());
+        });
+
+        QElapsedTimer clock;
+        qint64 previous = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - previous);
+            previous = clock.elapsed();
+        });
+        clock.start();
+        tick.start(5);
+        f.start();
+        f.finish();
+        const qint64 took = clock.elapsed();
+        QTRY_COMPARE(qsizetype(listOf(window)->count()), f.session()->missionSummary().steps().size());
+        tick.stop();
+        QCOMPARE(f.session()->missionSummary(), MissionSummary(flood));
+        QCOMPARE(headerState(window), last);
+        qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
+        // The start, then at most one announcement an interval.
+        QVERIFY2(announced <= 3 + took / NotebookSession::missionAnnounceInterval.count(),
+            qPrintable(QString::number(announced)));
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     // 720 by 640 at first, never smaller than 560 by 420, and light whatever
