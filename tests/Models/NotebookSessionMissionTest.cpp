@@ -176,12 +176,7 @@ private Q_SLOTS:
         flood << jobEvent(count, completed);
         // As fast as the connection takes them; a connection the stream
         // drops for reading too far ahead resumes after the last event read.
-        f.service.route("GET", eventsPath, [&flood](const RecordedRequest& asked) {
-            QList<QByteArray> pieces;
-            for (qsizetype first = asked.header("last-event-id").toLongLong(); first < flood.size(); first += 1000)
-                pieces << feedText(flood.mid(first, 1000));
-            return FakeResponse::eventStream(pieces);
-        });
+        f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
         f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
         f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
         const auto session = f.open();

@@ -2,10 +2,10 @@
 
 #include "Services/ServiceTestSupport.h"
 #include "Testing/FakeService.h"
+#include "Testing/StallWatch.h"
 #include "Testing/TaskRunner.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThread>
@@ -734,17 +734,7 @@ private Q_SLOTS:
         service.route("GET", "/v1/notebooks/nb-1/sources", FakeResponse::json(200, json));
         const ServiceClient client(ServiceConfiguration{service.url(), token});
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        tick.start(5);
+        StallWatch stalls;
         QThread* resumedOn = nullptr;
         const auto reading = [&]() -> QCoro::Task<QList<Source>> {
             QList<Source> sources = co_await client.sources(QStringLiteral("nb-1"));
@@ -752,9 +742,7 @@ private Q_SLOTS:
             co_return sources;
         };
         const QList<Source> read = runTask(reading());
-        // The answer read in place would have held the loop up to here.
-        longest = std::max(longest, clock.elapsed() - last);
-        tick.stop();
+        const qint64 longest = stalls.longest();
         QCOMPARE(read.size(), sources.size());
         QCOMPARE(read, sources);
         // Read elsewhere, handed over here.

@@ -2,6 +2,7 @@
 
 #include "Models/JobEventScript.h"
 #include "Support/BundledFonts.h"
+#include "Testing/StallWatch.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogList.h"
 #include "Views/Missions/TimelineRow.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -400,19 +400,10 @@ private Q_SLOTS:
             flood << (seq % 2 ? completes(seq, action) : begins(seq, action));
         }
         flood << JobEventScript::event(count, JobEventType::completed);
-        QList<QByteArray> pieces;
-        for (qsizetype first = 0; first < flood.size(); first += 1000)
-            pieces << feedText(flood.mid(first, 1000));
         Road f(FakeResponse::empty(200));
         // As fast as the connection takes them; a connection the stream
         // drops for reading too far ahead resumes after the last event read.
-        f.service.route("GET", eventsPath, [&](const RecordedRequest& asked) {
-            const qsizetype after = asked.header("last-event-id").toLongLong();
-            const qsizetype piece = after / 1000;
-            QList<QByteArray> rest = pieces.mid(piece + 1);
-            rest.prepend(feedText(flood.mid(after, (piece + 1) * 1000 - after)));
-            return FakeResponse::eventStream(rest);
-        });
+        f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
         MissionLogWindow* window = f.open();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         Paper paper(QSize(380, 340));
@@ -425,22 +416,12 @@ private Q_SLOTS:
             card->setRun(f.session()->mission(), f.session()->missionSummary());
         });
 
-        QElapsedTimer clock;
-        qint64 previous = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - previous);
-            previous = clock.elapsed();
-        });
-        clock.start();
-        tick.start(5);
+        StallWatch stalls;
         f.start();
         f.finish();
-        const qint64 took = clock.elapsed();
+        const qint64 took = stalls.elapsed();
         QTRY_COMPARE(qsizetype(listOf(window)->count()), f.session()->missionSummary().steps().size());
-        tick.stop();
+        const qint64 longest = stalls.longest();
         QCOMPARE(f.session()->missionSummary(), MissionSummary(flood));
         QCOMPARE(headerState(window), last);
         qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
