@@ -37,7 +37,8 @@ template <class T> struct IsList : std::false_type {
 template <class T> struct IsList<QList<T>> : std::true_type {
 };
 
-// The cap of a successful answer read as `Result` (void: not read at all).
+// The cap of a successful answer read as `Result`. An answer read as void is
+// never read, and let go of past a record's cap all the same.
 template <class Result> constexpr qint64 of()
 {
     if constexpr (IsList<Result>::value)

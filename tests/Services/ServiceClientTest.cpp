@@ -708,8 +708,9 @@ private Q_SLOTS:
             const ServiceError error = fails(call(client));
             QCOMPARE(int(error.kind()), kind);
             QCOMPARE(error.status(), status);
+            const QString tooLargeText = QStringLiteral("O serviço enviou uma resposta grande demais para ser lida.");
             if (error.kind() == ServiceError::Kind::TooLarge)
-                QCOMPARE(error.description(), QStringLiteral("O serviço enviou uma resposta grande demais para ser lida."));
+                QCOMPARE(error.description(), tooLargeText);
         }
         QCOMPARE(service.requestCount(), 1);
         if (cap < 0)

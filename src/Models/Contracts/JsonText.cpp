@@ -181,7 +181,8 @@ const char* unitsEnd(const char* p, const char* close, qsizetype units)
                 }
             }
         } else if (lead >= 0x80) {
-            step = utf8SequenceLength(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(close));
+            step = utf8SequenceLength(
+                reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(close));
             produced = step == 4 ? 2 : 1;
         }
         if (count + produced > units)

@@ -579,30 +579,30 @@ private Q_SLOTS:
         const qsizetype cap = ContractCoding::maximumTextLength;
         const QString ellipsis = QStringLiteral("…");
         const QString emoji = QStringLiteral("🎙");
-        const auto repeated = [](const QString& text, qsizetype times) { return text.repeated(times); };
         QTest::newRow("at the cap, whole") << ('"' + QByteArray(cap, 'x') + '"') << QString(cap, u'x');
         QTest::newRow("one past the cap") << ('"' + QByteArray(cap + 1, 'x') + '"')
                                           << QString(cap - 1, u'x') + ellipsis;
         QTest::newRow("far past the cap") << ('"' + QByteArray(20 * 1024 * 1024, 'x') + '"')
                                           << QString(cap - 1, u'x') + ellipsis;
         QTest::newRow("UTF-8 at the cap, whole") << ('"' + QStringLiteral("é").repeated(cap).toUtf8() + '"')
-                                                 << repeated(QStringLiteral("é"), cap);
+                                                 << QStringLiteral("é").repeated(cap);
         QTest::newRow("UTF-8 past the cap") << ('"' + QStringLiteral("é").repeated(cap + 1).toUtf8() + '"')
-                                            << repeated(QStringLiteral("é"), cap - 1) + ellipsis;
+                                            << QStringLiteral("é").repeated(cap - 1) + ellipsis;
         QTest::newRow("escapes past the cap") << ('"' + QByteArray("\\u00e9").repeated(cap + 1) + '"')
-                                              << repeated(QStringLiteral("é"), cap - 1) + ellipsis;
+                                              << QStringLiteral("é").repeated(cap - 1) + ellipsis;
         QTest::newRow("escapes and UTF-8 mixed") << ('"' + QByteArray("\\n\xc3\xa9").repeated(cap) + '"')
-                                                 << repeated(QStringLiteral("\né"), cap / 2 - 1) + u'\n' + ellipsis;
+                                                 << QStringLiteral("\né").repeated(cap / 2 - 1) + u'\n' + ellipsis;
         // A character of two code units that would pass the cap is left out
         // whole, so the text may end one short of it.
         QTest::newRow("pairs, odd room")
-            << ('"' + QByteArray("a") + emoji.repeated(cap).toUtf8() + '"') << u'a' + repeated(emoji, cap / 2 - 1) + ellipsis;
+            << ('"' + QByteArray("a") + emoji.repeated(cap).toUtf8() + '"')
+            << u'a' + emoji.repeated(cap / 2 - 1) + ellipsis;
         QTest::newRow("pairs, even room")
             << ('"' + QByteArray("ab") + emoji.repeated(cap).toUtf8() + '"')
-            << QStringLiteral("ab") + repeated(emoji, cap / 2 - 2) + ellipsis;
+            << QStringLiteral("ab") + emoji.repeated(cap / 2 - 2) + ellipsis;
         QTest::newRow("escaped pairs, even room")
             << ('"' + QByteArray("ab") + QByteArray("\\ud83c\\udf99").repeated(cap) + '"')
-            << QStringLiteral("ab") + repeated(emoji, cap / 2 - 2) + ellipsis;
+            << QStringLiteral("ab") + emoji.repeated(cap / 2 - 2) + ellipsis;
     }
 
     void longTextsAreCut()
@@ -674,7 +674,8 @@ private Q_SLOTS:
         const QByteArray json = editedSample(QStringLiteral("AccountVoice"), QStringLiteral("labels"),
             "{\"" + QByteArray(cap + 10, 'k') + "\":\"v\"}");
         const AccountVoice voice = ContractCoding::decoder().decode<AccountVoice>(json);
-        QCOMPARE(voice.labels, (QMap<QString, QString> { { QString(cap - 1, u'k') + QStringLiteral("…"), QStringLiteral("v") } }));
+        const QString key = QString(cap - 1, u'k') + QStringLiteral("…");
+        QCOMPARE(voice.labels, (QMap<QString, QString> { { key, QStringLiteral("v") } }));
     }
 
     // Outside texts that do not come through the reader are cut alike.
