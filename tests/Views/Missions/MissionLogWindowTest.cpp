@@ -2,6 +2,7 @@
 
 #include "Models/JobEventScript.h"
 #include "Support/BundledFonts.h"
+#include "Testing/StallWatch.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogList.h"
 #include "Views/Missions/TimelineRow.h"
@@ -402,6 +403,49 @@ private Q_SLOTS:
         QTRY_COMPARE(listOf(window)->count(), 200);
         QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
         f.finish();
+    }
+
+    // A service that floods the run with events: the window and a card
+    // follow it to its end, the window's list and the card hold every step
+    // the run made, and the GUI thread keeps turning all along.
+    void aFloodOfEventsKeepsTheViewsTurning()
+    {
+        const qint64 count = 200000;
+        QList<JobEvent> flood { started(1) };
+        for (qint64 seq = 2; seq < count; ++seq) {
+            const QString action = u"a"_s + QString::number(seq / 2 % 12);
+            flood << (seq % 2 ? completes(seq, action) : begins(seq, action));
+        }
+        flood << JobEventScript::event(count, JobEventType::completed);
+        Road f(FakeResponse::empty(200));
+        // As fast as the connection takes them; a connection the stream
+        // drops for reading too far ahead resumes after the last event read.
+        f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
+        MissionLogWindow* window = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Paper paper(QSize(380, 340));
+        auto* card = new CompactMissionPanel(f.environment(), &paper);
+        card->setGeometry(20, 20, 340, 300);
+        paper.show();
+        int announced = 0;
+        QObject::connect(f.session().get(), &NotebookSession::missionChanged, card, [&] {
+            ++announced;
+            card->setRun(f.session()->mission(), f.session()->missionSummary());
+        });
+
+        StallWatch stalls;
+        f.start();
+        f.finish();
+        const qint64 took = stalls.elapsed();
+        QTRY_COMPARE(qsizetype(listOf(window)->count()), f.session()->missionSummary().steps().size());
+        const qint64 longest = stalls.longest();
+        QCOMPARE(f.session()->missionSummary(), MissionSummary(flood));
+        QCOMPARE(headerState(window), last);
+        qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
+        // The start, then at most one announcement an interval.
+        QVERIFY2(announced <= 3 + took / NotebookSession::missionAnnounceInterval.count(),
+            qPrintable(QString::number(announced)));
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     // 720 by 640 at first, never smaller than 560 by 420, and light whatever

@@ -17,6 +17,7 @@
 #include "Views/Window/SectionHeader.h"
 #include "Views/Window/SourcesSection.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,6 +286,28 @@ private Q_SLOTS:
         ReviewGrab::grabOnScreen(&root, u"main-window-"_s + state);
         if (state == u"playing")
             player->pause();
+    }
+
+    // A notebook of 100 000 sources, as large as users keep, opens at once:
+    // its list is read off the GUI thread, whole.
+    void aNotebookOf100000SourcesOpens()
+    {
+        Window w;
+        for (int i = 0; i < 100000; ++i) {
+            Source made = source(u"s-%1"_s.arg(i), SourceStatus::ready);
+            made.title = u"Relatório anual de sustentabilidade e governança corporativa, volume %1"_s.arg(i);
+            made.origin = u"https://repositorio.example.org/documentos/relatorios/2023/volume-%1.pdf"_s.arg(i);
+            w.sources << made;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        w.open();
+        RootView& root = w.show();
+        const qint64 opened = clock.elapsed();
+        qInfo("opened in %lld ms", opened);
+        QCOMPARE(w.session().sources(), w.sources);
+        QCOMPARE(root.paper()->welcomeHeading()->text(), w.book.title);
+        QVERIFY2(opened < 5000, qPrintable(QString::number(opened)));
     }
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtGlobal>
+#include <algorithm>
+
+// How long the event loop of this thread stood still at most while one of
+// these lived: a timer that wants to fire every 5 ms notes the longest gap
+// between its ticks, and the time since its last tick counts too (work that
+// ends a test's wait holds the loop up to the moment it is read).
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] { note(); });
+        m_clock.start();
+        m_tick.start(5);
+    }
+
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    qint64 longest()
+    {
+        note();
+        return m_longest;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
