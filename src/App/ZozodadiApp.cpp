@@ -13,6 +13,7 @@
 #include "DazizivUpdater/UpdateDialogs.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
+#include "Services/FallbackTokenStore.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
@@ -206,7 +207,7 @@ std::optional<int> prepareNormal(Shell& shell)
     if (start.exitStatus)
         return *start.exitStatus;
     shell.channel = std::move(start.channel);
-    shell.tokens = std::make_shared<TokenKeychain>();
+    shell.tokens = userTokens();
     shell.model = std::make_unique<AppModel>(LocalArchive::standard(), true, nullptr, shell.tokens, shell.telemetry,
         std::make_shared<QNetworkAccessManager>());
     shell.telemetry.start();
@@ -262,6 +263,11 @@ int showWindows(Shell& shell)
 }
 
 } // namespace
+
+std::shared_ptr<TokenStore> userTokens()
+{
+    return std::make_shared<FallbackTokenStore>(std::make_shared<TokenKeychain>());
+}
 
 int run(int argc, char** argv)
 {

@@ -162,6 +162,8 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     m_token = field(tokenPrompt(m_model.hasToken()), true);
     code->addWidget(labelFor(m_token, QStringLiteral("Código de acesso")));
     code->addWidget(m_token);
+    m_keyringNote = plainLabel(tokenForThisRunOnly(), Theme::inkDim, Theme::text(12), true);
+    code->addWidget(m_keyringNote);
     main->addLayout(code);
 
     auto* actions = new QHBoxLayout;
@@ -270,6 +272,7 @@ void SettingsView::syncButton()
 {
     const bool hasToken = m_model.hasToken();
     m_token->setPlaceholderText(tokenPrompt(hasToken));
+    m_keyringNote->setVisible(m_tokens.keptForThisRunOnly());
     m_connect->setText(connectTitle(m_saving));
     m_connect->setEnabled(canConnect(m_url->text(), m_token->text(), hasToken, m_saving));
 }
