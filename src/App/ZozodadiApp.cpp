@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <cstdio>
@@ -149,7 +148,7 @@ void describe(QApplication& application)
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOZODADI_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zozodadi"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.daziziv.zozodadi"));
-    QtTranslations::install(application, QLocale());
+    QtTranslations::install(application);
 }
 
 int renderIcons(const QString& folder)
