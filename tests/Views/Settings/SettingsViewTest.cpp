@@ -4,6 +4,7 @@
 #include "Support/BundledFonts.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"
+#include "Views/Shared/WindowFit.h"
 #include "Views/Styles/PressButton.h"
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 
 using namespace ViewFixture;
@@ -501,6 +503,16 @@ private Q_SLOTS:
         QCOMPARE(s.view->footShown(), Foot::nothing);
         QVERIFY(!s.keys() && !s.view->hostedNote());
         s.grab(u"settings-not-connected"_s);
+        // The window is as tall as what it holds, as far as the screen lets
+        // it: it grows with the foot and shrinks when the foot goes.
+        const int before = s.view->height();
+        auto* scroll = s.view->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const auto whole = [scroll] {
+            return std::min(
+                scroll->widget()->heightForWidth(scroll->widget()->width()), WindowFit::room(scroll->window()));
+        };
+        QCOMPARE(before, whole());
 
         f.routeCheck({ notebook(u"a"_s) }, {}, { keyFrom(u"app"_s) });
         f.service.route("GET", "/v1/access", answer(serviceInfo(hosted)));
@@ -512,12 +524,15 @@ private Q_SLOTS:
             QCOMPARE(s.view->hostedNote()->text(), SettingsRules::hostedNote());
         if (!grab.isEmpty())
             s.grab(grab);
+        QTRY_COMPARE(s.view->height(), whole());
+        QVERIFY(s.view->height() > before);
 
         // A failed check takes the foot away again.
         f.service.route("GET", "/v1/access", FakeResponse::empty(401));
         runTask(f.model->refresh());
         QCOMPARE(s.view->footShown(), Foot::nothing);
         QVERIFY(!s.keys() && !s.view->hostedNote());
+        QTRY_COMPARE(s.view->height(), before);
     }
 
     // ---- the key section --------------------------------------------------------
