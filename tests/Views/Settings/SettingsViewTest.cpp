@@ -276,6 +276,42 @@ private Q_SLOTS:
         QVERIFY(desktopDark == desktopLight);
     }
 
+    // A switch this build cannot turn on reads faded beside one it can,
+    // and its explanation says why; a click leaves it off.
+    void anUnavailableSwitchReadsFaded()
+    {
+        ViewsFixture f;
+        f.make();
+        DazizivTelemetry::TelemetryConfiguration configuration = TelemetryTesting::betaConfiguration();
+        configuration.projectToken.reset();
+        DazizivTelemetry::Telemetry telemetry(configuration, f.stored.settings, f.transport, f.crashes);
+        AppUpdater updater(u"zozodadi"_s);
+        SettingsView view(f.environment(), *f.tokens, telemetry, updater);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* usage = view.findChild<QCheckBox*>(u"usageSwitch"_s);
+        auto* diagnostics = view.findChild<QCheckBox*>(u"diagnosticsSwitch"_s);
+        QVERIFY(!usage->isEnabled() && diagnostics->isEnabled());
+        QCOMPARE(view.findChild<QLabel*>(u"usageExplanation"_s)->text(),
+            u"Métricas de uso ainda não estão disponíveis nesta versão."_s);
+        // The darkest pixel of each switch's words, right of its box.
+        const auto darkest = [](QCheckBox* box) {
+            const QImage image = box->grab().toImage();
+            double found = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = image.width() / 4; x < image.width(); ++x)
+                    found = std::min(found, ReviewGrab::luminance(image.pixel(x, y)));
+            return found;
+        };
+        const double ink = ReviewGrab::luminance(Theme::ink.rgb());
+        QVERIFY2(darkest(diagnostics) < ink + 30, qPrintable(QString::number(darkest(diagnostics))));
+        QVERIFY2(darkest(usage) > ink + 80, qPrintable(QString::number(darkest(usage))));
+        QTest::mouseClick(usage, Qt::LeftButton, {}, QPoint(8, usage->height() / 2));
+        QVERIFY(!usage->isChecked());
+        QVERIFY(!telemetry.usageEnabled());
+        ReviewGrab::grab(&view, u"settings-usage-unavailable"_s);
+    }
+
     // No focus ring in the window: each check box draws the same whether
     // the keyboard is on it or not.
     void checkBoxesShowNoFocusRing()
