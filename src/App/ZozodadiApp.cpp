@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <cstdio>
@@ -126,12 +127,18 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
 }
 
 // What must be in place before the application object exists: the media
-// backend, the FFmpeg log, and for the modes without windows a display.
+// backend, the FFmpeg log and the media plugin's notes, and for the modes
+// without windows a display.
 LaunchArguments readLaunch(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     FFmpegLog::keepToErrors();
+    // Qt's FFmpeg media plugin notes on standard error, as debug output of
+    // no category of its own, that it lists the codecs when the first player
+    // is made. Our lines all have categories; QT_LOGGING_RULES can still
+    // turn these back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
