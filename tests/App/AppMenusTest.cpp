@@ -32,6 +32,11 @@ using Zozodadi::SettingsView;
 
 namespace {
 
+bool shown(const QWidget* window)
+{
+    return window && window->isVisible();
+}
+
 QString toText(const QRect& rect)
 {
     return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
@@ -173,13 +178,15 @@ private Q_SLOTS:
         auto* root = qobject_cast<RootView*>(window.content());
         QVERIFY(root);
         QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(root->newProductionSheet() && root->newProductionSheet()->isVisible());
+        QTRY_VERIFY(shown(root->newProductionSheet()));
         QWidget* sheet = root->newProductionSheet();
+        QVERIFY(sheet);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
 
         QTest::keyClick(sheet, Qt::Key_Comma, Qt::ControlModifier);
-        QTRY_VERIFY(settings && settings->isVisible());
+        QTRY_VERIFY(shown(settings));
+        QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowActive(settings));
         QTest::keyClick(settings, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(f.panels.opensShown.size(), 1);
