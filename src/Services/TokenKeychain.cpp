@@ -43,7 +43,11 @@ std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeou
 }
 
 // Runs `job` and waits for it at most `timeout` while the caller's event
-// loop goes on; none when it did not finish in time.
+// loop goes on; none when it did not finish in time. The wait is on an
+// object of this frame, not on the job: a signal awaited through QCoro is
+// delivered later, by a call queued to the object that sent it, and the job
+// deletes itself once it has finished, at times before that call is made,
+// which would leave this waiting for ever.
 QCoro::Task<std::optional<Outcome>> runLater(QKeychain::Job* job, std::chrono::milliseconds timeout)
 {
     job->setAutoDelete(true);
@@ -51,12 +55,18 @@ QCoro::Task<std::optional<Outcome>> runLater(QKeychain::Job* job, std::chrono::m
     // Kept apart from the frame: a job that ends after the time limit
     // writes where nobody reads any more.
     auto outcome = std::make_shared<std::optional<Outcome>>();
-    QObject::connect(
-        job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* finished) { *outcome = outcomeOf(finished); });
-    auto waiting = qCoro(job, &QKeychain::Job::finished, timeout);
+    QTimer answered;
+    answered.setSingleShot(true);
+    QObject::connect(job, &QKeychain::Job::finished, &answered, [outcome, &answered](QKeychain::Job* finished) {
+        *outcome = outcomeOf(finished);
+        answered.start(0);
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &answered, [&answered] { answered.start(0); });
+    limit.start(timeout);
     job->start();
-    if (!*outcome)
-        co_await std::move(waiting);
+    co_await qCoro(&answered, &QTimer::timeout);
     co_return *outcome;
 }
 
