@@ -323,7 +323,7 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
             || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
         User user;
         FakeService service;
         service.route("GET", "/v1/access",
