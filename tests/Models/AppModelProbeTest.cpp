@@ -1,4 +1,5 @@
 #include "Models/AppModelFixture.h"
+#include "Models/JobEventScript.h"
 #include "Testing/StallWatch.h"
 
 #include <QJsonDocument>
@@ -189,17 +190,8 @@ private Q_SLOTS:
     {
         ModelFixture f;
         AppModel& model = f.connected({ notebook(notebookID) });
-        using enum JobEventType;
-        // A dozen actions taking turns, each started and completed: every
-        // start makes a step.
         const qint64 count = 200000;
-        QList<JobEvent> flood { jobEvent(1, started) };
-        for (qint64 seq = 2; seq < count; ++seq) {
-            JobEvent event = jobEvent(seq, seq % 2 ? actionCompleted : actionStarted);
-            event.action = u"acao-%1"_s.arg(seq / 2 % 12);
-            flood << event;
-        }
-        flood << jobEvent(count, completed);
+        const QList<JobEvent> flood = JobEventScript::flood(count, 12);
         f.service.route("POST", jobsPath, answer(probeJob(u"job-1"_s)));
         f.service.route("GET", eventsPath(u"job-1"_s).toUtf8(), resumingFeed(flood, 1000));
         int announced = 0;

@@ -426,12 +426,7 @@ private Q_SLOTS:
         QFETCH(qint64, count);
         QFETCH(qint64, actions);
         QFETCH(QString, omitted);
-        QList<JobEvent> flood { started(1) };
-        for (qint64 seq = 2; seq < count; ++seq) {
-            const QString action = u"a"_s + QString::number(seq / 2 % actions);
-            flood << (seq % 2 ? completes(seq, action) : begins(seq, action));
-        }
-        flood << JobEventScript::event(count, JobEventType::completed);
+        const QList<JobEvent> flood = JobEventScript::flood(count, actions);
         Road f(FakeResponse::empty(200));
         // As fast as the connection takes them; a connection the stream
         // drops for reading too far ahead resumes after the last event read.

@@ -782,12 +782,7 @@ private Q_SLOTS:
         Setup f;
         f.connectService();
         const qint64 count = 200000;
-        QList<JobEvent> flood { started(1) };
-        for (qint64 seq = 2; seq < count; ++seq) {
-            const QString action = u"a"_s + QString::number(seq / 2 % 12);
-            flood << (seq % 2 ? completes(seq, action) : begins(seq, action));
-        }
-        flood << JobEventScript::event(count, JobEventType::completed);
+        const QList<JobEvent> flood = JobEventScript::flood(count, 12);
         f.service.route("POST", "/v1/notebooks/nb-1/jobs", answer(probeJob(u"job-1"_s)));
         f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
         InspectorView& view = f.show();
