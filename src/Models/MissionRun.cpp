@@ -9,7 +9,7 @@ bool MissionRun::finished() const
     return MissionSummary::finished(events, error);
 }
 
-void MissionRun::append(JobEvent event)
+void MissionRun::keepNewest(QList<JobEvent>& events, JobEvent event)
 {
     // Taken from the front, the oldest costs nothing to let go of: the list
     // only moves its events back to the start of its storage once in a while.

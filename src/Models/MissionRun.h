@@ -25,7 +25,9 @@ struct MissionRun {
 
     // Appends `event`, letting go of the oldest one kept once there are
     // keptEvents.
-    void append(JobEvent event);
+    void append(JobEvent event) { keepNewest(events, std::move(event)); }
+    // The same for any followed job's events.
+    static void keepNewest(QList<JobEvent>& events, JobEvent event);
 
     // The last event completed or failed the job, or the stream failed
     // (MissionSummary::finished, the rule every mission view shares). A run

@@ -1,3 +1,4 @@
+#include "Models/JobEventScript.h"
 #include "Models/SessionFixture.h"
 
 #include <QDir>
@@ -164,16 +165,9 @@ private Q_SLOTS:
     void aFloodOfEventsIsBounded()
     {
         Fixture f;
-        using enum JobEventType;
         // A dozen actions taking turns, each started and completed.
         const qint64 count = 200000;
-        QList<JobEvent> flood { jobEvent(1, started) };
-        for (qint64 seq = 2; seq < count; ++seq) {
-            JobEvent event = jobEvent(seq, seq % 2 ? actionCompleted : actionStarted);
-            event.action = u"acao-%1"_s.arg(seq / 2 % 12);
-            flood << event;
-        }
-        flood << jobEvent(count, completed);
+        const QList<JobEvent> flood = JobEventScript::flood(count, 12);
         // As fast as the connection takes them; a connection the stream
         // drops for reading too far ahead resumes after the last event read.
         f.service.route("GET", eventsPath, resumingFeed(flood, 1000));

@@ -406,17 +406,27 @@ private Q_SLOTS:
     }
 
     // A service that floods the run with events: the window and a card
-    // follow it to its end, the window's list and the card hold every step
-    // the run made, and the GUI thread keeps turning all along.
+    // follow it to its end, the window's list holds the newest steps the run
+    // made under a row that counts the others, and the GUI thread keeps
+    // turning all along.
+    void aFloodOfEventsKeepsTheViewsTurning_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("actions"); // the names the feed takes turns with
+        QTest::addColumn<QString>("omitted"); // the first row's title
+        // Each start makes a step: 100 000 steps, the newest 9 000 kept.
+        QTest::newRow("a dozen actions taking turns")
+            << qint64(200000) << qint64(12) << u"91.000 passos anteriores omitidos"_s;
+        // Half a million steps.
+        QTest::newRow("each step named anew")
+            << qint64(1000000) << qint64(500000) << u"491.000 passos anteriores omitidos"_s;
+    }
     void aFloodOfEventsKeepsTheViewsTurning()
     {
-        const qint64 count = 200000;
-        QList<JobEvent> flood { started(1) };
-        for (qint64 seq = 2; seq < count; ++seq) {
-            const QString action = u"a"_s + QString::number(seq / 2 % 12);
-            flood << (seq % 2 ? completes(seq, action) : begins(seq, action));
-        }
-        flood << JobEventScript::event(count, JobEventType::completed);
+        QFETCH(qint64, count);
+        QFETCH(qint64, actions);
+        QFETCH(QString, omitted);
+        const QList<JobEvent> flood = JobEventScript::flood(count, actions);
         Road f(FakeResponse::empty(200));
         // As fast as the connection takes them; a connection the stream
         // drops for reading too far ahead resumes after the last event read.
@@ -441,6 +451,11 @@ private Q_SLOTS:
         const qint64 longest = stalls.longest();
         QCOMPARE(f.session()->missionSummary(), MissionSummary(flood));
         QCOMPARE(headerState(window), last);
+        QCOMPARE(listOf(window)->count(), 9001);
+        listOf(window)->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(listOf(window)->row(0));
+        QCOMPARE(listOf(window)->row(0)->step().title, omitted);
+        QCOMPARE(f.session()->missionSummary().steps().last().id, u"fim-"_s + QString::number(count));
         qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
         // The start, then at most one announcement an interval.
         QVERIFY2(announced <= 3 + took / NotebookSession::missionAnnounceInterval.count(),
