@@ -71,18 +71,22 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
     co_await refresh();
 }
 
-void AppModel::moveTo(LocalArchive archive)
+void AppModel::moveTo(LocalArchive archive, PlayerMove player)
 {
     // What was asked with the old address and token concerns nobody now.
     m_accountRequests = std::make_unique<ServiceCancellation>();
     ++m_accountMoves;
 
-    m_player->stop();
     m_archive = std::move(archive);
-    AudioPlayer* const previous = std::exchange(
-        m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this));
-    Q_EMIT playerChanged();
-    previous->deleteLater();
+    if (player == PlayerMove::kept) {
+        m_player->relocate(m_archive.productionsDirectory());
+    } else {
+        m_player->stop();
+        AudioPlayer* const previous = std::exchange(
+            m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this));
+        Q_EMIT playerChanged();
+        previous->deleteLater();
+    }
 
     setSession(nullptr);
     setNotebooks(m_archive.loadNotebooks());

@@ -598,6 +598,8 @@ private Q_SLOTS:
         QList<ConnectionState> states;
         connect(&model, &AppModel::connectionChanged, this, [&] { states << model.connection(); });
         QSignalSpy loaded(&model, &AppModel::tokenLoaded);
+        AudioPlayer* const player = model.player();
+        QSignalSpy players(&model, &AppModel::playerChanged);
 
         QVERIFY(model.awaitsToken());
         QVERIFY(model.notebooks().isEmpty());
@@ -624,6 +626,11 @@ private Q_SLOTS:
         }
         // The store was never read on the spot while it had not answered.
         QCOMPARE(store->syncReadsBeforeAnswer, 0);
+        // The player made before the code was in goes along to the account's
+        // folder: the deck bound to it is not made anew.
+        QCOMPARE(model.player(), player);
+        QCOMPARE(players.count(), 0);
+        QCOMPARE(model.player()->directory(), f.account(f.address(), stored.token).productionsDirectory());
     }
 
     void aRefusedCodeChangesNothingElse()
