@@ -1,5 +1,6 @@
 #include "App/AppMenus.h"
 
+#include "App/AboutWindow.h"
 #include "DazizivUpdater/CheckForUpdatesButton.h"
 #include "Models/AppModel.h"
 #include "Views/Settings/SettingsView.h"
@@ -7,9 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QWindow>
 
 namespace Zozodadi {
 
@@ -47,7 +49,8 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
     m_reveal = command(file, QStringLiteral("Mostrar caderno no gerenciador de arquivos"));
 
     AppModel& model = environment.model;
-    connect(m_about, &QAction::triggered, this, &AppMenus::showAbout);
+    AboutWindow::declare(environment.windows);
+    connect(m_about, &QAction::triggered, this, [this] { m_environment.windows.open(AboutWindow::windowID); });
     connect(m_settings, &QAction::triggered, this, [this] { m_environment.windows.open(SettingsView::windowID); });
     connect(m_quit, &QAction::triggered, qApp, [] {
         QApplication::closeAllWindows();
@@ -67,6 +70,32 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
     // at again whenever the menu opens.
     connect(file, &QMenu::aboutToShow, this, &AppMenus::sync);
     sync();
+
+    // A command's keys are taken where one of the widgets it belongs to is
+    // not blocked by a modal window; a sheet over the main window blocks
+    // the menu bar. Every window of the application that comes in front
+    // gets the commands too.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppMenus::reachFrom);
+}
+
+void AppMenus::reachFrom(QWindow* focused)
+{
+    if (!focused)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() != focused)
+            continue;
+        // Not from a menu, which would list them, nor from a file panel,
+        // which would open another over itself.
+        const Qt::WindowType type = window->windowType();
+        if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<QFileDialog*>(window))
+            return;
+        for (QAction* command : { m_about, m_settings, m_quit, m_open, m_save, m_saveAs, m_reveal }) {
+            if (!window->actions().contains(command))
+                window->addAction(command);
+        }
+        return;
+    }
 }
 
 void AppMenus::sync()
@@ -76,12 +105,6 @@ void AppMenus::sync()
     m_save->setEnabled(canSave);
     m_saveAs->setEnabled(canSave);
     m_reveal->setEnabled(model.selectedNotebookURL().has_value());
-}
-
-void AppMenus::showAbout()
-{
-    QMessageBox::about(QApplication::activeWindow(), QStringLiteral("Sobre o Zozodadi"),
-        QStringLiteral("Zozodadi\nVersão %1").arg(QCoreApplication::applicationVersion()));
 }
 
 } // namespace Zozodadi

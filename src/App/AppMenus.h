@@ -7,16 +7,17 @@
 class AppUpdater;
 class QAction;
 class QMenuBar;
+class QWindow;
 
 namespace Zozodadi {
 
 // The application's menu commands, on the main window's menu bar and taken
-// from whichever window is in front: "Zozodadi" with the about box, the
-// update check, the settings and quitting; "Arquivo" with opening, saving
-// and showing a notebook package. Each command acts on the one model; the
-// save commands need a selected notebook and a connection, showing the
-// package needs one remembered on disk. There is no command for a second
-// main window.
+// from whichever window is in front, a sheet over the main window
+// included: "Zozodadi" with the about window, the update check, the
+// settings and quitting; "Arquivo" with opening, saving and showing a
+// notebook package. Each command acts on the one model; the save commands
+// need a selected notebook and a connection, showing the package needs one
+// remembered on disk. There is no command for a second main window.
 class AppMenus : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
 
 private:
     void sync();
-    void showAbout();
+    void reachFrom(QWindow* focused);
 
     const ViewEnvironment m_environment;
     QAction* m_about;

@@ -1,16 +1,15 @@
 #pragma once
 
 class QCoreApplication;
-class QLocale;
 
 namespace Zozodadi::QtTranslations {
 
-// Loads Qt's own texts (the file dialogs, the standard buttons, the text
-// fields' context menus) in the language of `locale`, from the catalogues
-// Qt installs, and hands them to `application`. Our own texts are
-// Portuguese whatever the locale; Qt's would otherwise stay English. A
-// locale Qt has no catalogue for leaves them English. True when a
-// catalogue was installed.
-bool install(QCoreApplication& application, const QLocale& locale);
+// Hands `application` Qt's own texts (the file dialogs, the standard
+// buttons, the text fields' context menus) in Brazilian Portuguese, as
+// every text of ours is, whatever the system's locale: Qt's catalogue for
+// pt_BR as Qt installs it, and after it, so that it is asked first, a few
+// texts of our own that the catalogue lacks or words otherwise. True when
+// Qt's catalogue was found; ours is installed either way.
+bool install(QCoreApplication& application);
 
 } // namespace Zozodadi::QtTranslations

@@ -14,6 +14,7 @@
 #include "DazizivUpdater/UpdateDialogs.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
+#include "Services/FallbackTokenStore.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
@@ -29,7 +30,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <cstdio>
@@ -127,11 +128,17 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
 }
 
 // What must be in place before the application object exists: the media
-// backend, and for the modes without windows a display.
+// backend, the media plugin's notes, and for the modes without windows a
+// display.
 LaunchArguments readLaunch(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Qt's FFmpeg media plugin notes on standard error, as debug output of
+    // no category of its own, that it lists the codecs when the first player
+    // is made. Our lines all have categories; QT_LOGGING_RULES can still
+    // turn these back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
@@ -148,7 +155,7 @@ void describe(QApplication& application)
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOZODADI_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zozodadi"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.daziziv.zozodadi"));
-    QtTranslations::install(application, QLocale());
+    QtTranslations::install(application);
 }
 
 int renderIcons(const QString& folder)
@@ -206,7 +213,7 @@ std::optional<int> prepareNormal(Shell& shell)
     if (start.exitStatus)
         return *start.exitStatus;
     shell.channel = std::move(start.channel);
-    shell.tokens = std::make_shared<TokenKeychain>();
+    shell.tokens = userTokens();
     shell.model = std::make_unique<AppModel>(LocalArchive::standard(), true, nullptr, shell.tokens, shell.telemetry,
         std::make_shared<QNetworkAccessManager>());
     // What saves and opens of an earlier run left behind when it was cut short.
@@ -268,6 +275,11 @@ int showWindows(Shell& shell)
 }
 
 } // namespace
+
+std::shared_ptr<TokenStore> userTokens()
+{
+    return std::make_shared<FallbackTokenStore>(std::make_shared<TokenKeychain>());
+}
 
 int run(int argc, char** argv)
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class TokenStore;
+
 namespace Zozodadi {
 
 // The application itself. run() does, in this order, what must happen
@@ -16,6 +20,10 @@ namespace ZozodadiApp {
 
 // The process's exit status.
 int run(int argc, char** argv);
+
+// Where a normal run keeps the user's access code: the keyring, or this
+// run's memory when the keyring cannot keep it.
+std::shared_ptr<TokenStore> userTokens();
 
 } // namespace ZozodadiApp
 

@@ -29,6 +29,7 @@ TelemetrySettingsSection::TelemetrySettingsSection(
     : QWidget(parent)
     , m_telemetry(telemetry)
     , m_appName(std::move(appName))
+    , m_neverSent(std::move(neverSent))
 {
     auto* heading = new QLabel(QStringLiteral("Privacidade e beta"), this);
     heading->setObjectName(QStringLiteral("heading"));
@@ -36,22 +37,16 @@ TelemetrySettingsSection::TelemetrySettingsSection(
 
     m_usage = new QCheckBox(QStringLiteral("Compartilhar métricas de uso"), this);
     m_usage->setObjectName(QStringLiteral("usageSwitch"));
-    auto* usageExplanation = explanationLabel(
-        QStringLiteral("Ajuda a entender quais recursos você usa e se volta ao aplicativo. Usa um identificador "
-                       "aleatório desta instalação, sem seu nome ou conta."),
-        this);
-    usageExplanation->setObjectName(QStringLiteral("usageExplanation"));
+    m_usageExplanation = explanationLabel(QString(), this);
+    m_usageExplanation->setObjectName(QStringLiteral("usageExplanation"));
 
     m_diagnostics = new QCheckBox(QStringLiteral("Compartilhar relatórios de falhas"), this);
     m_diagnostics->setObjectName(QStringLiteral("diagnosticsSwitch"));
     m_diagnosticsExplanation = explanationLabel(QString(), this);
     m_diagnosticsExplanation->setObjectName(QStringLiteral("diagnosticsExplanation"));
 
-    auto* closing = explanationLabel(QStringLiteral("As opções começam ligadas no beta e podem ser desativadas a "
-                                                    "qualquer momento. Não enviamos ")
-            + neverSent + QLatin1Char('.'),
-        this);
-    closing->setObjectName(QStringLiteral("closing"));
+    m_closing = explanationLabel(QString(), this);
+    m_closing->setObjectName(QStringLiteral("closing"));
 
     auto* feedback = new QPushButton(QStringLiteral("Enviar feedback do beta…"), this);
     feedback->setObjectName(QStringLiteral("feedbackButton"));
@@ -61,10 +56,10 @@ TelemetrySettingsSection::TelemetrySettingsSection(
     layout->setSpacing(8);
     layout->addWidget(heading);
     layout->addWidget(m_usage);
-    layout->addWidget(usageExplanation);
+    layout->addWidget(m_usageExplanation);
     layout->addWidget(m_diagnostics);
     layout->addWidget(m_diagnosticsExplanation);
-    layout->addWidget(closing);
+    layout->addWidget(m_closing);
     layout->addWidget(feedback, 0, Qt::AlignLeft);
 
     sync();
@@ -91,10 +86,20 @@ void TelemetrySettingsSection::sync()
     m_usage->setEnabled(m_telemetry->usageAvailable());
     m_diagnostics->setChecked(m_telemetry->diagnosticsEnabled());
     m_diagnostics->setEnabled(m_telemetry->diagnosticsAvailable());
+    // A switch that cannot be turned on in this build says why.
+    m_usageExplanation->setText(m_telemetry->usageAvailable()
+            ? QStringLiteral("Ajuda a entender quais recursos você usa e se volta ao aplicativo. Usa um identificador "
+                             "aleatório desta instalação, sem seu nome ou conta.")
+            : QStringLiteral("Métricas de uso ainda não estão disponíveis nesta versão."));
     m_diagnosticsExplanation->setText(m_telemetry->diagnosticsAvailable()
             ? QStringLiteral("Envia informações técnicas para investigar falhas. Você pode desligar cada opção a "
                              "qualquer momento.")
             : QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão."));
+    // Options that start on exist only where one of them is available.
+    const QString never = QStringLiteral("Não enviamos ") + m_neverSent + QLatin1Char('.');
+    m_closing->setText(m_telemetry->usageAvailable() || m_telemetry->diagnosticsAvailable()
+            ? QStringLiteral("As opções começam ligadas no beta e podem ser desativadas a qualquer momento. ") + never
+            : never);
 }
 
 void TelemetrySettingsSection::openFeedback()

@@ -16,7 +16,8 @@ class Telemetry;
 // The block an application puts into its settings window: the two consent
 // switches with their explanations, what is never sent, and the button that
 // opens the feedback sheet. Both switches follow the facade; the section
-// keeps no copy of either consent.
+// keeps no copy of either consent. A switch this build cannot turn on is
+// disabled, and its explanation says so.
 class TelemetrySettingsSection : public QWidget {
     Q_OBJECT
 
@@ -32,9 +33,12 @@ private:
 
     Telemetry* m_telemetry;
     QString m_appName;
+    QString m_neverSent;
     QCheckBox* m_usage = nullptr;
+    QLabel* m_usageExplanation = nullptr;
     QCheckBox* m_diagnostics = nullptr;
     QLabel* m_diagnosticsExplanation = nullptr;
+    QLabel* m_closing = nullptr;
     QPointer<TelemetryFeedbackView> m_feedback;
 };
 

@@ -212,6 +212,8 @@ void AppModel::setFileMessage(std::optional<QString> message)
 
 void AppModel::setProbe(std::optional<ProbeRun> probe)
 {
+    // The events still waiting to be announced are announced before.
+    m_probeAnnouncements.flush();
     store(m_probe, std::move(probe), &AppModel::probeChanged);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Audio/AudioPlayer.h"
+#include "Models/ChangeThrottle.h"
 #include "Models/ConnectionState.h"
 #include "Models/Contracts/Contracts.h"
 #include "Models/NotebookFiles.h"
@@ -78,6 +79,9 @@ public:
     // The text a service test gets when its job's events stop before the
     // job completed or failed.
     static const QString probeEndedWithoutAnswer;
+    // The events of a running service test are announced (probeChanged) at
+    // most once in this interval, as a mission's are.
+    static constexpr std::chrono::milliseconds probeAnnounceInterval { 100 };
     // The text of a code the token store refused to keep.
     static const QString tokenNotSaved;
     // The text of a saved address that is not an http or https address.
@@ -333,6 +337,7 @@ private:
     AudioPlayer* m_player = nullptr;
     std::optional<QString> m_fileMessage;
     std::optional<ProbeRun> m_probe;
+    ChangeThrottle m_probeAnnouncements { probeAnnounceInterval, [this] { Q_EMIT probeChanged(); } };
     std::optional<QString> m_actionError;
     QString m_serviceURL;
     // The account folder of address and token (the base archive while the

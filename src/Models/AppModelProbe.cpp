@@ -58,7 +58,11 @@ QCoro::Task<void> AppModel::runProbe()
             while (const std::optional<JobEvent> event = co_await stream->next()) {
                 if (!current())
                     co_return;
-                update([&](ProbeRun& probe) { probe.events.append(*event); });
+                // In place, and told a bounded number of times a second: a
+                // copy of the run per event, or a redraw, would make each
+                // event of a long test cost more than the one before.
+                m_probe->append(*event);
+                m_probeAnnouncements.changed();
             }
         } catch (...) {
             error = failureText();
@@ -73,6 +77,9 @@ QCoro::Task<void> AppModel::runProbe()
         // verdict; left so, the test would show as running for good.
         else if (probe.isRunning())
             probe.error = probeEndedWithoutAnswer;
+        // Nothing more will be heard of the job: no step is under way.
+        if (probe.error)
+            probe.summary.interrupt();
     });
 }
 

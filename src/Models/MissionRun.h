@@ -9,12 +9,25 @@
 namespace Zozodadi {
 
 // A production job being followed: the job the service returned when the
-// mission started, its events in the order they arrived, and the text of the
-// failure that ended its event stream.
+// mission started, its newest events in the order they arrived, and the text
+// of the failure that ended its event stream.
 struct MissionRun {
+    // The events a run keeps. What the views show of a run is its summary,
+    // folded from every event as it arrives (MissionSummary), and its last
+    // event; a service that sends events without end must not fill memory
+    // with the ones before.
+    static constexpr qsizetype keptEvents = 1000;
+
     Job job;
+    // The newest keptEvents events, in the order they arrived.
     QList<JobEvent> events {};
     std::optional<QString> error {};
+
+    // Appends `event`, letting go of the oldest one kept once there are
+    // keptEvents.
+    void append(JobEvent event) { keepNewest(events, std::move(event)); }
+    // The same for any followed job's events.
+    static void keepNewest(QList<JobEvent>& events, JobEvent event);
 
     // The last event completed or failed the job, or the stream failed
     // (MissionSummary::finished, the rule every mission view shares). A run

@@ -8,13 +8,7 @@ MissionSummary::MissionSummary(const QList<JobEvent>& events)
 {
     m_fold.reserve(events.size());
     for (const JobEvent& event : events)
-        m_fold.add(event);
-    const QList<Step>& steps = m_fold.steps();
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        if (steps.at(i).state == Step::State::running)
-            m_running.append(i);
-        count(steps.at(i).state);
-    }
+        add(event);
 }
 
 void MissionSummary::count(Step::State state)
@@ -31,6 +25,7 @@ void MissionSummary::count(Step::State state)
     case Step::State::failed:
     case Step::State::finished:
     case Step::State::interrupted:
+    case Step::State::omitted:
         break;
     }
 }
@@ -43,12 +38,22 @@ void MissionSummary::interrupt()
 
 void MissionSummary::add(const JobEvent& event)
 {
-    const qsizetype made = m_fold.steps().size();
+    const qsizetype made = m_fold.made();
+    const qsizetype omitted = m_fold.omitted();
     const qsizetype position = m_fold.add(event);
     if (position < 0)
         return;
     const Step::State state = m_fold.steps().at(position).state;
-    if (position < made) {
+    if (m_fold.omitted() != omitted) {
+        // The fold let go of old steps, and the others moved: the running
+        // ones are found again (once in droppedAtOnce steps).
+        m_running.clear();
+        const QList<Step>& steps = m_fold.steps();
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            if (steps.at(i).state == Step::State::running)
+                m_running.append(i);
+        }
+    } else if (m_fold.made() == made) {
         // An update: the fold only ever updates a running step, which was
         // counted as nothing and stops running unless it still runs.
         if (state == Step::State::running)
@@ -59,6 +64,20 @@ void MissionSummary::add(const JobEvent& event)
         m_running.append(position);
     }
     count(state);
+}
+
+QList<Step> MissionSummary::newestSteps(qsizetype rows) const
+{
+    const QList<Step>& steps = m_fold.steps();
+    rows = std::max<qsizetype>(rows, 2);
+    if (steps.size() <= rows)
+        return steps;
+    const qsizetype first = steps.size() - (rows - 1);
+    QList<Step> shown;
+    shown.reserve(rows);
+    shown.append(StepFold::omittedRow(made() - (rows - 1), steps.at(first - 1).at));
+    shown.append(steps.mid(first));
+    return shown;
 }
 
 std::optional<Step> MissionSummary::current() const

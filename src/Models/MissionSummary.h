@@ -25,10 +25,18 @@ public:
     // steps become interrupted and none is current any more.
     void interrupt();
 
+    // At most StepFold::keptSteps, the newest; the figures count them all.
     const QList<Step>& steps() const { return m_fold.steps(); }
+    // Steps made in all, those the fold let go of included.
+    qsizetype made() const { return m_fold.made(); }
+    // The newest steps as at most `rows` rows (at least 2): when there are
+    // more, the first row stands for all the steps before them, as the
+    // fold's own first row does once it has let go of some.
+    QList<Step> newestSteps(qsizetype rows) const;
     // The newest step still running (the last in the list), if any.
     std::optional<Step> current() const;
-    // Steps done, a returned step included: it was done, then sent back.
+    // Steps done, a returned step included: it was done, then sent back;
+    // those let go of still count.
     int done() const { return m_done; }
     int returns() const { return m_returns; }
     // "3 passos · ↩ 1 volta".

@@ -169,6 +169,8 @@ void NotebookSession::setProductionDetail(std::optional<ProductionDetail> detail
 
 void NotebookSession::setMission(std::optional<MissionRun> mission, MissionSummary summary)
 {
+    // The events still waiting to be announced are announced before.
+    m_missionAnnouncements.flush();
     m_missionSummary = std::move(summary);
     store(m_mission, std::move(mission), &NotebookSession::missionChanged);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ChangeThrottle.h"
 #include "Models/Contracts/Contracts.h"
 #include "Models/MissionRun.h"
 #include "Models/MissionSummary.h"
@@ -91,6 +92,11 @@ public:
     // The text a mission's run gets when its event stream ends before the
     // job completed or failed.
     static const QString missionEndedWithoutAnswer;
+    // The events of a running mission are announced (missionChanged) at
+    // most once in this interval, and the first after a quiet one at once:
+    // a view redraws ten times a second at most, however fast the events
+    // come, which still looks live.
+    static constexpr std::chrono::milliseconds missionAnnounceInterval { 100 };
 
     // Reads the notebook's local production list; when it has a first
     // production, focuses it and shows its local detail. The load of that
@@ -343,6 +349,7 @@ private:
     std::optional<ProductionDetail> m_productionDetail;
     std::optional<MissionRun> m_mission;
     MissionSummary m_missionSummary;
+    ChangeThrottle m_missionAnnouncements { missionAnnounceInterval, [this] { Q_EMIT missionChanged(); } };
     std::optional<QString> m_missionError;
     bool m_startingMission = false;
     ProductionCreatedHook m_onProductionCreated;

@@ -86,12 +86,12 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
                     m_mission.reset();
                     m_missionSummary = {};
                 }
-                run.events.append(*event);
+                run.append(*event);
                 summary.add(*event);
                 if (shown) {
                     m_mission = run;
                     m_missionSummary = summary;
-                    Q_EMIT missionChanged();
+                    m_missionAnnouncements.changed();
                 }
             }
         } catch (...) {

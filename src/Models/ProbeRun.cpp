@@ -1,8 +1,14 @@
 #include "Models/ProbeRun.h"
 
-#include "Models/MissionSummary.h"
+#include "Models/MissionRun.h"
 
 namespace Zozodadi {
+
+void ProbeRun::append(const JobEvent& event)
+{
+    MissionRun::keepNewest(events, event);
+    summary.add(event);
+}
 
 bool ProbeRun::isRunning() const
 {

@@ -1,5 +1,6 @@
 #include "Services/LocalArchive.h"
 
+#include "Services/AnswerLimits.h"
 #include "Services/PrivateFolders.h"
 #include "Support/SafeFileName.h"
 #include "Support/SystemReason.h"
@@ -49,25 +50,28 @@ void makeFolders(const QString& folder)
         throw ArchiveError(ArchiveError::Kind::Folder, failure->path, Zozodadi::SystemReason::ofError(failure->error));
 }
 
-// The whole file, or none when it cannot be read for any reason.
-std::optional<QByteArray> readFile(const QString& path)
+// The whole file, or none when it cannot be read for any reason or holds
+// more than `maximumBytes`.
+std::optional<QByteArray> readFile(const QString& path, qint64 maximumBytes)
 {
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumBytes)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes = file.read(maximumBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maximumBytes)
         return std::nullopt;
     return bytes;
 }
 
 // The copy decoded whole, or none when it is missing or anything in it does
-// not read: a list with one bad element is no list.
+// not read: a list with one bad element is no list. A copy larger than the
+// service's answer of its kind may be (Services/AnswerLimits.h) is none
+// either: it was not written from one.
 template <class T> std::optional<T> load(const QString& path)
 {
-    const std::optional<QByteArray> bytes = readFile(path);
+    const std::optional<QByteArray> bytes = readFile(path, AnswerLimits::of<T>());
     if (!bytes)
         return std::nullopt;
     try {

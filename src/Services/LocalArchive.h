@@ -45,7 +45,9 @@ private:
 //
 // Account archives lie at "Contas/<account key>" below the archive they are
 // scoped from. Loads never fail and create nothing: a missing, unreadable or
-// partly bad copy reads as empty or none. Saves make every missing folder
+// partly bad copy, or one larger than the service's answer of its kind may
+// be, reads as empty or none; a text in it longer than its cap is cut as it
+// is read (Models/Contracts/ContractLimits.h). Saves make every missing folder
 // (0700), write the file atomically, set it to 0600 and throw the failing
 // step's error (ArchiveError, or the coding's EncodingError). An id that is
 // not a safe file name reads as no copy, and saving or removing with it is

@@ -1,9 +1,12 @@
 #include "Services/NetworkExchange.h"
 
+#include "Services/AnswerLimits.h"
 #include "Services/ServiceError.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
+
+#include <utility>
 
 namespace NetworkExchange {
 
@@ -19,6 +22,83 @@ bool isStatusError(QNetworkReply::NetworkError error)
         || (code >= 401 && code <= 499)                          // server errors (5xx)
         || error == QNetworkReply::InsecureRedirectError;        // a redirect not followed
 }
+
+// Takes a reply's body as it arrives, up to a cap, so that no body piles up
+// in memory whatever its size: past the cap, or as soon as the length it
+// announces is past it, nothing more is read. `over` tells, once, that the
+// exchange is over for its reader: the reply finished, or its body passed
+// the cap, and then the reply may be let go of at once. Letting go drops the
+// connection; an abort would make Qt report a refusal, whose error it has
+// already set, a second time.
+class BodyReader : public QObject {
+    Q_OBJECT
+
+public:
+    BodyReader(QNetworkReply& reply, qint64 maximumBytes)
+        : m_reply(reply)
+        , m_maximumBytes(maximumBytes)
+    {
+        connect(&reply, &QNetworkReply::metaDataChanged, this, &BodyReader::take);
+        connect(&reply, &QNetworkReply::readyRead, this, &BodyReader::take);
+        connect(&reply, &QNetworkReply::finished, this, &BodyReader::finish);
+    }
+
+    bool tooLarge() const { return m_tooLarge; }
+    QByteArray takeBody() { return std::exchange(m_body, {}); }
+
+Q_SIGNALS:
+    void over();
+
+private:
+    qint64 cap() const
+    {
+        return httpStatus(m_reply).value_or(0) >= 400 ? AnswerLimits::refusal : m_maximumBytes;
+    }
+
+    void take()
+    {
+        if (m_over)
+            return;
+        const qint64 cap = this->cap();
+        const QVariant announced = m_reply.header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > cap) {
+            end(true);
+            return;
+        }
+        // The whole body in one allocation when its length is known.
+        if (announced.isValid() && m_body.capacity() < announced.toLongLong())
+            m_body.reserve(announced.toLongLong());
+        if (m_reply.isOpen())
+            m_body += m_reply.read(cap + 1 - m_body.size());
+        if (m_body.size() > cap)
+            end(true);
+    }
+
+    void finish()
+    {
+        take();
+        if (!m_over)
+            end(false);
+    }
+
+    void end(bool tooLarge)
+    {
+        m_over = true;
+        m_tooLarge = tooLarge;
+        if (tooLarge)
+            m_body = QByteArray();
+        disconnect(&m_reply, nullptr, this, nullptr);
+        // The awaiting call resumes from the event loop (a signal's awaiter
+        // is queued), never from inside this reader.
+        Q_EMIT over();
+    }
+
+    QNetworkReply& m_reply;
+    const qint64 m_maximumBytes;
+    QByteArray m_body;
+    bool m_over = false;
+    bool m_tooLarge = false;
+};
 
 }  // namespace
 
@@ -49,15 +129,21 @@ ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, con
 }
 
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
-                            std::optional<QByteArray> body, Cancellation cancellation)
+                            std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes)
 {
     ReplyPointer reply = start(session, method, request, body, cancellation);
-    co_await reply.get();
+    BodyReader reader(*reply, maximumBytes);
+    co_await qCoro(&reader, &BodyReader::over);
     throwIfCancelled(cancellation);
     Result result;
-    // A reply aborted by its time limit is closed: there is nothing to read.
-    if (reply->isOpen())
-        result.body = reply->readAll();
+    if (reader.tooLarge()) {
+        // Past the cap the answer is known to have begun: its status stands.
+        result.tooLarge = true;
+        result.status = httpStatus(*reply);
+        co_return result;
+    }
+    // A reply aborted by its time limit is closed: the reader took nothing.
+    result.body = reader.takeBody();
     result.transportError = transportFailure(*reply, result.body.size());
     if (!result.transportError)
         result.status = httpStatus(*reply);
@@ -134,3 +220,5 @@ QString describe(QNetworkReply::NetworkError error)
 }
 
 }  // namespace NetworkExchange
+
+#include "NetworkExchange.moc"

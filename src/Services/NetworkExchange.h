@@ -24,6 +24,9 @@ struct Result {
     std::optional<int> status;              // none when no HTTP answer arrived
     QByteArray body;
     std::optional<QString> transportError;  // what the user reads about it
+    // The body passed its cap (or announced that it would): it was not read
+    // on, `body` is empty and the exchange was dropped.
+    bool tooLarge = false;
 };
 
 // Deletes a reply once control is back in the event loop.
@@ -39,10 +42,14 @@ using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, const QNetworkRequest& request,
                    const std::optional<QByteArray>& body, const Cancellation& cancellation);
 
-// One whole exchange. Throws ServiceError::cancelled() when `cancellation`
-// called it off, whatever the reply got to before.
+// One whole exchange, its body read as it arrives. A body longer than
+// `maximumBytes` (AnswerLimits::refusal when the status is 400 or more), or
+// one that announces such a length, is not read on: the exchange is dropped
+// at once and the result is `tooLarge`, with the status. Throws
+// ServiceError::cancelled() when `cancellation` called it off, whatever the
+// reply got to before.
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
-                            std::optional<QByteArray> body, Cancellation cancellation);
+                            std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes);
 
 // Throws ServiceError::cancelled() when `cancellation` has been cancelled.
 void throwIfCancelled(const Cancellation& cancellation);

@@ -3,9 +3,11 @@
 #include "Services/JobEventStream.h"
 #include "Services/NetworkExchange.h"
 
+#include <QCoroFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -110,7 +112,7 @@ std::optional<QString> errorDetail(const QByteArray& body)
         return std::nullopt;
     const QJsonValue detail = document.object().value(QLatin1StringView("detail"));
     if (detail.isString())
-        return detail.toString();
+        return ContractCoding::cutText(detail.toString());
     return QStringLiteral("dados inválidos no pedido");
 }
 
@@ -190,9 +192,10 @@ void ServiceClient::check(std::optional<int> status, const std::optional<QByteAr
     throw ServiceError::rejected(*status, detail);
 }
 
-QCoro::Task<QByteArray> ServiceClient::exchange(ServiceClient self, QByteArray method, RequestPath path,
-                                                std::optional<RawBody> body, int timeoutSeconds, Headers headers,
-                                                bool authorized)
+QCoro::Task<std::optional<QByteArray>> ServiceClient::exchange(ServiceClient self, QByteArray method,
+                                                               RequestPath path, std::optional<RawBody> body,
+                                                               int timeoutSeconds, Headers headers, bool authorized,
+                                                               qint64 maximumBytes)
 {
     QNetworkRequest request = self.makeRequest(path, authorized);
     request.setTransferTimeout(timeoutSeconds * 1000);
@@ -206,11 +209,20 @@ QCoro::Task<QByteArray> ServiceClient::exchange(ServiceClient self, QByteArray m
     }
 
     const NetworkExchange::Result result = co_await NetworkExchange::perform(
-        *self.m_session, std::move(method), std::move(request), std::move(bytes), self.m_cancellation);
+        *self.m_session, std::move(method), std::move(request), std::move(bytes), self.m_cancellation, maximumBytes);
     if (result.transportError)
         throw ServiceError::unreachable(*result.transportError);
-    check(result.status, result.body);
+    check(result.status, result.tooLarge ? std::nullopt : std::optional<QByteArray>(result.body));
+    if (result.tooLarge)
+        co_return std::nullopt;
     co_return result.body;
+}
+
+QCoro::Task<void> ServiceClient::onWorkerThread(std::function<void()> work)
+{
+    // A named future: g++ 12 can destroy a temporary inside co_await twice.
+    const QFuture<void> running = QtConcurrent::run(std::move(work));
+    co_await running;
 }
 
 // ---- service status ---------------------------------------------------------

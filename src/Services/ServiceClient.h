@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Contracts/Contracts.h"
+#include "Services/AnswerLimits.h"
 #include "Services/JobEventStreamOptions.h"
 #include "Services/RequestPath.h"
 #include "Services/ServiceCancellation.h"
@@ -15,6 +16,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -30,7 +32,8 @@ class JobEventStream;
 //
 // Failures are exceptions: ServiceError for everything the request core
 // recognises (ServiceError::cancelled() for an exchange its caller called
-// off); the writer's own EncodingError for a body JSON cannot carry;
+// off, ServiceError::tooLarge() for an answer past its cap in
+// Services/AnswerLimits.h, which is not read on); the writer's own EncodingError for a body JSON cannot carry;
 // TransferError for the transport and file failures of the downloads and the
 // flow diagram, and for an upload file that cannot be read. Every text a
 // failure carries is Portuguese.
@@ -145,14 +148,26 @@ private:
     };
 
     // One exchange: the request for `path` with the time limit, the extra
-    // headers and the body; the status checked; the answer's body returned.
-    static QCoro::Task<QByteArray> exchange(ServiceClient self, QByteArray method, RequestPath path,
-                                            std::optional<RawBody> body, int timeoutSeconds,
-                                            Headers headers, bool authorized);
+    // headers and the body; the status checked; the answer's body returned,
+    // or none when it passed `maximumBytes` (a refusal past its own cap
+    // fails with the status's text alone).
+    static QCoro::Task<std::optional<QByteArray>> exchange(ServiceClient self, QByteArray method, RequestPath path,
+                                                           std::optional<RawBody> body, int timeoutSeconds,
+                                                           Headers headers, bool authorized, qint64 maximumBytes);
+
+    // Answers up to this size are read where they arrive; a larger one on a
+    // worker thread, so that reading it never holds the GUI thread: the
+    // reader takes about 5 ms per MB.
+    static constexpr qsizetype decodeInPlaceBytes = 1024 * 1024;
+    // Runs `work` on a worker thread; the awaiting call resumes on its own.
+    static QCoro::Task<void> onWorkerThread(std::function<void()> work);
+    template<class Result>
+    static std::optional<Result> decoded(const QByteArray& answer);
 
     // exchange() with a JSON body written by the contract coding (or a raw
-    // body, or none), and the answer read as `Result`; `void` ignores the
-    // answer's body whatever it holds.
+    // body, or none), and the answer read as `Result`, whose kind names its
+    // cap (AnswerLimits::of); `void` ignores the answer's body whatever it
+    // holds, however long it runs.
     template<class Result, class Body = NoBody>
     static QCoro::Task<Result> send(ServiceClient self, QByteArray method, RequestPath path, Body body = {},
                                     int timeoutSeconds = 20, Headers headers = {}, bool authorized = true);
@@ -172,6 +187,18 @@ private:
     JobEventStreamOptions m_eventOptions;
 };
 
+template<class Result>
+std::optional<Result> ServiceClient::decoded(const QByteArray& answer)
+{
+    try {
+        return ContractCoding::decoder().decode<Result>(answer);
+    } catch (...) {
+        // Whatever the reader found wrong, the user learns that the versions
+        // do not match; the reader's own text is dropped.
+        return std::nullopt;
+    }
+}
+
 template<class Result, class Body>
 QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, RequestPath path, Body body,
                                         int timeoutSeconds, Headers headers, bool authorized)
@@ -182,19 +209,29 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
     else if constexpr (!std::is_same_v<Body, NoBody>)
         raw = RawBody{ContractCoding::encoder().encode(body), QByteArray("application/json")};
 
-    const QByteArray answer = co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw),
-                                                timeoutSeconds, std::move(headers), authorized);
+    const std::shared_ptr<ServiceCancellation::Token> cancellation = self.m_cancellation;
+    const std::optional<QByteArray> answer =
+        co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw), timeoutSeconds,
+                          std::move(headers), authorized, AnswerLimits::of<Result>());
     if constexpr (std::is_void_v<Result>) {
         co_return;
     } else {
+        if (!answer)
+            throw ServiceError::tooLarge();
         std::optional<Result> result;
-        try {
-            result = ContractCoding::decoder().decode<Result>(answer);
-        } catch (...) {
-            // Whatever the reader found wrong, the user learns that the
-            // versions do not match; the reader's own text is dropped.
-            throw ServiceError::invalidResponse();
+        if (answer->size() <= decodeInPlaceBytes) {
+            result = decoded<Result>(*answer);
+        } else {
+            // Named: g++ 12 can destroy a temporary argument inside co_await
+            // twice.
+            std::function<void()> decode = [&result, &answer] { result = decoded<Result>(*answer); };
+            co_await onWorkerThread(std::move(decode));
+            // Called off meanwhile: nobody waits for the answer any more.
+            if (cancellation && cancellation->isCancelled())
+                throw ServiceError::cancelled();
         }
+        if (!result)
+            throw ServiceError::invalidResponse();
         co_return std::move(*result);
     }
 }

@@ -45,6 +45,11 @@ ServiceError ServiceError::invalidToken()
     return ServiceError(Kind::InvalidToken, 0, {});
 }
 
+ServiceError ServiceError::tooLarge()
+{
+    return ServiceError(Kind::TooLarge, 0, {});
+}
+
 QString ServiceError::description() const
 {
     switch (m_kind) {
@@ -61,6 +66,8 @@ QString ServiceError::description() const
         return QStringLiteral("O serviço recusou o token. Confira o token nos Ajustes.");
     case Kind::InvalidToken:
         return QStringLiteral("O código de acesso tem caracteres inválidos. Cole o código de novo nos Ajustes.");
+    case Kind::TooLarge:
+        return QStringLiteral("O serviço enviou uma resposta grande demais para ser lida.");
     case Kind::InvalidResponse:
         break;
     }

@@ -15,6 +15,7 @@ public:
         Unauthorized,     // the service answered 401
         InvalidResponse,  // no address could be formed, or the answer did not read
         InvalidToken,     // the access code holds a character no request can carry
+        TooLarge,         // the answer passed its cap and was not read
     };
 
     static ServiceError notFound(QString detail);
@@ -26,6 +27,7 @@ public:
     static ServiceError unauthorized();
     static ServiceError invalidResponse();
     static ServiceError invalidToken();
+    static ServiceError tooLarge();
 
     Kind kind() const { return m_kind; }
     // The detail of NotFound and Rejected, the message of Unreachable.

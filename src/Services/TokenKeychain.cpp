@@ -78,7 +78,11 @@ std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeou
 }
 
 // Runs `job` and waits for it at most `timeout` while the caller's event
-// loop goes on; none when it did not finish in time.
+// loop goes on; none when it did not finish in time. The wait is on an
+// object of this frame, not on the job: a signal awaited through QCoro is
+// delivered later, by a call queued to the object that sent it, and the job
+// deletes itself once it has finished, at times before that call is made,
+// which would leave this waiting for ever.
 QCoro::Task<std::optional<Outcome>> runLater(QKeychain::Job* job, std::chrono::milliseconds timeout)
 {
     const auto answer = std::make_unique<Answer>();

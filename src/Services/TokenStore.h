@@ -54,6 +54,9 @@ public:
     // answers, the reads tell what the store held before. Of saves that
     // overlap, the one started last decides what the reads tell after.
     virtual QCoro::Task<bool> save(QString token) { co_return write(token); }
+    // The token read is held in this process's memory only, because the
+    // store could not keep it: it is gone at the next start.
+    virtual bool keptForThisRunOnly() const { return false; }
 };
 
 // A token held in memory only, for the review modes and the models' tests;

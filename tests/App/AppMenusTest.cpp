@@ -1,9 +1,15 @@
 #include "App/AppMenus.h"
 
+#include "App/AboutWindow.h"
 #include "App/MainWindow.h"
 #include "DazizivUpdater/AppUpdater.h"
+#include "Support/BundledFonts.h"
+#include "Views/Missions/MissionLogWindow.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Setup/NewProductionSheet.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
+#include "Views/Shared/Wordmark.h"
 #include "Views/Styles/MenuLook.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/RecorderFace.h"
@@ -11,19 +17,43 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
 using namespace ViewFixture;
+using Zozodadi::AboutWindow;
+using Zozodadi::MissionLogWindow;
+using Zozodadi::RootView;
+using Zozodadi::SettingsView;
+
+namespace {
+
+bool shown(const QWidget* window)
+{
+    return window && window->isVisible();
+}
+
+QString toText(const QRect& rect)
+{
+    return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
 
 // The menu commands of the main window, and the window itself.
 class AppMenusTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { BundledFonts::registerFonts(); }
+
     void theCommands()
     {
         ViewsFixture f;
@@ -131,6 +161,141 @@ private Q_SLOTS:
         menus->settings()->trigger();
         QVERIFY(asked);
         delete f.windows.window(u"ajustes"_s);
+    }
+
+    // "Nova produção" is a sheet over the main window, which blocks the
+    // window's menu bar: the application's commands are taken from the
+    // sheet all the same, and from the other windows.
+    void theCommandsAnswerFromEveryWindow()
+    {
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        QWidget* settings = nullptr;
+        f.windows.registerWindow(SettingsView::windowID, [&] { return settings = new QWidget; });
+        const auto closeSettings = qScopeGuard([&] { delete f.windows.window(SettingsView::windowID); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* root = qobject_cast<RootView*>(window.content());
+        QVERIFY(root);
+        QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(shown(root->newProductionSheet()));
+        QWidget* sheet = root->newProductionSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        QTest::keyClick(sheet, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(shown(settings));
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QTest::keyClick(settings, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(f.panels.opensShown.size(), 1);
+
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keyClick(sheet, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(f.panels.opensShown.size(), 2);
+        // Quitting closes every window, the sheet's too.
+        QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!settings->isVisible());
+    }
+
+    // The about window: the wordmark and the version on the settings'
+    // paper, as large as its content and wide enough for its title.
+    void theAboutWindow()
+    {
+        ViewsFixture f;
+        f.make();
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::setApplicationVersion(u"2.4.1"_s);
+        window.menus()->about()->trigger();
+        auto* about = qobject_cast<AboutWindow*>(f.windows.window(AboutWindow::windowID));
+        QVERIFY(about);
+        const auto close = qScopeGuard([about] { delete about; });
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QCOMPARE(about->windowTitle(), u"Sobre o Zozodadi"_s);
+        QVERIFY(about->findChild<Zozodadi::Wordmark*>());
+        QCOMPARE(about->versionLabel()->text(), u"Versão 2.4.1"_s);
+        QCOMPARE(about->size(), about->sizeHint());
+        QCOMPARE(about->width(), AboutWindow::columnWidth);
+        QVERIFY(about->minimumSize() == about->maximumSize());
+        // Room for the title in the title bar, with the window's buttons.
+        QVERIFY(about->width() > QFontMetrics(about->font()).horizontalAdvance(about->windowTitle()) + 120);
+        const QImage picture = ReviewGrab::grabOnScreen(about, u"about-window"_s);
+        const QColor paper
+            = ReviewGrab::mean(picture, QRect(QPoint(4, 4) * int(ReviewGrab::screenRatio()), QSize(6, 6)));
+        QVERIFY2(ReviewGrab::distance(paper, Zozodadi::Theme::background) <= 3, qPrintable(paper.name()));
+        // A second command brings the same window forward.
+        window.menus()->about()->trigger();
+        QCOMPARE(f.windows.window(AboutWindow::windowID), about);
+    }
+
+    // Every window the application opens besides the main one lies wholly
+    // within the screen's available area, placed by the application rather
+    // than left to a window manager: over the main window where the screen
+    // lets it, else moved in from the edge. The settings, the mission
+    // window and the about window.
+    void theWindowsFitTheScreen()
+    {
+        ViewsFixture f;
+        // Connected: the settings show the key section at their foot.
+        f.connected({ notebook(u"a"_s) });
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);
+        MissionLogWindow::declare(f.environment());
+        const QRect area = window.screen()->availableGeometry();
+        // Not where a window placed by default would be, and below the
+        // middle, so that a window as tall as the settings centred on it
+        // ends below the screen's foot.
+        window.move(area.left() + 120, area.top() + area.height() / 4);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QRect main = window.frameGeometry();
+        for (const QString& id : { SettingsView::windowID, MissionLogWindow::windowID, AboutWindow::windowID }) {
+            // Opened from the main window, as the menu and the status line do.
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QWidget* opened = f.windows.open(id);
+            QVERIFY(opened);
+            const auto close = qScopeGuard([opened] { delete opened; });
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            const QRect placed = opened->frameGeometry();
+            QVERIFY2(area.contains(placed), qPrintable(u"%1: %2 outside %3"_s.arg(id, toText(placed), toText(area))));
+            QVERIFY2(opened->testAttribute(Qt::WA_Moved), qPrintable(id));
+            // Centred over the main window on each axis where it need not
+            // be moved in from an edge.
+            const auto centred = [](int centre, int low, int high, int wanted) {
+                return std::abs(centre - wanted) <= 1 || low == 0 || high == 0;
+            };
+            QVERIFY2(centred(placed.center().x(), placed.left() - area.left(), area.right() - placed.right(),
+                         main.center().x())
+                    && centred(placed.center().y(), placed.top() - area.top(), area.bottom() - placed.bottom(),
+                        main.center().y()),
+                qPrintable(u"%1: %2 over %3"_s.arg(id, toText(placed), toText(main))));
+            ReviewGrab::grabOnScreen(opened, u"window-fit-"_s + id);
+            // What the settings hold scrolls where the screen is too short
+            // for all of it, and only there.
+            if (auto* settings = qobject_cast<SettingsView*>(opened)) {
+                QVERIFY(settings->keySection());
+                auto* scroll = settings->findChild<QScrollArea*>();
+                QVERIFY(scroll);
+                const int whole = scroll->widget()->heightForWidth(scroll->widget()->width());
+                const int frame = placed.height() - opened->height();
+                const bool tooShort = whole + frame > area.height();
+                QCOMPARE(scroll->verticalScrollBar()->isVisible(), tooShort);
+                QCOMPARE(scroll->viewport()->height(), tooShort ? area.height() - frame : whole);
+                QCOMPARE(scroll->verticalScrollBar()->maximum(), whole - scroll->viewport()->height());
+            }
+        }
     }
 
     // The window starts with the focus on the notebook picker, where the

@@ -241,8 +241,10 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, (u"Revisão Rovudoru: "_qs + folder + u'\n').toUtf8());
         // The encoder's and decoders' notes ("[aac @ 0x…] Qavg: …") stay
-        // out of the user's terminal.
-        QVERIFY2(!run.err.contains(" @ 0x"), run.err.constData());
+        // out of the user's terminal, as do the media plugin's note on its
+        // codecs and a painter's complaint about a key laid out empty.
+        for (const char* noise : { " @ 0x", ">>>> listing codecs", "QPainter::begin", "Cannot render" })
+            QVERIFY2(!run.err.contains(noise), run.err.constData());
         checkReview(folder);
 
         // Spoil every file; the second run writes each anew.
@@ -321,7 +323,7 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
             || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
         User user;
         FakeService service;
         service.route("GET", "/v1/access",

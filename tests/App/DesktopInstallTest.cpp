@@ -2,18 +2,22 @@
 // user would (`cmake --install <build> --prefix <P>`), and what the desktop
 // reads of it: the desktop entry and the package type pass the desktop's
 // own checkers, the entry starts the program installed under that prefix,
-// and the icons both name are there in every size of the "hicolor" theme.
+// `zozodadi` starts it from <P>/bin on PATH, and the icons both name are
+// there in every size of the "hicolor" theme.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gio/gdesktopappinfo.h>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +86,25 @@ private Q_SLOTS:
         const QString program = root + u"/Zozodadi.app/bin/zozodadi"_s;
         QVERIFY(QFileInfo(program).isExecutable());
 
+        // <prefix>/bin holds a relative link to it: with that folder on
+        // PATH, `zozodadi` starts the installed program, which finds its
+        // application folder through the link (the icons need its art).
+        const QString link = root + u"/bin/zozodadi"_s;
+        QVERIFY(QFileInfo(link).isSymLink());
+        char target[4096] = {};
+        QVERIFY(::readlink(QFile::encodeName(link).constData(), target, sizeof target - 1) > 0);
+        QCOMPARE(QString::fromUtf8(target), u"../Zozodadi.app/bin/zozodadi"_s);
+        QProcess onPath;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_s, root + u"/bin:"_s + environment.value(u"PATH"_s));
+        onPath.setProcessEnvironment(environment);
+        onPath.setProcessChannelMode(QProcess::MergedChannels);
+        const QString icons = top.filePath(u"icones"_s);
+        onPath.start(u"sh"_s, { u"-c"_s, u"zozodadi --render-icons \"$1\""_s, u"sh"_s, icons });
+        QVERIFY(onPath.waitForFinished(120000));
+        QVERIFY2(onPath.exitStatus() == QProcess::NormalExit && onPath.exitCode() == 0, onPath.readAll().constData());
+        QVERIFY(QFileInfo(icons + u"/Zozodadi.icns"_s).size() > 0);
+
         const QString entry = root + u"/share/applications/"_s + entryName;
         const Run validated = run(u"desktop-file-validate"_s, { entry });
         QVERIFY2(validated.status == 0 && validated.output.isEmpty(), qPrintable(validated.output));
@@ -127,6 +150,70 @@ private Q_SLOTS:
         installed.sort();
         expected.sort();
         QCOMPARE(installed, expected);
+    }
+
+    // The README's install recipe, word for word, as a new user follows it
+    // from the source folder: into a home of its own, with the build the
+    // recipe names. Its last line starts the program by name; once the
+    // program runs (its single-instance socket is there) it is stopped,
+    // and the desktop, looking where the recipe's XDG_DATA_DIRS says,
+    // finds the entry for notebook packages.
+    void theReadmeInstallRecipe()
+    {
+        QFile readme(QStringLiteral(ZOZODADI_TEST_DATA "/../../README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QStringList blocks = QString::fromUtf8(readme.readAll()).split(u"```"_s);
+        QString recipe;
+        for (qsizetype i = 1; i < blocks.size(); i += 2) {
+            if (blocks.at(i).startsWith(u"sh\n"_s) && blocks.at(i).contains(u"cmake --install build"_s))
+                recipe = blocks.at(i).mid(3);
+        }
+        QVERIFY2(!recipe.isEmpty(), "the README has no install recipe");
+
+        QTemporaryDir top;
+        const QString home = top.filePath(u"home"_s);
+        const QString source = top.filePath(u"zozodadi"_s);
+        const QString runtime = top.filePath(u"run"_s);
+        for (const QString& folder : { home, source, runtime })
+            QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(QFile::link(QStringLiteral(ZOZODADI_BUILD_DIR), source + u"/build"_s));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, home);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        for (const char* name : { "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // No keyring to wait for.
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
+        QProcess shell;
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(source);
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        // A group of its own, so that the program the recipe starts goes
+        // with the shell.
+        shell.setChildProcessModifier([] { ::setsid(); });
+        shell.start(u"sh"_s, { u"-e"_s, u"-c"_s, recipe });
+        QVERIFY(shell.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(-pid_t(shell.processId()), SIGTERM);
+            shell.waitForFinished(10000);
+        });
+        const QString socket = runtime + u"/studio.daziziv.zozodadi.abrir"_s;
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(socket) || shell.state() == QProcess::NotRunning,
+            qPrintable(recipe), 120000);
+        QVERIFY2(shell.state() == QProcess::Running, shell.readAll().constData());
+
+        const QString prefix = home + u"/opt/zozodadi"_s;
+        QVERIFY(QFileInfo(prefix + u"/bin/zozodadi"_s).isSymLink());
+        QProcess desktop;
+        QProcessEnvironment looking = environment;
+        looking.insert(u"XDG_DATA_DIRS"_s, prefix + u"/share:/usr/local/share:/usr/share"_s);
+        desktop.setProcessEnvironment(looking);
+        desktop.start(u"gio"_s, { u"mime"_s, u"inode/x-studio.daziziv.zozodadi.caderno"_s });
+        QVERIFY(desktop.waitForFinished(30000));
+        QVERIFY2(desktop.readAllStandardOutput().contains(entryName.toUtf8()), desktop.readAllStandardError().constData());
     }
 };
 

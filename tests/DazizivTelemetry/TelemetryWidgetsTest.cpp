@@ -67,17 +67,57 @@ private Q_SLOTS:
         QVERIFY(!f.section.grab().isNull());
     }
 
+    // A switch this build cannot turn on is disabled and off, a click
+    // changes nothing, and its explanation says why; the options are said
+    // to start on only where one of them exists.
+    void unavailableFeaturesAreDisabledAndOff_data()
+    {
+        QTest::addColumn<bool>("usage");
+        QTest::addColumn<bool>("diagnostics");
+        QTest::addColumn<QString>("usageText");
+        QTest::addColumn<QString>("diagnosticsText");
+        QTest::addColumn<QString>("closing");
+        const QString usageOn
+            = QStringLiteral("Ajuda a entender quais recursos você usa e se volta ao aplicativo. "
+                             "Usa um identificador aleatório desta instalação, sem seu nome ou conta.");
+        const QString usageOff = QStringLiteral("Métricas de uso ainda não estão disponíveis nesta versão.");
+        const QString diagnosticsOn = QStringLiteral(
+            "Envia informações técnicas para investigar falhas. Você pode desligar cada opção a qualquer momento.");
+        const QString diagnosticsOff = QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão.");
+        const QString startOn = QStringLiteral(
+            "As opções começam ligadas no beta e podem ser desativadas a qualquer momento. Não enviamos .");
+        QTest::newRow("neither") << false << false << usageOff << diagnosticsOff << QStringLiteral("Não enviamos .");
+        QTest::newRow("crash reports only") << false << true << usageOff << diagnosticsOn << startOn;
+        QTest::newRow("usage only") << true << false << usageOn << diagnosticsOff << startOn;
+    }
     void unavailableFeaturesAreDisabledAndOff()
     {
+        QFETCH(bool, usage);
+        QFETCH(bool, diagnostics);
+        QFETCH(QString, usageText);
+        QFETCH(QString, diagnosticsText);
+        QFETCH(QString, closing);
         TelemetryConfiguration configuration = betaConfiguration();
-        configuration.projectToken.reset();
-        configuration.crashReportDSN.reset();
+        if (!usage)
+            configuration.projectToken.reset();
+        if (!diagnostics)
+            configuration.crashReportDSN.reset();
         Fixture f(configuration, QString());
-        QVERIFY(!f.usage()->isChecked() && !f.usage()->isEnabled());
-        QVERIFY(!f.diagnosticsSwitch()->isChecked() && !f.diagnosticsSwitch()->isEnabled());
-        QCOMPARE(f.text("diagnosticsExplanation"),
-            QStringLiteral("Relatórios de falhas ainda não estão disponíveis nesta versão."));
-        QVERIFY(f.text("closing").endsWith(QStringLiteral("Não enviamos .")));
+        QCOMPARE(f.usage()->isChecked(), usage);
+        QCOMPARE(f.usage()->isEnabled(), usage);
+        QCOMPARE(f.diagnosticsSwitch()->isChecked(), diagnostics);
+        QCOMPARE(f.diagnosticsSwitch()->isEnabled(), diagnostics);
+        QCOMPARE(f.text("usageExplanation"), usageText);
+        QCOMPARE(f.text("diagnosticsExplanation"), diagnosticsText);
+        QCOMPARE(f.text("closing"), closing);
+        for (QCheckBox* off : { f.usage(), f.diagnosticsSwitch() }) {
+            if (off->isEnabled())
+                continue;
+            QTest::mouseClick(off, Qt::LeftButton, {}, QPoint(8, off->height() / 2));
+            QVERIFY(!off->isChecked());
+        }
+        QCOMPARE(f.telemetry.usageEnabled(), usage);
+        QCOMPARE(f.telemetry.diagnosticsEnabled(), diagnostics);
     }
 
     // Captions are smaller than the desktop's font, whichever unit it is set in.

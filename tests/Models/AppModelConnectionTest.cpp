@@ -48,6 +48,12 @@ private Q_SLOTS:
             << true << info << FakeResponse::json(200, "{}")
             << ConnectionState::failed(ServiceError::invalidResponse().description())
             << QStringList { u"service_connection_failed:local"_s } << QStringList { u"a"_s, u"b"_s };
+        // A list whose body never ends is read up to its cap and no further;
+        // what the user reads says so, and the list held stays.
+        QTest::newRow("a list that never ends")
+            << true << info << FakeResponse::endless(200, ContractCoding::encoder().encode(notebook(u"n"_s)) + ',')
+            << ConnectionState::failed(u"O serviço enviou uma resposta grande demais para ser lida."_s)
+            << QStringList { u"service_connection_failed:local"_s } << QStringList { u"a"_s, u"b"_s };
         QTest::newRow("connected") << true << info << list << ConnectionState::connected(serviceInfo())
                                    << QStringList { u"service_connected:local"_s } << QStringList { u"n"_s };
     }

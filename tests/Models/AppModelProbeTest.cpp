@@ -1,4 +1,6 @@
 #include "Models/AppModelFixture.h"
+#include "Models/JobEventScript.h"
+#include "Testing/StallWatch.h"
 
 #include <QJsonDocument>
 #include <QUuid>
@@ -177,6 +179,50 @@ private Q_SLOTS:
         QCOMPARE(run.job->id, u"job-2"_s);
         QCOMPARE(run.events, events(u"job-2"_s, { JobEventType::started, JobEventType::completed }));
         QCOMPARE(run.error, std::nullopt);
+    }
+
+    // A service that floods the test with events costs a bounded share: the
+    // run keeps its newest events only, its steps are folded once per event
+    // and come out as folding every event at once gives, the views hear of
+    // them a bounded number of times a second, and the GUI thread keeps
+    // turning all along.
+    void aFloodOfEventsIsBounded()
+    {
+        ModelFixture f;
+        AppModel& model = f.connected({ notebook(notebookID) });
+        const qint64 count = 200000;
+        const QList<JobEvent> flood = JobEventScript::flood(count, 12);
+        f.service.route("POST", jobsPath, answer(probeJob(u"job-1"_s)));
+        f.service.route("GET", eventsPath(u"job-1"_s).toUtf8(), resumingFeed(flood, 1000));
+        int announced = 0;
+        qsizetype mostKept = 0;
+        connect(&model, &AppModel::probeChanged, this, [&] {
+            ++announced;
+            mostKept = std::max(mostKept, model.probe() ? model.probe()->events.size() : 0);
+        });
+
+        StallWatch stalls;
+        runTask(model.runProbe(), 60000);
+        const qint64 took = stalls.elapsed();
+        const qint64 longest = stalls.longest();
+        const ProbeRun run = *model.probe();
+        QVERIFY(!run.isRunning());
+        QCOMPARE(run.error, std::nullopt);
+        QCOMPARE(run.events, flood.mid(count - MissionRun::keptEvents));
+        QCOMPARE(mostKept, MissionRun::keptEvents);
+        QCOMPARE(run.summary, MissionSummary(flood));
+        // 100 000 steps made (each start, and the end), the newest kept.
+        QCOMPARE(run.summary.made(), 100000);
+        QVERIFY(run.summary.steps().size() <= StepFold::keptSteps);
+        QCOMPARE(run.summary.steps().last().id, u"fim-200000"_s);
+        QCOMPARE(run.summary.done(), 99999);
+        // The new run, its job and its end, and the events at most once an
+        // interval, besides the first at once and the last at the end.
+        const qint64 most = 3 + took / AppModel::probeAnnounceInterval.count() + 2;
+        qInfo("%lld events in %lld ms, %d announcements, the GUI thread stood still for %lld ms at most", count, took,
+            announced, longest);
+        QVERIFY2(announced <= most, qPrintable(u"%1 > %2"_s.arg(announced).arg(most)));
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     void anAccountMoveEmptiesTheProbe()

@@ -63,4 +63,19 @@ inline JobEvent fails(qint64 seq)
     return event(seq, JobEventType::failed);
 }
 
+// A feed flooding its job: the start, `count` - 2 events of `actions`
+// actions ("a0", "a1", …) taking turns, each started and at once completed
+// (every start makes a step), and the job's completion as the `count`th.
+inline QList<JobEvent> flood(qint64 count, qint64 actions)
+{
+    QList<JobEvent> events { started(1) };
+    events.reserve(count);
+    for (qint64 seq = 2; seq < count; ++seq) {
+        const QString action = QStringLiteral("a") + QString::number(seq / 2 % actions);
+        events << (seq % 2 ? completes(seq, action) : begins(seq, action));
+    }
+    events << ends(count);
+    return events;
+}
+
 } // namespace JobEventScript

@@ -2,6 +2,7 @@
 
 #include "JobEventScript.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Zozodadi;
@@ -170,6 +171,142 @@ private Q_SLOTS:
             // is what the whole fold keeps.
             QVERIFY(kept == whole);
         }
+    }
+
+    // A job whose feed names ever more steps: the summary holds the newest
+    // steps under one row that counts those let go of, keeps the step that
+    // runs now and the job's end, counts every step, and is still what
+    // folding all the events at once gives.
+    void aLongJobKeepsItsNewestSteps_data()
+    {
+        QTest::addColumn<QList<JobEvent>>("events");
+        QTest::addColumn<qsizetype>("made");
+        QTest::addColumn<qsizetype>("omitted");
+        QTest::addColumn<qsizetype>("shown"); // steps held, the omitted row included
+        QTest::addColumn<QString>("firstKept"); // the id of the step under the omitted row
+        QTest::addColumn<QString>("current"); // its id; empty for none
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("done");
+        const auto named = [](int i) { return QStringLiteral("p-%1").arg(i); };
+        const QString orchestrate = QStringLiteral("orquestrar");
+        qint64 seq = 1;
+
+        // The oldest go a thousand at a time from the 10 001st step on: 16
+        // times for 25 001 steps.
+        QList<JobEvent> distinct { started(seq++) };
+        for (int i = 0; i < 25000; ++i) {
+            distinct << begins(seq++, named(i));
+            distinct << completes(seq++, named(i));
+        }
+        distinct << ends(seq);
+        QTest::newRow("distinct-actions-each-done")
+            << distinct << qsizetype(25001) << qsizetype(16000) << qsizetype(9002) << named(16000) << QString()
+            << QStringLiteral("fim-%1").arg(seq) << 25000;
+
+        // Steps that no longer run go first: the one running all along stays,
+        // right under the omitted row.
+        seq = 1;
+        QList<JobEvent> throughout { started(seq++), begins(seq++, orchestrate) };
+        for (int i = 0; i < 25000; ++i) {
+            throughout << begins(seq++, named(i));
+            throughout << completes(seq++, named(i));
+        }
+        QTest::newRow("one-runs-throughout") << throughout << qsizetype(25001) << qsizetype(16000) << qsizetype(9002)
+                                             << orchestrate << orchestrate << named(24999) << 25000;
+
+        // Nothing but running steps: the oldest of them go, the newest runs.
+        seq = 1;
+        QList<JobEvent> running;
+        for (int i = 0; i < 25000; ++i)
+            running << begins(seq++, named(i));
+        QTest::newRow("every-step-runs") << running << qsizetype(25000) << qsizetype(16000) << qsizetype(9001)
+                                         << named(16000) << named(24999) << named(24999) << 0;
+
+        // An action whose steps have all gone counts them afresh.
+        seq = 1;
+        const QString back = QStringLiteral("volta");
+        QList<JobEvent> comesBack { begins(seq++, back), completes(seq++, back) };
+        for (int i = 0; i < 10000; ++i) {
+            comesBack << begins(seq++, named(i));
+            comesBack << completes(seq++, named(i));
+        }
+        comesBack << begins(seq++, back);
+        QTest::newRow("an-action-comes-back") << comesBack << qsizetype(10002) << qsizetype(1000) << qsizetype(9003)
+                                              << named(999) << back << back << 10001;
+    }
+    void aLongJobKeepsItsNewestSteps()
+    {
+        QFETCH(QList<JobEvent>, events);
+        QFETCH(qsizetype, made);
+        QFETCH(qsizetype, omitted);
+        QFETCH(qsizetype, shown);
+        QFETCH(QString, firstKept);
+        QFETCH(QString, current);
+        QFETCH(QString, last);
+        QFETCH(int, done);
+        MissionSummary kept;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            kept.add(events.at(i));
+            QVERIFY(kept.steps().size() <= StepFold::keptSteps);
+        }
+        const MissionSummary whole(events);
+        QVERIFY(kept == whole);
+        QCOMPARE(Step::from(events), whole.steps());
+
+        const QList<Step>& steps = whole.steps();
+        QCOMPARE(whole.made(), made);
+        QCOMPARE(steps.size(), shown);
+        QCOMPARE(steps.first().state, Step::State::omitted);
+        QCOMPARE(steps.first().title,
+            QStringLiteral("%1 passos anteriores omitidos")
+                .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(omitted)));
+        QCOMPARE(steps.at(1).id, firstKept);
+        QCOMPARE(whole.current() ? whole.current()->id : QString(), current);
+        QCOMPARE(steps.last().id, last);
+        QCOMPARE(whole.done(), done);
+        // The first half of the run folded at once is what was kept then.
+        const qsizetype half = events.size() / 2;
+        MissionSummary halfway;
+        for (qsizetype i = 0; i < half; ++i)
+            halfway.add(events.at(i));
+        QVERIFY(halfway == MissionSummary(events.first(half)));
+    }
+
+    // The newest steps as a given number of rows, the first standing for
+    // the steps before them.
+    void newestSteps_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("fewer") << 3 << 5
+                               << QStringList { QStringLiteral("e2"), QStringLiteral("e3"), QStringLiteral("e4") };
+        QTest::newRow("as many") << 5 << 5
+                                 << QStringList { QStringLiteral("e2"), QStringLiteral("e3"), QStringLiteral("e4"),
+                                        QStringLiteral("e5"), QStringLiteral("e6") };
+        QTest::newRow("more") << 6 << 5
+                              << QStringList { QStringLiteral("2 passos anteriores omitidos"), QStringLiteral("e4"),
+                                     QStringLiteral("e5"), QStringLiteral("e6"), QStringLiteral("e7") };
+        QTest::newRow("thousands") << 2500 << 4
+                                   << QStringList { QStringLiteral("2.497 passos anteriores omitidos"),
+                                          QStringLiteral("e2499"), QStringLiteral("e2500"), QStringLiteral("e2501") };
+    }
+    void newestSteps()
+    {
+        QFETCH(int, count);
+        QFETCH(int, rows);
+        QFETCH(QStringList, titles);
+        QList<JobEvent> events;
+        for (int i = 0; i < count; ++i)
+            events << ends(i + 2);
+        const QList<Step> shown = MissionSummary(events).newestSteps(rows);
+        QStringList seen;
+        for (const Step& step : shown)
+            seen << step.title;
+        QCOMPARE(seen, titles);
+        // The omitted row bears the time of the newest step it stands for.
+        if (count > rows)
+            QCOMPARE(shown.first().at, base.addSecs(count - rows + 2));
     }
 
     void finished_data()

@@ -1,6 +1,8 @@
+#include "Models/JobEventScript.h"
 #include "Models/SessionFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -43,6 +45,10 @@ QList<JobEvent> events(std::initializer_list<JobEventType> types)
         list << jobEvent(++seq, type);
     return list;
 }
+
+// Events this far apart are announced one by one, as they arrive: twice
+// the interval that announcements keep at the least.
+const int eachAnnounced = int(2 * NotebookSession::missionAnnounceInterval.count());
 
 bool touch(const QString& path)
 {
@@ -92,7 +98,7 @@ private Q_SLOTS:
         f.service.route("GET", eventsPath,
             feed(events({ JobEventType::started, JobEventType::actionStarted, JobEventType::actionCompleted,
                      JobEventType::completed }),
-                60));
+                eachAnnounced));
         f.service.route("GET", productionsPath, answer(QList { production(u"p-new"_s), production(u"p-old"_s) }));
         f.service.route("GET", "/v1/productions/p-new", answer(detail(u"p-new"_s, u"Nova"_s)));
         const auto session = f.open();
@@ -104,7 +110,8 @@ private Q_SLOTS:
         session->setOnProductionCreated(hook);
         QCOMPARE(hookChanged.count(), 2);
 
-        // The views see every event as it arrives.
+        // The views see every event as it arrives, the events coming further
+        // apart than the announcements may.
         QList<qsizetype> seen;
         connect(session.get(), &NotebookSession::missionChanged, this,
             [&] { seen << (session->mission() ? session->mission()->events.size() : -1); });
@@ -152,6 +159,44 @@ private Q_SLOTS:
         QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
     }
 
+    // A service that sends events without end costs a bounded share: the
+    // run keeps its newest events only, the views hear of them a bounded
+    // number of times a second, and the summary still folds every event.
+    void aFloodOfEventsIsBounded()
+    {
+        Fixture f;
+        // A dozen actions taking turns, each started and completed.
+        const qint64 count = 200000;
+        const QList<JobEvent> flood = JobEventScript::flood(count, 12);
+        // As fast as the connection takes them; a connection the stream
+        // drops for reading too far ahead resumes after the last event read.
+        f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
+        f.service.route("POST", missionsPath, answer(job(u"job-1"_s)));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
+        const auto session = f.open();
+        int announced = 0;
+        qsizetype mostKept = 0;
+        connect(session.get(), &NotebookSession::missionChanged, this, [&] {
+            ++announced;
+            mostKept = std::max(mostKept, session->mission() ? session->mission()->events.size() : 0);
+        });
+
+        QElapsedTimer clock;
+        clock.start();
+        runTask(session->startMission(request(u"aula"_s)), 60000);
+        const qint64 took = clock.elapsed();
+        QVERIFY(session->mission()->finished() && !session->mission()->failed());
+        QCOMPARE(session->mission()->events, flood.mid(count - MissionRun::keptEvents));
+        QCOMPARE(mostKept, MissionRun::keptEvents);
+        QCOMPARE(session->missionSummary(), MissionSummary(flood));
+        // The start, then at most one announcement an interval (the first at
+        // once, the last at the end of the run).
+        const qint64 most = 2 + took / NotebookSession::missionAnnounceInterval.count() + 1;
+        qInfo("%lld events in %lld ms, %d announcements", count, took, announced);
+        QVERIFY2(announced <= most, qPrintable(u"%1 > %2"_s.arg(announced).arg(most)));
+        QCOMPARE(session->focus(), NotebookFocus::production(u"p-1"_s));
+    }
+
     // The session keeps the summary of the run it shows as the events come:
     // after each one it is what folding the run's events gives, and a new
     // run starts it afresh.
@@ -172,8 +217,8 @@ private Q_SLOTS:
             step(3, actionStarted, u"a"_s, u"job-2"_s), step(2, actionCompleted, u"a"_s, u"job-2"_s),
             step(7, actionStarted, u"c"_s, u"job-2"_s), jobEvent(8, failed, u"job-2"_s) };
         f.service.route("POST", missionsPath, QList { answer(job(u"job-1"_s)), answer(job(u"job-2"_s)) });
-        f.service.route("GET", eventsPath, feed(first));
-        f.service.route("GET", "/v1/jobs/job-2/events", feed(second));
+        f.service.route("GET", eventsPath, feed(first, eachAnnounced));
+        f.service.route("GET", "/v1/jobs/job-2/events", feed(second, eachAnnounced));
         f.service.route("GET", productionsPath, answer(QList { production(u"p-1"_s) }));
         const auto session = f.open();
         QCOMPARE(session->missionSummary(), MissionSummary());

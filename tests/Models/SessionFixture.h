@@ -166,6 +166,23 @@ inline JobEventStreamOptions quickRetries()
     return options;
 }
 
+// A job's event feed as fast as the connection takes it, `perPiece` events a
+// write; a connection the stream opens again resumes after the event its
+// "Last-Event-ID" names, as the service's feed does.
+inline FakeService::Handler resumingFeed(const QList<JobEvent>& events, qsizetype perPiece)
+{
+    QList<QByteArray> pieces;
+    for (qsizetype first = 0; first < events.size(); first += perPiece)
+        pieces << feedText(events.mid(first, perPiece));
+    return [events, pieces, perPiece](const RecordedRequest& asked) {
+        const qsizetype after = asked.header("last-event-id").toLongLong();
+        const qsizetype piece = after / perPiece;
+        QList<QByteArray> rest = pieces.mid(piece + 1);
+        rest.prepend(feedText(events.mid(after, (piece + 1) * perPiece - after)));
+        return FakeResponse::eventStream(rest);
+    };
+}
+
 // ---- the fixture --------------------------------------------------------------
 
 struct Fixture {

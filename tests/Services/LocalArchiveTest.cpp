@@ -1,7 +1,10 @@
 #include "Services/LocalArchive.h"
 
+#include "Services/AnswerLimits.h"
+
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -257,6 +260,10 @@ private Q_SLOTS:
         QTest::newRow("detail: a turn without its end")
             << detailFile << replaced(one, "\"end\":2.5,\"kind\":\"fala\",", "\"kind\":\"fala\",");
         QTest::newRow("detail: trailing garbage") << detailFile << one + "]";
+        // The same detail, spaced out past what the service may send for one.
+        QTest::newRow("detail: larger than any answer")
+            << detailFile
+            << one.left(one.size() - 1) + QByteArray(AnswerLimits::production + 1 - one.size(), ' ') + one.right(1);
     }
     void unreadableCopiesReadAsNone()
     {
@@ -277,6 +284,29 @@ private Q_SLOTS:
         QCOMPARE(archive.loadNotebooks().size(), 1);
         QCOMPARE(archive.loadProductions(QStringLiteral("nb_1")).size(), 1);
         QVERIFY(archive.loadProduction(QStringLiteral("prod_1")));
+    }
+
+    // A title as long as a hostile service once sent, stored whole by an
+    // earlier start: read back cut, at once, and stored small again.
+    void longTextsInACopyAreCut()
+    {
+        QTemporaryDir home;
+        const LocalArchive archive(home.path());
+        Notebook huge = notebook(QStringLiteral("nb_1"));
+        huge.title = QStringLiteral("Ata da reunião ").repeated(1400 * 1024);
+        const QString path = home.filePath(QStringLiteral("notebooks.json"));
+        writeFile(path, ContractCoding::encoder().encode(QList<Notebook> { huge }));
+        QVERIFY(QFileInfo(path).size() > 20 * 1000 * 1000);
+
+        QElapsedTimer clock;
+        clock.start();
+        const QList<Notebook> read = archive.loadNotebooks();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().title, huge.title.left(ContractCoding::maximumTextLength - 1) + QStringLiteral("…"));
+        archive.saveNotebooks(read);
+        QVERIFY(QFileInfo(path).size() < 64 * 1024);
+        QCOMPARE(archive.loadNotebooks(), read);
     }
 
     void removeProduction()

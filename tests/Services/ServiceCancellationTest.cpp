@@ -85,6 +85,21 @@ QList<QPair<const char*, std::function<Call(const Fixture&)>>> operations()
     };
 }
 
+// A session that hands every reply it makes to `made`.
+class WatchedSession : public QNetworkAccessManager {
+public:
+    std::function<void(QNetworkReply*)> made;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, data);
+        if (made)
+            made(reply);
+        return reply;
+    }
+};
+
 ServiceError cancellation(QCoro::Task<void> task)
 {
     try {
@@ -187,6 +202,28 @@ private Q_SLOTS:
         QCOMPARE(written(runTask(std::move(plain))), response(QStringLiteral("notebooks")));
         QCOMPARE(written(runTask(std::move(other))), response(QStringLiteral("voices")));
         QVERIFY(!second.isCancelled());
+    }
+
+    // A large answer is read on a worker thread once it has arrived; called
+    // off meanwhile, the call ends as called off and what was read is
+    // dropped.
+    void anAnswerReadAfterTheCallWasCalledOffIsDropped()
+    {
+        Fixture f;
+        f.service.route("GET", "/v1/notebooks/nb-1/sources",
+            FakeResponse::json(200, ContractCoding::encoder().encode(manySources(100000))));
+        auto session = std::make_shared<WatchedSession>();
+        ServiceCancellation requests;
+        // Reading 35 MB takes many times this long.
+        session->made = [&requests](QNetworkReply* reply) {
+            QObject::connect(reply, &QNetworkReply::finished, [&requests] {
+                QTimer::singleShot(15, [&requests] { requests.cancel(); });
+            });
+        };
+        const ServiceClient client = ServiceClient(ServiceConfiguration { f.service.url(), token }, session)
+                                         .cancellable(requests);
+        QVERIFY(cancellation(dropResult(client.sources(QStringLiteral("nb-1")))).isCancellation());
+        QVERIFY(requests.isCancelled());
     }
 
     // An event stream under a cancellation ends like a stream that was

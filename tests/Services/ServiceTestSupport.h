@@ -2,7 +2,7 @@
 
 // Helpers shared by the service client's tests.
 
-#include "Models/Contracts/ContractCoding.h"
+#include "Models/Contracts/Contracts.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -63,6 +63,27 @@ template<class T>
 QByteArray written(const T& value)
 {
     return canonical(ContractCoding::encoder().encodeValue(value));
+}
+
+// The sources of a notebook as large as users keep, each with a title and
+// an address of about 80 characters, as real documents have.
+inline QList<Source> manySources(int count)
+{
+    QList<Source> sources;
+    sources.reserve(count);
+    const QDateTime created(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i);
+        sources.append({QStringLiteral("src_%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("nb_7f3a9c"),
+                        SourceKind::pdf,
+                        QStringLiteral("Relatório anual de sustentabilidade e governança corporativa, volume ") + n,
+                        QStringLiteral("https://repositorio.example.org/documentos/relatorios/2023/sustentabilidade/"
+                                       "volume-")
+                            + n + QStringLiteral(".pdf"),
+                        SourceStatus::ready, std::nullopt, 120 + i % 50,
+                        QStringLiteral("job_%1").arg(i, 8, 10, QLatin1Char('0')), created.addSecs(i)});
+    }
+    return sources;
 }
 
 }  // namespace ServiceTestSupport

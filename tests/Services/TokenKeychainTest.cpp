@@ -1,4 +1,6 @@
 #include "Services/TokenKeychain.h"
+
+#include "Testing/SelfRun.h"
 #include "Testing/TaskRunner.h"
 
 #include <QElapsedTimer>
@@ -60,7 +62,7 @@ private Q_SLOTS:
     void writeReplaceRemove()
     {
         if (!busMode().isEmpty())
-            QSKIP("needs the session's keyring");
+            QFAIL("needs the session's keyring, not the bus of a run without one");
         QCOMPARE(fresh().read(), std::nullopt);
 
         QVERIFY(fresh().write(QStringLiteral("código-1 ")));
@@ -83,7 +85,7 @@ private Q_SLOTS:
     void oneInstanceKeepsItsValue()
     {
         if (!busMode().isEmpty())
-            QSKIP("needs the session's keyring");
+            QFAIL("needs the session's keyring, not the bus of a run without one");
         TokenKeychain keychain = fresh();
         QVERIFY(keychain.write(QStringLiteral("a")));
         QCOMPARE(keychain.read(), QStringLiteral("a"));
@@ -100,7 +102,7 @@ private Q_SLOTS:
     void loadAnswersLater()
     {
         if (!busMode().isEmpty())
-            QSKIP("needs the session's keyring");
+            QFAIL("needs the session's keyring, not the bus of a run without one");
         using Zozodadi::Testing::runTask;
         QVERIFY(fresh().write(QStringLiteral("código")));
         TokenKeychain keychain = fresh();
@@ -125,7 +127,7 @@ private Q_SLOTS:
     void saveAnswersLater()
     {
         if (!busMode().isEmpty())
-            QSKIP("needs the session's keyring");
+            QFAIL("needs the session's keyring, not the bus of a run without one");
         using Zozodadi::Testing::runTask;
         TokenKeychain keychain = fresh();
         QVERIFY(keychain.write(QStringLiteral("antigo")));
@@ -150,7 +152,7 @@ private Q_SLOTS:
     void theLastSaveDecides()
     {
         if (!busMode().isEmpty())
-            QSKIP("needs the session's keyring");
+            QFAIL("needs the session's keyring, not the bus of a run without one");
         using Zozodadi::Testing::runTask;
         TokenKeychain keychain = fresh();
         QCoro::Task<bool> first = keychain.save(QStringLiteral("primeiro"));
@@ -166,19 +168,23 @@ private Q_SLOTS:
     void bytesThatAreNotUTF8ReadAsNone()
     {
         if (!busMode().isEmpty())
-            QSKIP("needs the session's keyring");
+            QFAIL("needs the session's keyring, not the bus of a run without one");
         storeBytes(QByteArray("\xff\xfe token", 8));
         QCOMPARE(fresh().read(), std::nullopt);
         storeBytes(QByteArray("ok"));
         QCOMPARE(fresh().read(), QStringLiteral("ok"));
     }
 
-    // Registered again with the session bus pointing nowhere: every call
+    // Run again alone with the session bus pointing nowhere: every call
     // fails at once.
     void noSessionBus()
     {
-        if (busMode() != "nowhere")
-            QSKIP("run by TokenKeychainNoBusTest");
+        if (busMode() != "nowhere") {
+            const QString failed = SelfRun::alone({ { QStringLiteral("ZOZODADI_TEST_BUS"), QStringLiteral("nowhere") },
+                { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus") } });
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            return;
+        }
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!fresh().write(QStringLiteral("código")));
@@ -199,12 +205,16 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 2000);
     }
 
-    // Registered again with a session bus that accepts the connection and
+    // Run again alone with a session bus that accepts the connection and
     // never answers: each call ends at its time limit.
     void silentSessionBus()
     {
-        if (busMode() != "silent")
-            QSKIP("run by TokenKeychainSilentBusTest");
+        if (busMode() != "silent") {
+            const QString failed
+                = SelfRun::alone({ { QStringLiteral("ZOZODADI_TEST_BUS"), QStringLiteral("silent") } });
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            return;
+        }
         QTemporaryDir folder;
         QLocalServer bus;
         QVERIFY(bus.listen(folder.filePath(QStringLiteral("bus"))));

@@ -226,6 +226,15 @@ FakeResponse FakeResponse::held(FakeResponse answer)
     return answer;
 }
 
+FakeResponse FakeResponse::endless(int status, const QByteArray& piece, std::optional<qint64> announcedLength)
+{
+    FakeResponse response = json(status, piece);
+    response.mode = Mode::Endless;
+    if (announcedLength)
+        response.header("Content-Length", QByteArray::number(*announcedLength));
+    return response;
+}
+
 FakeService::FakeService(QObject* parent)
     : QObject(parent)
 {
@@ -434,6 +443,9 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request, con
         QTimer::singleShot(50, socket, [this, socket] { closeConnection(socket); });
         return;
     }
+    case FakeResponse::Mode::Endless:
+        writeEndless(socket, response);
+        return;
     case FakeResponse::Mode::Normal:
         break;
     }
@@ -522,6 +534,34 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
         QTimer::singleShot(delay, [step] { if (*step) (*step)(); });
     };
     QTimer::singleShot(delay, socket, [step] { if (*step) (*step)(); });
+}
+
+void FakeService::writeEndless(QTcpSocket* socket, const FakeResponse& response)
+{
+    // What the socket may hold unsent: the body is made as fast as the
+    // connection takes it, never piled up here.
+    constexpr qint64 unsentBytes = 1024 * 1024;
+    if (response.body.isEmpty())
+        qFatal("FakeService: an endless answer needs a piece to repeat");
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->setProperty("zozodadi_busy", true);
+    m_exchanges[socket].begun = true;
+    socket->write(head);
+
+    auto sent = std::make_shared<qint64>(0);
+    const QByteArray piece = response.body;
+    const auto pump = [socket, piece, sent] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < unsentBytes) {
+            socket->write(piece);
+            *sent += piece.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    connect(socket, &QTcpSocket::disconnected, this, [this, sent] { Q_EMIT endlessAnswerEnded(*sent); });
+    pump();
 }
 
 }  // namespace Zozodadi::Testing

@@ -44,6 +44,7 @@ struct FakeResponse {
         CutHalfway,   // announce the full length, send half the body, close
         Close,        // close the connection without answering
         Held,         // read the request and answer only when the test releases it
+        Endless,      // status line, headers, then `body` again and again until the client hangs up
     };
 
     int status = 200;
@@ -77,6 +78,12 @@ struct FakeResponse {
     // `answer`, sent only once the test calls FakeService::releaseHeld(): a
     // slow answer whose moment of arrival the test chooses.
     static FakeResponse held(FakeResponse answer);
+    // A body that never ends: `piece` written again and again, as fast as the
+    // connection takes it, without Content-Length (the end of the body would
+    // be the end of the connection) unless `announcedLength` is given; it
+    // ends only when the client closes the connection
+    // (FakeService::endlessAnswerEnded).
+    static FakeResponse endless(int status, const QByteArray& piece, std::optional<qint64> announcedLength = {});
 };
 
 // A scripted HTTP/1.1 service on 127.0.0.1 for network tests. Routes answer
@@ -138,6 +145,10 @@ Q_SIGNALS:
     // A piece of a streamed answer (FakeResponse::chunks) was written, its
     // place among the pieces given: a benchmark starts its clock here.
     void streamPieceSent(qsizetype index);
+    // The client closed the connection of an endless answer
+    // (FakeResponse::endless) after `bodyBytes` of its body had been handed
+    // to the connection.
+    void endlessAnswerEnded(qint64 bodyBytes);
 
 private:
     struct Route {
@@ -165,6 +176,7 @@ private:
     FakeResponse responseFor(const RecordedRequest& request);
     std::optional<FakeResponse> repeatedAnswer(const RecordedRequest& request);
     void writeResponse(QTcpSocket* socket, const FakeResponse& response, bool keepAlive);
+    void writeEndless(QTcpSocket* socket, const FakeResponse& response);
     void closeConnection(QTcpSocket* socket);
     void noteClosing(QTcpSocket* socket);
 

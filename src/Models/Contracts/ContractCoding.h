@@ -13,7 +13,10 @@
 //   - enums travel as their wire strings (the snake-case form of the case name),
 //     matched exactly;
 //   - dates are read by parseDate() and written as whole-second UTC with "Z";
-//   - QMap<QString, QString> fields are data: their keys are never converted.
+//   - QMap<QString, QString> fields are data: their keys are never converted;
+//   - a text longer than its member's cap (Models/Contracts/ContractLimits.h)
+//     is cut there and ends in "…", so that no text from outside costs more
+//     than its cap anywhere after.
 // Reading either yields the whole value or throws DecodingError; nothing partly
 // read ever escapes. Whatever the writer writes, the reader reads back: an
 // unpaired surrogate (which Qt writes as a "\uXXXX" escape) reads as U+FFFD,
@@ -25,6 +28,7 @@
 #include "Models/Contracts/ContractDates.h"
 #include "Models/Contracts/ContractErrors.h"
 #include "Models/Contracts/ContractKeys.h"
+#include "Models/Contracts/ContractLimits.h"
 #include "Models/Contracts/JsonReader.h"
 
 #include <QByteArray>
@@ -64,7 +68,9 @@ concept Record = boost::describe::has_describe_members<T>::value;
 
 // ---- reading ---------------------------------------------------------------
 
-template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key);
+// `limit` caps every text of the value: the member's own cap, which the texts
+// of its lists and maps share.
+template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key, qsizetype limit);
 
 template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key)
 {
@@ -81,13 +87,14 @@ template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key
         // any other is converted back to a field name before it is matched.
         qsizetype index = member.escaped ? -1 : table.indexOfWireKey(member.raw);
         if (index < 0)
-            index = table.indexOfName(camelCaseKey(in.decodeKey(member)));
+            index = table.indexOfName(camelCaseKey(in.decodeKey(member, maximumTextLength)));
         if (index < 0) {
             in.skipValue();
             continue;
         }
         boost::mp11::mp_with_index<count>(std::size_t(index), [&](auto i) {
             using Member = boost::mp11::mp_at_c<Fields, decltype(i)::value>;
+            constexpr qsizetype limit = textLimit<T>(std::string_view(Member::name));
             auto& field = out.*Member::pointer;
             const QLatin1StringView fieldKey(table.wireLatin1.at(qsizetype(i)));
             if constexpr (IsOptional<std::remove_reference_t<decltype(field)>>::value) {
@@ -96,11 +103,11 @@ template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key
                     field.reset();
                 } else {
                     typename std::remove_reference_t<decltype(field)>::value_type inner {};
-                    readValue(in, inner, fieldKey);
+                    readValue(in, inner, fieldKey, limit);
                     field = std::move(inner);
                 }
             } else {
-                readValue(in, field, fieldKey);
+                readValue(in, field, fieldKey, limit);
             }
         });
         seen |= std::uint64_t(1) << index;
@@ -118,12 +125,12 @@ template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key
     });
 }
 
-template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
+template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key, qsizetype limit)
 {
     if (in.peek() == JsonReader::Token::Null)
         failNull(key);
     if constexpr (std::is_same_v<T, QString>) {
-        out = in.readString(key);
+        out = in.readString(key, limit);
     } else if constexpr (std::is_same_v<T, bool>) {
         out = in.readBool(key);
     } else if constexpr (std::is_same_v<T, qint64>) {
@@ -133,13 +140,13 @@ template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
     } else if constexpr (std::is_same_v<T, QDateTime>) {
         if (in.peek() != JsonReader::Token::String)
             failType(key, "data");
-        const QString text = in.readString(key);
+        const QString text = in.readString(key, maximumTextLength);
         std::optional<QDateTime> date = parseDate(text);
         if (!date)
             failDate(text);
         out = std::move(*date);
     } else if constexpr (ClosedSet<T>) {
-        const QString text = in.readString(key);
+        const QString text = in.readString(key, maximumTextLength);
         const std::optional<T> parsed = fromWireName<T>(text);
         if (!parsed)
             failEnum(key, text);
@@ -150,9 +157,9 @@ template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
         in.beginObject(key);
         JsonReader::Key member;
         while (in.nextMember(member)) {
-            QString name = in.decodeKey(member);
+            QString name = in.decodeKey(member, limit);
             QString item;
-            readValue(in, item, key);
+            readValue(in, item, key, limit);
             map.insert(std::move(name), std::move(item));
         }
         out = std::move(map);
@@ -161,7 +168,7 @@ template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key)
         in.beginArray(key);
         while (in.nextElement()) {
             typename T::value_type item {};
-            readValue(in, item, key);
+            readValue(in, item, key, limit);
             list.append(std::move(item));
         }
         out = std::move(list);
@@ -273,7 +280,7 @@ public:
     {
         detail::JsonReader in(json);
         T result {};
-        detail::readValue(in, result, QLatin1StringView());
+        detail::readValue(in, result, QLatin1StringView(), maximumTextLength);
         in.expectEnd();
         return result;
     }
@@ -287,7 +294,7 @@ public:
         T result {};
         in.beginArray(QLatin1StringView());
         in.nextElement();
-        detail::readValue(in, result, QLatin1StringView());
+        detail::readValue(in, result, QLatin1StringView(), maximumTextLength);
         in.nextElement();
         in.expectEnd();
         return result;

@@ -1,6 +1,7 @@
 #include "Models/Contracts/JsonReader.h"
 
 #include "Models/Contracts/ContractErrors.h"
+#include "Models/Contracts/ContractLimits.h"
 #include "Models/Contracts/JsonText.h"
 
 #include <algorithm>
@@ -293,7 +294,26 @@ const char* JsonReader::scanString(const char* p, bool& escaped, bool& ascii) co
     }
 }
 
-QString JsonReader::readString(QLatin1StringView key)
+QString JsonReader::stringText(const char* body, const char* close, bool escaped, bool ascii, qsizetype limit)
+{
+    // A text never holds more code units than its body has bytes: only a
+    // longer body can pass the limit, and only then is it counted.
+    bool cut = false;
+    if (close - body > limit && unitsEnd(body, close, limit) != close) {
+        close = unitsEnd(body, close, limit - 1);
+        cut = true;
+    }
+    QString text;
+    if (escaped)
+        text = decodeEscaped(body, close);
+    else
+        text = ascii ? QString::fromLatin1(body, close - body) : utf8Text(body, close - body);
+    if (cut)
+        text.append(ellipsis);
+    return text;
+}
+
+QString JsonReader::readString(QLatin1StringView key, qsizetype limit)
 {
     if (peek() != Token::String)
         failType(key, "texto");
@@ -302,9 +322,7 @@ QString JsonReader::readString(QLatin1StringView key)
     bool ascii = true;
     const char* close = scanString(body, escaped, ascii);
     m_pos = close + 1;
-    if (escaped)
-        return decodeEscaped(body);
-    return ascii ? QString::fromLatin1(body, close - body) : utf8Text(body, close - body);
+    return stringText(body, close, escaped, ascii, limit);
 }
 
 void JsonReader::beginObject(QLatin1StringView key)
@@ -346,11 +364,10 @@ bool JsonReader::nextMember(Key& key)
     return true;
 }
 
-QString JsonReader::decodeKey(const Key& key) const
+QString JsonReader::decodeKey(const Key& key, qsizetype limit) const
 {
-    if (key.escaped)
-        return decodeEscaped(key.raw.data());
-    return utf8Text(key.raw.data(), qsizetype(key.raw.size()));
+    const char* body = key.raw.data();
+    return stringText(body, body + key.raw.size(), key.escaped, false, limit);
 }
 
 void JsonReader::beginArray(QLatin1StringView key)

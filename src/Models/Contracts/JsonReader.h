@@ -30,13 +30,15 @@ public:
     bool readBool(QLatin1StringView key);
     qint64 readInteger(QLatin1StringView key);
     double readDouble(QLatin1StringView key);
-    QString readString(QLatin1StringView key);
+    // A text longer than `limit` code units is cut to `limit`, its last one
+    // "…" (Models/Contracts/ContractLimits.h).
+    QString readString(QLatin1StringView key, qsizetype limit);
     void readNull();
 
     void beginObject(QLatin1StringView key);
     // Reads the next member's name and its ":"; false after the last member.
     bool nextMember(Key& key);
-    QString decodeKey(const Key& key) const;
+    QString decodeKey(const Key& key, qsizetype limit) const;
     void beginArray(QLatin1StringView key);
     // Moves to the next element; false after the last element.
     bool nextElement();
@@ -58,6 +60,9 @@ private:
     void skipSpace();
     Number readNumber(QLatin1StringView key);
     const char* scanString(const char* p, bool& escaped, bool& ascii) const;
+    // The checked string body from `body` to its closing quote as text, cut
+    // to `limit` code units.
+    static QString stringText(const char* body, const char* close, bool escaped, bool ascii, qsizetype limit);
     void skipValue(int depth);
 
     const char* m_begin;

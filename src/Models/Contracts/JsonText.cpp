@@ -100,15 +100,15 @@ QString utf8Text(const char* p, qsizetype length)
     return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(p + 3 * marks, length - 3 * marks);
 }
 
-// Decodes a string body that scanString() has already checked, up to its
-// closing quote.
-QString decodeEscaped(const char* p)
+// Decodes a string body that scanString() has already checked, from p up to
+// `end`.
+QString decodeEscaped(const char* p, const char* end)
 {
     QString text;
-    while (*p != '"') {
+    while (p != end) {
         if (*p != '\\') {
             const char* run = p;
-            while (*p != '"' && *p != '\\')
+            while (p != end && *p != '\\')
                 ++p;
             text.append(utf8Text(run, p - run));
             continue;
@@ -146,7 +146,7 @@ QString decodeEscaped(const char* p)
             // A surrogate escape that is not half of a pair, as Qt's own
             // writer writes one for an unpaired surrogate of a QString,
             // reads as U+FFFD: whatever the writer wrote stays readable.
-            if (isHighSurrogate(unit) && p[0] == '\\' && p[1] == 'u' && isLowSurrogate(hexUnit(p + 2))) {
+            if (isHighSurrogate(unit) && p != end && p[0] == '\\' && p[1] == 'u' && isLowSurrogate(hexUnit(p + 2))) {
                 text.append(QChar(char16_t(unit)));
                 text.append(QChar(char16_t(hexUnit(p + 2))));
                 p += 6;
@@ -160,6 +160,37 @@ QString decodeEscaped(const char* p)
         }
     }
     return text;
+}
+
+// Steps as decodeEscaped() reads: an escaped surrogate pair is one step of
+// two code units, a four-byte UTF-8 sequence too.
+const char* unitsEnd(const char* p, const char* close, qsizetype units)
+{
+    qsizetype count = 0;
+    while (p != close) {
+        qsizetype step = 1;
+        qsizetype produced = 1;
+        const auto lead = static_cast<unsigned char>(*p);
+        if (lead == '\\') {
+            step = 2;
+            if (p[1] == 'u') {
+                step = 6;
+                if (isHighSurrogate(hexUnit(p + 2)) && p[6] == '\\' && p[7] == 'u' && isLowSurrogate(hexUnit(p + 8))) {
+                    step = 12;
+                    produced = 2;
+                }
+            }
+        } else if (lead >= 0x80) {
+            step = utf8SequenceLength(
+                reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(close));
+            produced = step == 4 ? 2 : 1;
+        }
+        if (count + produced > units)
+            return p;
+        count += produced;
+        p += step;
+    }
+    return close;
 }
 
 } // namespace ContractCoding::detail

@@ -312,7 +312,7 @@ void PassagePopover::cutCorners()
     // The outline's stroke straddles its path: the mask keeps its outer half.
     QPainterPathStroker stroker;
     stroker.setWidth(1);
-    setMask(PopupCorners::region(outline().united(stroker.createStroke(outline()))));
+    PopupCorners::cut(this, outline().united(stroker.createStroke(outline())));
 }
 
 void PassagePopover::resizeEvent(QResizeEvent* event)

@@ -36,7 +36,7 @@ struct ViewEnvironment;
 //
 // An owner that follows a session hands it the session's summary of the run
 // as well, which the card reads as it stands; given the run alone, the card
-// folds its events itself.
+// folds the events the run keeps (its newest) itself.
 class CompactMissionPanel : public QWidget {
     Q_OBJECT
 public:

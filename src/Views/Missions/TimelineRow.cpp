@@ -57,6 +57,7 @@ QColor colourOf(Step::State state)
     case Step::State::done:
     case Step::State::finished:
     case Step::State::interrupted:
+    case Step::State::omitted:
         break;
     }
     return Theme::inkDim;
@@ -225,6 +226,8 @@ QString TimelineRow::stateLabel(Step::State state)
         return QStringLiteral("falhou");
     case Step::State::interrupted:
         return QStringLiteral("interrompida");
+    case Step::State::omitted:
+        return QStringLiteral("omitidos");
     case Step::State::finished:
         break;
     }
@@ -399,7 +402,10 @@ void TimelineRow::paintEvent(QPaintEvent* event)
     painter.setOpacity(m_opacity);
 
     painter.setFont(l.titleFont);
-    painter.setPen(m_step.state == Step::State::returned ? Theme::returned : Theme::ink);
+    // The row standing for steps left out is a note, not a step.
+    painter.setPen(m_step.state == Step::State::returned ? Theme::returned
+            : m_step.state == Step::State::omitted       ? Theme::inkDim
+                                                         : Theme::ink);
     qreal y = l.padding;
     for (const QStaticText& line : std::as_const(l.shaped->title)) {
         painter.drawStaticText(QPointF(l.left, y), line);

@@ -20,6 +20,7 @@
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ScrollBarLook.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
@@ -260,14 +261,21 @@ QWidget* ProductionView::makeHeader()
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(qRound(titleGap * s));
-    auto* title = textBlock(m_detail->title, { Theme::serif(titleSize * s, QFont::Bold), Theme::ink });
+    const QFont titleFont = Theme::serif(titleSize * s, QFont::Bold);
+    auto* title = textBlock(m_detail->title, { titleFont, Theme::ink });
     titleRow->addWidget(title, 1, Qt::AlignTop);
     m_actions = new ActionsButton(m_environment.icons, actionsSide, QStringLiteral("Ações da produção"));
     m_actions->setScale(s);
     m_actions->setToolTip(QStringLiteral("Ações da produção"));
     m_actions->menu()->addAction(QStringLiteral("Ver fluxo da missão"), this, &ProductionView::showFlow);
     m_actions->menu()->addAction(QStringLiteral("Apagar produção"), this, &ProductionView::deleteProduction);
-    titleRow->addWidget(m_actions, 0, Qt::AlignTop);
+    // Centred on the title's first line, however many lines follow.
+    auto* actionsHolder = new QVBoxLayout;
+    actionsHolder->setContentsMargins(
+        0, std::max(0, qRound((QFontMetricsF(titleFont).height() - m_actions->sizeHint().height()) / 2)), 0, 0);
+    actionsHolder->addWidget(m_actions);
+    actionsHolder->addStretch(1);
+    titleRow->addLayout(actionsHolder);
     column->addLayout(titleRow);
 
     column->addWidget(lineRule());

@@ -27,6 +27,12 @@ QString tokenPrompt(bool hasToken)
                     : QStringLiteral("Cole seu código, sem Bearer");
 }
 
+QString tokenForThisRunOnly()
+{
+    return QStringLiteral("Não há chaveiro disponível: o código vale só enquanto o Zozodadi estiver aberto e será "
+                          "pedido de novo na próxima abertura.");
+}
+
 QString connectedText(const ConnectionState& connection)
 {
     if (!connection.isConnected() || !connection.info())

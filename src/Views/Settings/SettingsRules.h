@@ -20,6 +20,8 @@ QString connectTitle(bool saving);
 // typed or one is stored.
 bool canConnect(const QString& url, const QString& token, bool hasToken, bool saving);
 QString tokenPrompt(bool hasToken);
+// Under the code while no keyring could keep it.
+QString tokenForThisRunOnly();
 // "Conectado · v<version>" while connected, else empty.
 QString connectedText(const ConnectionState& connection);
 

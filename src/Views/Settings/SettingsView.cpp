@@ -1,6 +1,5 @@
 #include "Views/Settings/SettingsView.h"
 
-
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivUpdater/UpdateSettingsSection.h"
 #include "Models/AppModel.h"
@@ -11,6 +10,7 @@
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
+#include "Views/Shared/WindowFit.h"
 #include "Views/Shared/Wordmark.h"
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/AccentButtonStyle.h"
@@ -161,10 +161,11 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     // Light whatever the desktop uses, the sections' checkboxes included.
     setPalette(lightPalette());
 
-    auto* outer = stack(0, this);
+    auto* content = new QWidget(this);
+    auto* outer = stack(0, content);
     // Parented at once: the sections take their caption colours from the
     // window's palette while they are built.
-    auto* column = new QWidget(this);
+    auto* column = new QWidget(content);
     column->setFixedWidth(columnWidth);
     column->setFont(Theme::text());
     auto* main = stack(18, column);
@@ -183,6 +184,8 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     m_token = field(tokenPrompt(m_model.hasToken()), true);
     code->addWidget(labelFor(m_token, QStringLiteral("Código de acesso")));
     code->addWidget(m_token);
+    m_keyringNote = plainLabel(tokenForThisRunOnly(), Theme::inkDim, Theme::text(12), true);
+    code->addWidget(m_keyringNote);
     main->addLayout(code);
 
     auto* actions = new QHBoxLayout;
@@ -223,8 +226,11 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     foot->setFixedWidth(columnWidth);
     m_footLayout = stack(0, foot);
     outer->addWidget(foot);
-    // The window is as tall as what it holds, the foot included.
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    // The window is as tall as what it holds, the foot included, where the
+    // screen is tall enough; on a shorter one what it holds scrolls.
+    auto* frame = stack(0, this);
+    frame->addWidget(new FittedScroll(content));
+    frame->setSizeConstraint(QLayout::SetFixedSize);
 
     ReporterButtonStyle::applyWhereUnstyled(this);
     // The window shows no focus ring: its check boxes neither.
@@ -297,6 +303,7 @@ void SettingsView::syncButton()
 {
     const bool hasToken = m_model.hasToken();
     m_token->setPlaceholderText(tokenPrompt(hasToken));
+    m_keyringNote->setVisible(m_tokens.keptForThisRunOnly());
     m_connect->setText(connectTitle(m_saving));
     m_connect->setEnabled(canConnect(m_url->text(), m_token->text(), hasToken, m_saving));
 }

@@ -55,6 +55,9 @@ public:
 
     QLineEdit* addressField() const { return m_url; }
     QLineEdit* codeField() const { return m_token; }
+    // Says that the code is kept only until the application ends, shown
+    // while no keyring could keep it.
+    QLabel* keyringNote() const { return m_keyringNote; }
     QPushButton* connectButton() const { return m_connect; }
     bool isSaving() const { return m_saving; }
     // The status after the button: the connected label, the spinner or the
@@ -87,6 +90,7 @@ private:
 
     QLineEdit* m_url;
     QLineEdit* m_token;
+    QLabel* m_keyringNote;
     QPushButton* m_connect;
     QWidget* m_connected;
     QLabel* m_connectedText;

@@ -86,11 +86,7 @@ void ServiceProbe::refresh()
 void ServiceProbe::showRun()
 {
     const std::optional<ProbeRun>& probe = m_model.probe();
-    QList<Step> steps = probe ? Step::from(probe->events) : QList<Step> {};
-    // A test whose events stopped for good has no step under way.
-    if (probe && probe->error)
-        Step::interrupt(steps);
-    m_timeline->setSteps(steps);
+    m_timeline->setSteps(probe ? probe->summary.newestSteps(shownSteps) : QList<Step> {});
     // An empty timeline takes no room, not even the spacing before it.
     m_timeline->setVisible(m_timeline->count() > 0);
     const std::optional<QString> error = probe ? probe->error : std::nullopt;

@@ -25,6 +25,10 @@ class ServiceProbe : public QWidget {
 public:
     static const QString runTitle;
     static const QString runningTitle;
+    // The rows the timeline shows at most: a real test takes a handful of
+    // steps, and every row is a widget laid out at each change. Past it, the
+    // first row says how many steps went before the newest.
+    static constexpr qsizetype shownSteps = 100;
 
     ServiceProbe(AppModel& model, MotionPreference& motion, QWidget* parent = nullptr);
 

@@ -1,6 +1,9 @@
 #include "Views/Shared/AppWindows.h"
 
+#include "Views/Shared/WindowFit.h"
+
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLoggingCategory>
 
 namespace Zozodadi {
@@ -67,6 +70,10 @@ QWidget* AppWindows::open(const QString& id)
         made = factory();
         if (!made)
             return nullptr;
+        // Over the window it opens from, and wholly on that screen: a window
+        // manager may put it where its foot falls below the screen's edge.
+        if (const QWidget* anchor = anchorFor(made))
+            WindowFit::fit(made, anchor);
     }
     QWidget* window = made;
     if (window->isMinimized())
@@ -75,6 +82,17 @@ QWidget* AppWindows::open(const QString& id)
     window->raise();
     window->activateWindow();
     return window;
+}
+
+const QWidget* AppWindows::anchorFor(const QWidget* window) const
+{
+    if (QWidget* active = QApplication::activeWindow(); active && active != window)
+        return active;
+    for (const QPointer<QWidget>& other : m_windows) {
+        if (const QWidget* shown = other.data(); shown && shown != window && shown->isVisible())
+            return shown;
+    }
+    return nullptr;
 }
 
 } // namespace Zozodadi

@@ -12,8 +12,10 @@ namespace Zozodadi {
 // The application's windows by id ("main", "missao", ...). Each id has a
 // factory, registered once by whoever declares the window; opening the id
 // makes its window the first time, then shows it, raises it and gives it
-// the focus, so a second open brings the one window forward. Made once by
-// the application and handed to the views that open windows.
+// the focus, so a second open brings the one window forward. A window made
+// while another is shown opens over the one in front, sized and placed
+// within the screen's available area. Made once by the application and
+// handed to the views that open windows.
 class AppWindows : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     static void exposeAsWindow(QWidget* window);
 
 private:
+    // The window a new one opens from: the active one, else any shown.
+    const QWidget* anchorFor(const QWidget* window) const;
+
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
 };

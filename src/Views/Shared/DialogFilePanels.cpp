@@ -16,8 +16,10 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 namespace Zozodadi {
@@ -254,17 +256,55 @@ bool offersPackages(const QStringList& contentTypes)
     return contentTypes.contains(NotebookFiles::contentType);
 }
 
+// Where the folder last used for a kind of file is kept: one key per set
+// of content types, in any order.
+QString lastFolderKey(QStringList contentTypes)
+{
+    contentTypes.sort();
+    contentTypes.removeDuplicates();
+    return QStringLiteral("lastFolders/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(contentTypes.join(QLatin1Char(' '))));
+}
+
 } // namespace
+
+DialogFilePanels::DialogFilePanels(std::shared_ptr<QSettings> settings)
+    : m_settings(settings ? std::move(settings)
+                          : std::make_shared<QSettings>(QStringLiteral("studio.daziziv"), QStringLiteral("zozodadi")))
+{
+}
+
+QString DialogFilePanels::startFolder(const QStringList& contentTypes) const
+{
+    const QStringList candidates { m_settings->value(lastFolderKey(contentTypes)).toString(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) };
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+void DialogFilePanels::remember(const QStringList& contentTypes, const QString& chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    m_settings->setValue(lastFolderKey(contentTypes), QFileInfo(chosen).absolutePath());
+}
 
 std::optional<QString> DialogFilePanels::save(const SavePanelOptions& options)
 {
     const auto prepare = [&](QFileDialog& dialog) {
         if (!options.canCreateFolders)
             dialog.setOption(QFileDialog::ReadOnly, true);
+        dialog.setDirectory(startFolder(options.contentTypes));
         dialog.selectFile(options.suggestedName);
     };
-    const auto first = [](const QStringList& chosen) {
-        return chosen.isEmpty() ? std::nullopt : std::optional(chosen.constFirst());
+    const auto first = [&](const QStringList& chosen) -> std::optional<QString> {
+        if (chosen.isEmpty())
+            return std::nullopt;
+        remember(options.contentTypes, chosen.constFirst());
+        return chosen.constFirst();
     };
     if (offersPackages(options.contentTypes)) {
         PackageDialog dialog(QApplication::activeWindow(), options.title, QFileDialog::AcceptSave);
@@ -283,16 +323,23 @@ QStringList DialogFilePanels::open(const OpenPanelOptions& options)
 {
     const QFileDialog::FileMode mode
         = options.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile;
+    const auto chosen = [&](const QStringList& paths) {
+        if (!paths.isEmpty())
+            remember(options.contentTypes, paths.constFirst());
+        return paths;
+    };
     if (options.packagesAsFiles) {
         PackageDialog dialog(QApplication::activeWindow(), options.title, QFileDialog::AcceptOpen);
         dialog.setFileMode(mode);
-        return dialog.exec() == QDialog::Accepted ? dialog.chosen() : QStringList();
+        dialog.setDirectory(startFolder(options.contentTypes));
+        return dialog.exec() == QDialog::Accepted ? chosen(dialog.chosen()) : QStringList();
     }
     QFileDialog dialog(QApplication::activeWindow(), options.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     dialog.setNameFilters(FilePanels::nameFilters(options.contentTypes));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    dialog.setDirectory(startFolder(options.contentTypes));
+    return dialog.exec() == QDialog::Accepted ? chosen(dialog.selectedFiles()) : QStringList();
 }
 
 } // namespace Zozodadi

@@ -51,6 +51,9 @@ QPalette lightPalette()
     colours.setColor(QPalette::Highlight, Theme::accent);
     colours.setColor(QPalette::HighlightedText, Theme::onAccent);
     colours.setColor(QPalette::Link, Theme::accent);
+    // What cannot be used now reads faded, as a menu's disabled entries do.
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        colours.setColor(QPalette::Disabled, role, Theme::line.darker(125));
     return colours;
 }
 

@@ -35,7 +35,8 @@ void setTextColour(QWidget* widget, const QColor& colour);
 void setPaperLook(QWidget* widget);
 
 // Every colour of a window that keeps the light look whatever the desktop
-// uses: paper behind, ink on it, light fields and the accent for selections.
+// uses: paper behind, ink on it, light fields and the accent for selections;
+// the texts of disabled controls faded.
 QPalette lightPalette();
 
 // An alert on paper: our warning symbol in the accent instead of the

@@ -2,10 +2,15 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPolygon>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
 #include <QWidget>
 #include <cstdlib>
+#include <sys/uio.h>
+#include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace Zozodadi::PopupCorners {
 
@@ -42,6 +47,57 @@ bool compositorRunning()
     return owned;
 }
 
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The SHAPE extension, asked for by name: its own client library is not
+// among ours, and its one request we send is small.
+xcb_extension_t shapeExtension = { "SHAPE", 0 };
+
+// Sets the bounding shape of the X window `window` to `pixels` (the
+// extension's ShapeRectangles request, operation Set, kind Bounding). False
+// when the server has no SHAPE extension.
+bool setBoundingShape(xcb_connection_t* connection, xcb_window_t window, const QRegion& pixels)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &shapeExtension);
+    if (!shape || !shape->present)
+        return false;
+    struct Request {
+        uint8_t majorOpcode; // these four bytes are filled in by libxcb
+        uint8_t minorOpcode;
+        uint16_t length;
+        uint8_t operation;
+        uint8_t kind;
+        uint8_t ordering;
+        uint8_t unused;
+        uint32_t window;
+        int16_t x;
+        int16_t y;
+    };
+    static_assert(sizeof(Request) == 16);
+    constexpr uint8_t shapeRectangles = 1;
+    constexpr uint8_t shapeSet = 0;
+    constexpr uint8_t shapeBounding = 0;
+    constexpr uint8_t unsorted = 0;
+    Request request { 0, 0, 0, shapeSet, shapeBounding, unsorted, 0, window, 0, 0 };
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(size_t(pixels.rectCount()));
+    for (const QRect& rectangle : pixels)
+        rectangles.push_back({ int16_t(rectangle.x()), int16_t(rectangle.y()), uint16_t(rectangle.width()),
+            uint16_t(rectangle.height()) });
+    // libxcb takes two vectors of its own before the request.
+    iovec parts[4] {};
+    parts[2] = { &request, sizeof request };
+    parts[3] = { rectangles.data(), rectangles.size() * sizeof(xcb_rectangle_t) };
+    const xcb_protocol_request_t protocol { 2, &shapeExtension, shapeRectangles, 1 };
+    xcb_send_request(connection, 0, parts + 2, &protocol);
+    xcb_flush(connection);
+    return true;
+}
+
 // Resets a menu's mask to its rounded outline each time it is sized.
 class MenuMask : public QObject {
 public:
@@ -58,7 +114,7 @@ protected:
             auto* menu = static_cast<QWidget*>(watched);
             QPainterPath outline;
             outline.addRoundedRect(QRectF(menu->rect()), m_radius, m_radius);
-            menu->setMask(region(outline));
+            cut(menu, outline);
         }
         return false;
     }
@@ -88,7 +144,59 @@ bool prepare(QWidget* popup)
 
 QRegion region(const QPainterPath& outline)
 {
-    return QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
+    return deviceRegion(outline, 1);
+}
+
+QRegion deviceRegion(const QPainterPath& outline, qreal ratio)
+{
+    // Filled without smoothing, a pixel is painted when its middle lies
+    // inside the outline; the painted pixels of each row become spans.
+    const QPainterPath scaled = QTransform::fromScale(ratio, ratio).map(outline);
+    const QRect bounds = scaled.boundingRect().toAlignedRect();
+    if (bounds.isEmpty())
+        return {};
+    QImage pixels(bounds.size(), QImage::Format_Grayscale8);
+    pixels.fill(0);
+    QPainter painter(&pixels);
+    painter.translate(-bounds.topLeft());
+    painter.fillPath(scaled, Qt::white);
+    painter.end();
+    QList<QRect> spans;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* row = pixels.constScanLine(y);
+        for (int x = 0; x < pixels.width();) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < pixels.width() && row[x] != 0)
+                ++x;
+            spans.append(QRect(bounds.left() + start, bounds.top() + y, x - start, 1));
+        }
+    }
+    QRegion cut;
+    cut.setRects(spans.constData(), int(spans.size()));
+    return cut;
+}
+
+void cut(QWidget* popup, const QPainterPath& outline)
+{
+    const qreal ratio = popup->devicePixelRatioF();
+    xcb_connection_t* connection = x11Connection();
+    // A mask set through Qt is a region of whole points, which a denser
+    // screen scales up into steps of several pixels: there the X window
+    // is shaped in its own pixels instead, once it exists.
+    if (qFuzzyCompare(ratio, 1.0) || !connection) {
+        popup->setMask(region(outline));
+        return;
+    }
+    // The shape belongs to the X window: made now if it is not yet.
+    const WId window = popup->winId();
+    if (!popup->mask().isEmpty())
+        popup->clearMask();
+    if (!setBoundingShape(connection, xcb_window_t(window), deviceRegion(outline, ratio)))
+        popup->setMask(region(outline));
 }
 
 void roundMenu(QWidget* menu, qreal radius)

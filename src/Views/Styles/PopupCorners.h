@@ -22,8 +22,17 @@ bool translucencyAvailable();
 // mask; true when it is translucent.
 bool prepare(QWidget* popup);
 
-// The whole pixels inside `outline`: what the mask keeps.
+// The pixels whose middles lie inside `outline`: what the mask keeps.
 QRegion region(const QPainterPath& outline);
+
+// The same cut on a screen of `ratio` pixels per point, in those pixels:
+// `outline` (in points) scaled, then cut pixel by pixel.
+QRegion deviceRegion(const QPainterPath& outline, qreal ratio);
+
+// Cuts `popup` to `outline` (in points) in the screen's own pixels: on X11
+// at a ratio other than 1 by shaping the window itself, since a mask set
+// through Qt is cut in whole points and scaled up; elsewhere by the mask.
+void cut(QWidget* popup, const QPainterPath& outline);
 
 // Keeps `menu`'s corners round at `radius` pixels as it sizes itself:
 // translucent when it can be, masked when not.

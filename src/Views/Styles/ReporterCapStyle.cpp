@@ -32,6 +32,8 @@ void drawAsOneLayer(QPainter* painter, const QRectF& area, qreal opacity, const 
     // At the painter's device resolution, so the faded picture is as sharp.
     const QSizeF perUnit = PaintEffects::deviceScale(*painter);
     QPixmap layer(QSizeF(area.width() * perUnit.width(), area.height() * perUnit.height()).toSize());
+    if (layer.isNull())
+        return;
     layer.fill(Qt::transparent);
     QPainter layerPainter(&layer);
     layerPainter.setFont(painter->font());
@@ -73,9 +75,13 @@ protected:
             drawSource(painter);
             return;
         }
+        const QRectF cap = sourceBoundingRect(Qt::LogicalCoordinates);
+        // A key laid out without height or width, as it may be for a frame
+        // before its row settles, has no picture to cast a shadow from.
+        if (cap.isEmpty())
+            return;
         const qreal scale = designScale(m_button);
         const bool pressed = m_button->isDown();
-        const QRectF cap = sourceBoundingRect(Qt::LogicalCoordinates);
         QPoint offset;
         const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         painter->save();

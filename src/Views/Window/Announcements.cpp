@@ -31,7 +31,7 @@ std::optional<QString> newestAnswer(const QList<Message>& messages)
 
 Announcements::MissionHeard Announcements::heard(const MissionRun& run, const MissionSummary& summary)
 {
-    return { .job = run.job.id, .steps = summary.steps().size(), .finished = run.finished() };
+    return { .job = run.job.id, .steps = summary.made(), .finished = run.finished() };
 }
 
 std::optional<QString> Announcements::missionNews(
@@ -47,7 +47,7 @@ std::optional<QString> Announcements::missionNews(
             return news(missionEnded, *run.error);
         return news(missionEnded, steps.isEmpty() ? QString() : steps.last().title);
     }
-    if (steps.size() > stepsBefore)
+    if (summary.made() > stepsBefore)
         return news(missionGoesOn, steps.last().title);
     return std::nullopt;
 }

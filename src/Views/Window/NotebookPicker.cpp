@@ -180,6 +180,8 @@ void NotebookPicker::openMenu()
         connect(action, &QAction::triggered, this, [this, entry] { choose(entry); });
     }
     m_menu = menu;
+    // At least as wide as the plate it drops from.
+    menu->setMinimumWidth(width());
     menu->popup(mapToGlobal(rect().bottomLeft()));
 }
 

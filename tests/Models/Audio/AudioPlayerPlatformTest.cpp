@@ -1,9 +1,12 @@
 #include "Models/Audio/AudioPlayer.h"
 #include "Models/Audio/MediaPlatformPlayer.h"
+#include "Testing/SelfRun.h"
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
 
+#include <QAudioDevice>
 #include <QDir>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,20 +17,29 @@ using Zozodadi::Testing::runTask;
 class AudioPlayerPlatformTest : public QObject {
     Q_OBJECT
 
+    // Set in the child that runs without any audio output.
+    static constexpr char withoutOutput[] = "ZOZODADI_TEST_NO_AUDIO";
+
 private Q_SLOTS:
     void init()
     {
-        // The same program runs a second time with no audio output at all.
-        const bool withoutOutput = qEnvironmentVariableIsSet("ZOZODADI_TEST_NO_AUDIO");
-        const QByteArray name = QTest::currentTestFunction();
-        if (withoutOutput != (name == "refusedWithoutAnOutput"))
-            QSKIP(withoutOutput ? "needs an audio output" : "runs only without an audio output");
+        if (qEnvironmentVariableIsSet(withoutOutput)
+            || QTest::currentTestFunction() == QByteArray("refusedWithoutAnOutput"))
+            return;
+        if (QMediaDevices::audioOutputs().isEmpty())
+            QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
     }
 
     // Without any audio output the platform's backend would crash the
     // process on its first sample: playing is refused with the engine's text.
     void refusedWithoutAnOutput()
     {
+        if (!qEnvironmentVariableIsSet(withoutOutput)) {
+            const QString failed = SelfRun::alone({ { QString::fromLatin1(withoutOutput), QStringLiteral("1") },
+                { QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/pulse") } });
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            return;
+        }
         QTemporaryDir folder;
         QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_3.m4a")), 2, 0.5));
         AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());

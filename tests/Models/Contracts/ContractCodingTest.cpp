@@ -568,6 +568,136 @@ private Q_SLOTS:
         QCOMPARE(ContractCoding::decoder().decode<QList<AccountVoice>>(list).size(), 2);
     }
 
+    // A text longer than its cap is cut where it is read, to the cap, and
+    // ends in "…"; it is never split inside a character, however the text
+    // is written. Here the short cap of an id.
+    void longTextsAreCut_data()
+    {
+        QTest::addColumn<QByteArray>("literal");
+        QTest::addColumn<QString>("expected");
+
+        const qsizetype cap = ContractCoding::maximumTextLength;
+        const QString ellipsis = QStringLiteral("…");
+        const QString emoji = QStringLiteral("🎙");
+        QTest::newRow("at the cap, whole") << ('"' + QByteArray(cap, 'x') + '"') << QString(cap, u'x');
+        QTest::newRow("one past the cap") << ('"' + QByteArray(cap + 1, 'x') + '"')
+                                          << QString(cap - 1, u'x') + ellipsis;
+        QTest::newRow("far past the cap") << ('"' + QByteArray(20 * 1024 * 1024, 'x') + '"')
+                                          << QString(cap - 1, u'x') + ellipsis;
+        QTest::newRow("UTF-8 at the cap, whole") << ('"' + QStringLiteral("é").repeated(cap).toUtf8() + '"')
+                                                 << QStringLiteral("é").repeated(cap);
+        QTest::newRow("UTF-8 past the cap") << ('"' + QStringLiteral("é").repeated(cap + 1).toUtf8() + '"')
+                                            << QStringLiteral("é").repeated(cap - 1) + ellipsis;
+        QTest::newRow("escapes past the cap") << ('"' + QByteArray("\\u00e9").repeated(cap + 1) + '"')
+                                              << QStringLiteral("é").repeated(cap - 1) + ellipsis;
+        QTest::newRow("escapes and UTF-8 mixed") << ('"' + QByteArray("\\n\xc3\xa9").repeated(cap) + '"')
+                                                 << QStringLiteral("\né").repeated(cap / 2 - 1) + u'\n' + ellipsis;
+        // A character of two code units that would pass the cap is left out
+        // whole, so the text may end one short of it.
+        QTest::newRow("pairs, odd room")
+            << ('"' + QByteArray("a") + emoji.repeated(cap).toUtf8() + '"')
+            << u'a' + emoji.repeated(cap / 2 - 1) + ellipsis;
+        QTest::newRow("pairs, even room")
+            << ('"' + QByteArray("ab") + emoji.repeated(cap).toUtf8() + '"')
+            << QStringLiteral("ab") + emoji.repeated(cap / 2 - 2) + ellipsis;
+        QTest::newRow("escaped pairs, even room")
+            << ('"' + QByteArray("ab") + QByteArray("\\ud83c\\udf99").repeated(cap) + '"')
+            << QStringLiteral("ab") + emoji.repeated(cap / 2 - 2) + ellipsis;
+    }
+
+    void longTextsAreCut()
+    {
+        QFETCH(QByteArray, literal);
+        QFETCH(QString, expected);
+        const QByteArray json = R"({"n":1,"passage_id":)" + literal + "}";
+        const QString read = ContractCoding::decoder().decode<Citation>(json).passageId;
+        QCOMPARE(read.size(), expected.size());
+        QCOMPARE(read, expected);
+        QVERIFY(read.size() <= ContractCoding::maximumTextLength);
+    }
+
+    // Which texts have the long cap: the answers, the passages, a script's
+    // turns and a deck's Markdown and notes. Every other text member, and
+    // every text in a list or a map, has the short one.
+    void textCapsByMember_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qsizetype>("cap");
+
+        const qsizetype text = ContractCoding::maximumTextLength;
+        const qsizetype longText = ContractCoding::maximumLongTextLength;
+        QTest::newRow("notebook title") << "Notebook" << "title" << text;
+        QTest::newRow("source title") << "Source" << "title" << text;
+        QTest::newRow("source error") << "Source" << "error" << text;
+        QTest::newRow("job event summary") << "JobEvent" << "summary" << text;
+        QTest::newRow("conversation title") << "Conversation" << "title" << text;
+        QTest::newRow("slide body line") << "DeckSlide" << "body/[]" << text;
+        QTest::newRow("label") << "AccountVoice" << "labels/accent" << text;
+        QTest::newRow("answer") << "Exchange" << "assistant/text" << longText;
+        QTest::newRow("answer's error") << "Exchange" << "assistant/error" << text;
+        QTest::newRow("passage") << "Passage" << "text" << longText;
+        QTest::newRow("passage shown for a citation") << "PassageView" << "text" << longText;
+        QTest::newRow("passage's source title") << "PassageView" << "source_title" << text;
+        QTest::newRow("script turn") << "ProductionTurn" << "text" << longText;
+        QTest::newRow("deck Markdown") << "ProductionDeck" << "markdown" << longText;
+        QTest::newRow("slide notes") << "DeckSlide" << "notes" << longText;
+    }
+
+    void textCapsByMember()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, path);
+        QFETCH(qsizetype, cap);
+
+        // A path ending in "[]" names the first text of a list.
+        const bool inList = path.endsWith(QStringLiteral("/[]"));
+        const QString member = inList ? path.chopped(3) : path;
+        const auto readBack = [&](qsizetype length) {
+            QByteArray literal = '"' + QByteArray(length, 'y') + '"';
+            if (inList)
+                literal = '[' + literal + ']';
+            const QByteArray written = codec(record).rewrite(editedSample(record, member, literal));
+            QJsonValue value = QJsonDocument::fromJson(written).object();
+            for (const QString& step : member.split(u'/'))
+                value = value.toObject().value(step);
+            return (inList ? value.toArray().at(0) : value).toString();
+        };
+        QCOMPARE(readBack(cap), QString(cap, u'y'));
+        QCOMPARE(readBack(cap + 1), QString(cap - 1, u'y') + QStringLiteral("…"));
+    }
+
+    // Map keys are data, cut like any text of the map.
+    void mapKeysAreCut()
+    {
+        const qsizetype cap = ContractCoding::maximumTextLength;
+        const QByteArray json = editedSample(QStringLiteral("AccountVoice"), QStringLiteral("labels"),
+            "{\"" + QByteArray(cap + 10, 'k') + "\":\"v\"}");
+        const AccountVoice voice = ContractCoding::decoder().decode<AccountVoice>(json);
+        const QString key = QString(cap - 1, u'k') + QStringLiteral("…");
+        QCOMPARE(voice.labels, (QMap<QString, QString> { { key, QStringLiteral("v") } }));
+    }
+
+    // Outside texts that do not come through the reader are cut alike.
+    void cutText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QStringLiteral("abc") << qsizetype(3) << QStringLiteral("abc");
+        QTest::newRow("long") << QStringLiteral("abcd") << qsizetype(3) << QStringLiteral("ab…");
+        QTest::newRow("pair not split") << QStringLiteral("a🎙bc") << qsizetype(3) << QStringLiteral("a…");
+        QTest::newRow("pair kept") << QStringLiteral("🎙bc") << qsizetype(3) << QStringLiteral("🎙…");
+    }
+
+    void cutText()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(ContractCoding::cutText(text, limit), expected);
+    }
+
     // A byte order mark may open a document; anywhere else it is no JSON.
     void byteOrderMarkOfADocument()
     {

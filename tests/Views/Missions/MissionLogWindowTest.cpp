@@ -2,6 +2,7 @@
 
 #include "Models/JobEventScript.h"
 #include "Support/BundledFonts.h"
+#include "Testing/StallWatch.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogList.h"
 #include "Views/Missions/TimelineRow.h"
@@ -402,6 +403,64 @@ private Q_SLOTS:
         QTRY_COMPARE(listOf(window)->count(), 200);
         QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
         f.finish();
+    }
+
+    // A service that floods the run with events: the window and a card
+    // follow it to its end, the window's list holds the newest steps the run
+    // made under a row that counts the others, and the GUI thread keeps
+    // turning all along.
+    void aFloodOfEventsKeepsTheViewsTurning_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("actions"); // the names the feed takes turns with
+        QTest::addColumn<QString>("omitted"); // the first row's title
+        // Each start makes a step: 100 000 steps, the newest 9 000 kept.
+        QTest::newRow("a dozen actions taking turns")
+            << qint64(200000) << qint64(12) << u"91.000 passos anteriores omitidos"_s;
+        // Half a million steps.
+        QTest::newRow("each step named anew")
+            << qint64(1000000) << qint64(500000) << u"491.000 passos anteriores omitidos"_s;
+    }
+    void aFloodOfEventsKeepsTheViewsTurning()
+    {
+        QFETCH(qint64, count);
+        QFETCH(qint64, actions);
+        QFETCH(QString, omitted);
+        const QList<JobEvent> flood = JobEventScript::flood(count, actions);
+        Road f(FakeResponse::empty(200));
+        // As fast as the connection takes them; a connection the stream
+        // drops for reading too far ahead resumes after the last event read.
+        f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
+        MissionLogWindow* window = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Paper paper(QSize(380, 340));
+        auto* card = new CompactMissionPanel(f.environment(), &paper);
+        card->setGeometry(20, 20, 340, 300);
+        paper.show();
+        int announced = 0;
+        QObject::connect(f.session().get(), &NotebookSession::missionChanged, card, [&] {
+            ++announced;
+            card->setRun(f.session()->mission(), f.session()->missionSummary());
+        });
+
+        StallWatch stalls;
+        f.start();
+        f.finish();
+        const qint64 took = stalls.elapsed();
+        QTRY_COMPARE(qsizetype(listOf(window)->count()), f.session()->missionSummary().steps().size());
+        const qint64 longest = stalls.longest();
+        QCOMPARE(f.session()->missionSummary(), MissionSummary(flood));
+        QCOMPARE(headerState(window), last);
+        QCOMPARE(listOf(window)->count(), 9001);
+        listOf(window)->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(listOf(window)->row(0));
+        QCOMPARE(listOf(window)->row(0)->step().title, omitted);
+        QCOMPARE(f.session()->missionSummary().steps().last().id, u"fim-"_s + QString::number(count));
+        qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
+        // The start, then at most one announcement an interval.
+        QVERIFY2(announced <= 3 + took / NotebookSession::missionAnnounceInterval.count(),
+            qPrintable(QString::number(announced)));
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     // 720 by 640 at first, never smaller than 560 by 420, and light whatever

@@ -20,6 +20,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace NotebookPaneFixture;
 
@@ -168,6 +171,20 @@ private Q_SLOTS:
         QCOMPARE(page->actions()->toolTip(), u"Ações da produção"_s);
         QCOMPARE(page->actions()->accessibleName(), u"Ações da produção"_s);
         QCOMPARE(page->actions()->size(), QSize(qRound(25 * scale), qRound(25 * scale)));
+        // The actions stand centred on the title's first line.
+        TextBlock* title = nullptr;
+        for (TextBlock* text : header->findChildren<TextBlock*>())
+            if (text->text() == script().title)
+                title = text;
+        QVERIFY(title);
+        const QTextBlock firstBlock = title->document()->firstBlock();
+        const QRectF firstLine
+            = firstBlock.layout()->lineAt(0).rect().translated(firstBlock.layout()->position());
+        const qreal lineMiddle = title->viewport()->mapTo(header, firstLine.center().toPoint()).y();
+        const qreal actionsMiddle
+            = page->actions()->mapTo(header, QPointF(0, page->actions()->height() / 2.0).toPoint()).y();
+        QVERIFY2(std::abs(lineMiddle - actionsMiddle) <= 1,
+            qPrintable(u"line %1, actions %2"_s.arg(lineMiddle).arg(actionsMiddle)));
         auto* warnings = header->findChild<DisclosureGroup*>();
         QVERIFY(warnings);
         QCOMPARE(warnings->toggle()->text(), u"2 avisos das checagens"_s);

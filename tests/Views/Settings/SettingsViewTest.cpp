@@ -4,6 +4,7 @@
 #include "Support/BundledFonts.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"
+#include "Views/Shared/WindowFit.h"
 #include "Views/Styles/PressButton.h"
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 
 using namespace ViewFixture;
@@ -274,6 +276,42 @@ private Q_SLOTS:
         QVERIFY(desktopDark == desktopLight);
     }
 
+    // A switch this build cannot turn on reads faded beside one it can,
+    // and its explanation says why; a click leaves it off.
+    void anUnavailableSwitchReadsFaded()
+    {
+        ViewsFixture f;
+        f.make();
+        DazizivTelemetry::TelemetryConfiguration configuration = TelemetryTesting::betaConfiguration();
+        configuration.projectToken.reset();
+        DazizivTelemetry::Telemetry telemetry(configuration, f.stored.settings, f.transport, f.crashes);
+        AppUpdater updater(u"zozodadi"_s);
+        SettingsView view(f.environment(), *f.tokens, telemetry, updater);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* usage = view.findChild<QCheckBox*>(u"usageSwitch"_s);
+        auto* diagnostics = view.findChild<QCheckBox*>(u"diagnosticsSwitch"_s);
+        QVERIFY(!usage->isEnabled() && diagnostics->isEnabled());
+        QCOMPARE(view.findChild<QLabel*>(u"usageExplanation"_s)->text(),
+            u"Métricas de uso ainda não estão disponíveis nesta versão."_s);
+        // The darkest pixel of each switch's words, right of its box.
+        const auto darkest = [](QCheckBox* box) {
+            const QImage image = box->grab().toImage();
+            double found = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = image.width() / 4; x < image.width(); ++x)
+                    found = std::min(found, ReviewGrab::luminance(image.pixel(x, y)));
+            return found;
+        };
+        const double ink = ReviewGrab::luminance(Theme::ink.rgb());
+        QVERIFY2(darkest(diagnostics) < ink + 30, qPrintable(QString::number(darkest(diagnostics))));
+        QVERIFY2(darkest(usage) > ink + 80, qPrintable(QString::number(darkest(usage))));
+        QTest::mouseClick(usage, Qt::LeftButton, {}, QPoint(8, usage->height() / 2));
+        QVERIFY(!usage->isChecked());
+        QVERIFY(!telemetry.usageEnabled());
+        ReviewGrab::grab(&view, u"settings-usage-unavailable"_s);
+    }
+
     // No focus ring in the window: each check box draws the same whether
     // the keyboard is on it or not.
     void checkBoxesShowNoFocusRing()
@@ -501,6 +539,16 @@ private Q_SLOTS:
         QCOMPARE(s.view->footShown(), Foot::nothing);
         QVERIFY(!s.keys() && !s.view->hostedNote());
         s.grab(u"settings-not-connected"_s);
+        // The window is as tall as what it holds, as far as the screen lets
+        // it: it grows with the foot and shrinks when the foot goes.
+        const int before = s.view->height();
+        auto* scroll = s.view->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const auto whole = [scroll] {
+            return std::min(
+                scroll->widget()->heightForWidth(scroll->widget()->width()), WindowFit::room(scroll->window()));
+        };
+        QCOMPARE(before, whole());
 
         f.routeCheck({ notebook(u"a"_s) }, {}, { keyFrom(u"app"_s) });
         f.service.route("GET", "/v1/access", answer(serviceInfo(hosted)));
@@ -512,12 +560,15 @@ private Q_SLOTS:
             QCOMPARE(s.view->hostedNote()->text(), SettingsRules::hostedNote());
         if (!grab.isEmpty())
             s.grab(grab);
+        QTRY_COMPARE(s.view->height(), whole());
+        QVERIFY(s.view->height() > before);
 
         // A failed check takes the foot away again.
         f.service.route("GET", "/v1/access", FakeResponse::empty(401));
         runTask(f.model->refresh());
         QCOMPARE(s.view->footShown(), Foot::nothing);
         QVERIFY(!s.keys() && !s.view->hostedNote());
+        QTRY_COMPARE(s.view->height(), before);
     }
 
     // ---- the key section --------------------------------------------------------

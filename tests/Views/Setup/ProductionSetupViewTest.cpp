@@ -1,4 +1,5 @@
 #include "Models/JobEventScript.h"
+#include "Testing/StallWatch.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Missions/Timeline.h"
 #include "Views/Missions/TimelineRow.h"
@@ -771,6 +772,40 @@ private Q_SLOTS:
         f.service.releaseHeld();
         QTRY_VERIFY(showsText(&view, refusalText(503, u"ocupado"_s)));
         QVERIFY(key->isEnabled());
+    }
+
+    // A service that floods the test with events: the section follows it to
+    // its end, its timeline holds the steps the run keeps, and the GUI
+    // thread keeps turning all along.
+    void aFloodOfEventsKeepsTheServiceTestTurning()
+    {
+        Setup f;
+        f.connectService();
+        const qint64 count = 200000;
+        const QList<JobEvent> flood = JobEventScript::flood(count, 12);
+        f.service.route("POST", "/v1/notebooks/nb-1/jobs", answer(probeJob(u"job-1"_s)));
+        f.service.route("GET", eventsPath, resumingFeed(flood, 1000));
+        InspectorView& view = f.show();
+        ServiceProbe* probe = view.probe();
+
+        StallWatch stalls;
+        click(probe->button());
+        QTRY_VERIFY_WITH_TIMEOUT(probe->button()->text() == ServiceProbe::runTitle, 60000);
+        const qint64 took = stalls.elapsed();
+        const qint64 longest = stalls.longest();
+        // The newest steps, under a row that says how many went before.
+        const MissionSummary& summary = f.model->probe()->summary;
+        QCOMPARE(probe->timeline()->count(), ServiceProbe::shownSteps);
+        QCOMPARE(probe->timeline()->row(0)->step().title, u"99.901 passos anteriores omitidos"_s);
+        QCOMPARE(probe->timeline()->row(0)->step().state, Step::State::omitted);
+        for (qsizetype i = 1; i < ServiceProbe::shownSteps; ++i)
+            QCOMPARE(probe->timeline()->row(i)->step(), summary.steps().at(summary.steps().size() - 100 + i));
+        QCOMPARE(probe->timeline()->row(ServiceProbe::shownSteps - 1)->step().title, summaryOf(count));
+        view.scrollArea()->ensureWidgetVisible(probe->timeline()->row(0), 0, 200);
+        settle(400);
+        ReviewGrab::grabOnScreen(f.window.get(), u"inspector-probe-flood"_s);
+        qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     // In the sheet's own size the service test lies below the fold. Once the

@@ -698,7 +698,7 @@ private Q_SLOTS:
     void previewsPlay()
     {
         if (QMediaDevices::audioOutputs().isEmpty())
-            QSKIP("needs an audio output (scripts/run-tests.sh starts one)");
+            QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
         QTemporaryDir folder;
         const QString clip = folder.filePath(u"clip.wav"_s);
         QVERIFY(TestMedia::writeWav(clip, 22050, { TestMedia::sine(22050, 440, 0.3, 22050 * 3) }));

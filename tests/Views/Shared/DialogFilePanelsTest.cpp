@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,7 +142,9 @@ class DialogFilePanelsTest : public QObject {
 
     QTemporaryDir m_disk;
     QString m_documents = m_disk.filePath(u"Documentos"_s);
-    DialogFilePanels m_panels;
+    std::shared_ptr<QSettings> m_settings
+        = std::make_shared<QSettings>(m_disk.filePath(u"ajustes.ini"_s), QSettings::IniFormat);
+    DialogFilePanels m_panels { m_settings };
     PanelDriver m_driver;
 
     QString at(const QString& name) const { return m_documents + u'/' + name; }
@@ -380,6 +383,85 @@ private Q_SLOTS:
         for (const char* pattern : { "*.pdf", "*.txt", "*.md" })
             QVERIFY2(filters.constFirst().contains(QLatin1String(pattern)), qPrintable(filters.constFirst()));
         QCOMPARE(names, (QStringList { u"a.pdf"_s, u"b.txt"_s, u"c.md"_s }));
+    }
+
+    // A panel opens where that kind of file was picked last, else in the
+    // user's documents, else at home; never in the working folder.
+    void panelsStartWhereThatKindWasLast()
+    {
+        const QString home = m_disk.filePath(u"casa"_s);
+        const QString previousHome = QDir::homePath();
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", QFile::encodeName(previousHome)); });
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(documents.startsWith(home + u'/'), qPrintable(documents));
+        QVERIFY(QDir().mkpath(documents));
+        // Started from a folder of its own, which no panel opens in.
+        const QString workingFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(at(u"Pasta"_s)));
+        const auto restoreWorkingFolder = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
+
+        const QStringList sources { u"application/pdf"_s, u"text/plain"_s };
+        const QStringList audio { u"audio/mp4"_s };
+        const auto openSources = [&] {
+            return m_panels.open(
+                { .title = {}, .contentTypes = sources, .allowsMultipleSelection = true, .packagesAsFiles = false });
+        };
+        const auto exportAudio = [&] {
+            return m_panels.save(
+                { .title = u"Exportar áudio"_s, .contentTypes = audio, .suggestedName = u"Peça.m4a"_s });
+        };
+        QString startedIn;
+        const auto noteStart = [&](QFileDialog& dialog) { startedIn = dialog.directory().absolutePath(); };
+
+        // Nothing used yet: the documents.
+        m_driver.run<QStringList>(openSources, noteStart);
+        QCOMPARE(startedIn, documents);
+        // A file picked among the sources: the next add-file panel opens
+        // there, whatever the order of the types asked for.
+        const QStringList picked = m_driver.run<QStringList>(openSources, [&](QFileDialog& dialog) {
+            dialog.setDirectory(at(u"Fontes"_s));
+            typeName(dialog, u"a.pdf"_s);
+        });
+        QCOMPARE(picked, QStringList { at(u"Fontes/a.pdf"_s) });
+        m_driver.run<QStringList>(
+            [&] {
+                return m_panels.open({ .title = {},
+                    .contentTypes = { sources.at(1), sources.at(0) },
+                    .allowsMultipleSelection = false,
+                    .packagesAsFiles = false });
+            },
+            noteStart);
+        QCOMPARE(startedIn, at(u"Fontes"_s));
+        QCOMPARE(m_panels.startFolder(sources), at(u"Fontes"_s));
+        // Another kind keeps to the documents, with its suggested name.
+        QString suggested;
+        m_driver.run<std::optional<QString>>(exportAudio, [&](QFileDialog& dialog) {
+            noteStart(dialog);
+            suggested = nameOf(dialog).text();
+        });
+        QCOMPARE(startedIn, documents);
+        QCOMPARE(suggested, u"Peça.m4a"_s);
+        // An export saved in a folder: the next export starts there.
+        const std::optional<QString> saved
+            = m_driver.run<std::optional<QString>>(exportAudio, [&](QFileDialog& dialog) {
+                  dialog.setDirectory(at(u"Pasta"_s));
+                  // Typed once the folder is listed, as a user reads it first.
+                  shown(dialog, at(u"Pasta"_s), 1);
+                  typeName(dialog, u"Entrevista.m4a"_s);
+              });
+        QCOMPARE(saved, std::optional(at(u"Pasta/Entrevista.m4a"_s)));
+        QCOMPARE(m_panels.startFolder(audio), at(u"Pasta"_s));
+        // Kept in the settings: a new set of panels starts there too.
+        QCOMPARE(DialogFilePanels(m_settings).startFolder(audio), at(u"Pasta"_s));
+
+        // A remembered folder that is gone, then no documents: home.
+        QVERIFY(QDir(at(u"Fontes"_s)).rename(at(u"Fontes"_s), at(u"Fontes-movidas"_s)));
+        const auto moveBack = qScopeGuard([&] { QDir().rename(at(u"Fontes-movidas"_s), at(u"Fontes"_s)); });
+        QCOMPARE(m_panels.startFolder(sources), documents);
+        QVERIFY(QDir(documents).removeRecursively());
+        m_driver.run<QStringList>(openSources, noteStart);
+        QCOMPARE(startedIn, home);
     }
 
     // Each type once, every accepted pattern together first when there are

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -267,6 +268,32 @@ private Q_SLOTS:
         const QRect label = stage.cell(0).adjusted(34, 9, -34, -9);
         QVERIFY(hasInk(image, label));
         QVERIFY(!hasInk(image, QRect(stage.cell(0).left() + 2, label.top(), 10, label.height())));
+    }
+
+    // A key laid out without height for a frame (a row still settling)
+    // draws nothing, its shadow neither, and says nothing on the way.
+    void anEmptyCapDrawsNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("no height") << QSize(500, 0);
+        QTest::newRow("no width") << QSize(0, 40);
+    }
+    void anEmptyCapDrawsNothing()
+    {
+        QFETCH(QSize, size);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|render")));
+        QWidget ground;
+        ground.resize(600, 120);
+        ground.setAutoFillBackground(true);
+        ground.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ground));
+        const QImage bare = ground.grab().toImage();
+        auto* key = new QPushButton(QStringLiteral("Ana"), &ground);
+        ReporterButtonStyle::apply(key);
+        key->setGeometry(QRect(QPoint(40, 50), size));
+        key->show();
+        ground.repaint();
+        QCOMPARE(ground.grab().toImage(), bare);
     }
 
     // Inside a canvas the style's metrics follow the design scale.

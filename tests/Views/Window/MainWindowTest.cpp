@@ -9,6 +9,7 @@
 #include "Views/Setup/ProductionTesting.h"
 #include "Views/Styles/ReporterCapStyle.h"
 #include "Views/Window/AddLinkSheet.h"
+#include "Views/Window/ConversationsSection.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/PageTools.h"
@@ -17,9 +18,11 @@
 #include "Views/Window/SectionHeader.h"
 #include "Views/Window/SourcesSection.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 
 using namespace MainWindowFixture;
@@ -31,6 +34,31 @@ QRectF keyFrame(ReporterTab tab)
 {
     return QRectF(960 + 183 * int(tab), 80, 179, 47);
 }
+
+// Milliseconds from its making to the first paint of a widget of type W,
+// -1 while none was painted.
+template <class W> class FirstPaint : public QObject {
+public:
+    FirstPaint()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (at < 0 && event->type() == QEvent::Paint && qobject_cast<W*>(watched))
+            at = m_clock.elapsed();
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 // The visible widget of type W in the window.
 template <class W> W* shown(QWidget* root)
@@ -285,6 +313,54 @@ private Q_SLOTS:
         ReviewGrab::grabOnScreen(&root, u"main-window-"_s + state);
         if (state == u"playing")
             player->pause();
+    }
+
+    // A notebook of 100 000 sources, as large as users keep, opens at once:
+    // its list is read off the GUI thread, whole. Its sources' page shows at
+    // once too, and a key typed into the conversation search under them is
+    // drawn at once: the rows are made only near the view.
+    void aNotebookOf100000SourcesOpens()
+    {
+        Window w;
+        for (int i = 0; i < 100000; ++i) {
+            Source made = source(u"s-%1"_s.arg(i), SourceStatus::ready);
+            made.title = u"Relatório anual de sustentabilidade e governança corporativa, volume %1"_s.arg(i);
+            made.origin = u"https://repositorio.example.org/documentos/relatorios/2023/volume-%1.pdf"_s.arg(i);
+            w.sources << made;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        w.open();
+        RootView& root = w.show();
+        const qint64 opened = clock.elapsed();
+        qInfo("opened in %lld ms", opened);
+        QCOMPARE(w.session().sources(), w.sources);
+        QCOMPARE(root.paper()->welcomeHeading()->text(), w.book.title);
+        QVERIFY2(opened < 5000, qPrintable(QString::number(opened)));
+
+        FirstPaint<SourceRow> listed;
+        w.click(w.centreOf(keyFrame(ReporterTab::sources)));
+        QTRY_VERIFY(listed.at >= 0);
+        QCOMPARE(root.paper()->shown(), PaperPages::Shown::lists);
+        SourcesSection* section = root.paper()->sourcesSection();
+        QCOMPARE(section->list()->count(), 100000);
+        QVERIFY(section->rows().size() < 100);
+        QCOMPARE(section->rows().first()->source(), w.sources.first());
+
+        // The search stands under the sources: the page is scrolled to it,
+        // as the user would.
+        QLineEdit* search = root.paper()->conversationsSection()->searchField();
+        qobject_cast<QScrollArea*>(root.paper()->shownView())->ensureWidgetVisible(search);
+        search->setFocus();
+        settle();
+        QCOMPARE(section->rows().last()->source(), w.sources.last());
+        FirstPaint<QLineEdit> typed;
+        QTest::keyClick(search, Qt::Key_R, Qt::NoModifier);
+        QTRY_VERIFY(typed.at >= 0);
+        QCOMPARE(search->text(), u"r"_s);
+        qInfo("the sources' page drawn in %lld ms, a key of the search in %lld ms", listed.at, typed.at);
+        QVERIFY2(listed.at < 1000, qPrintable(QString::number(listed.at)));
+        QVERIFY2(typed.at < 250, qPrintable(QString::number(typed.at)));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "Views/Window/RecorderFace.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -385,6 +386,40 @@ private Q_SLOTS:
         NOTHING_MISREAD(confirmation);
         ProductionTesting::click(ProductionTesting::button<QPushButton>(confirmation, u"Cancelar"_s));
         QTRY_VERIFY(!root.picker()->confirmation());
+    }
+
+    // A title of 20 MB, from the service or from the list an earlier start
+    // stored, is cut where it is read: the window opens at once, offline
+    // too, with the title ending in "…", and the list stored for the next
+    // start is small.
+    void aHugeTitleIsCutWhereItIsRead_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("from the service") << true;
+        QTest::newRow("stored, offline") << false;
+    }
+    void aHugeTitleIsCutWhereItIsRead()
+    {
+        QFETCH(bool, online);
+        const QString huge = u"Ata da reunião "_s.repeated(1400 * 1024);
+        const QString cut = huge.left(ContractCoding::maximumTextLength - 1) + u"…"_s;
+        Window w;
+        w.book = notebook(notebookID, huge);
+        QElapsedTimer clock;
+        if (online) {
+            clock.start();
+            w.open();
+        } else {
+            w.account().saveNotebooks({ w.book });
+            clock.start();
+            w.make();
+        }
+        RootView& root = w.show();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w.model->notebooks().constFirst().title, cut);
+        QCOMPARE(root.paper()->welcomeHeading()->text(), cut);
+        if (online)
+            QVERIFY(QFileInfo(w.account().directory() + u"/notebooks.json"_s).size() < 64 * 1024);
     }
 };
 

@@ -1019,7 +1019,8 @@ private Q_SLOTS:
 
     // The picker's menu stands on the face's paper: the page background,
     // rows of one roomy height, corners cut round where no compositor can
-    // make the window translucent.
+    // make the window translucent; it is at least as wide as the plate it
+    // drops from.
     void pickerMenuOnPaper()
     {
         Window w;
@@ -1030,6 +1031,9 @@ private Q_SLOTS:
         QMenu* menu = openMenu();
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
+        QVERIFY2(menu->width() >= root.picker()->width(),
+            qPrintable(u"%1 under %2"_s.arg(menu->width()).arg(root.picker()->width())));
+        QVERIFY(root.picker()->width() > 500);
         const QList<QAction*> actions = menu->actions();
         for (QAction* action : actions) {
             if (!action->isSeparator())

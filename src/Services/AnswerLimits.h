@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Models/Contracts/Production.h"
+
+#include <QList>
+#include <QtGlobal>
+#include <type_traits>
+
+// The most bytes of one JSON answer the client reads, by what the answer
+// holds. A service that sends more (or announces more) is not read on: the
+// exchange is dropped there and the call fails with
+// ServiceError::tooLarge(). The texts inside are cut much earlier, by the
+// contract reader (Models/Contracts/ContractLimits.h); these caps bound what
+// is held in memory on the way, whatever the body holds besides.
+namespace AnswerLimits {
+
+// One record: a notebook, a source, a job, an answer of the chat with its
+// question, a passage. Its longest texts (an answer, a passage) are cut at
+// half a million characters, at most a few MB even written as escapes.
+inline constexpr qint64 record = 16 * 1024 * 1024;
+
+// A list: notebooks, sources, conversations, messages, passages,
+// productions, voices. A notebook of 100 000 sources, each with a title and
+// an address of about 80 characters, answers 35 MB; this leaves room for
+// more than three times that.
+inline constexpr qint64 list = 128 * 1024 * 1024;
+
+// A production's detail: a script of 24 000 turns is about 10 MB.
+inline constexpr qint64 production = 64 * 1024 * 1024;
+
+// An answer outside 2xx: the client reads only its "detail", a short text.
+// A longer body is dropped and the status's own text stands in.
+inline constexpr qint64 refusal = 256 * 1024;
+
+template <class T> struct IsList : std::false_type {
+};
+template <class T> struct IsList<QList<T>> : std::true_type {
+};
+
+// The cap of a successful answer read as `Result`. An answer read as void is
+// never read, and let go of past a record's cap all the same.
+template <class Result> constexpr qint64 of()
+{
+    if constexpr (IsList<Result>::value)
+        return list;
+    else if constexpr (std::is_same_v<Result, ProductionDetail>)
+        return production;
+    else
+        return record;
+}
+
+} // namespace AnswerLimits

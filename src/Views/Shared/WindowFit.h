@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QScrollArea>
+#include <QSize>
+
+class QWidget;
+
+namespace Zozodadi {
+
+namespace WindowFit {
+
+// Where a window goes on the screen, and how large, so that it lies wholly
+// in `area` (the screen's available area: without the desktop's panels):
+// its content is `size` cut to what the area holds once the frame's
+// `frame` margins are added, and its frame is centred over `anchor` (the
+// frame of the window it opens from; an empty one centres it in the area),
+// then moved in as far as needed. Returns the content's rectangle.
+QRect place(QSize size, QMargins frame, const QRect& anchor, const QRect& area);
+
+// Sizes and places `window`, not yet shown, by place() on the screen of
+// `anchor`, over that window. A window manager only reports a frame once
+// the window is shown, so the new window's frame is taken to be the
+// anchor's. A window held at a fixed size that the area cannot hold keeps
+// its size and is placed at the area's top-left corner.
+void fit(QWidget* window, const QWidget* anchor);
+
+// The height the content of `window` may take on its screen: the
+// available height less its frame (once shown; before, the frame of the
+// window in front, as fit() takes it).
+int room(const QWidget* window);
+
+} // namespace WindowFit
+
+// The whole content of a window held at its content's size (a layout with
+// QLayout::SetFixedSize round this), which scrolls only where the screen
+// is too short for it: as large as `content` asks, at its width, up to
+// WindowFit::room() high, with a vertical scroll bar beside it past that.
+// Frameless and without a background of its own, so the window's paper
+// shows through.
+class FittedScroll : public QScrollArea {
+public:
+    explicit FittedScroll(QWidget* content, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+} // namespace Zozodadi
