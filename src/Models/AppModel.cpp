@@ -80,8 +80,10 @@ QCoro::Task<void> AppModel::loadToken()
         co_return;
     m_tokenPending = false;
     // Into the account folder as a saved connection moves; an unreadable
-    // store counts as no token, as it does for a read at once.
-    moveTo(m_baseArchive.scoped(m_serviceURL, found.token));
+    // store counts as no token, as it does for a read at once. The player
+    // goes along: it was made before any notebook could be opened, so it
+    // has played nothing, and the deck bound to it stays as it is.
+    moveTo(m_baseArchive.scoped(m_serviceURL, found.token), PlayerMove::kept);
     Q_EMIT tokenLoaded();
 }
 

@@ -285,8 +285,11 @@ private:
     // Takes in the service's notebook list: the selection stays while listed,
     // else moves to the first notebook; the list's local copy is written.
     void apply(QList<Notebook> notebooks);
+    // Whether the player is made anew for another account folder, or the
+    // same one follows it there.
+    enum class PlayerMove { replaced, kept };
     // Leaves the current account folder for `archive`'s.
-    void moveTo(LocalArchive archive);
+    void moveTo(LocalArchive archive, PlayerMove player = PlayerMove::replaced);
     // Stops following the service test's job; its late answers are dropped.
     void stopProbe();
 

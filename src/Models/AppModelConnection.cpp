@@ -71,28 +71,41 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
     co_await refresh();
 }
 
-void AppModel::moveTo(LocalArchive archive)
+void AppModel::moveTo(LocalArchive archive, PlayerMove player)
 {
     // What was asked with the old address and token concerns nobody now.
     m_accountRequests = std::make_unique<ServiceCancellation>();
     ++m_accountMoves;
 
-    m_player->stop();
     m_archive = std::move(archive);
-    AudioPlayer* const previous = std::exchange(
-        m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this));
-    Q_EMIT playerChanged();
-    previous->deleteLater();
+    if (player == PlayerMove::kept) {
+        m_player->relocate(m_archive.productionsDirectory());
+    } else {
+        m_player->stop();
+        AudioPlayer* const previous = std::exchange(
+            m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this));
+        Q_EMIT playerChanged();
+        previous->deleteLater();
+    }
 
-    setSession(nullptr);
-    setNotebooks(m_archive.loadNotebooks());
+    // The old account's session goes first. The new account's list and its
+    // selection are both in place before either is announced: a view that
+    // follows one of them never meets the list beside a selection from the
+    // other account, or none at all.
+    if (m_session)
+        setSession(nullptr);
+    QList<Notebook> notebooks = m_archive.loadNotebooks();
+    const bool listChanged = notebooks != m_notebooks;
+    m_notebooks = std::move(notebooks);
+    const std::optional<QString> first = firstID(m_notebooks);
+    const bool selectionChanged = first != m_selectedNotebookID;
+    m_selectedNotebookID = first;
+    if (listChanged)
+        Q_EMIT notebooksChanged();
+    if (selectionChanged)
+        Q_EMIT selectedNotebookIDChanged();
     // Opened anew also when the first id is the one selected before: its
     // session must read the new folder.
-    const std::optional<QString> first = firstID(m_notebooks);
-    if (first != m_selectedNotebookID) {
-        m_selectedNotebookID = first;
-        Q_EMIT selectedNotebookIDChanged();
-    }
     openSession();
 
     setVoices({});

@@ -1,8 +1,10 @@
 #include "Services/TokenKeychain.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QEventLoop>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -22,24 +24,57 @@ Outcome outcomeOf(QKeychain::Job* finished)
     return result;
 }
 
-// Runs `job` and waits for it at most `timeout` on a local event loop; none
-// when it did not finish in time. A job left behind deletes itself when it
-// ends, and finds nobody listening.
-std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeout)
+// Carries the outcome of a job from the keyring's thread: made with the
+// job, it moves and is deleted with it.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void answered(Outcome outcome);
+};
+
+// Where the outcome arrives, in the thread that asked. One that is gone
+// when its job ends receives nothing.
+class Answer : public QObject {
+    Q_OBJECT
+public:
+    std::optional<Outcome> outcome;
+
+Q_SIGNALS:
+    void arrived();
+};
+
+// Starts `job` on the keyring's thread; its outcome comes to `answer`. A job
+// left behind by a caller that stopped waiting deletes itself when it ends.
+void start(QKeychain::Job* job, Answer& answer)
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QEventLoop loop;
-    std::optional<Outcome> outcome;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* finished) {
-        outcome = outcomeOf(finished);
-        loop.quit();
+    auto* relay = new Relay(job);
+    // Read on the keyring's thread, before the job deletes itself there.
+    QObject::connect(job, &QKeychain::Job::finished, relay,
+        [relay](QKeychain::Job* finished) { Q_EMIT relay->answered(outcomeOf(finished)); });
+    QObject::connect(relay, &Relay::answered, &answer, [&answer](const Outcome& outcome) {
+        answer.outcome = outcome;
+        Q_EMIT answer.arrived();
     });
+    job->moveToThread(TokenKeychain::jobThread());
+    QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
+}
+
+// Runs `job` and waits for it at most `timeout` on a local event loop; none
+// when it did not finish in time.
+std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeout)
+{
+    Answer answer;
+    QEventLoop loop;
+    QObject::connect(&answer, &Answer::arrived, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    job->start();
-    if (!outcome)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return outcome;
+    start(job, answer);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return answer.outcome;
 }
 
 // Runs `job` and waits for it at most `timeout` while the caller's event
@@ -50,24 +85,11 @@ std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeou
 // which would leave this waiting for ever.
 QCoro::Task<std::optional<Outcome>> runLater(QKeychain::Job* job, std::chrono::milliseconds timeout)
 {
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    // Kept apart from the frame: a job that ends after the time limit
-    // writes where nobody reads any more.
-    auto outcome = std::make_shared<std::optional<Outcome>>();
-    QTimer answered;
-    answered.setSingleShot(true);
-    QObject::connect(job, &QKeychain::Job::finished, &answered, [outcome, &answered](QKeychain::Job* finished) {
-        *outcome = outcomeOf(finished);
-        answered.start(0);
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &answered, [&answered] { answered.start(0); });
-    limit.start(timeout);
-    job->start();
-    co_await qCoro(&answered, &QTimer::timeout);
-    co_return *outcome;
+    const auto answer = std::make_unique<Answer>();
+    auto waiting = qCoro(answer.get(), &Answer::arrived, timeout);
+    start(job, *answer);
+    co_await std::move(waiting);
+    co_return answer->outcome;
 }
 
 // What a read job's outcome says of the item.
@@ -96,6 +118,25 @@ std::optional<bool> storedBy(const QString& token, const std::optional<Outcome>&
 }
 
 } // namespace
+
+QThread* TokenKeychain::jobThread()
+{
+    // Never deleted: the application object's end stops it, and a thread
+    // object must not be destroyed while its thread may still run.
+    static QThread* const thread = [] {
+        auto* made = new QThread;
+        made->setObjectName(QStringLiteral("keyring"));
+        return made;
+    }();
+    if (!thread->isRunning()) {
+        thread->start();
+        qAddPostRoutine([] {
+            thread->quit();
+            thread->wait();
+        });
+    }
+    return thread;
+}
 
 TokenKeychain::TokenKeychain(QString service, QString account, std::chrono::milliseconds timeout)
     : m_service(std::move(service))
@@ -199,3 +240,5 @@ QCoro::Task<bool> TokenKeychain::save(QString token)
     const std::optional<Outcome> outcome = co_await runLater(storing(token), m_timeout);
     co_return settle(attempt, token, storedBy(token, outcome));
 }
+
+#include "TokenKeychain.moc"

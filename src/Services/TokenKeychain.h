@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+class QThread;
+
 namespace QKeychain {
 class Job;
 }
@@ -32,6 +34,17 @@ public:
 
     explicit TokenKeychain(QString service = QStringLiteral("studio.daziziv.zozodadi"),
         QString account = QStringLiteral("service-token"), std::chrono::milliseconds timeout = defaultTimeout);
+
+    // The thread every keyring job of the process runs on, started on first
+    // use and stopped with the application object. The keyring's library
+    // keeps one connection and one encrypted session for the process and
+    // takes each step of a question (the connection, the session's key
+    // exchange, the search, the secret) in the event loop of the thread that
+    // asked: asked from the GUI thread while the window is built and first
+    // painted, the answer would wait for each of those turns. QtKeychain
+    // queues the jobs of the process in one queue, of the thread that
+    // started the first: a job made elsewhere must be moved here to start.
+    static QThread* jobThread();
 
     std::optional<QString> read() override;
     TokenLookup lookup() override;

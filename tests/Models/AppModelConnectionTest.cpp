@@ -16,56 +16,6 @@ namespace {
 
 const QList<Notebook> aAndB { notebook(u"a"_s), notebook(u"b"_s) };
 
-// A store that cannot answer at once, like a keyring over D-Bus: its first
-// look answers only when the test lets it.
-class SlowTokenStore : public TokenStore {
-public:
-    explicit SlowTokenStore(TokenLookup answer)
-        : m_answer(std::move(answer))
-    {
-        m_gate.setSingleShot(true);
-    }
-
-    void answer() { m_gate.start(0); }
-    int syncReadsBeforeAnswer = 0;
-
-    std::optional<QString> read() override
-    {
-        const TokenLookup found = lookup();
-        return found.outcome == TokenLookup::Outcome::found ? std::optional(found.token) : std::nullopt;
-    }
-    TokenLookup lookup() override
-    {
-        // What a keyring read on the spot would cost: the test counts it.
-        if (!m_answered)
-            ++syncReadsBeforeAnswer;
-        return m_answer;
-    }
-    std::optional<TokenLookup> known() override
-    {
-        return m_answered ? std::optional(m_answer) : std::nullopt;
-    }
-    QCoro::Task<TokenLookup> load() override
-    {
-        if (!m_answered)
-            co_await qCoro(&m_gate, &QTimer::timeout);
-        m_answered = true;
-        // A copy: a member handed to co_return would be moved from.
-        TokenLookup answer = m_answer;
-        co_return answer;
-    }
-    bool write(const QString& token) override
-    {
-        m_answer = token.isEmpty() ? TokenLookup::absent() : TokenLookup::found(token);
-        return true;
-    }
-
-private:
-    TokenLookup m_answer;
-    bool m_answered = false;
-    QTimer m_gate;
-};
-
 } // namespace
 
 // The connection check, the notebook list it brings, and the saving of a new
@@ -604,6 +554,22 @@ private Q_SLOTS:
         QList<ConnectionState> states;
         connect(&model, &AppModel::connectionChanged, this, [&] { states << model.connection(); });
         QSignalSpy loaded(&model, &AppModel::tokenLoaded);
+        AudioPlayer* const player = model.player();
+        QSignalSpy players(&model, &AppModel::playerChanged);
+        // Whether the selection is the first listed notebook's whenever the
+        // list or the selection is announced as the code comes in.
+        QList<bool> consistent;
+        QList<QMetaObject::Connection> watching;
+        for (auto changed : { &AppModel::notebooksChanged, &AppModel::selectedNotebookIDChanged }) {
+            watching << connect(&model, changed, this, [&] {
+                consistent << (model.selectedNotebookID()
+                    == (model.notebooks().isEmpty() ? std::nullopt : std::optional(model.notebooks().first().id)));
+            });
+        }
+        watching << connect(&model, &AppModel::tokenLoaded, this, [&] {
+            for (const QMetaObject::Connection& connection : std::as_const(watching))
+                disconnect(connection);
+        });
 
         QVERIFY(model.awaitsToken());
         QVERIFY(model.notebooks().isEmpty());
@@ -630,6 +596,13 @@ private Q_SLOTS:
         }
         // The store was never read on the spot while it had not answered.
         QCOMPARE(store->syncReadsBeforeAnswer, 0);
+        // The player made before the code was in goes along to the account's
+        // folder: the deck bound to it is not made anew.
+        QCOMPARE(model.player(), player);
+        QCOMPARE(players.count(), 0);
+        QCOMPARE(model.player()->directory(), f.account(f.address(), stored.token).productionsDirectory());
+        QVERIFY(!consistent.isEmpty());
+        QCOMPARE(consistent, QList<bool>(consistent.size(), true));
     }
 
     void aRefusedCodeChangesNothingElse()

@@ -101,6 +101,56 @@ private:
     QTimer m_answer;
 };
 
+// A store that cannot answer at once, like a keyring over D-Bus: its first
+// look answers only when the test lets it.
+class SlowTokenStore : public TokenStore {
+public:
+    explicit SlowTokenStore(TokenLookup answer)
+        : m_answer(std::move(answer))
+    {
+        m_gate.setSingleShot(true);
+    }
+
+    void answer() { m_gate.start(0); }
+    int syncReadsBeforeAnswer = 0;
+
+    std::optional<QString> read() override
+    {
+        const TokenLookup found = lookup();
+        return found.outcome == TokenLookup::Outcome::found ? std::optional(found.token) : std::nullopt;
+    }
+    TokenLookup lookup() override
+    {
+        // What a keyring read on the spot would cost: the test counts it.
+        if (!m_answered)
+            ++syncReadsBeforeAnswer;
+        return m_answer;
+    }
+    std::optional<TokenLookup> known() override
+    {
+        return m_answered ? std::optional(m_answer) : std::nullopt;
+    }
+    QCoro::Task<TokenLookup> load() override
+    {
+        if (!m_answered)
+            co_await qCoro(&m_gate, &QTimer::timeout);
+        m_answered = true;
+        // A copy: a member handed to co_return would be moved from.
+        TokenLookup answer = m_answer;
+        co_return answer;
+    }
+    bool write(const QString& token) override
+    {
+        m_answer = token.isEmpty() ? TokenLookup::absent() : TokenLookup::found(token);
+        return true;
+    }
+
+private:
+    TokenLookup m_answer;
+    bool m_answered = false;
+    QTimer m_gate;
+};
+
 struct ModelFixture : Fixture {
     TelemetryTesting::TemporarySettings stored;
     std::shared_ptr<CountingTokenStore> tokens = std::make_shared<CountingTokenStore>(token);
@@ -120,10 +170,12 @@ struct ModelFixture : Fixture {
     LocalArchive account(const QString& url, const QString& code) const { return archive.scoped(url, code); }
     LocalArchive account() const { return account(address(), token); }
 
-    AppModel& make()
+    AppModel& make() { return make(tokens); }
+    // A model whose code comes from `store`.
+    AppModel& make(std::shared_ptr<TokenStore> store)
     {
         model = std::make_unique<AppModel>(
-            archive, serviceEnabled, stored.settings, tokens, telemetry, network, quickRetries());
+            archive, serviceEnabled, stored.settings, std::move(store), telemetry, network, quickRetries());
         return *model;
     }
 

@@ -27,7 +27,8 @@ class TokenKeychainTest : public QObject {
     // "nowhere" or "silent" when registered to run without the keyring.
     static QByteArray busMode() { return qgetenv("ZOZODADI_TEST_BUS"); }
 
-    // Stores raw bytes in the item, the way another program could have.
+    // Stores raw bytes in the item, the way another program could have; on
+    // the thread where every keyring job of the process runs.
     void storeBytes(const QByteArray& bytes) const
     {
         auto* job = new QKeychain::WritePasswordJob(m_service);
@@ -35,10 +36,15 @@ class TokenKeychainTest : public QObject {
         job->setInsecureFallback(false);
         job->setBinaryData(bytes);
         QEventLoop loop;
-        connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job->start();
+        QKeychain::Error error = QKeychain::OtherError;
+        connect(job, &QKeychain::Job::finished, job, [&](QKeychain::Job* finished) {
+            error = finished->error();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        job->moveToThread(TokenKeychain::jobThread());
+        QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
         loop.exec();
-        QCOMPARE(job->error(), QKeychain::NoError);
+        QCOMPARE(error, QKeychain::NoError);
     }
 
 private Q_SLOTS:

@@ -343,6 +343,12 @@ void AudioPlayer::stop()
     clear();
 }
 
+void AudioPlayer::relocate(QString directory)
+{
+    clear();
+    m_directory = std::move(directory);
+}
+
 void AudioPlayer::seek(double seconds)
 {
     if (!std::isfinite(seconds))

@@ -111,6 +111,9 @@ public:
     void rewind();
     // Empties the engine.
     void stop();
+    // Empties the engine, which finds and downloads the audio in
+    // `directory` from then on.
+    void relocate(QString directory);
     void seek(double seconds);
     void skip(double seconds);
     // Empties the engine when it holds that production.
@@ -151,7 +154,7 @@ private:
     // Notifies duration and the current turn when their sources moved them.
     void updateDerived();
 
-    const QString m_directory;
+    QString m_directory;
     const PlatformPlayerFactory m_makePlayer;
     AudioMeter* const m_meter;
 

@@ -64,6 +64,11 @@ void NotebookView::sync()
     if (model.awaitsToken())
         return;
     const std::shared_ptr<NotebookSession>& session = model.session();
+    // A notebook selected whose session is not open yet is a moment inside
+    // one change of the model, which opens it in the same turn: the pane
+    // keeps what it shows rather than make a page for no notebook.
+    if (model.selectedNotebook() && !session)
+        return;
     const Page shown = page(model.selectedNotebook().has_value(), session != nullptr,
         session ? session->focus().kind() : NotebookFocus::Kind::newConversation);
     const NotebookSession* pageSession = shown == Page::firstRun ? nullptr : session.get();

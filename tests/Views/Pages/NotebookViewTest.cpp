@@ -217,6 +217,32 @@ private Q_SLOTS:
         QVERIFY(f.model->notebooks().isEmpty());
     }
 
+    // A start whose keyring answers late: the pane stays blank until the
+    // code is in, then shows the first notebook's page; the page for no
+    // notebook is never made in between, whichever of the list, the
+    // selection and the session is announced first.
+    void theKeyringsAnswerOpensTheNotebook()
+    {
+        Pane f;
+        f.routeNotebook();
+        f.account().saveNotebooks({ f.book });
+        auto store = std::make_shared<SlowTokenStore>(TokenLookup::found(token));
+        AppModel& model = f.make(store);
+        NotebookView& view = f.show();
+        QVERIFY(model.awaitsToken());
+        QVERIFY(!view.pageView());
+        QList<bool> firstRunShown;
+        for (auto changed : { &AppModel::notebooksChanged, &AppModel::selectedNotebookIDChanged,
+                 &AppModel::sessionChanged, &AppModel::tokenLoaded })
+            connect(&model, changed, this, [&] { firstRunShown << (firstRun(view) != nullptr); });
+
+        store->answer();
+        QTRY_VERIFY(!model.awaitsToken());
+        QCOMPARE(firstRunShown, QList<bool>(firstRunShown.size(), false));
+        QCOMPARE(view.shownPage(), NotebookView::Page::conversation);
+        QVERIFY(qobject_cast<ConversationView*>(view.pageView()));
+    }
+
     // The page follows the focus, the selection and the session as they
     // change, and keeps its view while only the item changes.
     void pageFollowsTheFocus()
