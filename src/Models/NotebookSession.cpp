@@ -5,12 +5,26 @@
 #include "Models/NotebookSessionSteps.h"
 #include "Models/ZozodadiEvent.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 namespace Zozodadi {
 
 using namespace OperationSteps;
+
+namespace {
+
+// A refresh that fails leaves what is on screen (the local copy, or nothing
+// new); the reason goes to the log.
+Q_LOGGING_CATEGORY(lcRefresh, "studio.daziziv.zozodadi.Refresh")
+
+void logRefreshFailure(const QString& what)
+{
+    qCInfo(lcRefresh).noquote() << QStringLiteral("Zozodadi: %1: %2").arg(what, failureText());
+}
+
+} // namespace
 
 const QString NotebookSession::missionEndedWithoutAnswer
     = QStringLiteral("A missão terminou sem resposta final do serviço.");
@@ -241,6 +255,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
         try {
             fresh = co_await client->production(*id);
         } catch (...) {
+            logRefreshFailure(QStringLiteral("produção %1").arg(*id));
         }
         if (self && --m_detailRequests[*id] == 0)
             m_detailRequests.remove(*id);
@@ -252,6 +267,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
         try {
             m_archive.saveProduction(*fresh);
         } catch (...) {
+            logRefreshFailure(QStringLiteral("cópia local da produção %1").arg(*id));
         }
         co_return;
     }
@@ -290,6 +306,7 @@ QCoro::Task<void> NotebookSession::loadFocus()
         try {
             passages = co_await client->passages(focus.id(), 500, 0);
         } catch (...) {
+            logRefreshFailure(QStringLiteral("trechos da fonte %1").arg(focus.id()));
         }
         if (live(self) && m_focusLoads.isLatest(ticket))
             setPassages(std::move(passages));

@@ -1,9 +1,11 @@
 #include "DazizivTelemetry/Telemetry.h"
+#include "Models/FailureText.h"
 #include "Models/NotebookSession.h"
 #include "Models/NotebookSessionSteps.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <algorithm>
 #include <qcorotimer.h>
@@ -14,6 +16,8 @@ using namespace std::chrono_literals;
 using namespace OperationSteps;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSourceWatch, "studio.daziziv.zozodadi.SourceWatch")
 
 // A source whose watcher keeps ending while the service still says it is
 // processing is watched again only after this pause, doubled each time.
@@ -81,6 +85,8 @@ QCoro::Task<void> NotebookSession::follow(ServiceClient client, Source source, s
         try {
             while (co_await stream->next()) { }
         } catch (...) {
+            qCInfo(lcSourceWatch).noquote()
+                << QStringLiteral("Zozodadi: acompanhamento da fonte %1: %2").arg(source.id, failureText());
         }
     }
     if (!live(self))
