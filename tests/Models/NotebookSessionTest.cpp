@@ -327,7 +327,10 @@ private Q_SLOTS:
         QList<int> connected;
         qint64 listed = -1;
         bool watching = false;
-        connect(&f.service, &FakeService::requestReceived, this, [&](const RecordedRequest& request) {
+        // Goes before the figures it writes: the fixture's end still runs the
+        // event loop, and a watch may connect again then.
+        QObject listening;
+        connect(&f.service, &FakeService::requestReceived, &listening, [&](const RecordedRequest& request) {
             if (request.path() == "/v1/jobs/j-1/events" && !request.repeated) {
                 if (!watching) {
                     watches << clock.elapsed();
