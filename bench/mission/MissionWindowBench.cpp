@@ -170,10 +170,15 @@ int main(int argc, char** argv)
         clock->start();
     });
     QCoro::Task<void> mission = session->startMission(request);
-    const auto received = [&] { return session->mission() ? session->mission()->events.size() : 0; };
+    // The run keeps only its newest events; the script numbers its events
+    // from 1, so the last one kept tells how many have arrived.
+    const auto received = [&]() -> qsizetype {
+        const auto& run = session->mission();
+        return run && !run->events.isEmpty() ? qsizetype(run->events.constLast().seq) : 0;
+    };
     if (!runUntil([&] { return received() >= first.size(); }))
         return 2;
-    std::printf("views holding %lld events, %d steps\n", qlonglong(received()), steps);
+    std::printf("views following %lld events, %d steps\n", qlonglong(received()), steps);
     {
         // For the record: a window opened on the run as it stands.
         QElapsedTimer opening;
