@@ -1,8 +1,6 @@
 #include "Support/OnUseLibraries.h"
 
-#include <QtGlobal>
-#include <dlfcn.h>
-#include <mutex>
+#include "Support/OnUseLibrary.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,35 +15,20 @@ namespace Zozodadi::OnUseLibraries {
 
 namespace {
 
-const char* fileName(Library library)
+OnUseLibrary& libraryOf(Library library)
 {
+    static OnUseLibrary archive("libarchive.so.13");
+    static OnUseLibrary gio("libgio-2.0.so.0");
+    static OnUseLibrary gobject("libgobject-2.0.so.0");
     switch (library) {
     case Library::archive:
-        return "libarchive.so.13";
+        return archive;
     case Library::gio:
-        return "libgio-2.0.so.0";
+        return gio;
     case Library::gobject:
         break;
     }
-    return "libgobject-2.0.so.0";
-}
-
-struct Handles {
-    std::once_flag once[3];
-    void* handle[3] = {};
-};
-
-void* handleOf(Library library)
-{
-    static Handles loaded;
-    const auto index = size_t(library);
-    std::call_once(loaded.once[index], [&] {
-        void* handle = dlopen(fileName(library), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            qFatal("Biblioteca ausente: %s (%s)", fileName(library), dlerror());
-        loaded.handle[index] = handle;
-    });
-    return loaded.handle[index];
+    return gobject;
 }
 
 template <class F> F resolved(Library library, const char* name)
@@ -57,18 +40,12 @@ template <class F> F resolved(Library library, const char* name)
 
 void* symbol(Library library, const char* name)
 {
-    void* address = dlsym(handleOf(library), name);
-    if (!address)
-        qFatal("Função ausente: %s em %s", name, fileName(library));
-    return address;
+    return libraryOf(library).symbol(name);
 }
 
 bool isLoaded(Library library)
 {
-    void* handle = dlopen(fileName(library), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
+    return libraryOf(library).isLoaded();
 }
 
 } // namespace Zozodadi::OnUseLibraries
