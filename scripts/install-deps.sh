@@ -15,6 +15,8 @@ packages=(
   # audio decode/encode, archives, signatures, desktop integration
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libarchive-dev libsodium-dev libglib2.0-dev
+  # the bundled fonts through fontconfig's cached scan of their folder
+  libfontconfig-dev
   # relative dates in the locale's words ("ontem"), which Qt lacks
   libicu-dev
   # asks the X server whether a compositor blends windows (round popup corners)

@@ -9,10 +9,12 @@
 // the same way and timed to the end of the turn that painted its text. Both
 // run on a virtual X display (Xvfb) of the benchmark's own, in one home,
 // inside one private D-Bus session whose keyring is unlocked and holds the
-// code; they take turns, several times each, after
-// one start of each that is not counted (the application's first start,
-// with the user's cache empty, is printed apart). Minimum and median of each
-// are printed; the ratio of the medians must be at most 2.
+// code; they take turns, several times each, after one start of each that
+// is not counted (the application's first start, with the user's cache
+// empty, is printed apart; it is left running a few seconds after it has
+// drawn, so that what it makes in the background is in the cache and the
+// starts that follow are warm ones, as a user's second start is). Minimum
+// and median of each are printed; the ratio of the medians must be at most 2.
 //
 // The display is a real one on purpose (common/VirtualDisplay.h): offscreen,
 // the bare program would take a fraction of what a user ever waits for it,
@@ -74,8 +76,11 @@ struct Figures {
 };
 
 // Milliseconds from the start of `program` to its line; -1 when it ended or
-// stayed silent. The process is ended once it has written.
-double timeRun(const QString& program, const QProcessEnvironment& environment)
+// stayed silent. The process is ended once it has written, or `linger`
+// later: a first start left to finish what it does in the background (the
+// pictures it keeps in the user's cache) makes the next starts warm ones.
+double timeRun(const QString& program, const QProcessEnvironment& environment,
+    std::chrono::milliseconds linger = std::chrono::milliseconds(0))
 {
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -95,6 +100,10 @@ double timeRun(const QString& program, const QProcessEnvironment& environment)
     clock.start();
     child.start(program, {});
     loop.exec();
+    if (ms >= 0 && linger.count() > 0) {
+        QTimer::singleShot(linger, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     child.kill();
     child.waitForFinished(10000);
     if (ms < 0)
@@ -185,9 +194,9 @@ int measure(int runs)
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         environment.remove(QString::fromLatin1(name));
 
-    // The first start finds the user's cache empty; the bare program's first
-    // start is not counted either.
-    const double first = timeRun(application, environment);
+    // The first start finds the user's cache empty and fills it; the bare
+    // program's first start is not counted either.
+    const double first = timeRun(application, environment, std::chrono::seconds(5));
     const double bareFirst = timeRun(bareWindow, environment);
     Figures app, bare;
     for (int i = 0; i < runs; ++i) {

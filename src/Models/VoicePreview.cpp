@@ -1,23 +1,11 @@
 #include "Models/VoicePreview.h"
 
+#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace Zozodadi {
-
-namespace {
-
-// The buffer the playback reads the fetched sound from, and owns.
-QBuffer& soundOf(MediaPlayback& playback)
-{
-    auto sound = std::make_unique<QBuffer>();
-    QBuffer& held = *sound;
-    playback.source = std::move(sound);
-    return held;
-}
-
-} // namespace
 
 std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
 {
@@ -34,10 +22,6 @@ std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
 VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent)
     : QObject(parent)
     , m_address(address)
-    , m_playback(MediaPlayback::make())
-    , m_sound(soundOf(*m_playback))
-    , m_player(m_playback->player)
-    , m_output(m_playback->output)
 {
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs);
@@ -53,7 +37,7 @@ VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, 
 void VoicePreview::play()
 {
     m_wanted = true;
-    if (m_sound.isOpen() && MediaPlatformPlayer::canPlayInto(m_output))
+    if (m_fetched)
         m_player.play();
 }
 
@@ -67,9 +51,11 @@ void VoicePreview::fetched()
 {
     if (m_reply->error() != QNetworkReply::NoError)
         return;
-    m_sound.setData(m_reply->readAll());
-    m_sound.open(QIODevice::ReadOnly);
-    m_player.setSourceDevice(&m_sound, m_address);
+    auto sound = std::make_unique<QBuffer>();
+    sound->setData(m_reply->readAll());
+    sound->open(QIODevice::ReadOnly);
+    m_player.openSound(std::move(sound), m_address);
+    m_fetched = true;
     if (m_wanted)
         play();
 }

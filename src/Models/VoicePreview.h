@@ -2,7 +2,6 @@
 
 #include "Models/Audio/MediaPlatformPlayer.h"
 
-#include <QBuffer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -35,7 +34,7 @@ public:
     // service's: the request goes out bare, with no token.
     VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent = nullptr);
 
-    QMediaPlayer* player() { return &m_playback->player; }
+    PlatformPlayer* player() { return &m_player; }
 
     void play();
     void pause();
@@ -44,12 +43,10 @@ private:
     void fetched();
 
     QUrl m_address;
-    MediaPlayback::Owner m_playback;
-    // The playback's source: the sound fetched.
-    QBuffer& m_sound;
-    QMediaPlayer& m_player;
-    QAudioOutput& m_output;
+    MediaPlatformPlayer m_player;
     QNetworkReply* m_reply = nullptr;
+    // The sound has been fetched and handed to the player.
+    bool m_fetched = false;
     bool m_wanted = false;
 };
 

@@ -1,11 +1,11 @@
 #include "Services/TokenKeychain.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QEventLoop>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
+#include <coroutine>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -36,14 +36,45 @@ Q_SIGNALS:
 };
 
 // Where the outcome arrives, in the thread that asked. One that is gone
-// when its job ends receives nothing.
+// when its job ends receives nothing. A coroutine waiting on it (Arrival)
+// goes on in the very call that brings the outcome: a wait relayed once more
+// through the event loop would queue behind whatever the window draws
+// meanwhile, and at start-up that is the whole first paint of the window.
 class Answer : public QObject {
     Q_OBJECT
 public:
     std::optional<Outcome> outcome;
 
+    // The outcome is in, or the time is up.
+    void settle()
+    {
+        if (m_settled)
+            return;
+        m_settled = true;
+        Q_EMIT arrived();
+        if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+    struct Arrival {
+        Answer& answer;
+        bool await_ready() const noexcept { return answer.m_settled; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { answer.m_waiting = waiting; }
+        void await_resume() const noexcept { }
+    };
+
 Q_SIGNALS:
     void arrived();
+
+private:
+    bool m_settled = false;
+    std::coroutine_handle<> m_waiting;
+};
+
+// The coroutine that waits on an answer ends inside the answer's own call:
+// it lets go of the answer afterwards.
+struct LetGoLater {
+    void operator()(Answer* answer) const { answer->deleteLater(); }
 };
 
 // Starts `job` on the keyring's thread; its outcome comes to `answer`. A job
@@ -58,7 +89,7 @@ void start(QKeychain::Job* job, Answer& answer)
         [relay](QKeychain::Job* finished) { Q_EMIT relay->answered(outcomeOf(finished)); });
     QObject::connect(relay, &Relay::answered, &answer, [&answer](const Outcome& outcome) {
         answer.outcome = outcome;
-        Q_EMIT answer.arrived();
+        answer.settle();
     });
     job->moveToThread(TokenKeychain::jobThread());
     QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
@@ -79,16 +110,14 @@ std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeou
 
 // Runs `job` and waits for it at most `timeout` while the caller's event
 // loop goes on; none when it did not finish in time. The wait is on an
-// object of this frame, not on the job: a signal awaited through QCoro is
-// delivered later, by a call queued to the object that sent it, and the job
-// deletes itself once it has finished, at times before that call is made,
-// which would leave this waiting for ever.
+// object of this frame, not on the job, which deletes itself once it has
+// finished.
 QCoro::Task<std::optional<Outcome>> runLater(QKeychain::Job* job, std::chrono::milliseconds timeout)
 {
-    const auto answer = std::make_unique<Answer>();
-    auto waiting = qCoro(answer.get(), &Answer::arrived, timeout);
+    const std::unique_ptr<Answer, LetGoLater> answer(new Answer);
+    QTimer::singleShot(timeout, answer.get(), [waited = answer.get()] { waited->settle(); });
     start(job, *answer);
-    co_await std::move(waiting);
+    co_await Answer::Arrival { *answer };
     co_return answer->outcome;
 }
 

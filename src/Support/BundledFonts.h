@@ -5,9 +5,22 @@
 namespace Zozodadi::BundledFonts {
 
 // Registers the fonts of the resource bundle's "Fonts" folder for this
-// process. Called once at start-up, after the application object exists and
-// before any window is shown. (`register` is a C++ keyword.)
+// process: through scanFolder where that works, else file by file with
+// registerFolder. Called once at start-up, after the application object
+// exists and before anything draws text or asks the font database, so the
+// quicker first way can work. (`register` is a C++ keyword.)
 void registerFonts();
+
+// Hands the whole of `folder` to fontconfig, which scans it once and keeps
+// what it found in its cache under the user's cache folder, so later starts
+// read one cache file instead of opening every font file. Qt reads
+// fontconfig's list, application folders included, when it first fills its
+// font database: this works only before that, and only where Qt's font
+// database is fontconfig's. Gives the names of the folder's font files
+// (as registerFolder takes them) once Qt lists every family fontconfig found
+// there, and remembers them as registered; otherwise gives nothing and
+// registers nothing Qt would know of.
+QStringList scanFolder(const QString& folder);
 
 // Registers every font file of `folder` (extension "ttf" or "otf", written in
 // lower case) that this process has not registered yet, in listing order, and

@@ -1,11 +1,9 @@
 #include "Support/FFmpegLibraries.h"
 
 #include "Support/FFmpegLog.h"
+#include "Support/OnUseLibrary.h"
 
-#include <QtGlobal>
-#include <array>
 #include <dlfcn.h>
-#include <mutex>
 #include <string>
 
 extern "C" {
@@ -43,37 +41,27 @@ std::string fileName(Library library)
     return "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR);
 }
 
-struct Handles {
-    std::once_flag once[4];
-    void* handle[4] = {};
-};
-
-Handles& handles()
+OnUseLibrary& libraryOf(Library library)
 {
-    static Handles loaded;
-    return loaded;
-}
-
-void* handleOf(Library library)
-{
-    // The others need it, and it takes the log level before any of them
-    // can say anything.
-    if (library != Library::util)
-        handleOf(Library::util);
-    Handles& loaded = handles();
-    const auto index = size_t(library);
-    std::call_once(loaded.once[index], [&] {
-        const std::string file = fileName(library);
-        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            qFatal("Biblioteca FFmpeg ausente: %s (%s)", file.c_str(), dlerror());
-        loaded.handle[index] = handle;
-        if (library == Library::util) {
-            if (auto* setLevel = reinterpret_cast<decltype(&av_log_set_level)>(dlsym(handle, "av_log_set_level")))
-                setLevel(FFmpegLog::level);
-        }
+    static OnUseLibrary util(fileName(Library::util), [](void* handle) {
+        // Before any of the libraries can say anything.
+        if (auto* setLevel = reinterpret_cast<decltype(&av_log_set_level)>(dlsym(handle, "av_log_set_level")))
+            setLevel(FFmpegLog::level);
     });
-    return loaded.handle[index];
+    static OnUseLibrary codec(fileName(Library::codec));
+    static OnUseLibrary format(fileName(Library::format));
+    static OnUseLibrary resample(fileName(Library::resample));
+    switch (library) {
+    case Library::util:
+        return util;
+    case Library::codec:
+        return codec;
+    case Library::format:
+        return format;
+    case Library::resample:
+        break;
+    }
+    return resample;
 }
 
 template <class F> F resolved(Library library, const char* name)
@@ -85,19 +73,15 @@ template <class F> F resolved(Library library, const char* name)
 
 void* symbol(Library library, const char* name)
 {
-    void* address = dlsym(handleOf(library), name);
-    if (!address)
-        qFatal("Função FFmpeg ausente: %s em %s", name, fileName(library).c_str());
-    return address;
+    // The others need it, and it takes the log level first.
+    if (library != Library::util)
+        libraryOf(Library::util).handle();
+    return libraryOf(library).symbol(name);
 }
 
 bool isLoaded(Library library)
 {
-    const std::string file = fileName(library);
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
+    return libraryOf(library).isLoaded();
 }
 
 } // namespace Zozodadi::FFmpegLibraries

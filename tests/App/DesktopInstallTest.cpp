@@ -85,6 +85,9 @@ private Q_SLOTS:
         QVERIFY2(install.status == 0, qPrintable(install.output));
         const QString program = root + u"/Zozodadi.app/bin/zozodadi"_s;
         QVERIFY(QFileInfo(program).isExecutable());
+        // The media module, which the program loads from its application
+        // folder with the first playback.
+        QVERIFY(QFileInfo::exists(root + u"/Zozodadi.app/lib/libzozodadi_media.so"_s));
 
         // <prefix>/bin holds a relative link to it: with that folder on
         // PATH, `zozodadi` starts the installed program, which finds its

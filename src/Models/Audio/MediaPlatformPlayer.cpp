@@ -1,79 +1,37 @@
 #include "Models/Audio/MediaPlatformPlayer.h"
 
-#include "Support/FFmpegLog.h"
+#include "Models/Audio/MediaModule.h"
 
-#include <QAudioDevice>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QHash>
-#include <QMediaDevices>
-#include <QTimer>
-#include <QUrl>
+#include <QFile>
 #include <cmath>
-#include <thread>
+
+using Zozodadi::MediaPlayback;
 
 namespace {
 
-// Playbacks waiting out their linger, each with the moment it may go.
-QHash<MediaPlayback*, QDeadlineTimer>& lingering()
+PlatformPlayer::Status statusOf(MediaPlayback::Status status)
 {
-    static QHash<MediaPlayback*, QDeadlineTimer> waiting;
-    return waiting;
-}
-
-// At the application's end the event loop that would let go of them has
-// stopped, and a sink left behind makes the audio engine's own clean-up
-// abort the process: each is let go of here, once its linger has passed.
-void letGoOfLingering()
-{
-    const QHash<MediaPlayback*, QDeadlineTimer> waiting = std::exchange(lingering(), {});
-    for (auto playback = waiting.cbegin(); playback != waiting.cend(); ++playback) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(playback.value().remainingTime()));
-        delete playback.key();
+    switch (status) {
+    case MediaPlayback::Status::opening:
+        break;
+    case MediaPlayback::Status::ready:
+        return PlatformPlayer::Status::Ready;
+    case MediaPlayback::Status::invalid:
+        return PlatformPlayer::Status::Invalid;
+    case MediaPlayback::Status::failed:
+        return PlatformPlayer::Status::Failed;
     }
+    return PlatformPlayer::Status::Opening;
 }
 
 } // namespace
 
-MediaPlayback::MediaPlayback()
-{
-    // The media backend decodes with the FFmpeg libraries, which the
-    // program loads only now.
-    Zozodadi::FFmpegLog::keepToErrors();
-    player.setAudioOutput(&output);
-    connect(&player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            m_ended.start();
-    });
-}
-
-MediaPlayback::~MediaPlayback()
-{
-    lingering().remove(this);
-}
-
-void MediaPlayback::Release::operator()(MediaPlayback* playback) const
-{
-    const QElapsedTimer& ended = playback->m_ended;
-    const std::chrono::milliseconds since(ended.isValid() ? ended.elapsed() : endLinger.count());
-    if (since >= endLinger) {
-        delete playback;
-        return;
-    }
-    static const bool endWatched = (qAddPostRoutine(letGoOfLingering), true);
-    Q_UNUSED(endWatched);
-    lingering().insert(playback, QDeadlineTimer(endLinger - since));
-    QTimer::singleShot(endLinger - since, playback, &QObject::deleteLater);
-}
-
 MediaPlatformPlayer::MediaPlatformPlayer(QObject* parent)
     : PlatformPlayer(parent)
-    , m_playback(MediaPlayback::make())
-    , m_player(m_playback->player)
-    , m_output(m_playback->output)
+    , m_playback(Zozodadi::MediaModule::make())
 {
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlatformPlayer::onMediaStatus);
-    connect(&m_player, &QMediaPlayer::errorOccurred, this, &MediaPlatformPlayer::onError);
+    if (m_playback)
+        m_playback->setStatusListener([this] { setStatus(statusOf(m_playback->status())); });
 }
 
 PlatformPlayerFactory MediaPlatformPlayer::factory()
@@ -83,16 +41,20 @@ PlatformPlayerFactory MediaPlatformPlayer::factory()
 
 void MediaPlatformPlayer::open(const QString& path)
 {
-    m_player.setSource(QUrl());
-    setStatus(Status::Opening);
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        m_playback->source.reset();
+    if (!file->open(QIODevice::ReadOnly))
+        file.reset();
+    openSound(std::move(file), QUrl::fromLocalFile(path));
+}
+
+void MediaPlatformPlayer::openSound(std::unique_ptr<QIODevice> source, const QUrl& name)
+{
+    if (!m_playback) {
+        setStatus(Status::Opening);
         setStatus(Status::Failed);
         return;
     }
-    m_player.setSourceDevice(file.get(), QUrl::fromLocalFile(path));
-    m_playback->source = std::move(file);
+    m_playback->open(std::move(source), name);
 }
 
 void MediaPlatformPlayer::setStatus(Status status)
@@ -103,82 +65,48 @@ void MediaPlatformPlayer::setStatus(Status status)
     Q_EMIT statusChanged();
 }
 
-void MediaPlatformPlayer::onMediaStatus(QMediaPlayer::MediaStatus status)
-{
-    // A file the backend could not open still reports itself loaded after
-    // its error: an error, once reported, decides.
-    if (m_status != Status::Opening)
-        return;
-    if (status == QMediaPlayer::InvalidMedia)
-        setStatus(Status::Invalid);
-    else if (status == QMediaPlayer::LoadedMedia && m_player.error() == QMediaPlayer::NoError)
-        setStatus(Status::Ready);
-}
-
-void MediaPlatformPlayer::onError(QMediaPlayer::Error error)
-{
-    if (m_status != Status::Opening)
-        return;
-    switch (error) {
-    case QMediaPlayer::NoError:
-        return;
-    case QMediaPlayer::ResourceError:
-    case QMediaPlayer::FormatError:
-        setStatus(Status::Invalid);
-        return;
-    case QMediaPlayer::NetworkError:
-    case QMediaPlayer::AccessDeniedError:
-        setStatus(Status::Failed);
-        return;
-    }
-}
-
-bool MediaPlatformPlayer::canPlayInto(const QAudioOutput& output)
-{
-    return !QMediaDevices::audioOutputs().isEmpty() && !output.device().isNull();
-}
-
 void MediaPlatformPlayer::setVolume(float volume)
 {
-    m_output.setVolume(volume);
+    if (m_playback)
+        m_playback->setVolume(volume);
 }
 
 bool MediaPlatformPlayer::play()
 {
     // Refused without an output, so the engine reports that playback could
     // not start.
-    if (!canPlayInto(m_output))
-        return false;
-    m_player.play();
-    return m_player.playbackState() == QMediaPlayer::PlayingState;
+    return m_playback && m_playback->play();
 }
 
 void MediaPlatformPlayer::pause()
 {
-    m_player.pause();
+    if (m_playback)
+        m_playback->pause();
 }
 
 void MediaPlatformPlayer::stop()
 {
-    m_player.stop();
+    if (m_playback)
+        m_playback->stop();
 }
 
 double MediaPlatformPlayer::position() const
 {
-    return double(m_player.position()) / 1000;
+    return m_playback ? double(m_playback->position()) / 1000 : 0;
 }
 
 void MediaPlatformPlayer::setPosition(double seconds)
 {
-    m_player.setPosition(qint64(std::llround(seconds * 1000)));
+    if (m_playback)
+        m_playback->setPosition(qint64(std::llround(seconds * 1000)));
 }
 
 double MediaPlatformPlayer::duration() const
 {
-    return double(m_player.duration()) / 1000;
+    return m_playback ? double(m_playback->duration()) / 1000 : 0;
 }
 
 bool MediaPlatformPlayer::isPlaying() const
 {
-    return m_player.playbackState() == QMediaPlayer::PlayingState && m_player.mediaStatus() != QMediaPlayer::EndOfMedia;
+    return m_playback && m_playback->isPlaying();
 }

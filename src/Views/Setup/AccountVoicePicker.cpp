@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPainter>
@@ -550,7 +549,7 @@ void AccountVoicePicker::choose(const QString& voiceID)
     Q_EMIT voiceIdEdited(voiceID);
 }
 
-QMediaPlayer* AccountVoicePicker::preview() const
+PlatformPlayer* AccountVoicePicker::preview() const
 {
     VoicePreview* current = m_preview.data();
     return current ? current->player() : nullptr;

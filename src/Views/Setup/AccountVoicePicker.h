@@ -11,11 +11,11 @@
 
 class QAccessibleInterface;
 class QLineEdit;
-class QMediaPlayer;
 class QLabel;
 class QNetworkAccessManager;
 class QScrollArea;
 class QVBoxLayout;
+class PlatformPlayer;
 
 namespace Zozodadi {
 
@@ -66,7 +66,7 @@ public:
     const std::optional<QString>& playing() const { return m_playing; }
     // The player of the last preview started, if any; it gets its sound once
     // the preview has been fetched.
-    QMediaPlayer* preview() const;
+    PlatformPlayer* preview() const;
 
     // The list of the voices' rows (one stop of the keyboard).
     QScrollArea* list() const;

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -719,22 +718,22 @@ private Q_SLOTS:
         click(previewKey(picker, u"Rachel"_s));
         QCOMPARE(picker->playing(), std::optional(u"el-rachel"_s));
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"stop.circle"_s);
-        QMediaPlayer* first = picker->preview();
+        PlatformPlayer* first = picker->preview();
         QVERIFY(first);
-        QTRY_COMPARE_WITH_TIMEOUT(first->playbackState(), QMediaPlayer::PlayingState, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(first->position() > 300, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->position() > 0.3, 5000);
         const std::optional<RecordedRequest> fetched = lastTo(f.service, "GET", "/previews/rachel.wav");
         QVERIFY(fetched);
         QVERIFY(!fetched->hasHeader("authorization"));
         grabSettled(&sheet, u"voice-picker-playing"_s);
         // Choosing a row leaves the preview playing.
         click(pickerRow(picker, u"João"_s), QPoint(pickerRow(picker, u"João"_s)->width() - 30, 10));
-        QCOMPARE(first->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY(first->isPlaying());
 
         // Its key stops it.
         click(previewKey(picker, u"Rachel"_s));
         QCOMPARE(picker->playing(), std::nullopt);
-        QCOMPARE(first->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(!first->isPlaying());
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"play.circle"_s);
 
         // Another preview replaces the first.
@@ -743,26 +742,26 @@ private Q_SLOTS:
         QCOMPARE(picker->playing(), std::optional(u"el-joao"_s));
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"play.circle"_s);
         QCOMPARE(previewKey(picker, u"João"_s)->symbol(), u"stop.circle"_s);
-        QMediaPlayer* second = picker->preview();
-        QTRY_VERIFY_WITH_TIMEOUT(second->position() > 300, 5000);
+        PlatformPlayer* second = picker->preview();
+        QTRY_VERIFY_WITH_TIMEOUT(second->position() > 0.3, 5000);
 
         // A file address: the playing preview pauses, nothing else happens.
         const int fetches = f.service.requestCount();
         click(previewKey(picker, u"Inês"_s));
         QCOMPARE(picker->preview(), second);
-        QCOMPARE(second->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(!second->isPlaying());
         QCOMPARE(picker->playing(), std::optional(u"el-joao"_s));
         settle(300);
-        QCOMPARE(second->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(!second->isPlaying());
         QCOMPARE(f.service.requestCount(), fetches);
 
         // Leaving the screen pauses.
         click(previewKey(picker, u"João"_s));
         click(previewKey(picker, u"João"_s));
-        QTRY_COMPARE(picker->preview()->playbackState(), QMediaPlayer::PlayingState);
-        QPointer<QMediaPlayer> last(picker->preview());
+        QTRY_VERIFY(picker->preview()->isPlaying());
+        QPointer<PlatformPlayer> last(picker->preview());
         sheet.hide();
-        QVERIFY(!last || last->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!last || !last->isPlaying());
     }
 
     // A preview host that never answers holds nothing still: the press

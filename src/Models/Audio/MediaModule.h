@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Models/Audio/MediaPlayback.h"
+
+#include <QStringList>
+
+namespace Zozodadi::MediaModule {
+
+// The media module (MediaPlayback.h) is loaded with the first playback, not
+// with the program: Qt Multimedia and the sound libraries it brings along
+// are a fifth of the libraries the program would load, and the dynamic
+// loader's time for them would delay every start.
+
+// Where the module is looked for, in order: "lib" beside the program's
+// folder in the application folder, then the build tree's.
+QStringList places();
+
+// Whether this process has loaded the module.
+bool isLoaded();
+
+// A new playback, the module loaded now if it is not yet; none when it
+// cannot be loaded (a broken installation, logged once with the places
+// tried).
+MediaPlayback::Owner make();
+
+} // namespace Zozodadi::MediaModule

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QIODevice>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace Zozodadi {
+
+// One sound's playback on the default audio output, made by the media
+// module: the library that holds all the program uses of Qt Multimedia,
+// loaded with the first playback (MediaModule.h). The program reaches a
+// playback through these virtual calls only, so it links nothing of the
+// module, and nothing of Qt Multimedia and the sound libraries it brings
+// along is loaded by a start that plays nothing.
+class MediaPlayback {
+public:
+    enum class Status {
+        opening,
+        ready,
+        invalid, // the sound cannot be read as audio
+        failed, // any other failure (the source could not be reached)
+    };
+
+    MediaPlayback() = default;
+    MediaPlayback(const MediaPlayback&) = delete;
+    MediaPlayback& operator=(const MediaPlayback&) = delete;
+
+    // Called after every change of status().
+    virtual void setStatusListener(std::function<void()> changed) = 0;
+    // Opens what `source` holds (open for reading; none when it could not
+    // be opened, which fails at once), named by `name`, in place of what was
+    // open. The playback keeps the source until the next open or its end.
+    virtual void open(std::unique_ptr<QIODevice> source, const QUrl& name) = 0;
+    virtual Status status() const = 0;
+
+    // 0...1.
+    virtual void setVolume(float volume) = 0;
+    // False when there is no audio output to play into: with none at all,
+    // the backend would write its samples through a device it never made
+    // and take the process down.
+    virtual bool canPlay() const = 0;
+    // False when refused (canPlay) or the player did not start.
+    virtual bool play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    // Milliseconds.
+    virtual qint64 position() const = 0;
+    virtual void setPosition(qint64 milliseconds) = 0;
+    virtual qint64 duration() const = 0;
+    // Playing and not at the end of the sound.
+    virtual bool isPlaying() const = 0;
+
+    // Ends the playback: the platform's audio sink finishes the end of a
+    // sound for a moment after the media reports it and calls back into
+    // itself when done, so a playback that reached its end shortly before
+    // is let go of only once that has passed. Never deleted otherwise.
+    virtual void release() = 0;
+
+    struct Release {
+        void operator()(MediaPlayback* playback) const { playback->release(); }
+    };
+    using Owner = std::unique_ptr<MediaPlayback, Release>;
+
+protected:
+    virtual ~MediaPlayback() = default;
+};
+
+// The module's entry point, found by this name: a new playback, owned by
+// the caller until it calls release().
+using MakeMediaPlayback = MediaPlayback* (*)();
+inline constexpr char makeMediaPlaybackName[] = "zozodadi_make_media_playback";
+
+} // namespace Zozodadi

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace Zozodadi {
+
+// One shared library loaded on its first use rather than with the program,
+// by the file name of the version built against. A library or a function
+// of it that cannot be found is a broken installation: the program stops
+// with its name.
+class OnUseLibrary {
+public:
+    // `loaded` is called once with the library's handle, as soon as it is
+    // loaded and before any of its functions is looked up.
+    explicit OnUseLibrary(std::string file, std::function<void(void* handle)> loaded = {});
+    OnUseLibrary(const OnUseLibrary&) = delete;
+    OnUseLibrary& operator=(const OnUseLibrary&) = delete;
+
+    // The library's handle, loaded now if it is not yet.
+    void* handle();
+    // The address of the function `name`, the library loaded now if it is
+    // not yet.
+    void* symbol(const char* name);
+    // Whether the library is loaded (by us or by anyone else in the process).
+    bool isLoaded() const;
+
+private:
+    const std::string m_file;
+    const std::function<void(void*)> m_loaded;
+    std::once_flag m_once;
+    void* m_handle = nullptr;
+};
+
+} // namespace Zozodadi
