@@ -189,13 +189,14 @@ void PaperPages::buildWelcome()
     m_welcomeHeading = plainLabel(welcomeTitle, Theme::ink, std::nullopt, true, m_welcome);
     m_welcomeSubtitle = plainLabel(welcomeSubtitle, Theme::ink, std::nullopt, true, m_welcome);
     m_welcomeText = new TextBlock(TextBlock::Kind::plain, m_welcome);
-    m_welcomeText->setText(welcomeText);
     m_welcomeColumn->addWidget(m_welcomeHeading);
     m_welcomeColumn->addWidget(m_welcomeSubtitle);
     m_welcomeColumn->addWidget(m_welcomeText);
     m_welcomeColumn->addStretch(1);
     m_stack->addWidget(m_welcome);
     scaleWelcome();
+    // Given its look first, the text is laid out once, in its own font.
+    m_welcomeText->setText(welcomeText);
     syncTexts();
 }
 
