@@ -32,7 +32,7 @@ ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent, DeckFrameCloc
     , m_shown(meter.needle())
     , m_latest(m_shown)
     , m_clock(clock ? clock : new DeckFrameClock(this))
-    , m_spoken(spokenValue())
+    , m_told(readingValue())
 {
     connect(m_clock, &DeckFrameClock::tick, this, &ReporterNeedle::showLatest);
     installDeckAccessibility();
@@ -77,14 +77,13 @@ double ReporterNeedle::readingValue() const
     return decibels >= silenceBelow ? double(DeckNumbers::whole(decibels, -100, 0)) : -100;
 }
 
-QRegion ReporterNeedle::area(double needle) const
+QRegion ReporterNeedle::area(double needle, qreal s)
 {
     // The line and its shadow in a few pieces along it: a slanted needle's
     // one box would be mostly the meter's face around it, drawn again at
     // every frame.
     const QLineF drawn = line(needle);
     const qreal reach = lineWidth + 2 * shadowBlur + 1;
-    const qreal s = designScale(this);
     QRegion covered;
     for (int piece = 0; piece < areaPieces; ++piece) {
         const QLineF part(drawn.pointAt(qreal(piece) / areaPieces), drawn.pointAt(qreal(piece + 1) / areaPieces));
@@ -96,10 +95,9 @@ QRegion ReporterNeedle::area(double needle) const
     return covered;
 }
 
-qreal ReporterNeedle::tipMove(double from, double to) const
+qreal ReporterNeedle::tipMove(double from, double to)
 {
-    const qreal pixelsPerUnit = designScale(this) * devicePixelRatioF();
-    return QLineF(line(from).p2(), line(to).p2()).length() * pixelsPerUnit;
+    return QLineF(line(from).p2(), line(to).p2()).length();
 }
 
 void ReporterNeedle::follow(double needle)
@@ -112,23 +110,34 @@ void ReporterNeedle::follow(double needle)
 
 void ReporterNeedle::showLatest()
 {
-    // Small steps add up against what is drawn, never against the last step.
-    if (tipMove(m_shown, m_latest) < leastMove)
+    // The clock ticks for the reels and the counter too.
+    if (m_latest == m_shown)
         return;
-    const QRegion before = area(m_shown);
+    const qreal s = designScale(this);
+    // Small steps add up against what is drawn, never against the last step.
+    if (tipMove(m_shown, m_latest) * s * devicePixelRatioF() < leastMove)
+        return;
+    if (m_shownAreaScale != s) {
+        m_shownArea = area(m_shown, s);
+        m_shownAreaScale = s;
+    }
+    const QRegion before = m_shownArea;
     m_shown = m_latest;
-    update(before + area(m_shown));
+    m_shownArea = area(m_shown, s);
+    update(before + m_shownArea);
 }
 
 void ReporterNeedle::tellLevel()
 {
     // What is spoken is the meter's level, not the needle drawn: its change
     // is told as it comes, also when no frame draws it (the audio paused).
-    const QString spoken = spokenValue();
-    if (spoken == m_spoken)
+    // The reading stands for the words (whole decibels, or silence), and
+    // is had without making them at every level the meter publishes.
+    const double reading = readingValue();
+    if (reading == m_told)
         return;
-    m_spoken = spoken;
-    QAccessibleValueChangeEvent changed(this, readingValue());
+    m_told = reading;
+    QAccessibleValueChangeEvent changed(this, reading);
     QAccessible::updateAccessibility(&changed);
 }
 

@@ -58,8 +58,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Where the needle and its shadow lie for a value, in widget pixels.
-    QRegion area(double needle) const;
+    // Where the needle and its shadow lie for a value, in widget pixels at
+    // the design scale `scale`.
+    static QRegion area(double needle, qreal scale);
     // The pieces along the needle that area() covers.
     static constexpr int areaPieces = 4;
     void follow(double needle);
@@ -68,15 +69,19 @@ private:
     // On a tick: asks for the repaint of the latest value, when it moved far
     // enough.
     void showLatest();
-    // How far the tip lies between two needle values, in device pixels.
-    qreal tipMove(double from, double to) const;
+    // How far the tip lies between two needle values, in design units.
+    static qreal tipMove(double from, double to);
 
     QPointer<AudioMeter> m_meter;
     double m_shown = 0;
     double m_latest = 0;
     DeckFrameClock* m_clock;
-    // The reading a screen reader was last told of.
-    QString m_spoken;
+    // area() of the needle drawn, and the scale it was worked out at: each
+    // frame works out only where the needle goes.
+    QRegion m_shownArea;
+    qreal m_shownAreaScale = 0;
+    // The reading a screen reader was last told of (readingValue()).
+    double m_told;
 };
 
 } // namespace Zozodadi

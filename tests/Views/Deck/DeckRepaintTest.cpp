@@ -134,6 +134,39 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 against %2").arg(needle->shownNeedle()).arg(last)));
     }
 
+    // After the face changes size, the needle's next move repaints where it
+    // stood at the new size: nothing of the old line is left on the meter.
+    void needleLeavesNothingAfterAResize()
+    {
+        AudioMeter meter;
+        DeckTesting::Chassis chassis(ReporterLayout::minimum.toSize());
+        auto* needle = new ReporterNeedle(meter, &chassis);
+        reporterFrame(needle, T::needleFrame.x(), T::needleFrame.y(), T::needleFrame.width(), T::needleFrame.height());
+        chassis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chassis));
+        Q_EMIT meter.needleChanged(0.2);
+        QTRY_COMPARE(needle->shownNeedle(), 0.2);
+        // A move drawn at the first size, so that the needle knows where it
+        // stood there.
+        Q_EMIT meter.needleChanged(0.3);
+        QTRY_COMPARE(needle->shownNeedle(), 0.3);
+
+        chassis.resize((ReporterLayout::size * 1.5).toSize());
+        QTRY_VERIFY(needle->width() > T::needleFrame.width());
+        QTest::qWait(2 * ReporterNeedle::frameMs); // the resize's own repaint
+        PaintCount paints(needle);
+        Q_EMIT meter.needleChanged(0.8);
+        QTRY_COMPARE(needle->shownNeedle(), 0.8);
+        QTRY_VERIFY(paints.count > 0);
+        const qreal s = chassis.scale();
+        const QLineF before = ReporterNeedle::line(0.3);
+        for (qreal along = 0; along <= 1; along += 0.125) {
+            const QPoint point = (before.pointAt(along) * s).toPoint();
+            QVERIFY2(paints.painted.contains(point),
+                qPrintable(QStringLiteral("%1,%2 at %3").arg(point.x()).arg(point.y()).arg(along)));
+        }
+    }
+
     // While the audio plays the deck repaints its reels in their own frames
     // and nothing else of itself but what lies under the needle and the
     // counter.
