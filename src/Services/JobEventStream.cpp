@@ -156,6 +156,16 @@ void JobEventStream::readAvailable()
         && m_reply->bytesAvailable() > 2 * readBufferBytes) {
         qCDebug(serviceLog, "job %s: %lld bytes read ahead of the stream", qUtf8Printable(m_jobID),
             static_cast<long long>(m_reply->bytesAvailable()));
+        // The events within the bound are taken first: a feed that is only
+        // fast (on a busy machine Qt reads ahead of any feed that sends
+        // quickly) goes on after the last of them, its attempt counting as
+        // progress, while one that makes none is given up as any other.
+        QNetworkReply* reply = m_reply.data();
+        const QByteArray bytes = reply->read(readBufferBytes);
+        m_received += bytes.size();
+        consume(bytes);
+        if (m_reply != reply)
+            return;
         connectionFailed(lineTooLong());
         return;
     }

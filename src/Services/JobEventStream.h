@@ -44,8 +44,10 @@ class QNetworkReply;
 // Memory stays bounded whatever the feed sends: Qt is asked to buffer at most
 // readBufferBytes of a connection ahead of the stream, and a connection on
 // which it holds more than twice that (Qt sets its bound late, so a fast feed
-// can slip past it) is a failed attempt like a line longer than
-// maximumLineBytes; a line (so also an event) holds at most maximumLineBytes.
+// can slip past it) is dropped after the events in its first readBufferBytes
+// are taken, a failed attempt like a line longer than maximumLineBytes
+// (progress, if those events were new); a line (so also an event) holds at
+// most maximumLineBytes.
 //
 // The stream uses a network session of its own unless its options give one
 // (JobEventStreamOptions).

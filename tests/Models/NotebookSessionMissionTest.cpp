@@ -185,7 +185,9 @@ private Q_SLOTS:
         clock.start();
         runTask(session->startMission(request(u"aula"_s)), 60000);
         const qint64 took = clock.elapsed();
-        QVERIFY(session->mission()->finished() && !session->mission()->failed());
+        QVERIFY2(session->mission()->finished() && !session->mission()->failed(),
+            qPrintable(session->mission()->error.value_or(u"sem erro; último evento %1"_s.arg(
+                session->mission()->events.isEmpty() ? 0 : session->mission()->events.constLast().seq))));
         QCOMPARE(session->mission()->events, flood.mid(count - MissionRun::keptEvents));
         QCOMPARE(mostKept, MissionRun::keptEvents);
         QCOMPARE(session->missionSummary(), MissionSummary(flood));
