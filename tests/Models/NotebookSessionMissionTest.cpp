@@ -352,6 +352,8 @@ private Q_SLOTS:
         QCoro::Task<void> mission = session->startMission(request(u"podcast"_s));
         if (stopped) {
             QTRY_COMPARE(session->mission()->events.size(), 2);
+            QVERIFY2(session->missionSummary().current(),
+                qPrintable(session->mission()->error.value_or(u"sem erro, %1 conexões"_s.arg(feedConnections()))));
             QCOMPARE(session->missionSummary().current().value_or(Step {}).id, u"acao-2"_s);
             f.service.stop();
             if (restarted)
