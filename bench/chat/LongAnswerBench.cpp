@@ -1,6 +1,8 @@
 // A conversation whose answer runs to 200 KB and cites 500 passages, against
-// one whose answer runs to 2 KB and cites 5, in the chat pane on the paper of
-// the main window, as the user meets them:
+// one whose answer runs to 2 KB and cites 5, in the chat pane on the main
+// window's paper, in a window of its own on a virtual X display of the
+// benchmark's own (Xvfb), its messages and passages from the fake service,
+// as the user meets them:
 //
 // - opening: from the moment the conversation is chosen until the answer has
 //   been drawn, its messages fetched from the fake service on the way; the
@@ -22,7 +24,7 @@
 // that asks to run every 2 ms. Waits run the event loop without sleeping
 // between turns.
 //
-// Run: build/bench/chat/LongAnswerBench. With "--idle <bytes> <seconds>" it
+// Run: build/bench/chat/LongAnswerBench (Xvfb must be installed). With "--idle <bytes> <seconds>" it
 // only opens an answer of that size (its passages answered at once), says
 // "open <pid>" on its output and stays open that long, for a probe from
 // outside (the CPU time in /proc/<pid>/stat).
@@ -38,10 +40,14 @@
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/ReporterCanvas.h"
 
+#include "common/VirtualDisplay.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -348,7 +354,21 @@ int stayOpen(int bytes, int seconds)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a display of its own, as a window on a desktop is drawn and sent.
+    if (!BenchDisplay::available()) {
+        std::fprintf(stderr, "LongAnswerBench: needs Xvfb\n");
+        return 1;
+    }
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString displayName = BenchDisplay::start(display);
+    if (displayName.isEmpty()) {
+        std::fprintf(stderr, "LongAnswerBench: the virtual display did not start\n");
+        return 1;
+    }
+    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
+    qputenv("DISPLAY", displayName.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
     const QStringList arguments = QCoreApplication::arguments();
