@@ -79,6 +79,22 @@ struct Chat : ViewsFixture {
         stored.insert(id, std::move(messages));
     }
 
+    // Puts on the service every passage the held conversations cite, each
+    // on a page of its own, so that their chips read as a user sees them in
+    // a grab (a test routes the ones it holds or fails after this).
+    void answerCitedPassages()
+    {
+        qint64 page = 1;
+        for (const QList<Message>& messages : std::as_const(stored)) {
+            for (const Message& message : messages) {
+                for (const Citation& citation : message.citations) {
+                    service.route("GET", "/v1/passages/" + citation.passageId.toUtf8(),
+                        answer(passageOn(citation.passageId, u"Ata de fevereiro"_s, ++page, u"Um trecho da ata."_s)));
+                }
+            }
+        }
+    }
+
     // `count` questions, each with an answer citing two passages.
     static QList<Message> exchanges(const QString& conversationID, int count)
     {

@@ -198,6 +198,7 @@ private Q_SLOTS:
         QFETCH(qreal, scale);
         Chat f;
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        f.answerCitedPassages();
         ConversationView& view = f.open(scale);
         QTextEdit* field = f.field();
         QAbstractButton* button = view.composer()->sendButton();
@@ -261,6 +262,7 @@ private Q_SLOTS:
         Chat f;
         f.book.externalProcessing = false;
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
+        f.answerCitedPassages();
         ConversationView& view = f.open(scale);
         QList<RoleModel> models { roleModel(u"roteirista"_s), roleModel(u"narrador"_s), roleModel(u"revisor"_s) };
         models[0].provider = u"openai"_s;

@@ -219,6 +219,7 @@ private Q_SLOTS:
             passageOn(u"p-3"_s, u"Convocação"_s, 12, u"Pauta: orçamento, eleição e assembleia."_s) };
         for (const PassageView& passage : passages)
             f.service.route("GET", "/v1/passages/" + passage.id.toUtf8(), FakeResponse::held(answer(passage)));
+        f.answerCitedPassages();
         ConversationView& view = f.open(scale, QSizeF(760, 560));
         QCOMPARE(view.messageList()->count(), 8);
         QVERIFY(view.scrollArea()->verticalScrollBar()->maximum() > 0);
@@ -284,6 +285,7 @@ private Q_SLOTS:
         Chat f;
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
         f.service.route("POST", "/v1/conversations/c-1/messages", refusal(500, "o modelo não respondeu"));
+        f.answerCitedPassages();
         ConversationView& view = f.open(scale);
         Composer* composer = view.composer();
 
@@ -368,6 +370,7 @@ private Q_SLOTS:
         f.service.route("POST", "/v1/messages/q-2/retry",
             FakeResponse::held(answer(Exchange { conversation(u"c-1"_s, 4), retried,
                 said(u"a-2"_s, u"c-1"_s, MessageRole::assistant, u"Em junho [1]."_s, { { 1, u"p-9"_s } }) })));
+        f.answerCitedPassages();
         ConversationView& view = f.open(scale);
         MessageRow* row = rowsOf(view).last();
         const auto* failure = row->findChildren<TextBlock*>().value(1);
@@ -454,6 +457,7 @@ private Q_SLOTS:
         Chat f;
         f.hold(u"c-2"_s, Chat::exchanges(u"c-2"_s, 1));
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 2));
+        f.answerCitedPassages();
         ConversationView& view = f.open(scale);
         const qreal s = f.page->scale();
         f.service.route("GET", "/v1/conversations/c-2/messages", refusal(503, "em manutenção"));
