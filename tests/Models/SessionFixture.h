@@ -12,10 +12,13 @@
 #include "Testing/TaskRunner.h"
 #include "Testing/TelemetryTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace SessionFixture {
 
@@ -202,10 +205,28 @@ struct Fixture {
     // How the clients' job event streams connect.
     JobEventStreamOptions events = quickRetries();
 
-    // A session dropped at the end of a test calls off its background
-    // requests from the event loop: let that happen before the service
-    // closes their connections, which would report a second error to Qt.
-    ~Fixture() { QCoreApplication::processEvents(); }
+    // Every session this fixture opened: work still under way keeps a
+    // session alive after the test drops it, and it must not reach the
+    // fixture's service, folder or client provider once they are gone.
+    std::vector<std::weak_ptr<NotebookSession>> opened;
+
+    // As the model does when it goes, the fixture calls off the sessions it
+    // opened; their called-off requests then end from the event loop, before
+    // the service closes their connections (which would report a second
+    // error to Qt) and before the provider they call is gone.
+    ~Fixture()
+    {
+        for (const std::weak_ptr<NotebookSession>& session : opened) {
+            if (const auto live = session.lock())
+                live->callOff();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QCoreApplication::processEvents();
+        } while (std::any_of(opened.cbegin(), opened.cend(), [](const auto& session) { return !session.expired(); })
+            && clock.elapsed() < 2000);
+    }
 
     ClientProvider clients()
     {
@@ -219,7 +240,9 @@ struct Fixture {
 
     std::shared_ptr<NotebookSession> open()
     {
-        return std::make_shared<NotebookSession>(notebookID, archive, clients(), telemetry);
+        auto session = std::make_shared<NotebookSession>(notebookID, archive, clients(), telemetry);
+        opened.push_back(session);
+        return session;
     }
 
     // The analytics events sent after the opening, as "name" or
