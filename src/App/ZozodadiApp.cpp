@@ -19,6 +19,7 @@
 #include "Services/TokenKeychain.h"
 #include "Support/BundledFonts.h"
 #include "Support/Icons/IconArt.h"
+#include "Support/ImageFormats.h"
 #include "Support/MotionPreference.h"
 #include "Support/ReporterAssets.h"
 #include "Support/ReporterReview.h"
@@ -285,20 +286,26 @@ int run(int argc, char** argv)
 {
     const LaunchArguments launch = readLaunch(argc, argv);
     QApplication application(argc, argv);
+    ImageFormats::loadInBackground();
     describe(application);
     StartupMark::installIfAsked();
 
     AppDelegate delegate;
-    BundledFonts::registerFonts();
-
-    if (launch.mode == LaunchArguments::Mode::icons)
+    if (launch.mode == LaunchArguments::Mode::icons) {
+        BundledFonts::registerFonts();
         return renderIcons(launch.folder);
+    }
 
     Shell shell(launch, delegate);
     const std::optional<int> refused
         = launch.mode == LaunchArguments::Mode::normal ? prepareNormal(shell) : prepareSample(shell);
     if (refused)
         return *refused;
+    // After the model, which has asked the keyring for the access code: the
+    // keyring answers while the fonts are registered and the window is built.
+    // Nothing before this point draws text; if something did, the fonts would
+    // still be registered, file by file (see registerFonts).
+    BundledFonts::registerFonts();
     return showWindows(shell);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -100,6 +101,7 @@ ReporterPressStyle::ReporterPressStyle(QAbstractButton* button)
     , m_button(button)
     , m_drawnScale(designScale(button))
 {
+    button->installEventFilter(this);
 }
 
 qreal ReporterPressStyle::scale() const
@@ -113,12 +115,29 @@ QRectF ReporterPressStyle::boundingRectFor(const QRectF& rect) const
     return rect.adjusted(0, 0, 0, std::ceil(m_drawnScale));
 }
 
-void ReporterPressStyle::draw(QPainter* painter)
+bool ReporterPressStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    // A new bounding rectangle repaints the whole parent. Taken while the
+    // button is placed on the canvas, before it is drawn, that repaint is the
+    // frame about to be drawn anyway; taken in the middle of drawing, it
+    // would be a second frame of the whole face.
+    if (watched == m_button && (event->type() == QEvent::Resize || event->type() == QEvent::ParentChange))
+        followScale();
+    return QGraphicsEffect::eventFilter(watched, event);
+}
+
+void ReporterPressStyle::followScale()
 {
     if (const qreal now = scale(); now != m_drawnScale) {
         m_drawnScale = now;
         updateBoundingRect();
     }
+}
+
+void ReporterPressStyle::draw(QPainter* painter)
+{
+    // A scale that changed without the button being placed again.
+    followScale();
     drawPicture(painter);
     // The focus edge stays where the button is, pressed or not.
     if (FocusEdge::shows(m_button))

@@ -32,15 +32,18 @@ public:
 
 protected:
     void draw(QPainter* painter) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     qreal scale() const;
+    // Takes the canvas's scale now, and the bounding rectangle with it.
+    void followScale();
     void drawPicture(QPainter* painter);
 
     QPointer<QAbstractButton> m_button;
-    // The scale at the last drawing: the window asks for the bounding
-    // rectangle of every button beside each one it repaints, too often to
-    // look for the canvas each time.
+    // The scale the bounding rectangle was given for: the window asks for
+    // the bounding rectangle of every button beside each one it repaints,
+    // too often to look for the canvas each time.
     qreal m_drawnScale;
 };
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,6 +43,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::accent); }
+};
+
+// A canvas that counts the times it is painted whole.
+class CountingCanvas : public ReporterCanvas {
+public:
+    int wholePaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (event->region().contains(rect()))
+            ++wholePaints;
+        QPainter(this).fillRect(event->rect(), Theme::background);
+    }
 };
 
 enum class KeyState { Unlit, Lit, Pressed, LitPressed, Disabled };
@@ -330,6 +345,28 @@ private Q_SLOTS:
         pressed->setDown(false);
         QCOMPARE(
             ReviewGrab::grab(&stage, QStringLiteral("style-press-released")).pixelColor(cell.center()), Theme::accent);
+    }
+
+    // The feedback's room below the button follows the canvas's scale as the
+    // button is placed; were it taken while the button is drawn, the new
+    // room would repaint the whole canvas a second time after its first
+    // frame (the whole recorder face, at start-up).
+    void pressStyleLeavesOneFrame()
+    {
+        CountingCanvas canvas;
+        auto* button = new Swatch(&canvas);
+        ReporterPressStyle::apply(button);
+        reporterFrame(button, 200, 200, 300, 90);
+        canvas.resize(768, 512);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_COMPARE(canvas.wholePaints, 1);
+        QTest::qWait(300);
+        QCOMPARE(canvas.wholePaints, 1);
+        // A later change of scale is followed too, before anything is drawn:
+        // two pixels of room at twice the design size.
+        canvas.resize(3072, 2048);
+        QCOMPARE(button->graphicsEffect()->boundingRect().height(), button->height() + 2);
     }
 
     // A button with the press feedback shows no focus ring, whatever its
