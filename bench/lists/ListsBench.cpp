@@ -1,5 +1,7 @@
 // The main window's lists at a notebook's real sizes, with the model, the
-// fake service and the whole window running:
+// fake service and the whole window running, the window on a virtual X
+// display of the benchmark's own (Xvfb), so each frame timed is drawn and
+// sent to the display:
 //
 // - the first show of the FONTES page (a click on its key with the window on
 //   ROTEIRO) for 5 000 sources and 5 000 conversations against 50 + 50,
@@ -13,7 +15,7 @@
 // the medians are compared. The last line is the FONTES ratio (goal at most
 // 2); the keystroke's median has a goal of 16 ms, a frame.
 //
-// Run: build/bench/lists/ListsBench [rounds]
+// Run: build/bench/lists/ListsBench [rounds] (Xvfb must be installed)
 
 #include "Views/Window/AddLinkSheet.h"
 #include "Views/Window/ConversationsSection.h"
@@ -24,10 +26,14 @@
 #include "Views/Window/Row.h"
 #include "Views/Window/SourcesSection.h"
 
+#include "common/VirtualDisplay.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QUrlQuery>
@@ -294,7 +300,21 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a display of its own, as a window on a desktop is drawn and sent.
+    if (!BenchDisplay::available()) {
+        std::fprintf(stderr, "ListsBench: needs Xvfb\n");
+        return 1;
+    }
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString displayName = BenchDisplay::start(display);
+    if (displayName.isEmpty()) {
+        std::fprintf(stderr, "ListsBench: the virtual display did not start\n");
+        return 1;
+    }
+    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
+    qputenv("DISPLAY", displayName.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
     QLocale::setDefault(QLocale(u"pt_BR"_s));

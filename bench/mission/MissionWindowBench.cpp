@@ -1,18 +1,20 @@
 // A run of 2 000 steps takes one more event: the views that follow the run
 // (the mission window, the compact card and the production inspector with
-// its own card) take it and draw it, by their own updates, and then go on
-// drawing from their timers and animations (the log's glide to its end, the
-// card's rows moving, the pulse of a running step) until the next event.
-// Timed, for events that add a step and events that update the running one
-// in place:
+// its own card, each in a window of its own, side by side on a virtual X
+// display of the benchmark's own, Xvfb) take it and draw it, by their own
+// updates, and then go on drawing from their timers and animations (the
+// log's glide to its end, the card's rows moving, the pulse of a running
+// step) until the next event. A frame is drawn and sent to the display in
+// the turn of the event loop that paints it. Timed, for events that add a
+// step and events that update the running one in place:
 //   - every frame: the work of the main thread (its time on a processor, so
 //     neither its waits nor the rest of the machine count) from the end of
 //     one turn of the event loop that painted any of the three windows to
 //     the end of the next, the first after the event included (that one also
 //     carries reading and folding the event); the goal is 16 ms for each;
 //   - the wait for the event: from the moment the service sends it to the
-//     end of the first paint of the mission window after it, on the clock;
-//     the goal is 16 ms too.
+//     end of the first turn of the event loop that painted the mission window
+//     after it, on the clock; the goal is 16 ms too.
 // An event is as slow as the slower of its worst frame and its wait; the
 // last line gives the worst event as a share of 16 ms.
 //
@@ -20,6 +22,8 @@
 // event feed sends every event up to the 2 000th step in one piece, then one
 // event at a time. Waits run the event loop without sleeping between turns
 // (QTest's waits sleep 10 ms a turn, which would be timed too).
+//
+// Run: build/bench/mission/MissionWindowBench (Xvfb must be installed).
 
 #include "MissionScript.h"
 #include "Models/Step.h"
@@ -30,10 +34,15 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Shared/ViewFixture.h"
 
+#include "common/VirtualDisplay.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -59,6 +68,11 @@ bool runUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+bool exposed(const QWidget& widget)
+{
+    return widget.windowHandle() && widget.windowHandle()->isExposed();
 }
 
 // The main thread's time on a processor, in milliseconds: the work it did,
@@ -113,7 +127,21 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a display of its own, as windows on a desktop are drawn and sent.
+    if (!BenchDisplay::available()) {
+        std::fprintf(stderr, "MissionWindowBench: needs Xvfb\n");
+        return 1;
+    }
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString displayName = BenchDisplay::start(display);
+    if (displayName.isEmpty()) {
+        std::fprintf(stderr, "MissionWindowBench: the virtual display did not start\n");
+        return 1;
+    }
+    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
+    qputenv("DISPLAY", displayName.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
 
@@ -142,15 +170,21 @@ int main(int argc, char** argv)
     feed.keepOpen = true;
     f.service.route("GET", "/v1/jobs/job-1/events", feed);
 
-    // The three views that follow a run, each in a window of its own.
+    // The three views that follow a run, each in a window of its own, side
+    // by side on the screen (a second mission window opens beside them).
     MissionLogWindow::declare(f.environment());
     QWidget* window = f.windows.open(MissionLogWindow::windowID);
+    window->move(0, 0);
     InspectorView inspector(f.environment());
-    inspector.resize(420, 900);
+    inspector.setGeometry(1480, 0, 420, 900);
     inspector.show();
     CompactMissionPanel card(f.environment());
-    card.resize(340, 200);
+    card.setGeometry(0, 680, 340, 200);
     card.show();
+    if (!runUntil([&] { return exposed(*window) && exposed(inspector) && exposed(card); })) {
+        std::fprintf(stderr, "MissionWindowBench: the windows were not shown\n");
+        return 2;
+    }
     const std::shared_ptr<NotebookSession> session = f.model->session();
     QObject::connect(session.get(), &NotebookSession::missionChanged, &card, [&] { card.setRun(session->mission(), session->missionSummary()); });
 
@@ -180,13 +214,19 @@ int main(int argc, char** argv)
         return 2;
     std::printf("views following %lld events, %d steps\n", qlonglong(received()), steps);
     {
-        // For the record: a window opened on the run as it stands.
+        // For the record: a window opened on the run as it stands, to the end
+        // of the turn of the event loop that drew it on the display (the
+        // window draws nothing before the display has shown it).
         QElapsedTimer opening;
         opening.start();
         MissionLogWindow another(f.environment());
+        another.move(740, 0);
+        bool drawn = false;
+        PaintSeen seen([&](QWidget*) { drawn = true; });
+        seen.watch(&another);
         another.show();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        another.repaint();
+        if (!runUntil([&] { return drawn; }))
+            return 2;
         std::printf("opening a second window on it: %.1f ms\n", double(opening.nsecsElapsed()) / 1e6);
     }
     // That window's clean-up is not the next event's work: let it finish
@@ -203,6 +243,8 @@ int main(int argc, char** argv)
     double frameStart = threadMs();
     bool painted = false;
     bool waiting = false;
+    // The mission window has drawn the event; the wait ends with the turn.
+    bool waitDrawn = false;
     const auto closeEvent = [&] {
         if (sent < 0 || frames.isEmpty())
             return;
@@ -217,6 +259,10 @@ int main(int argc, char** argv)
             return;
         painted = false;
         const double now = threadMs();
+        if (waitDrawn) {
+            waitDrawn = false;
+            waits.ms.append(double(clock->nsecsElapsed()) / 1e6);
+        }
         if (measuring && sent >= 0) {
             frames.append(now - frameStart);
             ++framesTimed;
@@ -227,7 +273,7 @@ int main(int argc, char** argv)
         painted = true;
         if (waiting && clock && painter == window) {
             waiting = false;
-            waits.ms.append(double(clock->nsecsElapsed()) / 1e6);
+            waitDrawn = true;
         }
     });
     for (QWidget* each : { window, static_cast<QWidget*>(&inspector), static_cast<QWidget*>(&card) })

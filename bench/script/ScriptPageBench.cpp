@@ -1,8 +1,13 @@
-// The script page of a production read from its local copy, from the moment
-// the page is made to its first paint, for scripts of 20 and of 2 000 lines
-// (ten chapters each, lines of two sentences, every fifth citing passages).
-// Each size is opened ten times; the median is reported, and the ratio of
-// the long script's to the short one's, whose goal is at most 3.
+// The script page of a production read from its local copy, in a window on
+// a virtual X display of the benchmark's own (Xvfb), from the moment the
+// page is made to the end of the turn of the event loop that first painted
+// its script (the frame drawn and sent to the display), for scripts of 20
+// and of 2 000 lines (ten chapters each, lines of two sentences, every fifth
+// citing passages). Each size is opened ten times; the median is reported,
+// and the ratio of the long script's to the short one's, whose goal is at
+// most 3.
+//
+// Run: build/bench/script/ScriptPageBench (Xvfb must be installed).
 
 #include "Support/BundledFonts.h"
 #include "Views/Pages/ProductionView.h"
@@ -10,8 +15,14 @@
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/ReporterCanvas.h"
 
+#include "common/VirtualDisplay.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -50,22 +61,35 @@ ProductionDetail script(int lines)
     return made;
 }
 
-// Waits for the first paint of `widget`.
-class FirstPaint : public QObject {
+// Notes the time on `clock` at the end of the turn of the event loop that
+// first painted `widget`: a zero timer queued from that paint runs once the
+// turn, the frame sent to the display included, is over.
+class FirstFrame : public QObject {
 public:
-    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
-    bool painted = false;
+    FirstFrame(QWidget* widget, const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+        widget->installEventFilter(this);
+    }
+    std::optional<double> ms;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted = true;
+        if (event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] { ms = double(m_clock.nsecsElapsed()) / 1e6; });
+        }
         return false;
     }
+
+private:
+    const QElapsedTimer& m_clock;
+    bool m_queued = false;
 };
 
-// Milliseconds from making the page to the first paint of its script.
+// Milliseconds from making the page to its script's first frame on the
+// display; negative when the window was not shown.
 double firstPaint(const ViewEnvironment& environment, const std::shared_ptr<NotebookSession>& session)
 {
     ReporterCanvas canvas;
@@ -76,16 +100,18 @@ double firstPaint(const ViewEnvironment& environment, const std::shared_ptr<Note
     auto* fill = new QVBoxLayout(paper);
     fill->setContentsMargins(0, 0, 0, 0);
     canvas.show();
+    if (!QTest::qWaitForWindowExposed(&canvas))
+        return -1;
     QCoreApplication::processEvents();
 
     QElapsedTimer clock;
     clock.start();
     auto* page = new ProductionView(environment, session, paper);
     fill->addWidget(page);
-    FirstPaint watch(page->script()->parentWidget());
-    while (!watch.painted)
+    FirstFrame watch(page->script()->parentWidget(), clock);
+    while (!watch.ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+    const double elapsed = *watch.ms;
     delete page;
     QCoreApplication::processEvents();
     return elapsed;
@@ -114,6 +140,10 @@ double measure(int lines)
     firstPaint(f.environment(), session); // warms the faces and the symbols
     for (int i = 0; i < rounds; ++i)
         times << firstPaint(f.environment(), session);
+    if (std::any_of(times.cbegin(), times.cend(), [](double ms) { return ms < 0; })) {
+        std::fprintf(stderr, "the window was not shown\n");
+        return -1;
+    }
     return median(times);
 }
 
@@ -121,12 +151,28 @@ double measure(int lines)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a display of its own, as a window on a desktop is drawn and sent.
+    if (!BenchDisplay::available()) {
+        std::fprintf(stderr, "ScriptPageBench: needs Xvfb\n");
+        return 1;
+    }
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString displayName = BenchDisplay::start(display);
+    if (displayName.isEmpty()) {
+        std::fprintf(stderr, "ScriptPageBench: the virtual display did not start\n");
+        return 1;
+    }
+    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
+    qputenv("DISPLAY", displayName.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
     const double few = measure(20);
     const double many = measure(2000);
-    std::printf("script page, first paint (median of %d):\n", rounds);
+    if (few < 0 || many < 0)
+        return 2;
+    std::printf("script page, to its first frame drawn (median of %d):\n", rounds);
     std::printf("  20 lines:    %7.2f ms\n", few);
     std::printf("  2000 lines:  %7.2f ms\n", many);
     std::printf("  ratio:       %7.2f (goal <= 3)\n", many / few);
