@@ -46,8 +46,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -355,20 +353,9 @@ int stayOpen(int bytes, int seconds)
 int main(int argc, char** argv)
 {
     // On a display of its own, as a window on a desktop is drawn and sent.
-    if (!BenchDisplay::available()) {
-        std::fprintf(stderr, "LongAnswerBench: needs Xvfb\n");
+    const BenchDisplay::Own display("LongAnswerBench");
+    if (!display.ready())
         return 1;
-    }
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString displayName = BenchDisplay::start(display);
-    if (displayName.isEmpty()) {
-        std::fprintf(stderr, "LongAnswerBench: the virtual display did not start\n");
-        return 1;
-    }
-    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
-    qputenv("DISPLAY", displayName.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
     const QStringList arguments = QCoreApplication::arguments();

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <cstdio>
 
 namespace BenchDisplay {
 
@@ -51,5 +52,42 @@ inline void stop(QProcess& server)
     server.terminate();
     server.waitForFinished(5000);
 }
+
+// A display of the benchmark's own for its windows, made before its
+// QApplication and gone after it: DISPLAY and the platform plugin point at
+// it. When Xvfb is missing or the display does not start, it says so on
+// stderr under the benchmark's name and is not ready.
+class Own {
+public:
+    explicit Own(const char* benchmark, const QString& size = QStringLiteral("1920x1200"))
+    {
+        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!available()) {
+            std::fprintf(stderr, "%s: needs Xvfb\n", benchmark);
+            return;
+        }
+        const QString name = start(m_server, size);
+        if (name.isEmpty()) {
+            std::fprintf(stderr, "%s: the virtual display did not start\n", benchmark);
+            return;
+        }
+        m_ready = true;
+        qputenv("DISPLAY", name.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    ~Own()
+    {
+        if (m_ready)
+            stop(m_server);
+    }
+    Own(const Own&) = delete;
+    Own& operator=(const Own&) = delete;
+
+    bool ready() const { return m_ready; }
+
+private:
+    QProcess m_server;
+    bool m_ready = false;
+};
 
 } // namespace BenchDisplay

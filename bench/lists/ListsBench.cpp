@@ -32,8 +32,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QUrlQuery>
@@ -301,20 +299,9 @@ private:
 int main(int argc, char** argv)
 {
     // On a display of its own, as a window on a desktop is drawn and sent.
-    if (!BenchDisplay::available()) {
-        std::fprintf(stderr, "ListsBench: needs Xvfb\n");
+    const BenchDisplay::Own display("ListsBench");
+    if (!display.ready())
         return 1;
-    }
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString displayName = BenchDisplay::start(display);
-    if (displayName.isEmpty()) {
-        std::fprintf(stderr, "ListsBench: the virtual display did not start\n");
-        return 1;
-    }
-    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
-    qputenv("DISPLAY", displayName.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
     QLocale::setDefault(QLocale(u"pt_BR"_s));

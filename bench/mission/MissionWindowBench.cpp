@@ -40,8 +40,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -128,20 +126,9 @@ struct Figures {
 int main(int argc, char** argv)
 {
     // On a display of its own, as windows on a desktop are drawn and sent.
-    if (!BenchDisplay::available()) {
-        std::fprintf(stderr, "MissionWindowBench: needs Xvfb\n");
+    const BenchDisplay::Own display("MissionWindowBench");
+    if (!display.ready())
         return 1;
-    }
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString displayName = BenchDisplay::start(display);
-    if (displayName.isEmpty()) {
-        std::fprintf(stderr, "MissionWindowBench: the virtual display did not start\n");
-        return 1;
-    }
-    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
-    qputenv("DISPLAY", displayName.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
 

@@ -19,8 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,20 +150,9 @@ double measure(int lines)
 int main(int argc, char** argv)
 {
     // On a display of its own, as a window on a desktop is drawn and sent.
-    if (!BenchDisplay::available()) {
-        std::fprintf(stderr, "ScriptPageBench: needs Xvfb\n");
+    const BenchDisplay::Own display("ScriptPageBench");
+    if (!display.ready())
         return 1;
-    }
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString displayName = BenchDisplay::start(display);
-    if (displayName.isEmpty()) {
-        std::fprintf(stderr, "ScriptPageBench: the virtual display did not start\n");
-        return 1;
-    }
-    const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
-    qputenv("DISPLAY", displayName.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     BundledFonts::registerFonts();
     const double few = measure(20);
