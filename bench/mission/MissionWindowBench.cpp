@@ -298,7 +298,9 @@ int main(int argc, char** argv)
     const double worst = *std::max_element(all.cbegin(), all.cend());
     std::printf("worst event %.2f ms against a frame of %.0f ms\n", worst, frameMs);
     std::printf("ratio %.2f (goal at most 1)\n", worst / frameMs);
-    f.service.dropConnections();
+    // The run ends before the windows and the service go: a dropped feed
+    // would be resumed, so the service stops, and the feed's retries end.
+    f.service.stop();
     runUntil([&] { return session->mission()->error.has_value(); });
     return worst < frameMs ? 0 : 1;
 }
