@@ -54,7 +54,9 @@ NotebookSession::~NotebookSession() = default;
 
 bool NotebookSession::live(const QPointer<NotebookSession>& session)
 {
-    return session && !session->m_calledOff;
+    // Read once: the guard and the use see the same object.
+    const NotebookSession* held = session.data();
+    return held && !held->m_calledOff;
 }
 
 std::shared_ptr<NotebookSession> NotebookSession::hold()

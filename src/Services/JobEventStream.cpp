@@ -145,22 +145,24 @@ bool JobEventStream::checkAnswer()
 
 void JobEventStream::readAvailable()
 {
-    if (!checkAnswer() || !m_reply->isOpen())
+    // An answer that fails its check drops the connection; one that passes
+    // leaves this reply in place.
+    QNetworkReply* reply = m_reply.data();
+    if (!reply || !checkAnswer() || !reply->isOpen())
         return;
     // Qt applies the read buffer's bound from its own thread, a moment after
     // the connection opened: a feed that sends fast enough meanwhile gets
     // past it, and Qt then keeps reading far ahead. Far more than the bound
     // waiting here shows it: the connection is dropped before Qt reads
     // further. (A body Qt decompresses may rightly grow past the bound.)
-    if (!m_reply->isFinished() && NetworkExchange::arrivesUnchanged(*m_reply)
-        && m_reply->bytesAvailable() > 2 * readBufferBytes) {
+    if (!reply->isFinished() && NetworkExchange::arrivesUnchanged(*reply)
+        && reply->bytesAvailable() > 2 * readBufferBytes) {
         qCDebug(serviceLog, "job %s: %lld bytes read ahead of the stream", qUtf8Printable(m_jobID),
-            static_cast<long long>(m_reply->bytesAvailable()));
+            static_cast<long long>(reply->bytesAvailable()));
         // The events within the bound are taken first: a feed that is only
         // fast (on a busy machine Qt reads ahead of any feed that sends
         // quickly) goes on after the last of them, its attempt counting as
         // progress, while one that makes none is given up as any other.
-        QNetworkReply* reply = m_reply.data();
         const QByteArray bytes = reply->read(readBufferBytes);
         m_received += bytes.size();
         consume(bytes);
@@ -169,7 +171,7 @@ void JobEventStream::readAvailable()
         connectionFailed(lineTooLong());
         return;
     }
-    const QByteArray bytes = m_reply->readAll();
+    const QByteArray bytes = reply->readAll();
     m_received += bytes.size();
     consume(bytes);
 }

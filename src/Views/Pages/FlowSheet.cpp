@@ -108,15 +108,16 @@ private:
         // expression twice.
         QFuture<QImage> drawing = QtConcurrent::run([document, pixels] { return SafeSvg::picture(*document, pixels); });
         QImage picture = co_await drawing;
-        if (!self)
+        Diagram* diagram = self.data();
+        if (!diagram)
             co_return;
-        Drawn& drawn = self->m_drawn[document.get()];
+        Drawn& drawn = diagram->m_drawn[document.get()];
         // A picture of a size no longer shown is dropped.
         if (drawn.pixels != pixels)
             co_return;
         drawn.picture = std::move(picture);
-        if (document == self->m_document)
-            self->update();
+        if (document == diagram->m_document)
+            diagram->update();
     }
 
     std::shared_ptr<const SafeSvg::Document> m_document;

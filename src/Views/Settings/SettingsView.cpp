@@ -329,13 +329,15 @@ void SettingsView::syncFoot()
         delete item;
     }
     switch (wanted) {
-    case Foot::keySection:
-        m_keySection = new ElevenLabsSettings(m_model);
-        takeReturnIn(m_keySection->keyField());
+    case Foot::keySection: {
+        auto* keySection = new ElevenLabsSettings(m_model);
+        m_keySection = keySection;
+        takeReturnIn(keySection->keyField());
         m_footLayout->setContentsMargins(padding, 0, padding, padding);
-        m_footLayout->addWidget(m_keySection);
-        ReporterButtonStyle::applyWhereUnstyled(m_keySection);
+        m_footLayout->addWidget(keySection);
+        ReporterButtonStyle::applyWhereUnstyled(keySection);
         break;
+    }
     case Foot::hostedNote:
         m_hostedNote = plainLabel(SettingsRules::hostedNote(), Theme::inkDim, Theme::text(12), true);
         m_footLayout->setContentsMargins(padding, padding, padding, padding);

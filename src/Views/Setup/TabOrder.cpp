@@ -50,8 +50,9 @@ void returnFocusOnClose(QDialog* sheet)
     QWidget* under = sheet->parentWidget();
     const QPointer<QWidget> back = under ? under->window()->focusWidget() : nullptr;
     QObject::connect(sheet, &QDialog::finished, sheet, [back] {
-        if (back && back->isVisible() && back->isEnabled())
-            back->setFocus(Qt::OtherFocusReason);
+        QWidget* widget = back.data();
+        if (widget && widget->isVisible() && widget->isEnabled())
+            widget->setFocus(Qt::OtherFocusReason);
     });
 }
 

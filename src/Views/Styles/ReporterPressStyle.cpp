@@ -140,8 +140,9 @@ void ReporterPressStyle::draw(QPainter* painter)
     followScale();
     drawPicture(painter);
     // The focus edge stays where the button is, pressed or not.
-    if (FocusEdge::shows(m_button))
-        FocusEdge::paint(*painter, QRectF(m_button->rect()), scale());
+    const QAbstractButton* button = m_button.data();
+    if (button && FocusEdge::shows(button))
+        FocusEdge::paint(*painter, QRectF(button->rect()), scale());
 }
 
 void ReporterPressStyle::drawPicture(QPainter* painter)

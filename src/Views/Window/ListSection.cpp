@@ -75,13 +75,14 @@ LazyRows* ListSection::makeRows(const QString& name, LazyRows::Make make, LazyRo
 LazyRows* ListSection::listAtFocus()
 {
     const std::shared_ptr<NotebookSession> current = session();
-    if (!current || !m_rows || !m_rows->isVisibleTo(this))
+    LazyRows* rows = m_rows.data();
+    if (!current || !rows || !rows->isVisibleTo(this))
         return nullptr;
     const NotebookFocus focus = current->focus();
-    for (qsizetype index = 0; index < m_rows->count(); ++index) {
+    for (qsizetype index = 0; index < rows->count(); ++index) {
         if (focusOf(index) == focus) {
-            m_rows->setCurrent(index);
-            return m_rows;
+            rows->setCurrent(index);
+            return rows;
         }
     }
     return nullptr;

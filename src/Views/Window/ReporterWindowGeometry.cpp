@@ -60,7 +60,7 @@ bool ReporterWindowGeometry::eventFilter(QObject* watched, QEvent* event)
             m_settle.start();
             break;
         case QEvent::WindowStateChange:
-            if (!mayFit())
+            if (!fittable())
                 m_settle.stop();
             break;
         default:
@@ -70,17 +70,21 @@ bool ReporterWindowGeometry::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool ReporterWindowGeometry::mayFit() const
+QWidget* ReporterWindowGeometry::fittable() const
 {
-    return m_window && m_window->isVisible()
-        && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    QWidget* window = m_window.data();
+    if (!window || !window->isVisible()
+        || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return nullptr;
+    return window;
 }
 
 void ReporterWindowGeometry::fit()
 {
-    if (!mayFit())
+    QWidget* window = fittable();
+    if (!window)
         return;
-    const QSize size = m_window->size();
+    const QSize size = window->size();
     if (m_asked) {
         // The window manager's answer to the last fit: kept, whatever it is.
         m_answer = size;
@@ -91,7 +95,8 @@ void ReporterWindowGeometry::fit()
         return;
     m_answer.reset();
     // What the window holds besides the face (a menu bar) keeps its size.
-    const QSize content = m_content ? m_content->size() : size;
+    const QWidget* face = m_content.data();
+    const QSize content = face ? face->size() : size;
     const std::optional<QSize> fit = fitted(QSizeF(content));
     if (!fit)
         return;
@@ -99,7 +104,7 @@ void ReporterWindowGeometry::fit()
     if (target == size)
         return;
     m_asked = target;
-    m_window->resize(target);
+    window->resize(target);
     // A window manager may keep the size as it was: then no resize follows,
     // and the size as it stands is its answer.
     m_settle.start();

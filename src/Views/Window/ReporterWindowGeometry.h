@@ -47,7 +47,9 @@ protected:
 
 private:
     ReporterWindowGeometry(QWidget* window, QWidget* content);
-    bool mayFit() const;
+    // The window when it is shown in a state of its own size (not
+    // maximised, full screen or minimised), else null.
+    QWidget* fittable() const;
     void fit();
 
     QPointer<QWidget> m_window;
