@@ -245,8 +245,9 @@ private:
     // A change the session made to the conversation list itself: a
     // conversation merged from a chat answer, or one deleted.
     struct ConversationEdit {
-        std::optional<Conversation> merged;
-        QString removedID;
+        // One of the two: the other stays empty.
+        std::optional<Conversation> merged {};
+        QString removedID {};
         // In the order the session made them.
         quint64 number = 0;
     };

@@ -432,8 +432,8 @@ void MessageRow::makeChips(Reach reach)
         const QRect shown = m_shownArea->translated(-area);
         if (shown.isEmpty())
             return QRect();
-        const int reach = qRound(screens * shown.height());
-        return shown.adjusted(0, -reach, 0, reach);
+        const int margin = qRound(screens * shown.height());
+        return shown.adjusted(0, -margin, 0, margin);
     };
     const QRect near = around(reach == Reach::sight ? 0 : 0.5), kept = around(1);
     qsizetype focused = -1;
