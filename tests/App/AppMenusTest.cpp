@@ -7,6 +7,7 @@
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/NewProductionSheet.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Shared/Wordmark.h"
@@ -34,11 +35,6 @@ using Zozodadi::RootView;
 using Zozodadi::SettingsView;
 
 namespace {
-
-bool shown(const QWidget* window)
-{
-    return window && window->isVisible();
-}
 
 QString toText(const QRect& rect)
 {
@@ -181,14 +177,14 @@ private Q_SLOTS:
         auto* root = qobject_cast<RootView*>(window.content());
         QVERIFY(root);
         QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(shown(root->newProductionSheet()));
+        QTRY_VERIFY(madeAndShown(root->newProductionSheet()));
         QWidget* sheet = root->newProductionSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
 
         QTest::keyClick(sheet, Qt::Key_Comma, Qt::ControlModifier);
-        QTRY_VERIFY(shown(settings));
+        QTRY_VERIFY(madeAndShown(settings));
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowActive(settings));
         QTest::keyClick(settings, Qt::Key_O, Qt::ControlModifier);

@@ -459,7 +459,10 @@ private Q_SLOTS:
         loadReady(QStringLiteral("prod_1"));
         QPointer<FakePlatformPlayer> finished = &m_script.last();
         m_player->play();
-        finished->reachEnd();
+        FakePlatformPlayer* playing = finished.data();
+        if (!playing)
+            QFAIL("the player let go of its pass as it started playing");
+        playing->reachEnd();
         QTRY_VERIFY(!m_player->isPlaying());
         if (seekTo >= 0)
             m_player->seek(seekTo);
@@ -468,17 +471,23 @@ private Q_SLOTS:
         QVERIFY(m_player->isPlaying());
         QCOMPARE(m_player->time(), std::max(seekTo, 0.0));
         QCOMPARE(m_player->transportTime(), std::max(seekTo, 0.0));
-        QVERIFY(finished.isNull() || finished->plays() == 1);
+        const FakePlatformPlayer* ended = finished.data();
+        QVERIFY(!ended || ended->plays() == 1);
         if (pauseWhileOpening)
             m_player->pause();
         QCOMPARE(m_script.made.size(), 2);
         // A pass that does not play is dropped once its open ends.
         const QPointer<FakePlatformPlayer> opening = m_script.made.last();
-        QTRY_VERIFY(opening.isNull() || opening->status() != PlatformPlayer::Status::Opening);
+        const auto opened = [&opening] {
+            const FakePlatformPlayer* pass = opening.data();
+            return !pass || pass->status() != PlatformPlayer::Status::Opening;
+        };
+        QTRY_VERIFY(opened());
         QCOMPARE(m_player->error(), error);
         if (startsAt < 0) {
             QVERIFY(!m_player->isPlaying());
-            QVERIFY(opening.isNull() || opening->plays() == 0);
+            const FakePlatformPlayer* dropped = opening.data();
+            QVERIFY(!dropped || dropped->plays() == 0);
             return;
         }
         FakePlatformPlayer& pass = m_script.last();

@@ -7,6 +7,7 @@
 #include "Testing/FakeService.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Shared/FlowLayout.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/PaneTesting.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/ReporterCanvas.h"
@@ -647,7 +648,7 @@ private Q_SLOTS:
 
         first->setFocus(Qt::TabFocusReason);
         QTest::keyClick(first, Qt::Key_Return);
-        QTRY_VERIFY(first->popover() && first->popover()->isVisible());
+        QTRY_VERIFY(madeAndShown(first->popover()));
         auto* text = qobject_cast<QTextEdit*>(QApplication::focusWidget());
         QVERIFY(text && first->popover()->isAncestorOf(text));
         QCOMPARE(heard.of(QAccessible::Focus).size(), 1);
@@ -661,12 +662,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!first->popover());
         QCOMPARE(QApplication::focusWidget(), second);
         QTest::keyClick(second, Qt::Key_Return);
-        QTRY_VERIFY(second->popover() && second->popover()->isVisible());
+        QTRY_VERIFY(madeAndShown(second->popover()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QTRY_VERIFY(!second->popover());
         QCOMPARE(QApplication::focusWidget(), first);
         QTest::keyClick(first, Qt::Key_Return);
-        QTRY_VERIFY(first->popover() && first->popover()->isVisible());
+        QTRY_VERIFY(madeAndShown(first->popover()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!first->popover());
         QCOMPARE(QApplication::focusWidget(), first);
@@ -679,7 +680,7 @@ private Q_SLOTS:
         heard.clear();
         third->setFocus(Qt::TabFocusReason);
         QTest::keyClick(third, Qt::Key_Return);
-        QTRY_VERIFY(third->popover() && third->popover()->isVisible());
+        QTRY_VERIFY(madeAndShown(third->popover()));
         QVERIFY(!third->popover()->findChild<QTextEdit*>());
         heard.clear();
         desk.answer(2);

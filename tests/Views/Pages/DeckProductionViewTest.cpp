@@ -11,6 +11,7 @@
 #include "Views/Pages/NotebookPaneFixture.h"
 #include "Views/Pages/ProductionView.h"
 #include "Views/Shared/LazyColumn.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
@@ -363,7 +364,7 @@ private Q_SLOTS:
         DeckPage listed(f, deckDetail());
         PaneTesting::click(listed.view->actions());
         QVERIFY(choose(listed.view->actions()->menu(), u"Ver fluxo"_s));
-        QTRY_VERIFY(listed.view->flowSheet() && listed.view->flowSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(listed.view->flowSheet()));
         listed.view->flowSheet()->close();
         PaneTesting::click(listed.view->actions());
         QVERIFY(choose(listed.view->actions()->menu(), u"Apagar produção"_s));

@@ -3,6 +3,7 @@
 #include "Views/Pages/FlowSheet.h"
 #include "Views/Pages/NotebookPaneFixture.h"
 #include "Views/Pages/ProductionView.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterCapStyle.h"
@@ -87,7 +88,7 @@ class FlowSheetTest : public QObject {
         PaneTesting::click(page->actions());
         if (!choose(page->actions()->menu(), u"Ver fluxo da missão"_s))
             return nullptr;
-        if (!QTest::qWaitFor([page] { return page->flowSheet() && page->flowSheet()->isVisible(); }))
+        if (!QTest::qWaitFor([page] { return madeAndShown(page->flowSheet()); }))
             return nullptr;
         return page->flowSheet();
     }

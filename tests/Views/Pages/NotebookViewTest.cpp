@@ -6,6 +6,7 @@
 #include "Views/Pages/SourceDetailView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/EmptyState.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 
 #include <QJsonDocument>
@@ -122,7 +123,7 @@ private Q_SLOTS:
         NotebookView& view = f.show();
         NoNotebookState* state = firstRun(view);
         PaneTesting::click(state->action());
-        QTRY_VERIFY(state->sheet() && state->sheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(state->sheet()));
         QPointer<NewNotebookSheet> sheet = state->sheet();
         QVERIFY(sheet->isModal());
         QCOMPARE(sheet->nameField()->placeholderText(), u"Nome do caderno"_s);
@@ -174,7 +175,7 @@ private Q_SLOTS:
         NotebookView& view = f.show();
         NoNotebookState* state = firstRun(view);
         PaneTesting::click(state->action());
-        QTRY_VERIFY(state->sheet() && state->sheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(state->sheet()));
         NewNotebookSheet* sheet = state->sheet();
         type(sheet->nameField(), u"Aula"_s);
         PaneTesting::click(sheet->createButton());
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
         QTRY_VERIFY(!closing);
         PaneTesting::click(state->action());
-        QTRY_VERIFY(state->sheet() && state->sheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(state->sheet()));
         QCOMPARE(state->sheet()->nameField()->text(), QString());
         // The error of the model stays until the next attempt clears it.
         QVERIFY(state->sheet()->errorLine()->isVisible());

@@ -210,12 +210,14 @@ private Q_SLOTS:
         ViewsFixture f;
         connectWith(f, keyFrom(u"app"_s));
         Settings s(f);
-        QVERIFY(s.keys());
+        const ElevenLabsSettings* keys = s.keys();
+        if (!keys)
+            QFAIL("the key section is not shown");
         const struct {
             QLineEdit* field;
             QString name;
         } fields[] = { { s.view->addressField(), u"Endereço do serviço"_s },
-            { s.view->codeField(), u"Código de acesso"_s }, { s.keys()->keyField(), u"Chave da ElevenLabs"_s } };
+            { s.view->codeField(), u"Código de acesso"_s }, { keys->keyField(), u"Chave da ElevenLabs"_s } };
         for (const auto& each : fields) {
             QAccessibleInterface* field = QAccessible::queryAccessibleInterface(each.field);
             QCOMPARE(field->text(QAccessible::Name), each.name);

@@ -23,6 +23,7 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/VoicesSheet.h"
 #include "Views/Shared/Announcer.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/PressButton.h"
 #include "Views/Window/AddLinkSheet.h"
@@ -943,7 +944,7 @@ private Q_SLOTS:
         sources->addButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(sources->addButton(), Qt::Key_Return);
         QVERIFY(choose(openMenu(), SourcesSection::linkItem));
-        QTRY_VERIFY(sources->linkSheet() && sources->linkSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(sources->linkSheet()));
         AddLinkSheet* sheet = sources->linkSheet();
         QTRY_COMPARE(QApplication::focusWidget(), sheet->field());
         QTest::keyClicks(sheet->field(), link.origin);
@@ -982,7 +983,7 @@ private Q_SLOTS:
         QAbstractButton* start = root.tools()->newProductionButton();
         start->setFocus(Qt::TabFocusReason);
         QTest::keyClick(start, Qt::Key_Return);
-        QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
         NewProductionSheet* sheet = root.newProductionSheet();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         InspectorView* inspector = sheet->inspector();
@@ -1070,7 +1071,7 @@ private Q_SLOTS:
         RootView& root = *w.root;
         root.tools()->newProductionButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(root.tools()->newProductionButton(), Qt::Key_Return);
-        QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
         NewProductionSheet* production = root.newProductionSheet();
         QVERIFY(QTest::qWaitForWindowActive(production));
         ProductionForm* form = production->inspector()->form();
@@ -1078,7 +1079,7 @@ private Q_SLOTS:
         QCOMPARE(spoken(manage), u"Gerenciar"_s);
         manage->setFocus(Qt::TabFocusReason);
         QTest::keyClick(manage, Qt::Key_Return);
-        QTRY_VERIFY(form->voicesSheet() && form->voicesSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(form->voicesSheet()));
         VoicesSheet* sheet = form->voicesSheet();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
 

@@ -8,6 +8,7 @@
 #include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Styles/MenuLook.h"
 #include "Views/Styles/PopupCorners.h"
 #include "Views/Window/AddLinkSheet.h"
@@ -336,7 +337,7 @@ private Q_SLOTS:
         grab(u"sem-caderno"_s);
         w.click(root.picker());
         QVERIFY(choose(openMenu(), u"Novo caderno…"_s));
-        QTRY_VERIFY(root.picker()->sheet() && root.picker()->sheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(root.picker()->sheet()));
         settle(200);
         ReviewGrab::grab(root.picker()->sheet(), u"main-window-new-notebook-"_s + suffix);
         root.picker()->sheet()->reject();
@@ -582,7 +583,7 @@ private Q_SLOTS:
         QVERIFY(root.tools()->newProductionButton()->isEnabled());
         QCOMPARE(root.tools()->newProductionButton()->toolTip(), u"Nova produção"_s);
         QTest::keyClick(&root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
         NewProductionSheet* sheet = root.newProductionSheet();
         QCOMPARE(sheet->QWidget::size(), QSize(540, 750));
         QCOMPARE(sheet->heading()->text(), u"Nova produção"_s);
@@ -594,7 +595,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!root.newProductionSheet());
 
         w.click(root.tools()->newProductionButton());
-        QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
+        QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
         QVERIFY(root.newProductionSheet()->inspector() != first.data());
         QCOMPARE(root.newProductionSheet()->inspector()->selectedFormat(), FormatKind::podcast);
         ProductionTesting::click(root.newProductionSheet()->closeButton());
@@ -805,7 +806,7 @@ private Q_SLOTS:
             w.panels.saveAnswers = { u"/proc/roteiro%1.md"_s.arg(attempt) };
             w.click(root.tools()->exportButton());
             QVERIFY(choose(openMenu(), u"Roteiro com fontes (.md)…"_s));
-            QTRY_VERIFY(root.exportAlert() && root.exportAlert()->isVisible());
+            QTRY_VERIFY(madeAndShown(root.exportAlert()));
             QMessageBox* alert = root.exportAlert();
             QCOMPARE(alert->text(), u"Não foi possível exportar"_s);
             QVERIFY2(alert->informativeText().contains(u"roteiro%1.md"_s.arg(attempt)),
@@ -1071,7 +1072,7 @@ private Q_SLOTS:
             QMenu* menu = openMenu();
             QVERIFY(menu);
             QVERIFY(choose(menu, u"Apagar caderno…"_s));
-            QTRY_VERIFY(root.picker()->confirmation() && root.picker()->confirmation()->isVisible());
+            QTRY_VERIFY(madeAndShown(root.picker()->confirmation()));
         };
         const auto answer = [&](const QString& key) {
             ProductionTesting::click(ProductionTesting::button<QPushButton>(root.picker()->confirmation(), key));
