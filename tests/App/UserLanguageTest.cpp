@@ -126,7 +126,8 @@ private Q_SLOTS:
                 read.fileType = dialog.findChild<QLabel*>(u"fileTypeLabel"_s)->text();
                 auto* files = dialog.findChild<QFileSystemModel*>();
                 const auto folderType = [&] { return files->index(folder).siblingAtColumn(2).data().toString(); };
-                QTest::qWaitFor([&] { return !folderType().isEmpty(); }, 5000);
+                QVERIFY2(QTest::qWaitFor([&] { return !folderType().isEmpty(); }, 5000),
+                    "the panel never named the type of a folder");
                 read.folderType = folderType();
                 seen = read;
             });
@@ -169,7 +170,8 @@ private Q_SLOTS:
                 auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
                 name->setText(u"Peça.m4a"_s);
                 QTest::keyClick(name, Qt::Key_Return);
-                QTest::qWaitFor([&] { return !question.isEmpty(); }, 5000);
+                QVERIFY2(QTest::qWaitFor([&] { return !question.isEmpty(); }, 5000),
+                    "the panel asked nothing before replacing a file that exists");
             });
         QCOMPARE(chosen, std::nullopt);
         QCOMPARE(question, u"Peça.m4a já existe.\nDeseja substituí-lo?"_s);

@@ -567,8 +567,8 @@ private Q_SLOTS:
             });
         }
         watching << connect(&model, &AppModel::tokenLoaded, this, [&] {
-            for (const QMetaObject::Connection& connection : std::as_const(watching))
-                disconnect(connection);
+            for (const QMetaObject::Connection& watch : std::as_const(watching))
+                disconnect(watch);
         });
 
         QVERIFY(model.awaitsToken());

@@ -139,9 +139,9 @@ public:
         TokenLookup answer = m_answer;
         co_return answer;
     }
-    bool write(const QString& token) override
+    bool write(const QString& saved) override
     {
-        m_answer = token.isEmpty() ? TokenLookup::absent() : TokenLookup::found(token);
+        m_answer = saved.isEmpty() ? TokenLookup::absent() : TokenLookup::found(saved);
         return true;
     }
 

@@ -762,9 +762,9 @@ private Q_SLOTS:
         StallWatch stalls;
         QThread* resumedOn = nullptr;
         const auto reading = [&]() -> QCoro::Task<QList<Source>> {
-            QList<Source> sources = co_await client.sources(QStringLiteral("nb-1"));
+            QList<Source> listed = co_await client.sources(QStringLiteral("nb-1"));
             resumedOn = QThread::currentThread();
-            co_return sources;
+            co_return listed;
         };
         const QList<Source> read = runTask(reading());
         const qint64 longest = stalls.longest();

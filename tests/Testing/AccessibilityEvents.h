@@ -14,10 +14,10 @@ public:
         QAccessible::Event type = QAccessible::InvalidEvent;
         QPointer<QObject> object;
         QAccessible::Role role = QAccessible::NoRole;
-        QString name;
-        QString description;
+        QString name {};
+        QString description {};
         // The value a value change carries.
-        QVariant value;
+        QVariant value {};
         // Whether the element has a value interface: the desktop's bridge
         // passes a value change on only then.
         bool hasValue = false;

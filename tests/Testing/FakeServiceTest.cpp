@@ -28,10 +28,13 @@ public:
         m_socket.connectToHost(QHostAddress::LocalHost, service.port());
         m_socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     }
-    // Everything the service sent, once it has closed the connection.
+    // Everything the service sent, once it has closed the connection; a
+    // connection still open after a while reads as such, which matches no
+    // answer the tests expect.
     QByteArray answer()
     {
-        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 3000))
+            return "the service left the connection open, after: " + m_socket.readAll();
         return m_socket.readAll();
     }
 

@@ -84,12 +84,12 @@ struct Chat : ViewsFixture {
     // a grab (a test routes the ones it holds or fails after this).
     void answerCitedPassages()
     {
-        qint64 page = 1;
+        qint64 passagePage = 1;
         for (const QList<Message>& messages : std::as_const(stored)) {
             for (const Message& message : messages) {
                 for (const Citation& citation : message.citations) {
                     service.route("GET", "/v1/passages/" + citation.passageId.toUtf8(),
-                        answer(passageOn(citation.passageId, u"Ata de fevereiro"_s, ++page, u"Um trecho da ata."_s)));
+                        answer(passageOn(citation.passageId, u"Ata de fevereiro"_s, ++passagePage, u"Um trecho da ata."_s)));
                 }
             }
         }

@@ -290,7 +290,7 @@ private Q_SLOTS:
                 // loaded machine: awaited until it shows the place expected
                 // (which a wrong move never shows).
                 const QString expected = QDir::cleanPath(at(folder));
-                QTest::qWaitFor(
+                const bool arrived = QTest::qWaitFor(
                     [&] {
                         return dialog.directory().absolutePath() == expected
                             && (!folder.isEmpty() || nameOf(dialog).text() == u"Antigo.zozodadi"_s);
@@ -299,6 +299,8 @@ private Q_SLOTS:
                 directory = dialog.directory().absolutePath();
                 name = nameOf(dialog).text();
                 open = dialog.isVisible();
+                QVERIFY2(arrived,
+                    qPrintable(u"the dialog shows %1 with “%2” chosen, not %3"_s.arg(directory, name, expected)));
             });
         QVERIFY(chosen.isEmpty());
         QVERIFY(open);
@@ -349,7 +351,8 @@ private Q_SLOTS:
                 answerNextMessage(QMessageBox::No, firstAsk);
                 QTest::mouseClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
                 QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);
-                QTest::qWaitFor([&] { return !firstAsk.isEmpty(); }, 10000);
+                QVERIFY2(QTest::qWaitFor([&] { return !firstAsk.isEmpty(); }, 10000),
+                    "a double click on the package asked nothing");
                 directory = dialog.directory().absolutePath();
                 answerNextMessage(QMessageBox::Yes, secondAsk);
                 QTest::mouseDClick(listOf(dialog).viewport(), Qt::LeftButton, {}, place);

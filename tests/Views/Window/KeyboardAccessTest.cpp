@@ -601,7 +601,7 @@ private Q_SLOTS:
         const QList<int> levels = told(needle);
         QVERIFY(levels.size() >= 2);
         for (int level : levels)
-            QVERIFY2(level >= -60 && level <= 0 || level == -100, qPrintable(QString::number(level)));
+            QVERIFY2((level >= -60 && level <= 0) || level == -100, qPrintable(QString::number(level)));
         QCOMPARE(levels.last(), -100);
         QCOMPARE(current(needle), -100);
         // The slider followed the audio in whole per cent, only growing.

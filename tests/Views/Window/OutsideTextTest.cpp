@@ -50,9 +50,9 @@ Reading readingOf(const QString& text, Qt::TextFormat format)
     const QTextCharFormat first = document.begin().charFormat();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextCharFormat format = fragment.fragment().charFormat();
-            if (format.isImageFormat() || format.isAnchor() || format.fontWeight() != first.fontWeight()
-                || format.fontItalic() != first.fontItalic() || format.fontUnderline() != first.fontUnderline())
+            const QTextCharFormat look = fragment.fragment().charFormat();
+            if (look.isImageFormat() || look.isAnchor() || look.fontWeight() != first.fontWeight()
+                || look.fontItalic() != first.fontItalic() || look.fontUnderline() != first.fontUnderline())
                 reading.beyondWords = true;
         }
     }

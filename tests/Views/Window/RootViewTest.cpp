@@ -265,10 +265,10 @@ private Q_SLOTS:
                           .toAlignedRect()
                           .adjusted(20, 10, -20, -10));
             if (tab == ReporterTab::productions)
-                QVERIFY2(letters.hsvHue() >= 20 && letters.hsvHue() <= 45 && letters.hsvSaturationF() > 0.5,
+                QVERIFY2(letters.hsvHue() >= 20 && letters.hsvHue() <= 45 && letters.hsvSaturationF() > 0.5f,
                     qPrintable(ReviewGrab::describe(letters)));
             else
-                QVERIFY2(letters.hsvSaturationF() < 0.25, qPrintable(ReviewGrab::describe(letters)));
+                QVERIFY2(letters.hsvSaturationF() < 0.25f, qPrintable(ReviewGrab::describe(letters)));
         }
         // The shown page's key is latched, its cap warmer than the others'
         // beside the letters, where a glow would only blur them.
