@@ -119,6 +119,7 @@ private Q_SLOTS:
         runTask(session->startMission(request(u"aula"_s)));
         QCOMPARE(f.service.requests().first().body, ContractCoding::encoder().encode(request(u"aula"_s)));
         QCOMPARE(seen, QList<qsizetype>({ 0, 1, 2, 3, 4 }));
+        QVERIFY(session->mission());
         QVERIFY(session->mission()->finished() && !session->mission()->failed());
         QCOMPARE(session->mission()->job, job(u"job-1"_s));
         QCOMPARE(session->missionError(), std::nullopt);
@@ -155,6 +156,7 @@ private Q_SLOTS:
         });
         runTask(session->startMission(request(u"aula"_s)));
         QCOMPARE(seen, many.size());
+        QVERIFY(session->mission());
         QCOMPARE(session->mission()->events, many);
         QVERIFY2(storages.size() <= 30, qPrintable(QString::number(storages.size())));
     }
@@ -185,6 +187,7 @@ private Q_SLOTS:
         clock.start();
         runTask(session->startMission(request(u"aula"_s)), 60000);
         const qint64 took = clock.elapsed();
+        QVERIFY(session->mission());
         QVERIFY2(session->mission()->finished() && !session->mission()->failed(),
             qPrintable(session->mission()->error.value_or(u"sem erro; último evento %1"_s.arg(
                 session->mission()->events.isEmpty() ? 0 : session->mission()->events.constLast().seq))));
@@ -278,6 +281,7 @@ private Q_SLOTS:
         session->setFocus(NotebookFocus::source(u"s-1"_s));
 
         runTask(session->startMission(request(u"podcast"_s)));
+        QVERIFY(session->mission());
         QCOMPARE(session->mission()->error, error.isEmpty() ? std::nullopt : std::optional(error));
         QVERIFY(session->mission()->finished());
         QCOMPARE(f.count(u"GET /v1/notebooks/nb-1/productions"_s), 1);
@@ -351,7 +355,9 @@ private Q_SLOTS:
 
         QCoro::Task<void> mission = session->startMission(request(u"podcast"_s));
         if (stopped) {
-            QTRY_COMPARE(session->mission()->events.size(), 2);
+            // No run is shown until the service has answered the start:
+            // its events are counted only once there is one.
+            QTRY_COMPARE(session->mission() ? session->mission()->events.size() : -1, 2);
             QVERIFY2(session->missionSummary().current(),
                 qPrintable(session->mission()->error.value_or(u"sem erro, %1 conexões"_s.arg(feedConnections()))));
             QCOMPARE(session->missionSummary().current().value_or(Step {}).id, u"acao-2"_s);

@@ -270,7 +270,7 @@ private Q_SLOTS:
         // The run shows: the card, and no form while it runs.
         QTRY_VERIFY(view.missionCard());
         QVERIFY(!view.form());
-        QTRY_COMPARE(f.session().mission()->events.size(), 2);
+        QTRY_COMPARE(f.session().mission() ? f.session().mission()->events.size() : -1, 2);
         QVERIFY(!view.form());
         QVERIFY(view.privacy());
         if (moreSlides == 0)
