@@ -169,7 +169,7 @@ private Q_SLOTS:
             feed(events(u"job-2"_s, { JobEventType::started, JobEventType::completed })));
 
         auto first = model.runProbe();
-        QTRY_COMPARE(model.probe()->events.size(), 1);
+        QTRY_COMPARE(model.probe() ? model.probe()->events.size() : -1, 1);
         runTask(model.runProbe());
         // The first run ends at once instead of waiting for its next event.
         runTask(std::move(first), 1000);
@@ -236,7 +236,7 @@ private Q_SLOTS:
             openFeed(events(u"job-1"_s, { JobEventType::started, JobEventType::actionStarted }), 1500));
 
         auto running = model.runProbe();
-        QTRY_COMPARE(model.probe()->events.size(), 1);
+        QTRY_COMPARE(model.probe() ? model.probe()->events.size() : -1, 1);
         runTask(model.saveConnection(f.address(), u"outro"_s));
         QCOMPARE(model.probe(), std::nullopt);
         runTask(std::move(running), 1000);

@@ -151,7 +151,10 @@ private Q_SLOTS:
         settle();
         QCOMPARE(f.requests(), requests);
         if (!requests.isEmpty())
-            QTRY_COMPARE(model.session()->productionDetail()->title, u"Do serviço"_s);
+            QTRY_COMPARE(model.session() && model.session()->productionDetail()
+                    ? model.session()->productionDetail()->title
+                    : QString(),
+                u"Do serviço"_s);
         QCOMPARE(model.connection(), ConnectionState::notConfigured());
     }
 

@@ -363,7 +363,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(f.service.heldCount(), 1);
             QCOMPARE(f.service.releaseHeld(), 1);
-            QTRY_COMPARE(page->detail()->title, u"Título do serviço"_s);
+            QTRY_COMPARE(page->detail() ? page->detail()->title : QString(), u"Título do serviço"_s);
         }
         settle();
         TurnRow* line = page->row(reading);
