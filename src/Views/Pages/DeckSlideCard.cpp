@@ -6,6 +6,7 @@
 #include "Views/Shared/FlowLayout.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Styles/FocusEdge.h"
+#include "Views/Styles/ScrollBarLook.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -41,11 +42,13 @@ constexpr qreal chipSpacing = 6;
 // the focus edge, from which the arrows scroll it.
 class SidewaysText : public QScrollArea {
 public:
-    SidewaysText(TextBlock* text, const QString& name, QWidget* parent = nullptr)
+    SidewaysText(TextBlock* text, const QString& name, qreal scale, QWidget* parent = nullptr)
         : QScrollArea(parent)
         , m_text(text)
     {
         FocusEdge::markArea(this, name);
+        // The pane's own slim bar, as its lists and texts have.
+        applyScrollBarLook(horizontalScrollBar(), scale);
         setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -152,7 +155,7 @@ DeckSlideCard::DeckSlideCard(const DeckSlide& slide, PassageLoader loader, qreal
         // Its lines keep their natural width: the scroller is as wide as the
         // longest.
         m_visual = textBlock(*slide.visual, { Theme::monospaced(visualSize * s), Theme::ink }, true);
-        column->addWidget(new SidewaysText(m_visual, visualCaption(slide)));
+        column->addWidget(new SidewaysText(m_visual, visualCaption(slide), s));
     }
 
     const auto disclosure = [&](const QString& title, TextBlock* content) {
