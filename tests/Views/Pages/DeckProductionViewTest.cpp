@@ -84,6 +84,12 @@ ProductionView* showDeck(Pane& f, qreal scale, QSizeF size)
 {
     f.productions = { production(u"p-d"_s, u"radedavu"_s) };
     f.details.insert(u"p-d"_s, deckDetail());
+    // The first passage the first slide cites is on the service; the second
+    // is the removed one its warning speaks of.
+    PassageView cited = passageView(u"q-1"_s);
+    cited.sourceTitle = u"Ata de fevereiro"_s;
+    cited.locator.page = 4;
+    f.service.route("GET", "/v1/passages/q-1", answer(cited));
     f.open();
     auto* production = qobject_cast<ProductionView*>(f.show(scale, size).pageView());
     [&] { QTRY_COMPARE(production->shown(), ProductionView::Shown::deck); }();
