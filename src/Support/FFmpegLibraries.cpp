@@ -64,11 +64,6 @@ OnUseLibrary& libraryOf(Library library)
     return resample;
 }
 
-template <class F> F resolved(Library library, const char* name)
-{
-    return reinterpret_cast<F>(symbol(library, name));
-}
-
 } // namespace
 
 void* symbol(Library library, const char* name)
@@ -87,18 +82,13 @@ bool isLoaded(Library library)
 } // namespace Zozodadi::FFmpegLibraries
 
 // ---- the stand-ins ----------------------------------------------------------
-// Each has the real function's declaration (from the FFmpeg headers above,
-// so the compiler checks it) and calls the real one, found once.
+// Each calls the real function of its library, found on first use.
 
 using Zozodadi::FFmpegLibraries::Library;
 
 #define FFMPEG_STAND_IN(library, result, name, parameters, arguments)                                            \
-    result name parameters                                                                                     \
-    {                                                                                                          \
-        static const auto real                                                                                 \
-            = Zozodadi::FFmpegLibraries::resolved<decltype(&name)>(Library::library, #name);                   \
-        return real arguments;                                                                                 \
-    }
+    ON_USE_LIBRARY_STAND_IN(                                                                                   \
+        Zozodadi::FFmpegLibraries::symbol(Library::library, #name), result, name, parameters, arguments)
 
 extern "C" {
 

@@ -31,11 +31,6 @@ OnUseLibrary& libraryOf(Library library)
     return gobject;
 }
 
-template <class F> F resolved(Library library, const char* name)
-{
-    return reinterpret_cast<F>(symbol(library, name));
-}
-
 } // namespace
 
 void* symbol(Library library, const char* name)
@@ -51,17 +46,13 @@ bool isLoaded(Library library)
 } // namespace Zozodadi::OnUseLibraries
 
 // ---- the stand-ins ----------------------------------------------------------
-// Each has the real function's declaration (from the libraries' headers
-// above, so the compiler checks it) and calls the real one, found once.
+// Each calls the real function of its library, found on first use.
 
 using Zozodadi::OnUseLibraries::Library;
 
 #define ON_USE_STAND_IN(library, result, name, parameters, arguments)                                            \
-    result name parameters                                                                                     \
-    {                                                                                                          \
-        static const auto real = Zozodadi::OnUseLibraries::resolved<decltype(&name)>(Library::library, #name); \
-        return real arguments;                                                                                 \
-    }
+    ON_USE_LIBRARY_STAND_IN(                                                                                   \
+        Zozodadi::OnUseLibraries::symbol(Library::library, #name), result, name, parameters, arguments)
 
 extern "C" {
 

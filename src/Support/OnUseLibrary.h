@@ -34,3 +34,13 @@ private:
 };
 
 } // namespace Zozodadi
+
+// Defines the function `name` of a library loaded on use, with the real
+// function's declaration (from the library's header, so the compiler checks
+// it): it calls the real one, whose address `found` gives, looked up once.
+#define ON_USE_LIBRARY_STAND_IN(found, result, name, parameters, arguments)                                       \
+    result name parameters                                                                                     \
+    {                                                                                                          \
+        static const auto real = reinterpret_cast<decltype(&name)>(found);                                     \
+        return real arguments;                                                                                 \
+    }
