@@ -13,8 +13,11 @@
 // is not counted (the application's first start, with the user's cache
 // empty, is printed apart; it is left running a few seconds after it has
 // drawn, so that what it makes in the background is in the cache and the
-// starts that follow are warm ones, as a user's second start is). Minimum
-// and median of each are printed; the ratio of the medians must be at most 2.
+// starts that follow are warm ones, as a user's second start is). Each run
+// is also timed until the process is idle after drawing (its threads' CPU
+// time read from outside, every millisecond), since what it still does then
+// holds the machine as much. Minimum and median of each are printed; both
+// ratios of the medians must be at most 2.
 //
 // The display is a real one on purpose (common/VirtualDisplay.h): offscreen,
 // the bare program would take a fraction of what a user ever waits for it,
@@ -75,11 +78,42 @@ struct Figures {
     }
 };
 
-// Milliseconds from the start of `program` to its line; -1 when it ended or
-// stayed silent. The process is ended once it has written, or `linger`
-// later: a first start left to finish what it does in the background (the
+// CPU time all threads of process `pid` have used so far, in nanoseconds;
+// -1 once it cannot be read.
+qint64 cpuNanoseconds(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return -1;
+    qint64 total = 0;
+    for (const QString& thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readLine().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+// A process is idle from the first moment after which it uses less than a
+// hundredth of a core over a tenth of a second.
+constexpr qint64 idleWindowNs = 100'000'000;
+constexpr qint64 idleCpuNs = idleWindowNs / 100;
+
+struct Run {
+    // From the start of the program to its line: the content drawn.
+    double drawn = -1;
+    // From the start to the moment it has been idle since: drawn and done.
+    double idle = -1;
+};
+
+// Times `program` from its start to its line (-1 when it ended or stayed
+// silent) and then, its CPU time read every millisecond, to the moment
+// from which it stays idle (-1 when it did not settle within a few
+// seconds). The process is ended once it is idle, or `linger` after its
+// line: a first start left to finish what it does in the background (the
 // pictures it keeps in the user's cache) makes the next starts warm ones.
-double timeRun(const QString& program, const QProcessEnvironment& environment,
+Run timeRun(const QString& program, const QProcessEnvironment& environment,
     std::chrono::milliseconds linger = std::chrono::milliseconds(0))
 {
     QProcess child;
@@ -87,12 +121,12 @@ double timeRun(const QString& program, const QProcessEnvironment& environment,
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
     QEventLoop loop;
-    double ms = -1;
+    Run run;
     QElapsedTimer clock;
     QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
         if (!child.readAllStandardOutput().contains("desenhado"))
             return;
-        ms = double(clock.nsecsElapsed()) / 1e6;
+        run.drawn = double(clock.nsecsElapsed()) / 1e6;
         loop.quit();
     });
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -100,15 +134,44 @@ double timeRun(const QString& program, const QProcessEnvironment& environment,
     clock.start();
     child.start(program, {});
     loop.exec();
-    if (ms >= 0 && linger.count() > 0) {
+    if (run.drawn >= 0 && linger.count() > 0) {
         QTimer::singleShot(linger, &loop, &QEventLoop::quit);
         loop.exec();
+    } else if (run.drawn >= 0) {
+        // (moment, CPU used) from the line on, until a whole window passes
+        // nearly without work.
+        QList<std::pair<qint64, qint64>> samples;
+        while (clock.nsecsElapsed() < qint64(run.drawn * 1e6) + 5'000'000'000) {
+            const qint64 used = cpuNanoseconds(child.processId());
+            if (used < 0)
+                break;
+            const qint64 now = clock.nsecsElapsed();
+            samples.append({ now, used });
+            // The first sample a window before the newest: idle since then?
+            const auto start = std::find_if(samples.cbegin(), samples.cend(),
+                [&](const auto& sample) { return sample.first >= now - idleWindowNs; });
+            if (start != samples.cbegin() && now - samples.constFirst().first >= idleWindowNs
+                && used - start->second < idleCpuNs) {
+                // The moment of the last work before that window.
+                qint64 since = start->first;
+                for (auto sample = start; sample != samples.cbegin(); --sample) {
+                    if (std::prev(sample)->second != sample->second)
+                        break;
+                    since = std::prev(sample)->first;
+                }
+                run.idle = double(since) / 1e6;
+                break;
+            }
+            QThread::usleep(1000);
+        }
     }
     child.kill();
     child.waitForFinished(10000);
-    if (ms < 0)
+    if (run.drawn < 0)
         std::fprintf(stderr, "StartupBench: %s did not draw\n", qPrintable(program));
-    return ms;
+    else if (linger.count() == 0 && run.idle < 0)
+        std::fprintf(stderr, "StartupBench: %s did not come to rest\n", qPrintable(program));
+    return run;
 }
 
 // Inside the private session: the display, the keyring unlocked and holding
@@ -196,23 +259,35 @@ int measure(int runs)
 
     // The first start finds the user's cache empty and fills it; the bare
     // program's first start is not counted either.
-    const double first = timeRun(application, environment, std::chrono::seconds(5));
-    const double bareFirst = timeRun(bareWindow, environment);
-    Figures app, bare;
+    const Run first = timeRun(application, environment, std::chrono::seconds(5));
+    const Run bareFirst = timeRun(bareWindow, environment);
+    Figures app, bare, appIdle, bareIdle;
     for (int i = 0; i < runs; ++i) {
-        bare.ms.append(timeRun(bareWindow, environment));
-        app.ms.append(timeRun(application, environment));
+        const Run bareRun = timeRun(bareWindow, environment);
+        const Run appRun = timeRun(application, environment);
+        bare.ms.append(bareRun.drawn);
+        bareIdle.ms.append(bareRun.idle);
+        app.ms.append(appRun.drawn);
+        appIdle.ms.append(appRun.idle);
     }
-    if (first < 0 || bareFirst < 0 || app.ms.contains(-1) || bare.ms.contains(-1))
+    if (first.drawn < 0 || bareFirst.drawn < 0 || app.ms.contains(-1) || bare.ms.contains(-1)
+        || appIdle.ms.contains(-1) || bareIdle.ms.contains(-1))
         return 1;
-    std::printf("first start (empty cache): application %.1f ms\n", first);
+    std::printf("first start (empty cache): application %.1f ms\n", first.drawn);
     std::printf("start-up to the content drawn, %d runs each:\n", runs);
     std::printf("  application (the open notebook's page) min %.1f ms, median %.1f ms\n", app.min(), app.median());
     std::printf("  bare Qt Widgets program (its text)     min %.1f ms, median %.1f ms\n", bare.min(), bare.median());
     const double ratio = app.median() / bare.median();
     std::printf("ratio of the medians %.2f, of the minimums %.2f (goal at most %.0f)\n", ratio,
         app.min() / bare.min(), goal);
-    return ratio <= goal ? 0 : 1;
+    std::printf("start-up to the content drawn and the process idle (under 1 %% of a core over %lld ms):\n",
+        qlonglong(idleWindowNs / 1'000'000));
+    std::printf("  application min %.1f ms, median %.1f ms\n", appIdle.min(), appIdle.median());
+    std::printf("  bare program min %.1f ms, median %.1f ms\n", bareIdle.min(), bareIdle.median());
+    const double idleRatio = appIdle.median() / bareIdle.median();
+    std::printf("ratio of the medians %.2f, of the minimums %.2f (goal at most %.0f)\n", idleRatio,
+        appIdle.min() / bareIdle.min(), goal);
+    return ratio <= goal && idleRatio <= goal ? 0 : 1;
 }
 
 } // namespace
