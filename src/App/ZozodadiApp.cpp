@@ -231,14 +231,13 @@ std::optional<int> prepareNormal(Shell& shell)
     return std::nullopt;
 }
 
-// The windows go before the model they show.
-void closeWindows()
+// The windows go before the model they show: the registry's own, and the
+// dialogs that closed on the way out and wait for their deletion. Nothing
+// else is deleted here: every other widget goes with its owner.
+void closeWindows(AppWindows& windows)
 {
-    QList<QPointer<QWidget>> open;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        open.append(window);
-    for (const QPointer<QWidget>& window : open)
-        delete window.data();
+    windows.deleteAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Declares the windows, shows the main one and runs the event loop; its
@@ -255,6 +254,8 @@ int showWindows(Shell& shell)
     const ViewEnvironment environment { *shell.model, SymbolIcons::shared(), motion, windows, panels };
     windows.registerWindow(MainWindow::windowID, [&shell, &environment] {
         auto* window = new MainWindow(environment, shell.updater);
+        if (shell.dialogs)
+            shell.dialogs->setWindow(window);
         QObject::connect(window, &MainWindow::contentShown, window,
             [&shell, &environment] { startUp(shell.launch, &shell.delegate, environment); });
         return window;
@@ -271,7 +272,7 @@ int showWindows(Shell& shell)
     windows.open(MainWindow::windowID);
 
     const int status = QApplication::exec();
-    closeWindows();
+    closeWindows(windows);
     return status;
 }
 

@@ -15,6 +15,10 @@ class UpdateDialogs : public UpdateUserDriver {
 public:
     explicit UpdateDialogs(QWidget* window = nullptr, QObject* parent = nullptr);
 
+    // The window the dialogs open over and belong to (deleted with it); until
+    // there is one they are windows of their own.
+    void setWindow(QWidget* window) { m_window = window; }
+
     QCoro::Task<bool> confirmDownload(AppcastItem item, QVersionNumber current) override;
     void showUpToDate(const QVersionNumber& current) override;
     void notifyUpdateAvailable(const AppcastItem& item) override;

@@ -56,6 +56,106 @@ template <class T> FakeResponse answer(const T& value)
     return FakeResponse::json(200, ContractCoding::encoder().encode(value));
 }
 
+// A notebook with a source and its passages, a conversation whose answer
+// cites one, a production, two voices, and a mission that starts and stays
+// under way, its feed held open.
+void routeAWholeNotebook(FakeService& service)
+{
+    const QDateTime may1(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    const Notebook notebook { .id = u"nb-1"_qs,
+        .title = u"Leituras"_qs,
+        .externalProcessing = true,
+        .createdAt = may1,
+        .updatedAt = may1 };
+    const auto voice = [&](const QString& id, const QString& name) {
+        return Voice { .id = id,
+            .name = name,
+            .about = u"sobre"_qs,
+            .delivery = u"calma"_qs,
+            .provider = u"elevenlabs"_qs,
+            .voiceId = u"el-"_qs + id,
+            .createdAt = may1 };
+    };
+    const Source source { .id = u"s-1"_qs,
+        .notebookId = notebook.id,
+        .kind = SourceKind::pdf,
+        .title = u"Relatório do rio"_qs,
+        .origin = u"relatorio.pdf"_qs,
+        .status = SourceStatus::ready,
+        .passageCount = 2,
+        .createdAt = may1 };
+    const Passage first { .id = u"pa-1"_qs, .sourceId = source.id, .ordinal = 1, .text = u"O rio subiu."_qs };
+    const Passage second { .id = u"pa-2"_qs, .sourceId = source.id, .ordinal = 2, .text = u"A ponte fechou."_qs };
+    const Conversation conversation { .id = u"c-1"_qs,
+        .notebookId = notebook.id,
+        .title = u"O rio"_qs,
+        .messageCount = 2,
+        .createdAt = may1,
+        .updatedAt = may1 };
+    const QList<Message> messages {
+        { .id = u"m-1"_qs, .conversationId = conversation.id, .text = u"O que houve?"_qs, .createdAt = may1 },
+        { .id = u"m-2"_qs,
+            .conversationId = conversation.id,
+            .role = MessageRole::assistant,
+            .text = u"O rio subiu [1]."_qs,
+            .citations = { { .n = 1, .passageId = first.id } },
+            .createdAt = may1 },
+    };
+    const Production production { .id = u"p-1"_qs,
+        .notebookId = notebook.id,
+        .missionId = u"job-0"_qs,
+        .format = u"podcast"_qs,
+        .variant = u"conversa"_qs,
+        .title = u"O rio em pauta"_qs,
+        .duration = 60,
+        .createdAt = may1 };
+    const ProductionDetail detail { .id = production.id,
+        .notebookId = notebook.id,
+        .missionId = production.missionId,
+        .format = production.format,
+        .variant = production.variant,
+        .title = production.title,
+        .duration = production.duration,
+        .createdAt = may1 };
+    const Job job { .id = u"job-1"_qs,
+        .notebookId = notebook.id,
+        .kind = JobKind::mission,
+        .status = JobStatus::running,
+        .createdAt = may1,
+        .updatedAt = may1 };
+    const JobEvent started { .seq = 1, .jobId = job.id, .at = may1, .type = JobEventType::started, .summary = u"Começou"_qs };
+
+    service.route("GET", "/v1/access",
+        answer(ServiceInfo { .status = u"ok"_qs, .service = u"zozodadi"_qs, .version = u"1.0"_qs, .schemaVersion = 1 }));
+    service.route("GET", "/v1/notebooks", answer(QList { notebook }));
+    service.route("GET", "/v1/models",
+        answer(QList { RoleModel {
+            .role = u"roteirista"_qs, .label = u"Roteiro"_qs, .provider = u"openai"_qs, .model = u"m"_qs, .available = true } }));
+    service.route("GET", "/v1/voices", answer(QList { voice(u"v-1"_qs, u"Ana"_qs), voice(u"v-2"_qs, u"Bruno"_qs) }));
+    service.route("GET", "/v1/settings/providers",
+        answer(QList { ProviderStatus { .provider = u"elevenlabs"_qs, .configured = true, .source = u"app"_qs } }));
+    service.route("GET", "/v1/elevenlabs/voices", answer(QList<AccountVoice> {}));
+    service.route("GET", "/v1/notebooks/nb-1/sources", answer(QList { source }));
+    service.route("GET", "/v1/sources/s-1/passages", answer(QList { first, second }));
+    service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList { conversation }));
+    service.route("GET", "/v1/conversations/c-1/messages", answer(messages));
+    service.route("GET", "/v1/passages/pa-1",
+        answer(PassageView { .id = first.id,
+            .sourceId = source.id,
+            .ordinal = first.ordinal,
+            .text = first.text,
+            .sourceTitle = source.title,
+            .sourceKind = source.kind }));
+    service.route("GET", "/v1/notebooks/nb-1/productions", answer(QList { production }));
+    service.route("GET", "/v1/productions/p-1", answer(detail));
+    service.route("POST", "/v1/notebooks/nb-1/missions", answer(job));
+    service.route("GET", "/v1/jobs/job-1", answer(job));
+    // The first event, then the feed stays open and silent.
+    FakeResponse feed = FakeResponse::eventStream({ "id: 1\ndata: " + ContractCoding::encoder().encode(started) + "\n\n" });
+    feed.keepOpen = true;
+    service.route("GET", "/v1/jobs/job-1/events", feed);
+}
+
 // A user of its own: a private home and runtime folder, the working
 // directory `work`, no display; audio goes to the test run's null sink.
 struct User {
@@ -390,6 +490,54 @@ private Q_SLOTS:
         QCOMPARE(application.state(), QProcess::Running);
         Q_UNUSED(first);
         Q_UNUSED(second);
+    }
+
+    // Every list and window shown, then Ctrl+Q: the program quits with
+    // status 0, whatever order its windows go in (that order changes from
+    // run to run), with the mission's feed still open. The program is driven
+    // from inside (ProgramDriver), started as a user starts it with the
+    // access code in its keyring.
+    void quitsCleanlyAfterEveryWindow()
+    {
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
+            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        FakeService service;
+        routeAWholeNotebook(service);
+        // Several runs: a fault of the order in which windows go shows in
+        // some orders only.
+        for (int run = 1; run <= 3; ++run) {
+            User user;
+            writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
+                "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
+            QProcess application;
+            application.setProcessEnvironment(user.environment(true));
+            application.setWorkingDirectory(user.work);
+            const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                                   "\"$1\" codigo || exit 9; exec \"$2\""_qs;
+            application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
+                                                          QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+            QVERIFY(application.waitForStarted());
+            const auto stop = qScopeGuard([&] {
+                application.kill();
+                application.waitForFinished();
+            });
+            // The fake service answers on this thread: wait by turning the
+            // event loop, not by blocking it.
+            QTRY_VERIFY_WITH_TIMEOUT(application.state() == QProcess::NotRunning, 240000);
+            QByteArray said = application.readAllStandardError();
+            said += "asked of the service:";
+            for (const RecordedRequest& request : service.requests())
+                said += ' ' + request.method + ' ' + request.target;
+            QVERIFY2(application.exitStatus() == QProcess::NormalExit && application.exitCode() == 0,
+                qPrintable(u"run %1 ended with %2 %3:\n%4"_qs.arg(run)
+                               .arg(application.exitStatus() == QProcess::NormalExit ? u"status"_qs : u"a crash"_qs)
+                               .arg(application.exitCode())
+                               .arg(QString::fromUtf8(said))));
+            QVERIFY2(said.contains("driver: quitting"), said.constData());
+            QVERIFY2(!said.contains("pure virtual"), said.constData());
+            QVERIFY2(!said.contains("without a parent"), said.constData());
+        }
     }
 
     // What saves of an earlier run left when it was killed half-way (its

@@ -46,10 +46,19 @@ AppWindows::AppWindows(QObject* parent)
 
 AppWindows::~AppWindows()
 {
+    deleteAll();
+}
+
+void AppWindows::deleteAll()
+{
     // The windows are top-level widgets without a parent: they go with the
-    // registry that made them.
-    for (const QPointer<QWidget>& made : std::as_const(m_windows))
-        delete made.data();
+    // registry that made them, and only with it. A window deleted meanwhile
+    // (one closed for good) is skipped.
+    while (!m_madeOrder.isEmpty()) {
+        const QString id = m_madeOrder.takeLast();
+        delete m_windows.take(id).data();
+    }
+    m_windows.clear();
 }
 
 void AppWindows::registerWindow(const QString& id, Factory factory)
@@ -70,6 +79,8 @@ QWidget* AppWindows::open(const QString& id)
         made = factory();
         if (!made)
             return nullptr;
+        m_madeOrder.removeAll(id);
+        m_madeOrder.append(id);
         // Over the window it opens from, and wholly on that screen: a window
         // manager may put it where its foot falls below the screen's edge.
         if (const QWidget* anchor = anchorFor(made))

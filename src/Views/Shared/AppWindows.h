@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -34,6 +35,10 @@ public:
     // The window `id` if it was made and still exists.
     QWidget* window(const QString& id) const { return m_windows.value(id); }
 
+    // Deletes every window made, the first opened last: what the others
+    // open from goes after them.
+    void deleteAll();
+
     // Tells assistive technology that `window`, a plain widget shown as a
     // window of its own, is a window: Qt would tell it a filler, and a
     // screen reader says nothing when one opens. Called in the window's
@@ -46,6 +51,8 @@ private:
 
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
+    // The ids in the order their windows were made.
+    QStringList m_madeOrder;
 };
 
 } // namespace Zozodadi

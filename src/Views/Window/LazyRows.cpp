@@ -15,9 +15,12 @@ LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
     : QWidget(parent)
     , m_make(std::move(make))
     , m_fill(std::move(fill))
-    // Without a parent it is no part of the page and never shown.
-    , m_probe(m_make(nullptr))
+    // A child of the list like every row (so it measures with the list's
+    // fonts), kept hidden: it is never shown nor reached by keys, and goes
+    // with the list like the rest of its children.
+    , m_probe(m_make(this))
 {
+    m_probe->hide();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -25,10 +28,7 @@ LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
     installAccessibility();
 }
 
-LazyRows::~LazyRows()
-{
-    delete m_probe;
-}
+LazyRows::~LazyRows() = default;
 
 void LazyRows::reset(qsizetype count)
 {

@@ -620,6 +620,42 @@ private Q_SLOTS:
         QVERIFY(!keys->error()->isVisible());
     }
 
+    // Return in the key field saves the key, as the key's own button does:
+    // the connection is not checked again (which would take the section,
+    // field and typed key with it in the middle of the key press).
+    void returnInTheKeyFieldSavesTheKey()
+    {
+        ViewsFixture f;
+        connectWith(f, keyFrom(std::nullopt, false));
+        Settings s(f);
+        QPointer<ElevenLabsSettings> keys = s.keys();
+        QVERIFY(keys);
+        QPointer<QLineEdit> field = keys->keyField();
+
+        // Too short to save: Return does nothing at all.
+        s.type(field, u"sk-1"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(f.service.requestCount(), 0);
+
+        f.service.route("PUT", keyPath, answer(keyFrom(u"app"_s)));
+        s.type(field, u"23456789"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY([&] {
+            const ElevenLabsSettings* live = keys.data();
+            return live && !live->isSaving();
+        }());
+        QCOMPARE(f.service.requestCount(), 1);
+        QCOMPARE(f.service.lastRequest().method, QByteArray("PUT"));
+        QCOMPARE(f.service.lastRequest().body, QByteArray(R"({"api_key":"sk-123456789"})"));
+        const ElevenLabsSettings* section = keys.data();
+        const QLineEdit* typed = field.data();
+        QVERIFY(section && typed);
+        QCOMPARE(s.keys(), section);
+        QCOMPARE(typed->text(), QString());
+        QCOMPARE(section->status()->text(), u"Configurada pelo app."_s);
+    }
+
     // Removing: the service's answer shows; a refusal keeps the status and
     // says why. Each press starts its own removal.
     void removingTheKey()
