@@ -2,11 +2,25 @@
 # Configures, builds and runs every test, inside a private D-Bus session with
 # an unlocked keyring and a private PulseAudio with a null sink. Arguments are
 # handed to ctest, so `run-tests.sh -R Audio` runs a subset in the same setting.
+#
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-sanitize (or BUILD_DIR) and runs the tests there: a finding fails the
+# test that made it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
+configure=()
+if [ "${SANITIZE:-0}" = 1 ]; then
+  build=${BUILD_DIR:-build-sanitize}
+  configure+=(-DZOZODADI_SANITIZE=ON)
+  # Leaks are not looked for: the libraries the program loads (fontconfig,
+  # D-Bus, the sound server's client) keep what they made until exit.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allow_user_segv_handler=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+else
+  build=${BUILD_DIR:-build}
+fi
 
-cmake -S . -B "$build" -G Ninja
+cmake -S . -B "$build" -G Ninja "${configure[@]}"
 cmake --build "$build"
 
 runtime=$(mktemp -d)

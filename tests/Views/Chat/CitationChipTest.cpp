@@ -646,9 +646,19 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
+        // A popover open as the window system sees it: what it says of the
+        // popover's window (shown, activated) has come in before the next key,
+        // as it has for a user; on a busy machine, keys sent at once would
+        // close the popover before its activation came in, which would then
+        // take the activity away from the page.
+        const auto opened = [](const CitationChip* chip) {
+            QWidget* popover = chip->popover();
+            return QTest::qWaitFor([&] { return madeAndShown(popover = chip->popover()); })
+                && QTest::qWaitForWindowExposed(popover);
+        };
         first->setFocus(Qt::TabFocusReason);
         QTest::keyClick(first, Qt::Key_Return);
-        QTRY_VERIFY(madeAndShown(first->popover()));
+        QVERIFY2(opened(first), "the first chip's popover did not show");
         auto* text = qobject_cast<QTextEdit*>(QApplication::focusWidget());
         QVERIFY(text && first->popover()->isAncestorOf(text));
         QCOMPARE(heard.of(QAccessible::Focus).size(), 1);
@@ -657,20 +667,36 @@ private Q_SLOTS:
         QCOMPARE(focused.name, u"Livro · página 2"_s);
         QCOMPARE(focused.description, u"O rio subiu em março."_s);
 
-        // Tab: out to the next chip; Shift+Tab from its popover: back.
+        // Tab: out to the next chip; Shift+Tab from its popover: back. The
+        // page's window holds the keyboard for that stop the moment the
+        // popover closes; the window system hands the window its activity
+        // back a moment later (on a busy machine, some moments), and with it
+        // the keyboard.
+        const auto focusReturnsTo = [&page](QWidget* stop) {
+            QCOMPARE(page.canvas.focusWidget(), stop);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), stop, 10000);
+        };
         QTest::keyClick(text, Qt::Key_Tab);
         QTRY_VERIFY(!first->popover());
-        QCOMPARE(QApplication::focusWidget(), second);
+        focusReturnsTo(second);
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(second, Qt::Key_Return);
-        QTRY_VERIFY(madeAndShown(second->popover()));
+        QVERIFY2(opened(second), "the second chip's popover did not show");
+        QTRY_VERIFY(second->popover()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QTRY_VERIFY(!second->popover());
-        QCOMPARE(QApplication::focusWidget(), first);
+        focusReturnsTo(first);
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(first, Qt::Key_Return);
-        QTRY_VERIFY(madeAndShown(first->popover()));
+        QVERIFY2(opened(first), "the first chip's popover did not show again");
+        QTRY_VERIFY(first->popover()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!first->popover());
-        QCOMPARE(QApplication::focusWidget(), first);
+        focusReturnsTo(first);
+        if (QTest::currentTestFailed())
+            return;
 
         // A passage on its way: read when it arrives.
         desk.holding = true;
@@ -680,12 +706,12 @@ private Q_SLOTS:
         heard.clear();
         third->setFocus(Qt::TabFocusReason);
         QTest::keyClick(third, Qt::Key_Return);
-        QTRY_VERIFY(madeAndShown(third->popover()));
+        QVERIFY2(opened(third), "the third chip's popover did not show");
         QVERIFY(!third->popover()->findChild<QTextEdit*>());
         heard.clear();
         desk.answer(2);
         QTRY_VERIFY(third->popover()->findChild<QTextEdit*>());
-        QCOMPARE(QApplication::focusWidget(), third->popover()->findChild<QTextEdit*>());
+        QTRY_COMPARE(QApplication::focusWidget(), third->popover()->findChild<QTextEdit*>());
         QCOMPARE(heard.of(QAccessible::Focus).size(), 1);
         QCOMPARE(heard.of(QAccessible::Focus).first().description, u"O rio subiu em março."_s);
     }
