@@ -324,15 +324,22 @@ void SettingsView::syncFoot()
     if (wanted == m_footShown)
         return;
     m_footShown = wanted;
+    // The foot changes with the connection, which can change inside a key
+    // event of one of its own fields: what it showed goes once that event is
+    // over, never in the middle of it.
+    m_keySection = nullptr;
+    m_hostedNote = nullptr;
     while (QLayoutItem* item = m_footLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* shown = item->widget()) {
+            shown->hide();
+            shown->deleteLater();
+        }
         delete item;
     }
     switch (wanted) {
     case Foot::keySection: {
         auto* keySection = new ElevenLabsSettings(m_model);
         m_keySection = keySection;
-        takeReturnIn(keySection->keyField());
         m_footLayout->setContentsMargins(padding, 0, padding, padding);
         m_footLayout->addWidget(keySection);
         ReporterButtonStyle::applyWhereUnstyled(keySection);
@@ -416,6 +423,8 @@ ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
     layout->addWidget(footnote);
 
     connect(m_key, &QLineEdit::textChanged, this, &ElevenLabsSettings::sync);
+    // Return in the key field saves the key, as its own button does.
+    connect(m_key, &QLineEdit::returnPressed, this, &ElevenLabsSettings::save);
     connect(m_save, &QPushButton::clicked, this, &ElevenLabsSettings::save);
     connect(m_remove, &PressButton::clicked, this, [this] {
         holdFocus(m_remove);
