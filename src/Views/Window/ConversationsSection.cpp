@@ -105,7 +105,7 @@ ConversationsSection::ConversationsSection(const ViewEnvironment& environment, O
     , m_rowsBox(new QWidget(this))
     , m_newRow(new Row(environment.icons, m_rowsBox))
     , m_list(makeRows(
-          title, [icons = &environment.icons](QWidget* owner) { return new Row(*icons, owner); },
+          title, deleteItem, [icons = &environment.icons](QWidget* owner) { return new Row(*icons, owner); },
           [this](Row* row, qsizetype index) {
               const Conversation& conversation = m_shown.at(index);
               // Told relative to the moment the row is drawn.
@@ -198,12 +198,12 @@ std::optional<NotebookFocus> ConversationsSection::focusOf(qsizetype index) cons
     return NotebookFocus::conversation(m_shown.at(index).id);
 }
 
-void ConversationsSection::offerMenu(qsizetype index, QPoint position)
+std::optional<ListSection::RowAction> ConversationsSection::menuAction(qsizetype index) const
 {
     if (index < 0 || index >= m_shown.size())
-        return;
+        return std::nullopt;
     const Conversation conversation = m_shown.at(index);
-    popUpMenu(this, position, deleteItem, [conversation](NotebookSession& owner) { owner.remove(conversation); });
+    return [conversation](NotebookSession& owner) { owner.remove(conversation); };
 }
 
 void ConversationsSection::applyScale()

@@ -60,7 +60,7 @@ protected:
     void sync() override;
     void applyScale() override;
     std::optional<NotebookFocus> focusOf(qsizetype index) const override;
-    void offerMenu(qsizetype index, QPoint position) override;
+    std::optional<RowAction> menuAction(qsizetype index) const override;
 
 private:
     class SearchField;

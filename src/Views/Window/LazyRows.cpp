@@ -195,7 +195,7 @@ Row* LazyRows::take(qsizetype index)
         connect(row, &QWidget::customContextMenuRequested, this, [this, row](QPoint at) {
             const qsizetype shown = indexOf(row);
             if (shown >= 0)
-                Q_EMIT menuRequested(shown, row->mapToGlobal(at));
+                Q_EMIT menuRequested(shown, row->mapToGlobal(at), false);
         });
     }
     row->setScale(m_scale);

@@ -30,8 +30,13 @@ class Row;
 // while the list has the focus from the keyboard (Tab, or a key pressed in
 // it; a window that hands the list its focus on its own shows no edge until
 // then). A click activates its row and makes it the current one. A row's
-// context menu is asked for with its index. To assistive technology the list
-// holds all its items, and each row made stands at its item's place.
+// context menu is asked for with its index: by a right click on the row, or
+// by the Menu key or Shift+F10 for the current row, at its place. A list
+// whose rows have a menu names its item (setMenuItem): Delete asks for it on
+// the current row without the menu, and each row offers the menu and the
+// item to assistive technology as actions of its own. To assistive
+// technology the list holds all its items, and each row made stands at its
+// item's place.
 class LazyRows : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +70,15 @@ public:
     qsizetype current() const { return m_current; }
     void setCurrent(qsizetype index);
 
+    // The one item of every row's context menu; empty: the rows have none.
+    const QString& menuItem() const { return m_menuItem; }
+    void setMenuItem(const QString& item);
+    // Asks for the menu of the row of `index` at the row's place, as the
+    // keys do, bringing the row into view first.
+    void openMenu(qsizetype index);
+    // Asks for the menu's item on the row of `index` without the menu.
+    void requestItem(qsizetype index);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -73,8 +87,11 @@ public:
 Q_SIGNALS:
     // A click on the row of `index`, or Space or Return on it.
     void activated(qsizetype index);
-    // The row of `index` asks for its context menu at `global`.
-    void menuRequested(qsizetype index, QPoint global);
+    // The row of `index` asks for its context menu at `global`; `byKeys`
+    // when the keyboard or assistive technology asked, not the mouse.
+    void menuRequested(qsizetype index, QPoint global, bool byKeys);
+    // The menu's item is asked for on the row of `index`.
+    void itemRequested(qsizetype index);
 
 protected:
     bool event(QEvent* event) override;
@@ -84,6 +101,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -133,6 +151,7 @@ private:
     mutable int m_estimateWidth = -1;
     mutable int m_estimate = 0;
     qsizetype m_current = -1;
+    QString m_menuItem;
     // Whether the focus came from the keyboard, so the edge shows.
     bool m_keyed = false;
     QPointer<QScrollArea> m_area;

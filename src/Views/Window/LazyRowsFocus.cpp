@@ -1,11 +1,13 @@
 // The list's keyboard side: the current row, the arrows and keys acting on
-// it, the warm edge shown while the keys are on the list, and what assistive
-// technology is told about the focus.
+// it (its menu too), the warm edge shown while the keys are on the list, and
+// what assistive technology is told about the focus.
 #include "Views/Window/LazyRows.h"
 
 #include "Views/Window/Row.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
@@ -118,20 +120,64 @@ void LazyRows::move(int step)
     setCurrent(next);
 }
 
+void LazyRows::setMenuItem(const QString& item)
+{
+    m_menuItem = item;
+}
+
+void LazyRows::openMenu(qsizetype index)
+{
+    Row* made = reveal(index);
+    if (!made)
+        return;
+    // Under the row, from its left edge: the row stays readable above the
+    // menu.
+    Q_EMIT menuRequested(index, made->mapToGlobal(QPoint(0, made->height())), true);
+}
+
+void LazyRows::requestItem(qsizetype index)
+{
+    if (!m_menuItem.isEmpty() && index >= 0 && index < m_count)
+        Q_EMIT itemRequested(index);
+}
+
+void LazyRows::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The platform's own menu event for the keys: some send it after the
+    // key press, which has opened the menu already, some instead of it. A
+    // click between rows asks for nothing.
+    if (event->reason() == QContextMenuEvent::Keyboard && m_current >= 0 && !QApplication::activePopupWidget())
+        openMenu(m_current);
+    event->accept();
+}
+
 void LazyRows::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    const bool menuKey
+        = key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (!m_keyed
         && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Space || key == Qt::Key_Return
-            || key == Qt::Key_Enter)) {
+            || key == Qt::Key_Enter || key == Qt::Key_Delete || menuKey)) {
         // The user is on the keys: the edge shows from now on, where the
         // current row was before the key moves it.
         m_keyed = true;
         showFocus(m_current, true);
     }
+    if (menuKey) {
+        if (!event->isAutoRepeat() && m_current >= 0 && m_current < m_count)
+            openMenu(m_current);
+        return;
+    }
     switch (key) {
     case Qt::Key_Up:
         move(-1);
+        return;
+    case Qt::Key_Delete:
+        if (!event->isAutoRepeat() && !m_menuItem.isEmpty())
+            requestItem(m_current);
+        else
+            QWidget::keyPressEvent(event);
         return;
     case Qt::Key_Down:
         move(1);

@@ -60,16 +60,29 @@ void ListSection::followSession()
     sync();
 }
 
-LazyRows* ListSection::makeRows(const QString& name, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent)
+LazyRows* ListSection::makeRows(
+    const QString& name, const QString& menuItem, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent)
 {
     auto* rows = new LazyRows(std::move(make), std::move(fill), parent);
     m_rows = rows;
     rows->setAccessibleName(name);
+    rows->setMenuItem(menuItem);
     rows->setScale(m_scale);
     connect(rows, &LazyRows::activated, this, &ListSection::choose);
-    connect(rows, &LazyRows::menuRequested, this,
-        [this](qsizetype index, QPoint global) { offerMenu(index, mapFromGlobal(global)); });
+    connect(rows, &LazyRows::menuRequested, this, [this, menuItem](qsizetype index, QPoint global, bool byKeys) {
+        if (std::optional<RowAction> action = menuAction(index))
+            popUpMenu(global, menuItem, std::move(*action), byKeys);
+    });
+    connect(rows, &LazyRows::itemRequested, this, &ListSection::runItem);
     return rows;
+}
+
+void ListSection::runItem(qsizetype index)
+{
+    const std::shared_ptr<NotebookSession> current = session();
+    const std::optional<RowAction> action = menuAction(index);
+    if (current && action)
+        (*action)(*current);
 }
 
 LazyRows* ListSection::listAtFocus()
@@ -122,17 +135,19 @@ void ListSection::open() const
     m_onOpen();
 }
 
-QMenu* ListSection::popUpMenu(
-    QWidget* widget, QPoint position, const QString& item, std::function<void(NotebookSession&)> action)
+QMenu* ListSection::popUpMenu(QPoint global, const QString& item, RowAction action, bool byKeys)
 {
     QMenu* menu = passingMenu(this);
     const std::weak_ptr<NotebookSession> openedOver = session();
-    connect(menu->addAction(item), &QAction::triggered, this, [this, openedOver, action = std::move(action)] {
+    QAction* only = menu->addAction(item);
+    connect(only, &QAction::triggered, this, [this, openedOver, action = std::move(action)] {
         const std::shared_ptr<NotebookSession> current = session();
         if (current && current == openedOver.lock())
             action(*current);
     });
-    menu->popup(widget->mapToGlobal(position));
+    menu->popup(global);
+    if (byKeys)
+        menu->setActiveAction(only);
     return menu;
 }
 

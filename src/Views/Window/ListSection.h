@@ -70,14 +70,20 @@ protected:
     // The focus a click on the row at `index` sets; none when the row
     // stands for nothing (any more).
     virtual std::optional<NotebookFocus> focusOf(qsizetype index) const = 0;
-    // Offers the context menu of the row at `index` at `position` (the
-    // section's coordinates).
-    virtual void offerMenu(qsizetype index, QPoint position) = 0;
+    // What the one item of a row's context menu does to the session, bound
+    // to the item the row at `index` stands for now (so a row filled again
+    // while the menu is open changes nothing); none when the row stands for
+    // nothing (any more).
+    using RowAction = std::function<void(NotebookSession&)>;
+    virtual std::optional<RowAction> menuAction(qsizetype index) const = 0;
     // The list's rows, made as they near the page's view (LazyRows), named
     // `name` for screen readers: a click, or Space or Return on the current
-    // row, sets focusOf(index) and then calls `onOpen`; a row's context menu
-    // is offered by offerMenu().
-    LazyRows* makeRows(const QString& name, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent);
+    // row, sets focusOf(index) and then calls `onOpen`. A row's context menu
+    // holds the one item `menuItem`, which runs menuAction(index); Delete on
+    // the current row, or the item asked for by assistive technology, runs
+    // it at once, as the menu's item does.
+    LazyRows* makeRows(
+        const QString& name, const QString& menuItem, LazyRows::Make make, LazyRows::Fill fill, QWidget* parent);
     // Starts following the current session; the subclass calls it once it
     // is built.
     void followSession();
@@ -89,12 +95,6 @@ protected:
     void setPresent(bool present);
 
     bool event(QEvent* event) override;
-    // A menu of one item at `position` of `widget` (its coordinates) that
-    // runs `action` on the current session when chosen, provided that
-    // session is still the one the menu was opened over; it goes when it
-    // closes.
-    QMenu* popUpMenu(
-        QWidget* widget, QPoint position, const QString& item, std::function<void(NotebookSession&)> action);
 
     const ViewEnvironment& environment() const { return m_environment; }
     QVBoxLayout* column() const { return m_column; }
@@ -103,6 +103,12 @@ protected:
 
 private:
     void choose(qsizetype index);
+    void runItem(qsizetype index);
+    // A menu of one item at `global` that runs `action` on the current
+    // session when chosen, provided that session is still the one the menu
+    // was opened over; it goes when it closes. Opened `byKeys`, its item is
+    // the active one, so Return chooses it.
+    QMenu* popUpMenu(QPoint global, const QString& item, RowAction action, bool byKeys);
 
     const ViewEnvironment m_environment;
     const OpenAction m_onOpen;

@@ -117,7 +117,7 @@ ProductionsSection::ProductionsSection(const ViewEnvironment& environment, OpenA
     , m_rowsBox(new QWidget(this))
     , m_mission(new MissionLine(environment.icons, m_rowsBox))
     , m_list(makeRows(
-          title, [icons = &environment.icons](QWidget* owner) { return new Row(*icons, owner); },
+          title, deleteItem, [icons = &environment.icons](QWidget* owner) { return new Row(*icons, owner); },
           [this](Row* row, qsizetype index) {
               const Production& production = m_shown.at(index);
               const std::optional<FormatKind> format = FormatKind::fromProduction(production.format);
@@ -186,17 +186,17 @@ std::optional<NotebookFocus> ProductionsSection::focusOf(qsizetype index) const
     return NotebookFocus::production(m_shown.at(index).id);
 }
 
-void ProductionsSection::offerMenu(qsizetype index, QPoint position)
+std::optional<ListSection::RowAction> ProductionsSection::menuAction(qsizetype index) const
 {
     if (index < 0 || index >= m_shown.size())
-        return;
+        return std::nullopt;
     const Production production = m_shown.at(index);
-    popUpMenu(this, position, deleteItem, [this, production](NotebookSession& owner) {
+    return [&model = environment().model, production](NotebookSession& owner) {
         // The player lets go of the production before the service is asked,
         // whatever it answers.
-        environment().model.player()->unload(production.id);
+        model.player()->unload(production.id);
         owner.remove(production);
-    });
+    };
 }
 
 void ProductionsSection::applyScale()

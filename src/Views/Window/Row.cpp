@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -38,20 +39,37 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override { return { pressAction() }; }
+    // In a list whose rows have a menu, the menu and its item are actions
+    // of the row too, so a screen reader's user reaches them as the mouse
+    // and the keys do.
+    QStringList actionNames() const override
+    {
+        const auto [list, index] = place();
+        if (index < 0 || list->menuItem().isEmpty())
+            return { pressAction() };
+        return { pressAction(), showMenuAction(), list->menuItem() };
+    }
 
     void doAction(const QString& name) override
     {
-        if (name == pressAction())
+        if (name == pressAction()) {
             row()->click();
+            return;
+        }
+        const auto [list, index] = place();
+        if (index < 0 || list->menuItem().isEmpty())
+            return;
+        if (name == showMenuAction())
+            list->openMenu(index);
+        else if (name == list->menuItem())
+            list->requestItem(index);
     }
 
     // In a list, the detail is followed by where the row stands in it.
     QString text(QAccessible::Text kind) const override
     {
         const QString text = QAccessibleWidget::text(kind);
-        const auto* list = qobject_cast<const LazyRows*>(row()->parentWidget());
-        const qsizetype index = list ? list->indexOf(row()) : -1;
+        const auto [list, index] = place();
         if (kind != QAccessible::Description || index < 0)
             return text;
         const QString position = ListRules::spokenPosition(index, list->count());
@@ -60,6 +78,13 @@ public:
 
 private:
     Row* row() const { return static_cast<Row*>(widget()); }
+
+    // The list the row stands in and its index there; -1 outside one.
+    std::pair<LazyRows*, qsizetype> place() const
+    {
+        auto* list = qobject_cast<LazyRows*>(row()->parentWidget());
+        return { list, list ? list->indexOf(row()) : -1 };
+    }
 };
 
 // Asked by class name, most derived first: the rows of every list meet it.

@@ -115,7 +115,7 @@ SourcesSection::SourcesSection(const ViewEnvironment& environment, OpenAction on
     , m_addButton(m_header->trailing())
     , m_empty(wrappingLabel(emptyText, Theme::inkDim, this))
     , m_list(makeRows(
-          title, [icons = &environment.icons](QWidget* owner) { return new SourceRow(*icons, owner); },
+          title, removeItem, [icons = &environment.icons](QWidget* owner) { return new SourceRow(*icons, owner); },
           [this](Row* row, qsizetype index) {
               const Source& source = m_shown.at(index);
               static_cast<SourceRow*>(row)->setSource(source, m_focus == NotebookFocus::source(source.id));
@@ -210,12 +210,12 @@ std::optional<NotebookFocus> SourcesSection::focusOf(qsizetype index) const
     return NotebookFocus::source(m_shown.at(index).id);
 }
 
-void SourcesSection::offerMenu(qsizetype index, QPoint position)
+std::optional<ListSection::RowAction> SourcesSection::menuAction(qsizetype index) const
 {
     if (index < 0 || index >= m_shown.size())
-        return;
+        return std::nullopt;
     const Source source = m_shown.at(index);
-    popUpMenu(this, position, removeItem, [source](NotebookSession& owner) { owner.remove(source); });
+    return [source](NotebookSession& owner) { owner.remove(source); };
 }
 
 void SourcesSection::applyScale()
