@@ -69,6 +69,7 @@ MissionLogList::MissionLogList(MotionPreference& motion, QWidget* parent)
     });
     // Scroll bar, wheel and keys all act through the bar's actions.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_glide.stop(); });
+    installAccessibility();
 }
 
 MissionLogList::~MissionLogList() = default;
@@ -106,6 +107,8 @@ void MissionLogList::setContent(const QList<Step>& steps, const std::optional<QS
     }
     for (auto made = m_rows.lower_bound(steps.size()); made != m_rows.end(); made = m_rows.erase(made))
         delete made->second;
+    if (m_current >= steps.size())
+        m_current = steps.isEmpty() ? -1 : steps.size() - 1;
     // Steps of its own, taken one by one: a list sharing the caller's would
     // make the caller's next step copy all the earlier ones.
     m_steps.resize(kept);
@@ -150,6 +153,14 @@ int MissionLogList::heightAt(qsizetype position) const
     if (measured >= 0)
         return measured;
     return m_steps.at(position).decidedBy ? m_decided : m_plain;
+}
+
+int MissionLogList::topOf(qsizetype position) const
+{
+    int top = listTop;
+    for (qsizetype i = 0; i < position; ++i)
+        top += heightAt(i);
+    return top;
 }
 
 TimelineRow* MissionLogList::make(qsizetype position)

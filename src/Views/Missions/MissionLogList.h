@@ -32,6 +32,15 @@ class TimelineRow;
 // against the bottom edge at once, glideToEnd() brings it there over 0.2 s,
 // easing out, and anything the user does to the scroll bar, the wheel or the
 // keys stops a glide.
+//
+// From the keyboard the steps are walked as the notebook's lists are: the
+// arrows move a current step up and down (Home and End to the first and the
+// last), bringing it into view, made if need be; the first arrow starts
+// from a step in view. The current step shows the focus edge while the list
+// has the focus. To assistive technology the list holds every step, each
+// row made standing at its step's place, read by its title and then its
+// state and time; the current step is the list's focused child, and each
+// move tells a screen reader of it.
 class MissionLogList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -45,6 +54,10 @@ public:
     // The positions of the rows made now, in order.
     QList<qsizetype> madeRows() const;
 
+    // The step the keys act on; -1: none yet.
+    qsizetype current() const { return m_current; }
+    void setCurrent(qsizetype position);
+
     void jumpToEnd();
     void glideToEnd();
     bool isGliding() const { return m_glide.state() == QAbstractAnimation::Running; }
@@ -53,6 +66,10 @@ protected:
     // For the viewport.
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Measures the rows in sight, makes and places them, and sets the scroll
@@ -60,6 +77,18 @@ private:
     void layOut(bool toEnd = false);
     int heightAt(qsizetype position) const;
     TimelineRow* make(qsizetype position);
+    // Where the row of `position` starts in the whole list.
+    int topOf(qsizetype position) const;
+    // Scrolls just enough to show the row of `position` whole.
+    void reveal(qsizetype position);
+    // The first step whose row reaches into the view.
+    qsizetype firstInView() const;
+    // Whether the current step shows the focus: the list has it, from the
+    // keyboard.
+    bool stepFocusShown() const;
+    // Marks the current step (or none) and tells a screen reader of it.
+    void showCurrent();
+    static void installAccessibility();
 
     MotionPreference& m_motion;
     QList<Step> m_steps;
@@ -74,6 +103,7 @@ private:
     QVariantAnimation m_glide;
     int m_glideFrom = 0;
     bool m_layingOut = false;
+    qsizetype m_current = -1;
 };
 
 } // namespace Zozodadi

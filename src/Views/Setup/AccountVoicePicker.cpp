@@ -52,6 +52,8 @@ constexpr qreal lineGap = 1;
 
 const QString AccountVoicePicker::idFieldName = QStringLiteral("ID da voz na ElevenLabs");
 const QString AccountVoicePicker::listName = QStringLiteral("Vozes da conta na ElevenLabs");
+const QString AccountVoicePicker::idFieldHelp
+    = QStringLiteral("O identificador da voz na ElevenLabs; escolher uma voz da lista o preenche");
 
 // One voice: its preview key, its name over its summary, and the check mark
 // while it is the chosen one. A click anywhere but on the preview key
@@ -394,6 +396,9 @@ AccountVoicePicker::AccountVoicePicker(AppModel& model, SymbolIcons& icons, QStr
     m_idField = new QLineEdit(m_voiceId, this);
     m_idField->setPlaceholderText(QStringLiteral("voice id"));
     m_idField->setAccessibleName(idFieldName);
+    // Read in place of the prompt, which a screen reader would read as a
+    // description otherwise.
+    m_idField->setAccessibleDescription(idFieldHelp);
     m_idField->setFont(Theme::monospaced(idSize * s));
     ReporterTextFieldStyle::apply(m_idField);
     m_idField->setFixedWidth(qRound(idFieldWidth * s));
@@ -416,6 +421,7 @@ AccountVoicePicker::AccountVoicePicker(AppModel& model, SymbolIcons& icons, QStr
     connect(m_idField, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_voiceId = text;
         showMarks();
+        followChosen();
         Q_EMIT voiceIdEdited(text);
     });
 }
@@ -435,6 +441,20 @@ void AccountVoicePicker::setVoiceId(const QString& voiceId)
     if (m_idField->text() != voiceId)
         m_idField->setText(voiceId);
     showMarks();
+    followChosen();
+}
+
+void AccountVoicePicker::followChosen()
+{
+    // The keys go on from the chosen voice's row, so Return picks what the
+    // list reads; a voice not listed leaves the row where it was.
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i]->voice().voiceId == m_voiceId && i != m_current) {
+            m_current = i;
+            showCurrent();
+            return;
+        }
+    }
 }
 
 void AccountVoicePicker::setLoading(bool loading)

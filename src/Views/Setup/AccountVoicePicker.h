@@ -48,15 +48,18 @@ public:
     static constexpr qreal idFieldWidth = 190;
     // The list takes the height its owner gives, at least two rows' worth.
     static constexpr qreal fewestListHeight = 82;
-    // What a screen reader calls the voice id field and the list.
+    // What a screen reader calls the voice id field and the list, and how
+    // it describes the field.
     static const QString idFieldName;
     static const QString listName;
+    static const QString idFieldHelp;
 
     AccountVoicePicker(AppModel& model, SymbolIcons& icons, QString voiceId, QWidget* parent = nullptr);
     ~AccountVoicePicker() override;
 
     const QString& voiceId() const { return m_voiceId; }
-    // The owner's value; announced as no edit.
+    // The owner's value; announced as no edit. The list's current row
+    // follows it.
     void setVoiceId(const QString& voiceId);
 
     const QList<AccountVoice>& voices() const { return m_voices; }
@@ -111,6 +114,8 @@ private:
     void moveCurrent(int step);
     void chooseCurrent();
     void showCurrent();
+    // Makes the chosen voice's row the current one, when it is listed.
+    void followChosen();
 
     AppModel& m_model;
     SymbolIcons& m_icons;

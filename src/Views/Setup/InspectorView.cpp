@@ -16,10 +16,36 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Zozodadi {
+
+const QString InspectorView::formatGroup = QStringLiteral("Formato");
+
+qsizetype InspectorView::gridStep(qsizetype index, int key, qsizetype count, int columns)
+{
+    if (count <= 0 || columns <= 0 || index < 0 || index >= count)
+        return index;
+    switch (key) {
+    case Qt::Key_Right:
+        return (index + 1) % count;
+    case Qt::Key_Left:
+        return (index + count - 1) % count;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const qsizetype column = index % columns;
+        // The rows that hold a tile in this column.
+        const qsizetype rows = (count - 1 - column) / columns + 1;
+        const qsizetype row = index / columns;
+        const qsizetype next = key == Qt::Key_Down ? (row + 1) % rows : (row + rows - 1) % rows;
+        return next * columns + column;
+    }
+    default:
+        return index;
+    }
+}
 
 InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
@@ -63,6 +89,8 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
         auto* tile = new FormatTile(format, m_environment.icons, content);
         group->addButton(tile);
         tile->setSelected(format == m_selectedFormat);
+        tile->setAccessibleDescription(QStringLiteral("%1, %2 de %3").arg(formatGroup).arg(i + 1).arg(formats.size()));
+        tile->installEventFilter(this);
         connect(tile, &FormatTile::clicked, this, [this, format] { pick(format); });
         grid->addWidget(tile, int(i) / columns, int(i) % columns);
         m_tiles << tile;
@@ -125,6 +153,28 @@ void InspectorView::pick(FormatKind format)
     m_selectedFormat = format;
     if (m_form)
         m_form->setFormat(format);
+}
+
+bool InspectorView::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* tile = qobject_cast<FormatTile*>(watched);
+    if (!tile || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
+    const bool arrow = key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_Down || key == Qt::Key_Up;
+    if (!arrow || (press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    // Qt's own walk of a radio group goes by the keys' places in a line; the
+    // grid is walked here instead, and the key reached is picked as the
+    // group's arrows pick.
+    const qsizetype next = gridStep(m_tiles.indexOf(tile), key, m_tiles.size(), columns);
+    if (next >= 0 && next < m_tiles.size()) {
+        FormatTile* reached = m_tiles[next];
+        reached->click();
+        reached->setFocus(key == Qt::Key_Left || key == Qt::Key_Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    return true;
 }
 
 void InspectorView::revealProbe()

@@ -30,8 +30,9 @@ class ServiceProbe;
 // under "Serviço". It scrolls without scroll bars; whenever the service
 // test's run changes (started, a step arrived, it failed), it scrolls until
 // the test's section is in sight, its newest part first when it is taller
-// than the view. The formats are a radio group, one stop of the keyboard;
-// Tab goes through the parts as they are drawn, and the focus on a form
+// than the view. The formats are a radio group, one stop of the keyboard,
+// whose arrows move in the grid as it is drawn and pick (gridStep), each
+// tile telling a screen reader its group and place; Tab goes through the parts as they are drawn, and the focus on a form
 // that starts a mission goes to the mission's card.
 //
 // It keeps only the picked format; the rest follows the model: the notebook
@@ -46,6 +47,17 @@ public:
     static constexpr int gridSpacing = 6;
     static constexpr int columns = 4;
 
+    // What a screen reader hears of a tile's group after its name.
+    static const QString formatGroup;
+
+    // The tile an arrow key leads to from the tile at `index` in a grid of
+    // `count` tiles, `columns` to a row, filled row by row: Right and Left
+    // go along the rows, from the end of one to the start of the next (the
+    // last tile to the first, and back); Down and Up go along the column,
+    // from its foot back to its head (and back), over the cells of the last
+    // row that hold no tile. Any other key: `index`.
+    static qsizetype gridStep(qsizetype index, int key, qsizetype count, int columns);
+
     explicit InspectorView(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~InspectorView() override;
 
@@ -57,6 +69,9 @@ public:
     NotebookPrivacy* privacy() const;
     ServiceProbe* probe() const { return m_probe; }
     QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pick(FormatKind format);

@@ -1,9 +1,12 @@
 #include "Views/Missions/MissionLogList.h"
 
 #include "Support/BundledFonts.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Shared/PaneTesting.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -192,6 +195,70 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(s.bar()->value(), stopped);
         QVERIFY(stopped < s.bar()->maximum());
+    }
+
+    // The steps from the keys: the first arrow takes a step in view, the
+    // arrows then go step by step (building the rows on the way and keeping
+    // the current one in view), Home and End to the ends. Each move tells a
+    // screen reader the step, read with its state and time, which the log,
+    // a list of every step, gives as its focused child; the step shows the
+    // focus edge while the log has the focus.
+    void keysWalkTheSteps()
+    {
+        Shown shown;
+        MissionLogList* list = shown.list;
+        list->setContent(steps(40), std::nullopt);
+        list->setFocusPolicy(Qt::StrongFocus);
+        shown.paper.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.paper));
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        QAccessibleInterface* log = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(log->role(), QAccessible::List);
+        QCOMPARE(log->childCount(), 40);
+
+        const auto lastFocus = [&] {
+            const QList<AccessibilityEvents::Event> focus = heard.of(QAccessible::Focus);
+            return focus.isEmpty() ? u"(none)"_s : focus.last().name + u" | "_s + focus.last().description;
+        };
+        const struct {
+            Qt::Key key;
+            int presses;
+            qsizetype step;
+        } walk[] = { { Qt::Key_Down, 1, 0 }, { Qt::Key_Down, 30, 30 }, { Qt::Key_Up, 2, 28 }, { Qt::Key_End, 1, 39 },
+            { Qt::Key_Down, 1, 39 }, { Qt::Key_Home, 1, 0 }, { Qt::Key_Up, 1, 0 } };
+        for (const auto& move : walk) {
+            for (int press = 0; press < move.presses; ++press)
+                QTest::keyClick(list, move.key);
+            QCOMPARE(list->current(), move.step);
+            TimelineRow* row = list->row(move.step);
+            QVERIFY(row);
+            const QRect inView = row->geometry() & list->viewport()->rect();
+            QCOMPARE(inView, row->geometry());
+            QCOMPARE(lastFocus(), u"Passo %1 | concluída, decidido por revisor, %2"_s.arg(move.step).arg(
+                                      at.addSecs(move.step).time().toString(u"HH:mm:ss"_s)));
+            QAccessibleInterface* focused = log->focusChild();
+            QVERIFY(focused);
+            QCOMPARE(focused->object(), row);
+            QCOMPARE(log->indexOfChild(focused), int(move.step));
+            QVERIFY(focused->state().focused);
+            QCOMPARE(focused->role(), QAccessible::ListItem);
+        }
+
+        // The edge round the current step, gone with the focus.
+        TimelineRow* current = list->row(0);
+        const QRect place(current->mapTo(&shown.paper, QPoint(0, 0)), current->size());
+        const QImage focused = shown.paper.grab().toImage();
+        list->clearFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        const QImage unfocused = shown.paper.grab().toImage();
+        const qreal ratio = focused.devicePixelRatio();
+        const QRect pixels(QRectF(QRectF(place).topLeft() * ratio, QRectF(place).size() * ratio).toRect());
+        QVERIFY(focused.copy(pixels.adjusted(-8, -2, 8, 2)) != unfocused.copy(pixels.adjusted(-8, -2, 8, 2)));
+        QVERIFY(!log->focusChild());
     }
 };
 
