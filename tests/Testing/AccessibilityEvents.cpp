@@ -69,6 +69,7 @@ void AccessibilityEvents::record(QAccessibleEvent* event)
         kept.description = element->text(QAccessible::Description);
         kept.hasValue = element->valueInterface() != nullptr;
         kept.focused = element->state().focused;
+        kept.selected = element->state().selected;
     }
     if (event->type() == QAccessible::ValueChanged)
         kept.value = static_cast<QAccessibleValueChangeEvent*>(event)->value();

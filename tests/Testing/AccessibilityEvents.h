@@ -22,6 +22,7 @@ public:
         // passes a value change on only then.
         bool hasValue = false;
         bool focused = false;
+        bool selected = false;
     };
 
     // Qt sends no event while no assistive technology listens, and the

@@ -32,7 +32,22 @@ void ReporterAdjustable::setValue(double value)
         QAccessibleValueChangeEvent changed(this, spokenNumber());
         QAccessible::updateAccessibility(&changed);
     }
+    tellSpokenValue();
     Q_EMIT valueChanged(value);
+}
+
+void ReporterAdjustable::tellSpokenValue()
+{
+    const QString spoken = spokenValue();
+    if (spoken == m_toldValue)
+        return;
+    m_toldValue = spoken;
+    // A screen reader keeps the description it read: the spoken value stands
+    // as the description (unless the owner gave one), so its change is told.
+    if (accessibleDescription().isEmpty()) {
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
 }
 
 void ReporterAdjustable::setLabel(const QString& label)

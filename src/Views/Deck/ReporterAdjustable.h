@@ -15,7 +15,8 @@ namespace Zozodadi {
 // stores the number connects `edited` to setValue().
 //
 // To accessibility the control is one adjustable element: its label, its
-// spoken value ("80 por cento", also as its description), Qt's value
+// spoken value ("80 por cento", also as its description, each change of it
+// told as a change of the description), Qt's value
 // interface in whole per cent (0...100 in steps of 2), or in the units of
 // the quantity the owner says the value stands for (see SpokenRange), and
 // the increase and decrease actions.
@@ -84,6 +85,9 @@ protected:
     virtual void showFocus() { update(); }
     // Hands `value` on as an edit, limited to 0...1.
     void write(double value);
+    // Tells assistive technology that the spoken value (and so the
+    // description it stands as) changed, when it did since last told.
+    void tellSpokenValue();
     // Design units to pixels.
     qreal scale() const;
 
@@ -94,6 +98,7 @@ private:
     double m_value = 0;
     QString m_label;
     std::optional<SpokenRange> m_spokenRange;
+    QString m_toldValue;
 };
 
 } // namespace Zozodadi

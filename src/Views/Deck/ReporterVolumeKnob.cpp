@@ -64,6 +64,7 @@ void ReporterVolumeKnob::setValueText(std::optional<QString> valueText)
         return;
     m_valueText = std::move(valueText);
     updateToolTip();
+    tellSpokenValue();
 }
 
 qreal ReporterVolumeKnob::angle(double value)

@@ -4,6 +4,7 @@
 #include "Views/Pages/DeckColumnView.h"
 #include "Views/Pages/DisclosureGroup.h"
 #include "Views/Shared/FlowLayout.h"
+#include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ScrollBarLook.h"
@@ -122,6 +123,12 @@ QList<Citation> DeckSlideCard::citations(const QList<QString>& passageIds)
     return result;
 }
 
+QString DeckSlideCard::spokenPart(const QString& part, const QString& slideTitle)
+{
+    const QString title = OutsideText::spokenLine(OutsideText::oneLine(slideTitle).trimmed(), spokenTitleLimit);
+    return title.isEmpty() ? part : part + QStringLiteral(": ") + title;
+}
+
 DeckSlideCard::DeckSlideCard(const DeckSlide& slide, PassageLoader loader, qreal scale, QWidget* parent)
     : QWidget(parent)
     , m_slide(slide)
@@ -161,6 +168,9 @@ DeckSlideCard::DeckSlideCard(const DeckSlide& slide, PassageLoader loader, qreal
     const auto disclosure = [&](const QString& title, TextBlock* content) {
         auto* group = new DisclosureGroup(title, content);
         group->setTitleLook(Theme::text(disclosureSize * s), Theme::inkDim, qRound(disclosureTop * s));
+        // Every slide has one: a screen reader tells them apart by the
+        // slide they belong to.
+        group->toggle()->setAccessibleName(spokenPart(title, slide.title));
         column->addWidget(group);
         return group;
     };

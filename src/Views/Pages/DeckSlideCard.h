@@ -16,7 +16,8 @@ class TextBlock;
 // two columns side by side, when it has exactly two; its diagram source
 // under a "Diagrama Mermaid" or "Diagrama ASCII" caption, unwrapped and
 // scrolling sideways; the image prompt and the speaker notes behind
-// collapsed titles; and the passages it cites as chips.
+// collapsed titles, each named with the slide's title for a screen reader;
+// and the passages it cites as chips.
 class DeckSlideCard : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,14 @@ public:
     // One citation per passage id, in order, numbered by the first
     // occurrence of its id (ids a, b, a give 1, 2, 1).
     static QList<Citation> citations(const QList<QString>& passageIds);
+    // The most characters of a slide's title a part of the card is named
+    // with.
+    static constexpr qsizetype spokenTitleLimit = 120;
+    // What a screen reader calls a part every slide has (its notes, its
+    // image prompt): the part, then the slide's title on one line and cut
+    // after spokenTitleLimit ("Notas do apresentador: Abertura"); the part
+    // alone for a slide without a title.
+    static QString spokenPart(const QString& part, const QString& slideTitle);
 
     DeckSlideCard(const DeckSlide& slide, PassageLoader loader, qreal scale, QWidget* parent = nullptr);
 

@@ -422,6 +422,9 @@ void ProductionForm::refresh()
     // key takes presses again or the inspector hands it to the mission card.
     TabOrder::setEnabledKeepingFocus(m_produce, canProduce() && !starting, this);
     m_produce->setToolTip(reason.value_or(QString()));
+    // A screen reader keeps the description it read (the tooltip, unless
+    // one is set): set, its change is told.
+    m_produce->setAccessibleDescription(reason.value_or(QString()));
     m_blocker->setText(reason.value_or(QString()));
     m_blocker->setVisible(reason.has_value());
     const std::optional<QString> failure = m_session ? m_session->missionError() : std::nullopt;

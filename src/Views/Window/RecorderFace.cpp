@@ -265,6 +265,16 @@ void PageKey::setShown(bool shown)
     changed.selected = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+    // The desktop's bridge of this Qt passes no change of "selected" on from
+    // a state change, only from a selection event on the element itself,
+    // which it sends as the element's new state; a key that holds the focus
+    // is told again, so its reader says what it now is.
+    QAccessibleEvent selection(this, shown ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&selection);
+    if (shown && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     update();
 }
 

@@ -218,6 +218,19 @@ private Q_SLOTS:
         QVERIFY(texts(third).contains(u"Diagrama Mermaid"_s));
         QVERIFY(third->findChildren<CitationChip*>().isEmpty());
 
+        // The notes of every slide, and its image prompt, are told apart by
+        // the slide's title.
+        QStringList notesNames;
+        for (const DeckSlideCard* card : { first, second, third }) {
+            QVERIFY(!card->slide().title.isEmpty());
+            notesNames << QAccessible::queryAccessibleInterface(card->notes()->toggle())->text(QAccessible::Name);
+            QCOMPARE(notesNames.last(), u"Notas do apresentador: "_s + card->slide().title);
+        }
+        notesNames.removeDuplicates();
+        QCOMPARE(notesNames.size(), 3);
+        QCOMPARE(QAccessible::queryAccessibleInterface(first->artPrompt()->toggle())->text(QAccessible::Name),
+            u"Sugestão de imagem para gerar no Radedavu: "_s + first->slide().title);
+
         PaneTesting::click(first->notes()->toggle());
         QVERIFY(first->notes()->isExpanded());
         settle();
@@ -227,6 +240,26 @@ private Q_SLOTS:
     // A diagram too wide for its card is a stop of the keyboard, named by
     // its caption, showing the focus edge, and scrolled by the arrows; one
     // that fits is no stop.
+    // What a part of a slide is called for a screen reader: with the
+    // slide's title on one line, cut after a limit.
+    void spokenParts_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        const QString limit(DeckSlideCard::spokenTitleLimit, u'a');
+        QTest::newRow("plain") << u"Abertura"_s << u"Notas do apresentador: Abertura"_s;
+        QTest::newRow("breaks") << u" Rio\nabaixo\t"_s << u"Notas do apresentador: Rio abaixo"_s;
+        QTest::newRow("blank") << u" \n "_s << u"Notas do apresentador"_s;
+        QTest::newRow("past the limit") << limit + u"bcd"_s << u"Notas do apresentador: "_s + limit + u"…"_s;
+    }
+
+    void spokenParts()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(DeckSlideCard::spokenPart(u"Notas do apresentador"_s, title), name);
+    }
+
     void wideDiagramIsAStop_data() { addScaleRows(); }
     void wideDiagramIsAStop()
     {
