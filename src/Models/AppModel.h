@@ -231,6 +231,9 @@ public:
     // Asks for packages with an open panel (several at once, each taken
     // whole) and opens them; nothing happens when it is cancelled.
     QCoro::Task<void> openPanel(FilePanels& panels);
+    // Says "Exportado em <folder>/<file>" for a production just exported
+    // to `path`.
+    void noteExported(const QString& path);
     // Shows the selected notebook's package in the file manager, or opens
     // the folder that holds it; says revealFailed in `fileMessage` when
     // neither can be done. Nothing without a remembered package.

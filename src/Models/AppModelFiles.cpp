@@ -137,6 +137,12 @@ QCoro::Task<void> AppModel::openPanel(FilePanels& panels)
     return chosen.isEmpty() ? nothing() : open(chosen);
 }
 
+void AppModel::noteExported(const QString& path)
+{
+    const QFileInfo exported(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    setFileMessage(QStringLiteral("Exportado em %1/%2").arg(exported.dir().dirName(), exported.fileName()));
+}
+
 void AppModel::revealNotebook()
 {
     const std::optional<QUrl> package = selectedNotebookURL();

@@ -112,7 +112,7 @@ QString suggestedName(const ProductionDetail& detail, Kind kind)
     return name + QLatin1Char('.') + extension(kind);
 }
 
-void save(const ProductionDetail& detail, Kind kind, const QString& audioPath, FilePanels& panels)
+std::optional<QString> save(const ProductionDetail& detail, Kind kind, const QString& audioPath, FilePanels& panels)
 {
     const std::optional<QString> destination = panels.save({
         .title = kind == Kind::audio ? QStringLiteral("Exportar áudio") : QStringLiteral("Exportar roteiro"),
@@ -120,8 +120,9 @@ void save(const ProductionDetail& detail, Kind kind, const QString& audioPath, F
         .suggestedName = suggestedName(detail, kind),
     });
     if (!destination || destination->isEmpty())
-        return;
+        return std::nullopt;
     writeAtomically(*destination, kind == Kind::audio ? readWhole(audioPath) : script(detail).toUtf8());
+    return destination;
 }
 
 } // namespace ProductionExport

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace Zozodadi {
 
@@ -48,8 +49,9 @@ QString suggestedName(const ProductionDetail& detail, Kind kind);
 // Asks for a place with a save panel titled "Exportar áudio" or "Exportar
 // roteiro" and writes the audio file at `audioPath` (read whole) or the
 // script there, replacing the chosen file whole or not at all. A panel the
-// user does not confirm writes nothing and is no failure. Throws ExportError.
-void save(const ProductionDetail& detail, Kind kind, const QString& audioPath, FilePanels& panels);
+// user does not confirm writes nothing and is no failure. Returns the file
+// written, none when nothing was. Throws ExportError.
+std::optional<QString> save(const ProductionDetail& detail, Kind kind, const QString& audioPath, FilePanels& panels);
 
 } // namespace ProductionExport
 

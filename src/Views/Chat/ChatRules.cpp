@@ -51,6 +51,20 @@ QString bannerLine(const QList<RoleModel>& roleModels)
         + QLatin1Char('.');
 }
 
+QString allowDescription(const QList<RoleModel>& roleModels)
+{
+    return QStringLiteral("Permite que este caderno envie trechos das fontes a ") + providers(roleModels)
+        + QLatin1Char('.');
+}
+
+std::optional<QString> heldBackNotice(SendBlock block)
+{
+    if (block != SendBlock::notPermitted)
+        return std::nullopt;
+    return QStringLiteral("Pergunta não enviada: este caderno ainda não pode enviar trechos das fontes. Use "
+                          "“Permitir”, no aviso acima do campo.");
+}
+
 Introduction introduction(bool hasSources)
 {
     if (!hasSources) {

@@ -37,6 +37,13 @@ QString providers(const QList<RoleModel>& roleModels);
 
 // The privacy banner's first line, naming the providers.
 QString bannerLine(const QList<RoleModel>& roleModels);
+// What "Permitir" allows, naming the providers, for a screen reader.
+QString allowDescription(const QList<RoleModel>& roleModels);
+// What a screen reader is told when the keys ask to send while the
+// question is held back by `block`: why, where that can be undone; none for
+// the blocks a user sees at the field itself (a question on its way, a
+// blank draft, no connection, each shown where the focus is).
+std::optional<QString> heldBackNotice(SendBlock block);
 
 struct Introduction {
     QString title;

@@ -5,6 +5,7 @@
 #include "Support/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/PrivacyBanner.h"
+#include "Views/Shared/Announcer.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/ReporterPressStyle.h"
@@ -207,6 +208,7 @@ Composer::Composer(AppModel& model, SymbolIcons& icons, QWidget* parent)
     , m_banner(new PrivacyBanner(model, icons, this))
     , m_error(new TextBlock(TextBlock::Kind::plain, this))
     , m_input(new InputRow(icons, this))
+    , m_announcer(new Announcer(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_banner);
@@ -215,7 +217,7 @@ Composer::Composer(AppModel& model, SymbolIcons& icons, QWidget* parent)
     m_error->setSelectable(true);
     m_error->setObjectName(QStringLiteral("sendError"));
 
-    m_input->field->onSend = [this] { send(); };
+    m_input->field->onSend = [this] { sendFromKeys(); };
     connect(m_input->button, &QAbstractButton::clicked, this, &Composer::send);
     connect(m_input->field, &QTextEdit::textChanged, this, [this] {
         if (const std::shared_ptr<NotebookSession> session = m_model.session())
@@ -299,6 +301,23 @@ void Composer::send()
         return;
     if (const std::shared_ptr<NotebookSession> session = m_model.session())
         session->send();
+}
+
+void Composer::sendFromKeys()
+{
+    // The button shows why it does not send by being dimmed; the keys would
+    // say nothing, so a question the permission holds back is told.
+    const std::shared_ptr<NotebookSession> session = m_model.session();
+    if (session) {
+        const std::optional<Notebook> notebook = m_model.selectedNotebook();
+        const ChatRules::SendBlock block = ChatRules::sendBlock(
+            session->sending(), notebook && notebook->externalProcessing, m_model.connection(), session->draft());
+        if (const std::optional<QString> notice = ChatRules::heldBackNotice(block)) {
+            m_announcer->announce(*notice);
+            return;
+        }
+    }
+    send();
 }
 
 void Composer::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@ class QVBoxLayout;
 namespace Zozodadi {
 
 class AppModel;
+class Announcer;
 class PrivacyBanner;
 class SymbolIcons;
 class TextBlock;
@@ -20,7 +21,7 @@ class TextBlock;
 // focus each time the composer is shown, and sends with Ctrl+Return (Shift
 // may be held; a held key does not repeat it); Return alone makes a new
 // line. A question leaves, by button or key, only while ChatRules::canSend
-// holds.
+// holds; keys that the missing permission holds back are told why.
 //
 // It follows the model's current session itself and keeps no hold on a
 // replaced one.
@@ -56,6 +57,7 @@ private:
 
     void sync();
     void send();
+    void sendFromKeys();
     void applyLook();
 
     AppModel& m_model;
@@ -64,6 +66,8 @@ private:
     PrivacyBanner* m_banner;
     TextBlock* m_error;
     InputRow* m_input;
+    // Tells a screen reader why the keys did not send.
+    Announcer* m_announcer;
 };
 
 } // namespace Zozodadi

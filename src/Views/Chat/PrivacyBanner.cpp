@@ -55,10 +55,13 @@ PrivacyBanner::PrivacyBanner(AppModel& model, SymbolIcons& icons, QWidget* paren
     m_row->addItem(m_gap);
     m_row->addWidget(m_allow, 0, Qt::AlignTop);
     m_note->setText(reassurance);
-    m_line->setText(ChatRules::bannerLine(m_model.roleModels()));
     AccentButtonStyle::apply(m_allow);
-    connect(&m_model, &AppModel::roleModelsChanged, this,
-        [this] { m_line->setText(ChatRules::bannerLine(m_model.roleModels())); });
+    const auto name = [this] {
+        m_line->setText(ChatRules::bannerLine(m_model.roleModels()));
+        m_allow->setAccessibleDescription(ChatRules::allowDescription(m_model.roleModels()));
+    };
+    name();
+    connect(&m_model, &AppModel::roleModelsChanged, this, name);
     // Nothing to hold back: a second press sends the same update again.
     connect(m_allow, &QPushButton::clicked, this, [this] { m_model.setExternalProcessing(true); });
     applyLook();

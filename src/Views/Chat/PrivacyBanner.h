@@ -16,7 +16,8 @@ class TextBlock;
 // Above the composer while the notebook may not send passages of its
 // sources to outside providers: a lock, the sentence that names those
 // providers (the model's role-model providers), the reassurance that nothing
-// leaves without the permission, and "Permitir", which gives it. The banner
+// leaves without the permission, and "Permitir", which gives it (and says so
+// to a screen reader, naming the providers). The banner
 // itself does not decide when it shows: the composer does, by the notebook.
 class PrivacyBanner : public QWidget {
     Q_OBJECT

@@ -40,6 +40,15 @@ QString connectedText(const ConnectionState& connection)
     return QStringLiteral("Conectado · v") + connection.info()->version;
 }
 
+std::optional<QString> connectionNews(const ConnectionState& before, const ConnectionState& now)
+{
+    if (now.isConnected() && connectedText(now) != connectedText(before))
+        return connectedText(now);
+    if (now.kind() == ConnectionState::Kind::failed && now.message() && now.message() != before.message())
+        return *now.message();
+    return std::nullopt;
+}
+
 Foot foot(const ConnectionState& connection, bool hosted)
 {
     if (connection.isConnected() && !hosted)

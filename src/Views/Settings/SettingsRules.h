@@ -24,6 +24,11 @@ QString tokenPrompt(bool hasToken);
 QString tokenForThisRunOnly();
 // "Conectado · v<version>" while connected, else empty.
 QString connectedText(const ConnectionState& connection);
+// What a screen reader is told when the connection goes from `before` to
+// `now`: the connected text on becoming connected, the failure's text on a
+// failure (another one included); nothing for the other changes (checking,
+// not configured) or when nothing a user reads changed.
+std::optional<QString> connectionNews(const ConnectionState& before, const ConnectionState& now);
 
 // What stands below the columns.
 enum class Foot { nothing, keySection, hostedNote };

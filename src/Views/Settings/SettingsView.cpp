@@ -7,6 +7,7 @@
 #include "Services/TokenStore.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/Shared/Announcer.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
@@ -154,6 +155,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     , m_environment(environment)
     , m_model(environment.model)
     , m_tokens(tokens)
+    , m_announcer(new Announcer(this))
 {
     AppWindows::exposeAsWindow(this);
     setWindowTitle(QStringLiteral("Ajustes"));
@@ -253,7 +255,13 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
         syncStatus();
         syncFoot();
         syncButton();
+        // The status line stands away from the focus: what it now says of
+        // the connection is told.
+        if (const std::optional<QString> news = connectionNews(m_heard, m_model.connection()))
+            m_announcer->announce(*news);
+        m_heard = m_model.connection();
     });
+    m_heard = m_model.connection();
 
     m_url->setText(m_model.serviceURL());
     syncButton();

@@ -21,6 +21,7 @@ class Telemetry;
 namespace Zozodadi {
 
 class AppModel;
+class Announcer;
 class ElevenLabsSettings;
 class PressButton;
 class Spinner;
@@ -30,7 +31,9 @@ class Spinner;
 // sections; and at its foot the ElevenLabs key section while connected to a
 // service that is not hosted, a note while connected to a hosted one. The
 // fields are the user's edits; everything else is read from the model when
-// it changes. The window is always light, its buttons key caps.
+// it changes, and the connection's outcome ("Conectado", or why not) is
+// told to a screen reader as it comes. The window is always light, its
+// buttons key caps.
 //
 // Return in a field presses the connect button while it can be pressed; a
 // focused button takes Return for itself. Escape and Ctrl+W close the
@@ -100,6 +103,9 @@ private:
     SettingsRules::Foot m_footShown = SettingsRules::Foot::nothing;
     QPointer<ElevenLabsSettings> m_keySection;
     QPointer<QLabel> m_hostedNote;
+    // Tells a screen reader of the connection's outcome.
+    Announcer* m_announcer;
+    ConnectionState m_heard;
 };
 
 // The ElevenLabs key section of the settings window: where the service holds

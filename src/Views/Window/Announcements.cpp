@@ -1,8 +1,13 @@
 #include "Views/Window/Announcements.h"
 
 #include "Models/AppModel.h"
+#include "Models/Audio/AudioPlayer.h"
+#include "Views/Chat/ChatRules.h"
 #include "Views/Shared/Announcer.h"
 #include "Views/Shared/SessionFollow.h"
+#include "Views/Window/ListRules.h"
+
+#include <algorithm>
 
 namespace Zozodadi {
 
@@ -17,14 +22,20 @@ QString news(const QString& state, const QString& what)
     return what.trimmed().isEmpty() ? state : state + QStringLiteral(": ") + what;
 }
 
-// The id of the newest answer among `messages`.
-std::optional<QString> newestAnswer(const QList<Message>& messages)
+// The newest message of `role` among `messages`.
+const Message* newest(const QList<Message>& messages, MessageRole role)
 {
     for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
-        if (message->role == MessageRole::assistant)
-            return message->id;
+        if (message->role == role)
+            return &*message;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<QString> newestID(const QList<Message>& messages, MessageRole role)
+{
+    const Message* found = newest(messages, role);
+    return found ? std::optional(found->id) : std::nullopt;
 }
 
 } // namespace
@@ -52,6 +63,24 @@ std::optional<QString> Announcements::missionNews(
     return std::nullopt;
 }
 
+QStringList Announcements::sourceNews(const QList<Source>& before, const QList<Source>& now)
+{
+    QStringList said;
+    for (const Source& source : now) {
+        if (source.status != SourceStatus::failed)
+            continue;
+        const auto was = std::find_if(
+            before.cbegin(), before.cend(), [&](const Source& known) { return known.id == source.id; });
+        if (was == before.cend() || was->status == SourceStatus::failed)
+            continue;
+        const QString reason = source.error.value_or(QString()).trimmed();
+        const QString title = source.title.trimmed().isEmpty() ? source.origin : source.title;
+        said.append(title + QStringLiteral(": ") + ListRules::statusLine(source)
+            + (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason));
+    }
+    return said;
+}
+
 Announcements::Announcements(const ViewEnvironment& environment, Announcer* announcer, QObject* parent)
     : QObject(parent)
     , m_environment(environment)
@@ -61,6 +90,7 @@ Announcements::Announcements(const ViewEnvironment& environment, Announcer* anno
     auto* follow = new SessionFollow(model, this);
     follow->on({ &NotebookSession::sendingChanged }, [this] { followSending(); });
     follow->on({ &NotebookSession::missionChanged }, [this] { followMission(); });
+    follow->on({ &NotebookSession::sourcesChanged }, [this] { followSources(); });
     follow->on({ &NotebookSession::sendErrorChanged },
         [this] { say(m_environment.model.session() ? m_environment.model.session()->sendError() : std::nullopt); });
     follow->on({ &NotebookSession::missionErrorChanged },
@@ -72,14 +102,40 @@ Announcements::Announcements(const ViewEnvironment& environment, Announcer* anno
         // says nothing of the new one's.
         m_sending = false;
         m_answerBefore.reset();
+        m_questionBefore.reset();
         m_mission.reset();
         followSending();
         const std::shared_ptr<NotebookSession> session = m_environment.model.session();
         if (session && session->mission())
             m_mission = heard(*session->mission(), session->missionSummary());
+        m_sources = session ? session->sources() : QList<Source>();
     });
     connect(&model, &AppModel::actionErrorChanged, this, [this] { say(m_environment.model.actionError()); });
     connect(&model, &AppModel::fileMessageChanged, this, [this] { say(m_environment.model.fileMessage()); });
+    connect(&model, &AppModel::playerChanged, this, &Announcements::followPlayer);
+    followPlayer();
+    const std::shared_ptr<NotebookSession> session = model.session();
+    m_sources = session ? session->sources() : QList<Source>();
+}
+
+void Announcements::followPlayer()
+{
+    disconnect(m_playerError);
+    if (AudioPlayer* player = m_environment.model.player()) {
+        m_playerError = connect(player, &AudioPlayer::errorChanged, this, [this](const QString& error) {
+            if (!error.isEmpty())
+                m_announcer->announce(error);
+        });
+    }
+}
+
+void Announcements::followSources()
+{
+    const std::shared_ptr<NotebookSession> session = m_environment.model.session();
+    const QList<Source> now = session ? session->sources() : QList<Source>();
+    for (const QString& news : sourceNews(m_sources, now))
+        m_announcer->announce(news);
+    m_sources = now;
 }
 
 void Announcements::say(const std::optional<QString>& text)
@@ -96,15 +152,24 @@ void Announcements::followSending()
         return;
     m_sending = sending;
     if (sending) {
-        m_answerBefore = newestAnswer(session->messages());
+        m_answerBefore = newestID(session->messages(), MessageRole::assistant);
+        m_questionBefore = newestID(session->messages(), MessageRole::user);
         return;
     }
-    // The question's end: a new answer is said; a failure is said as it
+    // The question's end: the failure the service returned under the
+    // question, else a new answer, is said; a failure to send is said as it
     // is set.
     if (!session || session->sendError())
         return;
     const QList<Message>& messages = session->messages();
-    const std::optional<QString> answer = newestAnswer(messages);
+    const Message* question = newest(messages, MessageRole::user);
+    if (question && question->id != m_questionBefore) {
+        if (const std::optional<QString> failure = ChatRules::failureLine(*question)) {
+            m_announcer->announce(*failure);
+            return;
+        }
+    }
+    const std::optional<QString> answer = newestID(messages, MessageRole::assistant);
     if (!answer || answer == m_answerBefore)
         return;
     for (const Message& message : messages) {

@@ -254,7 +254,9 @@ void PageTools::exportProduction(ProductionExport::Kind kind, const ProductionDe
 {
     const QString audioPath = m_environment.model.audioURL(detail.id).toLocalFile();
     try {
-        ProductionExport::save(detail, kind, audioPath, m_environment.panels);
+        // Done, it is said on the status line (and so to a screen reader).
+        if (const std::optional<QString> written = ProductionExport::save(detail, kind, audioPath, m_environment.panels))
+            m_environment.model.noteExported(*written);
     } catch (const ExportError& error) {
         Q_EMIT exportFailed(error.description());
     }

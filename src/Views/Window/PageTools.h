@@ -55,7 +55,8 @@ private:
 // (Ctrl+Shift+N, off without an open notebook) and the export menu (off
 // without a selected notebook). The menu is built each time it opens, from
 // the production shown last (while still listed) and the local audio file as
-// they are then; a failed export is handed to whoever shows the alert.
+// they are then; a failed export is handed to whoever shows the alert, and
+// one done is told by the model's file message (the status line).
 class PageTools : public QWidget {
     Q_OBJECT
 public:
