@@ -131,7 +131,9 @@ private Q_SLOTS:
 
         for (int step = 0; step < 80; ++step) {
             const QMap<qsizetype, QRect> before = s.placed();
-            QTest::keyClick(s.list, Qt::Key_Up);
+            // One step of the bar, as the wheel or the bar's arrow takes
+            // (the arrow keys walk the steps).
+            s.bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
             const QMap<qsizetype, QRect> after = s.placed();
             for (auto row = after.cbegin(); row != after.cend(); ++row) {
                 const QRect was = before.value(row.key());

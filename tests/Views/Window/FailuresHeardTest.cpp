@@ -13,7 +13,10 @@
 #include "Views/Shared/Announcer.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
+#include "Views/Window/ConversationsSection.h"
 #include "Views/Window/PageTools.h"
+#include "Views/Window/PaperPages.h"
+#include "Views/Window/SectionHeader.h"
 #include "Views/Window/PaperStatus.h"
 
 #include <QAccessible>
@@ -208,12 +211,15 @@ private Q_SLOTS:
     {
         Window w;
         w.book.externalProcessing = false;
+        w.sources = { source(u"s-1"_s, SourceStatus::ready) };
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::sources);
         root.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&root));
-        w.session().setFocus(NotebookFocus::newConversation());
-        settle();
+        // "Nova conversa" from the keys opens the chat.
+        QAbstractButton* start = root.paper()->conversationsSection()->newConversationButton();
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Space);
         Composer* composer = nullptr;
         QTRY_VERIFY(composer = shownComposer(&root));
         QVERIFY(composer->banner()->isVisible());

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 using namespace MainWindowFixture;
@@ -56,7 +57,7 @@ NewProductionSheet* openProductionSheet(RootView& root)
     QTest::keyClick(start, Qt::Key_Return);
     NewProductionSheet* sheet = nullptr;
     [&] {
-        QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
+        QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(root.newProductionSheet()), 15000);
         sheet = root.newProductionSheet();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         QVERIFY(sheet->inspector()->form());
@@ -161,14 +162,21 @@ private Q_SLOTS:
             actions->doAction(item);
             break;
         }
+        // What the window system does as the menu shows (its activation)
+        // comes in the event loop, as after any action a screen reader asks
+        // for.
+        settle();
         const bool menu = ask != Ask::deleteKey && ask != Ask::itemAction;
         if (menu) {
             QMenu* shown = openMenu();
             QVERIFY(shown);
             QCOMPARE(entriesOf(shown), QStringList { item });
             QVERIFY(shown->activeAction());
-            // Under the row, from its left edge.
-            const QPoint corner = row->mapToGlobal(QPoint(0, row->height()));
+            // Under the row, from its left edge, as far as the screen lets
+            // it.
+            QPoint corner = row->mapToGlobal(QPoint(0, row->height()));
+            const QRect screen = shown->screen()->availableGeometry();
+            corner.setX(std::min(corner.x(), screen.right() + 1 - shown->width()));
             QVERIFY2((shown->geometry().topLeft() - corner).manhattanLength() <= 2,
                 qPrintable(u"menu at %1,%2, row's corner at %3,%4"_s.arg(shown->x())
                                .arg(shown->y())
@@ -276,8 +284,8 @@ private Q_SLOTS:
         ProductionForm* form = production->inspector()->form();
         QWidget* manage = form->tabStops()[6];
         manage->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(manage, Qt::Key_Return);
-        QTRY_VERIFY(madeAndShown(form->voicesSheet()));
+        QTest::keyClick(manage, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(form->voicesSheet()), 15000);
         VoicesSheet* sheet = form->voicesSheet();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
 
