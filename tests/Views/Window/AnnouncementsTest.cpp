@@ -10,6 +10,7 @@ using Heard = Announcements::MissionHeard;
 Q_DECLARE_METATYPE(std::optional<Heard>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(MissionRun)
+Q_DECLARE_METATYPE(Source)
 
 namespace {
 
@@ -82,6 +83,49 @@ private Q_SLOTS:
         QFETCH(MissionRun, now);
         QFETCH(std::optional<QString>, said);
         QCOMPARE(Announcements::missionNews(before, now, MissionSummary(now.events)), said);
+    }
+
+    // A source is news once, when the service could not read it: known and
+    // not failed before, failed now.
+    void sourceNews_data()
+    {
+        QTest::addColumn<QList<Source>>("before");
+        QTest::addColumn<QList<Source>>("now");
+        QTest::addColumn<QStringList>("said");
+        const auto made = [](const QString& id, SourceStatus status, const QString& title = {},
+                              std::optional<QString> error = std::nullopt) {
+            return Source { .id = id,
+                .title = title.isEmpty() ? u"Fonte "_s + id : title,
+                .origin = u"https://exemplo.org/"_s + id,
+                .status = status,
+                .error = std::move(error) };
+        };
+        const Source reading = made(u"s-1"_s, SourceStatus::processing);
+        const Source failed = made(u"s-1"_s, SourceStatus::failed, {}, u"A página não respondeu."_s);
+        QTest::newRow("read, then failed") << QList { reading } << QList { failed }
+                                           << QStringList { u"Fonte s-1: não foi possível ler. A página não respondeu."_s };
+        QTest::newRow("ready, then failed") << QList { made(u"s-1"_s, SourceStatus::ready) } << QList { failed }
+                                            << QStringList { u"Fonte s-1: não foi possível ler. A página não respondeu."_s };
+        QTest::newRow("failed already") << QList { failed } << QList { failed } << QStringList();
+        QTest::newRow("first met failed") << QList<Source>() << QList { failed } << QStringList();
+        QTest::newRow("read at last") << QList { reading } << QList { made(u"s-1"_s, SourceStatus::ready) }
+                                      << QStringList();
+        QTest::newRow("no title, no reason")
+            << QList { made(u"s-2"_s, SourceStatus::processing) }
+            << QList { Source { .id = u"s-2"_s, .origin = u"https://exemplo.org/s-2"_s, .status = SourceStatus::failed } }
+            << QStringList { u"https://exemplo.org/s-2: não foi possível ler"_s };
+        QTest::newRow("two at once") << QList { reading, made(u"s-3"_s, SourceStatus::processing, u"Cheias"_s) }
+                                     << QList { failed, made(u"s-3"_s, SourceStatus::failed, u"Cheias"_s) }
+                                     << QStringList { u"Fonte s-1: não foi possível ler. A página não respondeu."_s,
+                                            u"Cheias: não foi possível ler"_s };
+    }
+
+    void sourceNews()
+    {
+        QFETCH(QList<Source>, before);
+        QFETCH(QList<Source>, now);
+        QFETCH(QStringList, said);
+        QCOMPARE(Announcements::sourceNews(before, now), said);
     }
 
     // Said on one line, and no longer than a notification should be, cut
