@@ -7,7 +7,7 @@
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Window/ListRules.h"
 
-#include <algorithm>
+#include <QHash>
 
 namespace Zozodadi {
 
@@ -66,12 +66,20 @@ std::optional<QString> Announcements::missionNews(
 QStringList Announcements::sourceNews(const QList<Source>& before, const QList<Source>& now)
 {
     QStringList said;
+    // Made at the first failed source only: a notebook of many sources,
+    // none failed, costs one pass.
+    std::optional<QHash<QString, SourceStatus>> known;
     for (const Source& source : now) {
         if (source.status != SourceStatus::failed)
             continue;
-        const auto was = std::find_if(
-            before.cbegin(), before.cend(), [&](const Source& known) { return known.id == source.id; });
-        if (was == before.cend() || was->status == SourceStatus::failed)
+        if (!known) {
+            known.emplace();
+            known->reserve(before.size());
+            for (const Source& earlier : before)
+                known->insert(earlier.id, earlier.status);
+        }
+        const auto was = known->constFind(source.id);
+        if (was == known->cend() || *was == SourceStatus::failed)
             continue;
         const QString reason = source.error.value_or(QString()).trimmed();
         const QString title = source.title.trimmed().isEmpty() ? source.origin : source.title;
