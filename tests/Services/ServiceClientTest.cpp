@@ -2,13 +2,10 @@
 
 #include "Services/ServiceTestSupport.h"
 #include "Testing/FakeService.h"
-#include "Testing/StallWatch.h"
 #include "Testing/TaskRunner.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QTcpServer>
-#include <QThread>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -19,20 +16,8 @@
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
 
-// One operation of the client, its result written back as JSON text (empty
-// for the operations that return nothing).
-using Call = std::function<QCoro::Task<QByteArray>(ServiceClient)>;
-Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 Q_DECLARE_METATYPE(ServiceError)
-
-#define CALL(...) \
-    Call([](ServiceClient c) -> QCoro::Task<QByteArray> { co_return written(co_await c.__VA_ARGS__); })
-#define CALL_VOID(...) \
-    Call([](ServiceClient c) -> QCoro::Task<QByteArray> { \
-        co_await c.__VA_ARGS__; \
-        co_return QByteArray(); \
-    })
 
 namespace {
 
@@ -67,17 +52,6 @@ VoiceCreate ana()
                        QStringLiteral("elevenlabs"), QStringLiteral("el-123")};
 }
 
-template<class T>
-ServiceError fails(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const ServiceError& error) {
-        return error;
-    }
-    qFatal("the call did not fail with a ServiceError");
-}
-
 // A session whose requests give up after 300 ms without data, so a test need
 // not wait for the real time limits.
 class HurriedSession : public QNetworkAccessManager {
@@ -108,13 +82,6 @@ public:
     }
 };
 
-// `json` padded with spaces to `size` bytes: the same answer, as long as a
-// test needs it.
-QByteArray padded(const QByteArray& json, qint64 size)
-{
-    return json.left(json.size() - 1) + QByteArray(size - json.size(), ' ') + json.right(1);
-}
-
 }  // namespace
 
 class ServiceClientTest : public QObject {
@@ -130,7 +97,7 @@ private Q_SLOTS:
     // own, which every request keeps.
     void endpoints_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<ClientCall>("call");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("requestBody");
@@ -247,7 +214,7 @@ private Q_SLOTS:
 
     void endpoints()
     {
-        QFETCH(Call, call);
+        QFETCH(ClientCall, call);
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, target);
         QFETCH(QByteArray, requestBody);
@@ -465,7 +432,7 @@ private Q_SLOTS:
 
     void unreadableAnswerIsInvalidResponse_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<ClientCall>("call");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("not JSON") << CALL(notebooks()) << QByteArray("<html></html>");
         QTest::newRow("empty body for a record") << CALL(clearElevenLabsKey()) << QByteArray();
@@ -483,7 +450,7 @@ private Q_SLOTS:
 
     void unreadableAnswerIsInvalidResponse()
     {
-        QFETCH(Call, call);
+        QFETCH(ClientCall, call);
         QFETCH(QByteArray, body);
         FakeService service;
         service.setFallback([&](const RecordedRequest&) { return FakeResponse::json(200, body); });
@@ -667,113 +634,6 @@ private Q_SLOTS:
         }
         runTask(client.deleteSource(id));
         QCOMPARE(service.lastRequest().target, target);
-    }
-
-    // An answer past its cap is not read on: the exchange is dropped as soon
-    // as the cap, or the length the answer announces, is passed, and the
-    // call fails with the text that says so. A refusal past its own cap
-    // keeps its status; an answer nobody reads succeeds all the same. The
-    // cap goes by what the answer holds: a list may be longer than a record.
-    void answersPastTheirCapAreNotRead_data()
-    {
-        QTest::addColumn<Call>("call");
-        QTest::addColumn<FakeResponse>("answer");
-        QTest::addColumn<int>("kind"); // ServiceError::Kind; -1: the call succeeds
-        QTest::addColumn<int>("status");
-        QTest::addColumn<qint64>("cap"); // the most a never-ending answer may send; -1: the answer ends
-
-        const QByteArray piece = response(QStringLiteral("notebook")) + ',';
-        const int tooLarge = int(ServiceError::Kind::TooLarge);
-        const qint64 whole = -1;
-        QTest::newRow("a record that never ends")
-            << CALL(access()) << FakeResponse::endless(200, piece) << tooLarge << 0 << AnswerLimits::record;
-        QTest::newRow("a list that never ends")
-            << CALL(notebooks()) << FakeResponse::endless(200, piece) << tooLarge << 0 << AnswerLimits::list;
-        QTest::newRow("a production that never ends")
-            << CALL(production(QStringLiteral("pr-1"))) << FakeResponse::endless(200, piece) << tooLarge << 0
-            << AnswerLimits::production;
-        QTest::newRow("a length announced past the cap")
-            << CALL(notebooks()) << FakeResponse::endless(200, piece, AnswerLimits::list + 1) << tooLarge << 0
-            << qint64(0);
-        QTest::newRow("a refusal that never ends")
-            << CALL(access()) << FakeResponse::endless(500, piece) << int(ServiceError::Kind::Rejected) << 500
-            << AnswerLimits::refusal;
-        QTest::newRow("a refusal announced past its cap")
-            << CALL(access()) << FakeResponse::endless(404, piece, AnswerLimits::refusal + 1)
-            << int(ServiceError::Kind::NotFound) << 0 << qint64(0);
-        QTest::newRow("an unread answer that never ends")
-            << CALL_VOID(deleteSource(QStringLiteral("src-1"))) << FakeResponse::endless(200, piece) << -1 << 0
-            << AnswerLimits::record;
-        QTest::newRow("a record one byte past its cap")
-            << CALL(access())
-            << FakeResponse::json(200, padded(response(QStringLiteral("serviceInfo")), AnswerLimits::record + 1))
-            << tooLarge << 0 << whole;
-        QTest::newRow("a list as long, within its own")
-            << CALL(notebooks())
-            << FakeResponse::json(200, padded(response(QStringLiteral("notebooks")), AnswerLimits::record + 1))
-            << -1 << 0 << whole;
-    }
-
-    void answersPastTheirCapAreNotRead()
-    {
-        QFETCH(Call, call);
-        QFETCH(FakeResponse, answer);
-        QFETCH(int, kind);
-        QFETCH(int, status);
-        QFETCH(qint64, cap);
-
-        FakeService service;
-        service.setFallback([&](const RecordedRequest&) { return answer; });
-        QSignalSpy ended(&service, &FakeService::endlessAnswerEnded);
-        const ServiceClient client(ServiceConfiguration{service.url(), token});
-        if (kind < 0) {
-            runTask(call(client));
-        } else {
-            const ServiceError error = fails(call(client));
-            QCOMPARE(int(error.kind()), kind);
-            QCOMPARE(error.status(), status);
-            const QString tooLargeText = QStringLiteral("O serviço enviou uma resposta grande demais para ser lida.");
-            if (error.kind() == ServiceError::Kind::TooLarge)
-                QCOMPARE(error.description(), tooLargeText);
-        }
-        QCOMPARE(service.requestCount(), 1);
-        if (cap < 0)
-            return;
-        // The client hung up: what went out past the cap is only what was
-        // on its way (the connection's buffers on both ends).
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
-        const qint64 sent = ended.constFirst().constFirst().toLongLong();
-        const qint64 onTheWay = 16 * 1024 * 1024;
-        QVERIFY2(sent <= cap + onTheWay, qPrintable(QString::number(sent)));
-    }
-
-    // A large answer is read off the GUI thread: the event loop keeps
-    // turning while a notebook of 100 000 sources is read, and the list
-    // arrives whole.
-    void largeAnswersKeepTheEventLoopTurning()
-    {
-        const QList<Source> sources = manySources(100000);
-        const QByteArray json = ContractCoding::encoder().encode(sources);
-        QVERIFY2(json.size() < AnswerLimits::list / 2, qPrintable(QString::number(json.size())));
-        FakeService service;
-        service.route("GET", "/v1/notebooks/nb-1/sources", FakeResponse::json(200, json));
-        const ServiceClient client(ServiceConfiguration{service.url(), token});
-
-        StallWatch stalls;
-        QThread* resumedOn = nullptr;
-        const auto reading = [&]() -> QCoro::Task<QList<Source>> {
-            QList<Source> listed = co_await client.sources(QStringLiteral("nb-1"));
-            resumedOn = QThread::currentThread();
-            co_return listed;
-        };
-        const QList<Source> read = runTask(reading());
-        const qint64 longest = stalls.longest();
-        QCOMPARE(read.size(), sources.size());
-        QCOMPARE(read, sources);
-        // Read elsewhere, handed over here.
-        QCOMPARE(resumedOn, QThread::currentThread());
-        qInfo("%lld bytes read; the event loop stood still for %lld ms at most", qint64(json.size()), longest);
-        QVERIFY2(longest <= 50, qPrintable(QString::number(longest)));
     }
 
     // Qt would carry the bearer header to whatever host a redirect names.

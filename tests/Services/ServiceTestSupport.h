@@ -3,12 +3,17 @@
 // Helpers shared by the service client's tests.
 
 #include "Models/Contracts/Contracts.h"
+#include "Services/ServiceClient.h"
+#include "Testing/TaskRunner.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+
+#include <functional>
 
 namespace ServiceTestSupport {
 
@@ -65,6 +70,40 @@ QByteArray written(const T& value)
     return canonical(ContractCoding::encoder().encodeValue(value));
 }
 
+// One operation of the client, its result written back as JSON text (empty
+// for the operations that return nothing).
+using ClientCall = std::function<QCoro::Task<QByteArray>(ServiceClient)>;
+
+#define CALL(...) \
+    ServiceTestSupport::ClientCall([](ServiceClient c) -> QCoro::Task<QByteArray> { \
+        co_return ServiceTestSupport::written(co_await c.__VA_ARGS__); \
+    })
+#define CALL_VOID(...) \
+    ServiceTestSupport::ClientCall([](ServiceClient c) -> QCoro::Task<QByteArray> { \
+        co_await c.__VA_ARGS__; \
+        co_return QByteArray(); \
+    })
+
+// The error `task` fails with; the test process ends when it does not fail
+// so.
+template<class Error = ServiceError, class T>
+Error fails(QCoro::Task<T> task)
+{
+    try {
+        Zozodadi::Testing::runTask(std::move(task));
+    } catch (const Error& error) {
+        return error;
+    }
+    qFatal("the call did not fail with the expected error");
+}
+
+// `json` padded with spaces to `size` bytes: the same answer, as long as a
+// test needs it.
+inline QByteArray padded(const QByteArray& json, qint64 size)
+{
+    return json.left(json.size() - 1) + QByteArray(size - json.size(), ' ') + json.right(1);
+}
+
 // The sources of a notebook as large as users keep, each with a title and
 // an address of about 80 characters, as real documents have.
 inline QList<Source> manySources(int count)
@@ -87,3 +126,5 @@ inline QList<Source> manySources(int count)
 }
 
 }  // namespace ServiceTestSupport
+
+Q_DECLARE_METATYPE(ServiceTestSupport::ClientCall)

@@ -35,17 +35,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-template<class Error, class T>
-Error fails(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const Error& error) {
-        return error;
-    }
-    qFatal("the call did not fail with the expected error");
-}
-
 // The boundary the request announced, checked for its form.
 QByteArray announcedBoundary(const RecordedRequest& request)
 {

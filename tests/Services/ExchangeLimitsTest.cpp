@@ -1,0 +1,162 @@
+#include "Services/ServiceClient.h"
+
+#include "Services/ServiceTestSupport.h"
+#include "Testing/FakeService.h"
+#include "Testing/FakeServiceThread.h"
+#include "Testing/StallWatch.h"
+#include "Testing/TaskRunner.h"
+
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <ctime>
+
+using namespace Zozodadi::Testing;
+using namespace ServiceTestSupport;
+
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
+
+namespace {
+
+const QString token = QStringLiteral("s3cret-token");
+const QString tooLargeText = QStringLiteral("O serviço enviou uma resposta grande demais para ser lida.");
+
+qint64 threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+// The bounds of one exchange with the service: the size of what it answers,
+// and what a large answer costs the process.
+class ExchangeLimitsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Qt warns when a reply is read after an abort or aborted after it
+    // failed: none of that may happen here.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
+
+    // An answer past its cap is not read on: the exchange is dropped as soon
+    // as the cap, or the length the answer announces, is passed, and the
+    // call fails with the text that says so. A refusal past its own cap
+    // keeps its status; an answer nobody reads succeeds all the same. The
+    // cap goes by what the answer holds: a list may be longer than a record.
+    void answersPastTheirCapAreNotRead_data()
+    {
+        QTest::addColumn<ClientCall>("call");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("kind"); // ServiceError::Kind; -1: the call succeeds
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("cap"); // the most a never-ending answer may send; -1: the answer ends
+
+        const QByteArray piece = response(QStringLiteral("notebook")) + ',';
+        const int tooLarge = int(ServiceError::Kind::TooLarge);
+        const qint64 whole = -1;
+        QTest::newRow("a record that never ends")
+            << CALL(access()) << FakeResponse::endless(200, piece) << tooLarge << 0 << AnswerLimits::record;
+        QTest::newRow("a list that never ends")
+            << CALL(notebooks()) << FakeResponse::endless(200, piece) << tooLarge << 0 << AnswerLimits::list;
+        QTest::newRow("a production that never ends")
+            << CALL(production(QStringLiteral("pr-1"))) << FakeResponse::endless(200, piece) << tooLarge << 0
+            << AnswerLimits::production;
+        QTest::newRow("a length announced past the cap")
+            << CALL(notebooks()) << FakeResponse::endless(200, piece, AnswerLimits::list + 1) << tooLarge << 0
+            << qint64(0);
+        QTest::newRow("a refusal that never ends")
+            << CALL(access()) << FakeResponse::endless(500, piece) << int(ServiceError::Kind::Rejected) << 500
+            << AnswerLimits::refusal;
+        QTest::newRow("a refusal announced past its cap")
+            << CALL(access()) << FakeResponse::endless(404, piece, AnswerLimits::refusal + 1)
+            << int(ServiceError::Kind::NotFound) << 0 << qint64(0);
+        QTest::newRow("an unread answer that never ends")
+            << CALL_VOID(deleteSource(QStringLiteral("src-1"))) << FakeResponse::endless(200, piece) << -1 << 0
+            << AnswerLimits::record;
+        QTest::newRow("a record one byte past its cap")
+            << CALL(access())
+            << FakeResponse::json(200, padded(response(QStringLiteral("serviceInfo")), AnswerLimits::record + 1))
+            << tooLarge << 0 << whole;
+        QTest::newRow("a list as long, within its own")
+            << CALL(notebooks())
+            << FakeResponse::json(200, padded(response(QStringLiteral("notebooks")), AnswerLimits::record + 1))
+            << -1 << 0 << whole;
+    }
+
+    void answersPastTheirCapAreNotRead()
+    {
+        QFETCH(ClientCall, call);
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(qint64, cap);
+
+        FakeService service;
+        service.setFallback([&](const RecordedRequest&) { return answer; });
+        QSignalSpy ended(&service, &FakeService::endlessAnswerEnded);
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+        if (kind < 0) {
+            runTask(call(client));
+        } else {
+            const ServiceError error = fails(call(client));
+            QCOMPARE(int(error.kind()), kind);
+            QCOMPARE(error.status(), status);
+            if (error.kind() == ServiceError::Kind::TooLarge)
+                QCOMPARE(error.description(), tooLargeText);
+        }
+        QCOMPARE(service.requestCount(), 1);
+        if (cap < 0)
+            return;
+        // The client hung up: what went out past the cap is only what was
+        // on its way (the connection's buffers on both ends).
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+        const qint64 sent = ended.constFirst().constFirst().toLongLong();
+        const qint64 onTheWay = 16 * 1024 * 1024;
+        QVERIFY2(sent <= cap + onTheWay, qPrintable(QString::number(sent)));
+    }
+
+    // A large answer costs the GUI thread little: while a valid list of
+    // 100 MB (within its cap) arrives and is read, the event loop never
+    // stands still for long, and the list arrives whole. The service sends
+    // from a thread of its own, so that the figure is the client's alone.
+    void largeAnswersKeepTheEventLoopTurning()
+    {
+        const QList<Source> sources = manySources(290000);
+        const QByteArray json = ContractCoding::encoder().encode(sources);
+        QVERIFY2(json.size() > 100'000'000 && json.size() < AnswerLimits::list, qPrintable(QString::number(json.size())));
+        FakeServiceThread served;
+        served.on([&](FakeService& service) {
+            service.route("GET", "/v1/notebooks/nb-1/sources", FakeResponse::json(200, json));
+        });
+        const ServiceClient client(ServiceConfiguration{served.url(), token},
+                                   std::make_shared<QNetworkAccessManager>());
+
+        StallWatch stalls;
+        const qint64 cpuBefore = threadCpuMs();
+        QThread* resumedOn = nullptr;
+        const auto reading = [&]() -> QCoro::Task<QList<Source>> {
+            QList<Source> listed = co_await client.sources(QStringLiteral("nb-1"));
+            resumedOn = QThread::currentThread();
+            co_return listed;
+        };
+        const QList<Source> read = runTask(reading(), 60000);
+        const qint64 longest = stalls.longest();
+        const qint64 cpu = threadCpuMs() - cpuBefore;
+        QCOMPARE(read.size(), sources.size());
+        QCOMPARE(read, sources);
+        // Read elsewhere, handed over here.
+        QCOMPARE(resumedOn, QThread::currentThread());
+        qInfo("%lld bytes read; the event loop stood still for %lld ms at most, the GUI thread worked %lld ms in "
+              "all",
+              qint64(json.size()), longest, cpu);
+        QVERIFY2(longest <= 50, qPrintable(QString::number(longest)));
+    }
+};
+
+QTEST_GUILESS_MAIN(ExchangeLimitsTest)
+#include "ExchangeLimitsTest.moc"
