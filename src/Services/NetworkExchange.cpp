@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
 
+#include <algorithm>
 #include <utility>
 
 namespace NetworkExchange {
@@ -25,79 +26,102 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 // Takes a reply's body as it arrives, up to a cap, so that no body piles up
 // in memory whatever its size: past the cap, or as soon as the length it
-// announces is past it, nothing more is read. `over` tells, once, that the
-// exchange is over for its reader: the reply finished, or its body passed
-// the cap, and then the reply may be let go of at once. Letting go drops the
-// connection; an abort would make Qt report a refusal, whose error it has
-// already set, a second time.
-class BodyReader : public QObject {
-    Q_OBJECT
-
+// announces is past it, nothing more is read and the reader gives up. What
+// the reply holds is read straight into the body, once, however it arrived.
+class BodyReader {
 public:
-    BodyReader(QNetworkReply& reply, qint64 maximumBytes)
-        : m_reply(reply)
-        , m_maximumBytes(maximumBytes)
+    explicit BodyReader(qint64 maximumBytes)
+        : m_maximumBytes(maximumBytes)
     {
-        connect(&reply, &QNetworkReply::metaDataChanged, this, &BodyReader::take);
-        connect(&reply, &QNetworkReply::readyRead, this, &BodyReader::take);
-        connect(&reply, &QNetworkReply::finished, this, &BodyReader::finish);
     }
 
     bool tooLarge() const { return m_tooLarge; }
     QByteArray takeBody() { return std::exchange(m_body, {}); }
 
+    // False once the body is past its cap.
+    bool take(QNetworkReply& reply)
+    {
+        if (m_tooLarge)
+            return false;
+        const qint64 cap = httpStatus(reply).value_or(0) >= 400 ? AnswerLimits::refusal : m_maximumBytes;
+        const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > cap)
+            return giveUp();
+        // A reply aborted by its silence limit or a cancellation is closed:
+        // it holds nothing.
+        const qint64 available = reply.isOpen() ? reply.bytesAvailable() : 0;
+        if (available <= 0)
+            return true;
+        // The whole body in one allocation when its length is known; else
+        // the body grows as it arrives, by doubling.
+        if (announced.isValid() && m_body.capacity() < announced.toLongLong())
+            m_body.reserve(announced.toLongLong());
+        const qsizetype had = m_body.size();
+        const qint64 wanted = std::min(available, cap + 1 - had);
+        m_body.resize(had + wanted);
+        const qint64 read = reply.read(m_body.data() + had, wanted);
+        m_body.resize(had + std::max<qint64>(read, 0));
+        if (m_body.size() > cap)
+            return giveUp();
+        return true;
+    }
+
+private:
+    bool giveUp()
+    {
+        m_tooLarge = true;
+        m_body = QByteArray();
+        return false;
+    }
+
+    const qint64 m_maximumBytes;
+    QByteArray m_body;
+    bool m_tooLarge = false;
+};
+
+// Tells, once, that the following of a reply is over (follow()).
+class Follower : public QObject {
+    Q_OBJECT
+
+public:
+    Follower(QNetworkReply& reply, Reader read, bool readHeaders)
+        : m_reply(reply)
+        , m_read(std::move(read))
+    {
+        if (readHeaders)
+            connect(&reply, &QNetworkReply::metaDataChanged, this, &Follower::take);
+        connect(&reply, &QNetworkReply::readyRead, this, &Follower::take);
+        connect(&reply, &QNetworkReply::finished, this, [this] { end(Ending::finished); });
+    }
+
+    Ending ending() const { return m_ending; }
+
 Q_SIGNALS:
     void over();
 
 private:
-    qint64 cap() const
+    void take()
     {
-        return httpStatus(m_reply).value_or(0) >= 400 ? AnswerLimits::refusal : m_maximumBytes;
+        if (!m_over && !m_read(m_reply))
+            end(Ending::gaveUp);
     }
 
-    void take()
+    void end(Ending ending)
     {
         if (m_over)
             return;
-        const qint64 cap = this->cap();
-        const QVariant announced = m_reply.header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > cap) {
-            end(true);
-            return;
-        }
-        // The whole body in one allocation when its length is known.
-        if (announced.isValid() && m_body.capacity() < announced.toLongLong())
-            m_body.reserve(announced.toLongLong());
-        if (m_reply.isOpen())
-            m_body += m_reply.read(cap + 1 - m_body.size());
-        if (m_body.size() > cap)
-            end(true);
-    }
-
-    void finish()
-    {
-        take();
-        if (!m_over)
-            end(false);
-    }
-
-    void end(bool tooLarge)
-    {
         m_over = true;
-        m_tooLarge = tooLarge;
-        if (tooLarge)
-            m_body = QByteArray();
+        m_ending = ending;
         disconnect(&m_reply, nullptr, this, nullptr);
         // The awaiting call resumes from the event loop (a signal's awaiter
-        // is queued), never from inside this reader.
+        // is queued), never from inside a signal of the reply.
         Q_EMIT over();
     }
 
     QNetworkReply& m_reply;
-    const qint64 m_maximumBytes;
-    QByteArray m_body;
+    const Reader m_read;
     bool m_over = false;
-    bool m_tooLarge = false;
+    Ending m_ending = Ending::finished;
 };
 
 }  // namespace
@@ -123,26 +147,39 @@ ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, con
         reply.reset(session.deleteResource(request));
     else
         reply.reset(session.sendCustomRequest(request, method));
+    reply->setReadBufferSize(readBufferBytes);
     if (cancellation)
         cancellation->watch(reply.get());
     return reply;
+}
+
+QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders)
+{
+    Follower follower(reply, std::move(read), readHeaders);
+    co_await qCoro(&follower, &Follower::over);
+    co_return follower.ending();
 }
 
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
                             std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes)
 {
     ReplyPointer reply = start(session, method, request, body, cancellation);
-    BodyReader reader(*reply, maximumBytes);
-    co_await qCoro(&reader, &BodyReader::over);
+    BodyReader reader(maximumBytes);
+    // Named: g++ 12 can destroy a class temporary built inside a co_await
+    // expression twice.
+    Reader read = [&reader](QNetworkReply& replied) { return reader.take(replied); };
+    const Ending ending = co_await follow(*reply, std::move(read), true);
     throwIfCancelled(cancellation);
     Result result;
+    // What is left of a finished reply.
+    if (ending == Ending::finished)
+        reader.take(*reply);
     if (reader.tooLarge()) {
         // Past the cap the answer is known to have begun: its status stands.
         result.tooLarge = true;
         result.status = httpStatus(*reply);
         co_return result;
     }
-    // A reply aborted by its time limit is closed: the reader took nothing.
     result.body = reader.takeBody();
     result.transportError = transportFailure(*reply, result.body.size());
     if (!result.transportError)

@@ -8,17 +8,26 @@
 #include <QNetworkRequest>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 
 // What the service client and its event stream need from Qt's HTTP client:
-// one exchange with the body in memory, and the line between an answer of the
-// service (whatever its status) and a transport failure, told in Portuguese.
+// one exchange with the body in memory, the following of a reply whose body
+// a reader of its own takes (a download), and the line between an answer of
+// the service (whatever its status) and a transport failure, told in
+// Portuguese.
 namespace NetworkExchange {
 
 using Cancellation = std::shared_ptr<ServiceCancellation::Token>;
+
+// How much of an answer Qt may hold unread for its reader: past it, Qt reads
+// no further from the connection until the reader has taken some. Without a
+// bound Qt reads on as fast as the service sends, however much that is,
+// also while nobody reads any more.
+inline constexpr qint64 readBufferBytes = 1024 * 1024;
 
 struct Result {
     std::optional<int> status;              // none when no HTTP answer arrived
@@ -29,18 +38,44 @@ struct Result {
     bool tooLarge = false;
 };
 
-// Deletes a reply once control is back in the event loop.
+// Deletes a reply, which stops its transfer (its destructor calls the HTTP
+// request off) and lets go of what Qt holds of it at once. Every owner
+// resumes from the event loop (follow()), never inside a signal of the
+// reply, where deleting it would not be safe.
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+    void operator()(QNetworkReply* reply) const { delete reply; }
 };
 using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // Starts `method` for `request` with `body` (none: no body at all, and no
-// Content-Type; an empty POST still announces its zero length), aborted when
-// `cancellation` (if any) is cancelled. Throws ServiceError::cancelled(),
-// sending nothing, when it has been already.
+// Content-Type; an empty POST still announces its zero length), with a read
+// buffer of readBufferBytes, aborted when `cancellation` (if any) is
+// cancelled. Throws ServiceError::cancelled(), sending nothing, when it has
+// been already.
 ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, const QNetworkRequest& request,
                    const std::optional<QByteArray>& body, const Cancellation& cancellation);
+
+// How the following of a reply ended.
+enum class Ending {
+    finished,   // the reply finished: its answer is whole, or it failed
+    gaveUp,     // its reader wanted no more of it
+};
+
+// Takes what a reply holds of its body as it arrives; answers false when it
+// wants no more of the reply. It runs from the reply's signals: it must not
+// throw, nor delete the reply.
+using Reader = std::function<bool(QNetworkReply&)>;
+
+// Follows `reply` until it finishes or `read` gives up, whichever comes
+// first. `read` runs on each
+// piece of the body as it arrives, and also once the headers are in when
+// `readHeaders`; not when the reply finishes, where the caller takes what is
+// left. The call resumes from the event loop, never from inside a signal of
+// the reply. A reply that did not finish is left running as it is: deleting
+// it (ReplyPointer) stops it. It is never aborted here, since Qt may already
+// have queued its report of a refusal, and an abort would report a second
+// failure.
+QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders);
 
 // One whole exchange, its body read as it arrives. A body longer than
 // `maximumBytes` (AnswerLimits::refusal when the status is 400 or more), or

@@ -120,13 +120,16 @@ public:
     // has arrived; a failed download leaves it as it was and no temporary
     // file behind. The file is the owner's alone (0600). downloadAudio
     // creates the destination's missing folders, each 0700; a missing folder
-    // fails exportBundle.
+    // fails exportBundle. A refusal's body is not read: the exchange is
+    // dropped once its status is known.
     QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
     QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
-    // The diagram's bytes as they came. A body (or a refusal's body) that
-    // passes maxDiagramBytes is not read on: the exchange is aborted as soon
-    // as its announced length or the bytes received pass the cap, and the
-    // call fails with TransferError::Kind::TooLarge.
+    // The diagram's bytes as they came. A body that passes maxDiagramBytes
+    // is not read on: the exchange is dropped as soon as its announced
+    // length or the bytes received pass the cap, and the call fails with
+    // TransferError::Kind::TooLarge. A refusal's body has the cap of every
+    // refusal (AnswerLimits::refusal); past it the refusal fails with its
+    // status's text.
     QCoro::Task<QByteArray> flowSVG(QString productionID, QString name = QStringLiteral("flow.svg")) const;
     static constexpr qint64 maxDiagramBytes = 4 * 1024 * 1024;
 

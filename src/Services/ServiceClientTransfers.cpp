@@ -45,7 +45,9 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
 // as it was and the temporary file goes with this object.
 //
 // `take` runs from the reply's signal, where nothing may be thrown: a failure
-// is kept for the awaiting call to throw once the reply has finished.
+// is kept for the awaiting call to throw. A refusal (whose body is not read)
+// and a file that cannot be written need none of the rest: `take` then
+// answers false, and the reply is let go of without waiting for its end.
 class DownloadFile {
 public:
     DownloadFile(QString destination, bool createFolder)
@@ -55,44 +57,23 @@ public:
     {
     }
 
-    void take(QNetworkReply& reply)
+    // False once the download has failed.
+    bool take(QNetworkReply& reply)
     {
-        switch (m_state) {
-        case State::refused:
-            // The rest of a refusal is read and dropped: Qt reports the
-            // refusal itself as the reply's error, and aborting the reply as
-            // well would report it twice.
-            if (reply.isOpen())
-                reply.skip(reply.bytesAvailable());
-            return;
-        case State::failed:
-            return;
-        case State::waiting:
-            try {
-                ServiceClient::check(NetworkExchange::httpStatus(reply), std::nullopt);
-            } catch (...) {
-                m_failure = std::current_exception();
-                m_state = State::refused;
-                return;
-            }
-            break;
-        case State::writing:
-            break;
-        }
+        if (m_failure)
+            return false;
         try {
-            if (m_state == State::waiting) {
+            if (!m_opened) {
+                ServiceClient::check(NetworkExchange::httpStatus(reply), std::nullopt);
                 open();
-                m_state = State::writing;
+                m_opened = true;
             }
             write(reply.readAll());
         } catch (...) {
             m_failure = std::current_exception();
-            m_state = State::failed;
-            // A file that cannot be written needs none of the rest. Aborting
-            // can finish the reply, and resume the awaiting call, at once:
-            // nothing of this object is touched after it.
-            reply.abort();
+            return false;
         }
+        return true;
     }
 
     qint64 received() const { return m_received; }
@@ -110,8 +91,6 @@ public:
     }
 
 private:
-    enum class State { waiting, writing, refused, failed };
-
     static QString cannotWrite() { return QStringLiteral("Não foi possível gravar o arquivo %1."); }
 
     void open()
@@ -141,7 +120,7 @@ private:
     QString m_destination;
     bool m_createFolder;
     QSaveFile m_file;
-    State m_state = State::waiting;
+    bool m_opened = false;
     std::exception_ptr m_failure;
     qint64 m_received = 0;
 };
@@ -192,17 +171,18 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
         NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
 
     DownloadFile file(std::move(destination), createFolder);
-    const QMetaObject::Connection connection =
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { file.take(*reply); });
-    co_await reply.get();
-    QObject::disconnect(connection);
+    // Named: g++ 12 can destroy a class temporary built inside a co_await
+    // expression twice.
+    NetworkExchange::Reader read = [&file](QNetworkReply& replied) { return file.take(replied); };
+    co_await NetworkExchange::follow(*reply, std::move(read), false);
 
     NetworkExchange::throwIfCancelled(self.m_cancellation);
     file.throwIfFailed();
     const qint64 unread = reply->isOpen() ? reply->bytesAvailable() : 0;
     if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, file.received() + unread))
         throw TransferError(TransferError::Kind::Network, *transport);
-    // An empty body never signals readyRead: check and open here.
+    // What is left, and the check and the opening of an empty body, which
+    // never signals readyRead.
     file.take(*reply);
     file.throwIfFailed();
     file.commit();
@@ -225,56 +205,23 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     const ServiceClient self = *this;
     const QNetworkRequest request =
         self.makeRequest(RequestPath(QStringLiteral("v1/productions/")).segment(productionID).text(u"/").segment(name));
-    NetworkExchange::ReplyPointer reply =
-        NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
-
     // The body is read as it arrives, so the cap stops the exchange rather
-    // than a body of any size piling up in memory first.
-    QByteArray body;
-    bool tooLarge = false;
-    auto consume = [&] {
-        if (tooLarge) {
-            // The rest of a refusal that was not aborted is dropped.
-            if (reply->isOpen())
-                reply->skip(reply->bytesAvailable());
-            return;
-        }
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > maxDiagramBytes)
-            tooLarge = true;
-        else if (reply->isOpen())
-            body += reply->read(maxDiagramBytes + 1 - body.size());
-        if (body.size() > maxDiagramBytes)
-            tooLarge = true;
-        if (tooLarge) {
-            body.clear();
-            // A refusal is never aborted: Qt reports the refusal itself as
-            // the reply's error once its body is in, possibly already on its
-            // way from the network thread, and an abort would report a
-            // second error. Its rest is dropped as it arrives. Aborting can
-            // finish the reply, and resume this call, at once: nothing of
-            // this frame is touched after it.
-            const bool refused = NetworkExchange::httpStatus(*reply).value_or(0) >= 400;
-            if (!refused && reply->isRunning() && reply->error() == QNetworkReply::NoError)
-                reply->abort();
-        }
-    };
-    const QMetaObject::Connection headers = QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, consume);
-    const QMetaObject::Connection arriving = QObject::connect(reply.get(), &QNetworkReply::readyRead, consume);
-    co_await reply.get();
-    QObject::disconnect(headers);
-    QObject::disconnect(arriving);
-
-    NetworkExchange::throwIfCancelled(self.m_cancellation);
-    if (!tooLarge)
-        consume();
-    if (tooLarge) {
+    // than a body of any size piling up in memory first. A refusal has the
+    // small cap of every refusal.
+    // Every argument of the awaited call is a named value: g++ 12 can destroy
+    // a class temporary built inside a co_await expression twice.
+    QByteArray method("GET");
+    std::optional<QByteArray> noBody;
+    const NetworkExchange::Result result =
+        co_await NetworkExchange::perform(*self.m_session, std::move(method), request, std::move(noBody),
+                                          self.m_cancellation, maxDiagramBytes);
+    if (result.tooLarge && result.status.value_or(0) < 400) {
         const QString cap = QString::number(maxDiagramBytes / (1024 * 1024));
         throw TransferError(TransferError::Kind::TooLarge,
                             QStringLiteral("O arquivo do serviço passa de %1 MiB.").arg(cap));
     }
-    if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, body.size()))
-        throw TransferError(TransferError::Kind::Network, *transport);
-    check(NetworkExchange::httpStatus(*reply), body);
-    co_return body;
+    if (result.transportError)
+        throw TransferError(TransferError::Kind::Network, *result.transportError);
+    check(result.status, result.tooLarge ? std::nullopt : std::optional<QByteArray>(result.body));
+    co_return result.body;
 }

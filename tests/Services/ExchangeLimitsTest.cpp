@@ -6,12 +6,14 @@
 #include "Testing/StallWatch.h"
 #include "Testing/TaskRunner.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <ctime>
 
 using namespace Zozodadi::Testing;
@@ -24,11 +26,73 @@ namespace {
 const QString token = QStringLiteral("s3cret-token");
 const QString tooLargeText = QStringLiteral("O serviço enviou uma resposta grande demais para ser lida.");
 
+// The process's memory as the system counts it, in bytes: what is resident
+// now, and the most that was since the peak was last reset.
+struct Memory {
+    qint64 resident = -1;
+    qint64 peak = -1;
+};
+
+std::optional<Memory> memory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Memory read;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3 && fields[2] == "kB" && fields[0] == "VmRSS:")
+            read.resident = fields[1].toLongLong() * 1024;
+        else if (fields.size() == 3 && fields[2] == "kB" && fields[0] == "VmHWM:")
+            read.peak = fields[1].toLongLong() * 1024;
+    }
+    if (read.resident < 0 || read.peak < 0)
+        return std::nullopt;
+    return read;
+}
+
+// Starts the peak of memory() afresh from what is resident now.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The most the system lets one connection hold in its buffers, on the
+// sending and the receiving side: the third figure of tcp_wmem and tcp_rmem.
+// A connection read quickly grows its receiving buffer up to it.
+std::optional<qint64> connectionBufferBytes()
+{
+    qint64 total = 0;
+    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> figures = file.readAll().simplified().split(' ');
+        bool read = false;
+        total += figures.value(2).toLongLong(&read);
+        if (!read)
+            return std::nullopt;
+    }
+    return total;
+}
+
 qint64 threadCpuMs()
 {
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// A piece of an answer that never ends: notebooks, over and over.
+QByteArray endlessPiece()
+{
+    const QByteArray notebook = response(QStringLiteral("notebook")) + ',';
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece += notebook;
+    return piece;
 }
 
 }  // namespace
@@ -118,6 +182,83 @@ private Q_SLOTS:
         const qint64 sent = ended.constFirst().constFirst().toLongLong();
         const qint64 onTheWay = 16 * 1024 * 1024;
         QVERIFY2(sent <= cap + onTheWay, qPrintable(QString::number(sent)));
+    }
+
+    // An answer past its cap stops the transfer, not only the reading: the
+    // service sends little more than the cap (what the connection's buffers
+    // hold on the way), the process holds little more than the cap at its
+    // peak, and once the call has failed what it held is let go. Also a
+    // refusal that never ends, whose own cap is small. The service sends
+    // from a thread of its own, as fast as the connection takes it.
+    void endlessAnswersStopTheTransfer_data()
+    {
+        QTest::addColumn<ClientCall>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind"); // ServiceError::Kind; -1: the call succeeds
+        QTest::addColumn<qint64>("cap");
+
+        const int tooLarge = int(ServiceError::Kind::TooLarge);
+        QTest::newRow("a record") << CALL(access()) << 200 << tooLarge << AnswerLimits::record;
+        QTest::newRow("a list") << CALL(notebooks()) << 200 << tooLarge << AnswerLimits::list;
+        QTest::newRow("a refusal") << CALL(access()) << 500 << int(ServiceError::Kind::Rejected)
+                                   << AnswerLimits::refusal;
+        QTest::newRow("an answer nobody reads") << CALL_VOID(deleteSource(QStringLiteral("src-1"))) << 200 << -1
+                                                << AnswerLimits::record;
+    }
+
+    void endlessAnswersStopTheTransfer()
+    {
+        QFETCH(ClientCall, call);
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        QFETCH(qint64, cap);
+
+        const std::optional<qint64> buffers = connectionBufferBytes();
+        if (!buffers)
+            QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
+                  "its way when the client hangs up");
+        const QByteArray piece = endlessPiece();
+        std::atomic<qint64> sent = -1;
+        FakeServiceThread served;
+        served.on([&](FakeService& service) {
+            service.setFallback([&](const RecordedRequest&) { return FakeResponse::endless(status, piece); });
+            QObject::connect(&service, &FakeService::endlessAnswerEnded, &service,
+                             [&sent](qint64 bytes) { sent = bytes; });
+        });
+        const ServiceClient client(ServiceConfiguration{served.url(), token},
+                                   std::make_shared<QNetworkAccessManager>());
+
+        const std::optional<Memory> before = memory();
+        if (!before || !resetPeak())
+            QFAIL("the process's memory cannot be read from /proc/self/status, or its peak reset through "
+                  "/proc/self/clear_refs: this test needs Linux's proc file system");
+        if (kind < 0) {
+            runTask(call(client));
+        } else {
+            const ServiceError error = fails(call(client));
+            QCOMPARE(int(error.kind()), kind);
+            if (error.kind() == ServiceError::Kind::TooLarge)
+                QCOMPARE(error.description(), tooLargeText);
+            else
+                QCOMPARE(error.status(), status);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(sent >= 0, "the client never hung up", 10000);
+        const std::optional<Memory> after = memory();
+        QVERIFY(after);
+
+        // The service's sending went on only while the connection's buffers
+        // on both ends, the client's read buffer and the fake's own unsent
+        // megabyte took in what was on its way.
+        const qint64 onTheWay = *buffers + 4 * 1024 * 1024;
+        // What else the process may hold for a moment: Qt's read buffer and
+        // the pieces on their way to it.
+        const qint64 slack = 16 * 1024 * 1024;
+        const auto mb = [](qint64 bytes) { return QString::number(bytes / 1024.0 / 1024.0, 'f', 1); };
+        qInfo("%s MB sent; resident %s MB before, %s MB at the peak, %s MB after", qPrintable(mb(sent)),
+              qPrintable(mb(before->resident)), qPrintable(mb(after->peak)), qPrintable(mb(after->resident)));
+        QVERIFY2(sent <= cap + onTheWay, qPrintable(mb(sent)));
+        QVERIFY2(after->peak - before->resident <= cap + 2 * slack, qPrintable(mb(after->peak - before->resident)));
+        QVERIFY2(after->resident - before->resident <= slack, qPrintable(mb(after->resident - before->resident)));
     }
 
     // A large answer costs the GUI thread little: while a valid list of

@@ -201,6 +201,8 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<bool>("transport");
         QTest::newRow("404") << FakeResponse::json(404, R"({"detail":"sem áudio"})") << false;
+        // Its body is not read, and not waited for.
+        QTest::newRow("a 404 that never ends") << FakeResponse::endless(404, QByteArray(64 * 1024, 'x')) << false;
         QTest::newRow("cut halfway") << FakeResponse::cutHalfway(200, QByteArray(50000, 'b')) << true;
         QTest::newRow("closed without answer") << FakeResponse::close() << true;
     }
@@ -282,38 +284,42 @@ private Q_SLOTS:
     }
 
     // A diagram is read only up to the cap: past it, announced or streamed,
-    // the exchange is aborted at once, also while the service keeps sending
-    // (the stream below never ends by itself), and a refusal's body is held
-    // to the same cap. A body of exactly the cap is read whole.
+    // the exchange is dropped at once, also while the service keeps sending
+    // (the streams below never end by themselves). A refusal's body is held
+    // to the cap of every refusal: past it, the refusal fails with its
+    // status's text. A body of exactly the cap is read whole.
     void flowDiagramStopsAtTheCap_data()
     {
         QTest::addColumn<FakeResponse>("response");
-        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<QString>("failure"); // empty: read whole
         const qsizetype cap = ServiceClient::maxDiagramBytes;
         const QByteArray megabyte(1024 * 1024, 'x');
+        const QString tooLarge = QStringLiteral("O arquivo do serviço passa de 4 MiB.");
+        const QString refused = QStringLiteral("O serviço falhou ao atender o pedido (500): erro interno do serviço");
         QTest::newRow("announced past the cap")
-            << FakeResponse::text(200, QByteArray(cap + 1, 'x'), "image/svg+xml") << true;
+            << FakeResponse::text(200, QByteArray(cap + 1, 'x'), "image/svg+xml") << tooLarge;
         FakeResponse endless;
         endless.chunks = QList<QByteArray>(12, megabyte);
         endless.chunkDelayMs = 50;
         endless.keepOpen = true;
         endless.header("Content-Type", "image/svg+xml");
-        QTest::newRow("streamed past the cap, never ending") << endless << true;
-        QTest::newRow("a refusal past the cap") << FakeResponse::text(500, QByteArray(cap + 1, 'x')) << true;
+        QTest::newRow("streamed past the cap, never ending") << endless << tooLarge;
+        QTest::newRow("a refusal past its cap") << FakeResponse::text(500, QByteArray(cap + 1, 'x')) << refused;
+        QTest::newRow("a refusal that never ends") << FakeResponse::endless(500, megabyte) << refused;
         FakeResponse whole;
         whole.chunks = QList<QByteArray>(4, megabyte);
-        QTest::newRow("exactly the cap, streamed") << whole << false;
+        QTest::newRow("exactly the cap, streamed") << whole << QString();
         QTest::newRow("exactly the cap, announced")
-            << FakeResponse::text(200, QByteArray(cap, 'x'), "image/svg+xml") << false;
+            << FakeResponse::text(200, QByteArray(cap, 'x'), "image/svg+xml") << QString();
     }
     void flowDiagramStopsAtTheCap()
     {
         QFETCH(FakeResponse, response);
-        QFETCH(bool, tooLarge);
+        QFETCH(QString, failure);
         FakeService service;
         service.route("GET", "/v1/productions/pr-1/flow.svg", response);
         const ServiceClient client(ServiceConfiguration{service.url(), token});
-        if (!tooLarge) {
+        if (failure.isEmpty()) {
             QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1")), 5000).size(), ServiceClient::maxDiagramBytes);
             return;
         }
@@ -322,7 +328,9 @@ private Q_SLOTS:
             QFAIL("a diagram past the cap was read");
         } catch (const TransferError& error) {
             QCOMPARE(error.kind(), TransferError::Kind::TooLarge);
-            QCOMPARE(error.description(), QStringLiteral("O arquivo do serviço passa de 4 MiB."));
+            QCOMPARE(error.description(), failure);
+        } catch (const ServiceError& error) {
+            QCOMPARE(error.description(), failure);
         } catch (const TaskTimeout&) {
             QFAIL("the call waited for the end of a body past the cap");
         }
