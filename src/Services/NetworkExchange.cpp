@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -84,7 +85,7 @@ class Follower : public QObject {
     Q_OBJECT
 
 public:
-    Follower(QNetworkReply& reply, Reader read, bool readHeaders)
+    Follower(QNetworkReply& reply, Reader read, bool readHeaders, std::optional<std::chrono::milliseconds> totalLimit)
         : m_reply(reply)
         , m_read(std::move(read))
     {
@@ -92,6 +93,11 @@ public:
             connect(&reply, &QNetworkReply::metaDataChanged, this, &Follower::take);
         connect(&reply, &QNetworkReply::readyRead, this, &Follower::take);
         connect(&reply, &QNetworkReply::finished, this, [this] { end(Ending::finished); });
+        if (totalLimit) {
+            m_limit.setSingleShot(true);
+            connect(&m_limit, &QTimer::timeout, this, [this] { end(Ending::outlasted); });
+            m_limit.start(*totalLimit);
+        }
     }
 
     Ending ending() const { return m_ending; }
@@ -112,6 +118,7 @@ private:
             return;
         m_over = true;
         m_ending = ending;
+        m_limit.stop();
         disconnect(&m_reply, nullptr, this, nullptr);
         // The awaiting call resumes from the event loop (a signal's awaiter
         // is queued), never from inside a signal of the reply.
@@ -120,6 +127,7 @@ private:
 
     QNetworkReply& m_reply;
     const Reader m_read;
+    QTimer m_limit;
     bool m_over = false;
     Ending m_ending = Ending::finished;
 };
@@ -153,24 +161,31 @@ ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, con
     return reply;
 }
 
-QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders)
+QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
+                           std::optional<std::chrono::milliseconds> totalLimit)
 {
-    Follower follower(reply, std::move(read), readHeaders);
+    Follower follower(reply, std::move(read), readHeaders, totalLimit);
     co_await qCoro(&follower, &Follower::over);
     co_return follower.ending();
 }
 
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
-                            std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes)
+                            std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes,
+                            std::chrono::milliseconds totalLimit)
 {
     ReplyPointer reply = start(session, method, request, body, cancellation);
     BodyReader reader(maximumBytes);
     // Named: g++ 12 can destroy a class temporary built inside a co_await
     // expression twice.
     Reader read = [&reader](QNetworkReply& replied) { return reader.take(replied); };
-    const Ending ending = co_await follow(*reply, std::move(read), true);
+    const std::optional<std::chrono::milliseconds> limit = totalLimit;
+    const Ending ending = co_await follow(*reply, std::move(read), true, limit);
     throwIfCancelled(cancellation);
     Result result;
+    if (ending == Ending::outlasted) {
+        result.transportError = tookTooLong();
+        co_return result;
+    }
     // What is left of a finished reply.
     if (ending == Ending::finished)
         reader.take(*reply);
@@ -185,6 +200,11 @@ QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, Q
     if (!result.transportError)
         result.status = httpStatus(*reply);
     co_return result;
+}
+
+QString tookTooLong()
+{
+    return QStringLiteral("O serviço demorou demais para atender o pedido.");
 }
 
 std::optional<int> httpStatus(const QNetworkReply& reply)

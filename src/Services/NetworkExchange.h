@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,7 @@ ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, con
 enum class Ending {
     finished,   // the reply finished: its answer is whole, or it failed
     gaveUp,     // its reader wanted no more of it
+    outlasted,  // it passed its total time limit
 };
 
 // Takes what a reply holds of its body as it arrives; answers false when it
@@ -66,8 +68,8 @@ enum class Ending {
 // throw, nor delete the reply.
 using Reader = std::function<bool(QNetworkReply&)>;
 
-// Follows `reply` until it finishes or `read` gives up, whichever comes
-// first. `read` runs on each
+// Follows `reply` until it finishes, `read` gives up, or `totalLimit` (if
+// any) has passed since the call, whichever comes first. `read` runs on each
 // piece of the body as it arrives, and also once the headers are in when
 // `readHeaders`; not when the reply finishes, where the caller takes what is
 // left. The call resumes from the event loop, never from inside a signal of
@@ -75,16 +77,22 @@ using Reader = std::function<bool(QNetworkReply&)>;
 // it (ReplyPointer) stops it. It is never aborted here, since Qt may already
 // have queued its report of a refusal, and an abort would report a second
 // failure.
-QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders);
+QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
+                           std::optional<std::chrono::milliseconds> totalLimit);
 
 // One whole exchange, its body read as it arrives. A body longer than
 // `maximumBytes` (AnswerLimits::refusal when the status is 400 or more), or
 // one that announces such a length, is not read on: the exchange is dropped
-// at once and the result is `tooLarge`, with the status. Throws
-// ServiceError::cancelled() when `cancellation` called it off, whatever the
-// reply got to before.
+// at once and the result is `tooLarge`, with the status. An exchange still
+// running after `totalLimit` is dropped as a transport failure
+// (tookTooLong()). Throws ServiceError::cancelled() when `cancellation`
+// called it off, whatever the reply got to before.
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
-                            std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes);
+                            std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes,
+                            std::chrono::milliseconds totalLimit);
+
+// What the user reads of an exchange that passed its total time limit.
+QString tookTooLong();
 
 // Throws ServiceError::cancelled() when `cancellation` has been cancelled.
 void throwIfCancelled(const Cancellation& cancellation);

@@ -12,9 +12,14 @@
 
 namespace {
 
-constexpr int defaultTimeoutSeconds = 20;
-constexpr int answerTimeoutSeconds = 180;
-constexpr int accountVoicesTimeoutSeconds = 60;
+using namespace std::chrono_literals;
+
+// The chat's answer is written while its request waits: minutes may pass
+// before its first byte.
+constexpr ServiceClient::TimeLimits answerLimits{180s, 6min};
+// The voices of the user's account come from the voice provider, through
+// the service.
+constexpr ServiceClient::TimeLimits accountVoicesLimits{60s, 3min};
 
 // What the user reads of a status when the service sent no detail of its
 // own: the status's meaning in Portuguese, whatever reason phrase the server
@@ -146,6 +151,18 @@ ServiceClient ServiceClient::withEventOptions(JobEventStreamOptions options) con
     return copy;
 }
 
+ServiceClient ServiceClient::withTotalTimeLimit(std::chrono::milliseconds limit) const
+{
+    ServiceClient copy = *this;
+    copy.m_totalLimit = limit;
+    return copy;
+}
+
+std::chrono::milliseconds ServiceClient::totalLimit(const TimeLimits& limits) const
+{
+    return m_totalLimit.value_or(limits.total);
+}
+
 QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authorized) const
 {
     // The base becomes a folder so that a relative path lands under its own
@@ -194,11 +211,11 @@ void ServiceClient::check(std::optional<int> status, const std::optional<QByteAr
 
 QCoro::Task<std::optional<QByteArray>> ServiceClient::exchange(ServiceClient self, QByteArray method,
                                                                RequestPath path, std::optional<RawBody> body,
-                                                               int timeoutSeconds, Headers headers, bool authorized,
+                                                               TimeLimits limits, Headers headers, bool authorized,
                                                                qint64 maximumBytes)
 {
     QNetworkRequest request = self.makeRequest(path, authorized);
-    request.setTransferTimeout(timeoutSeconds * 1000);
+    request.setTransferTimeout(int(std::chrono::milliseconds(limits.silence).count()));
     for (const auto& [name, value] : headers)
         setHeader(request, name, value);
     std::optional<QByteArray> bytes;
@@ -208,8 +225,10 @@ QCoro::Task<std::optional<QByteArray>> ServiceClient::exchange(ServiceClient sel
         bytes = std::move(body->bytes);
     }
 
-    const NetworkExchange::Result result = co_await NetworkExchange::perform(
-        *self.m_session, std::move(method), std::move(request), std::move(bytes), self.m_cancellation, maximumBytes);
+    const std::chrono::milliseconds total = self.totalLimit(limits);
+    const NetworkExchange::Result result =
+        co_await NetworkExchange::perform(*self.m_session, std::move(method), std::move(request), std::move(bytes),
+                                          self.m_cancellation, maximumBytes, total);
     if (result.transportError)
         throw ServiceError::unreachable(*result.transportError);
     check(result.status, result.tooLarge ? std::nullopt : std::optional<QByteArray>(result.body));
@@ -229,7 +248,7 @@ QCoro::Task<void> ServiceClient::onWorkerThread(std::function<void()> work)
 
 QCoro::Task<ServiceInfo> ServiceClient::health() const
 {
-    return send<ServiceInfo>(*this, "GET", QStringLiteral("health"), NoBody{}, defaultTimeoutSeconds, {}, false);
+    return send<ServiceInfo>(*this, "GET", QStringLiteral("health"), NoBody{}, ordinaryLimits, {}, false);
 }
 
 QCoro::Task<ServiceInfo> ServiceClient::access() const
@@ -305,21 +324,21 @@ QCoro::Task<Exchange> ServiceClient::startConversation(QString notebookID, QStri
 {
     return send<Exchange>(*this, "POST",
                           RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/conversations"),
-                          MessageCreate{std::move(text)}, answerTimeoutSeconds);
+                          MessageCreate{std::move(text)}, answerLimits);
 }
 
 QCoro::Task<Exchange> ServiceClient::sendMessage(QString conversationID, QString text) const
 {
     return send<Exchange>(*this, "POST",
                           RequestPath(QStringLiteral("v1/conversations/")).segment(conversationID).text(u"/messages"),
-                          MessageCreate{std::move(text)}, answerTimeoutSeconds);
+                          MessageCreate{std::move(text)}, answerLimits);
 }
 
 QCoro::Task<Exchange> ServiceClient::retry(QString messageID) const
 {
     return send<Exchange>(*this, "POST",
                           RequestPath(QStringLiteral("v1/messages/")).segment(messageID).text(u"/retry"), NoBody{},
-                          answerTimeoutSeconds);
+                          answerLimits);
 }
 
 QCoro::Task<QList<Message>> ServiceClient::messages(QString conversationID) const
@@ -404,7 +423,7 @@ QCoro::Task<ProviderStatus> ServiceClient::clearElevenLabsKey() const
 QCoro::Task<QList<AccountVoice>> ServiceClient::accountVoices() const
 {
     return send<QList<AccountVoice>>(*this, "GET", QStringLiteral("v1/elevenlabs/voices"), NoBody{},
-                                     accountVoicesTimeoutSeconds);
+                                     accountVoicesLimits);
 }
 
 QCoro::Task<QList<RoleModel>> ServiceClient::models() const
@@ -415,7 +434,7 @@ QCoro::Task<QList<RoleModel>> ServiceClient::models() const
 QCoro::Task<Job> ServiceClient::createJob(QString notebookID, JobKind kind, QString idempotencyKey) const
 {
     return send<Job>(*this, "POST", RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/jobs"),
-                     JobCreate{kind}, defaultTimeoutSeconds, {{"Idempotency-Key", idempotencyKey.toUtf8()}});
+                     JobCreate{kind}, ordinaryLimits, {{"Idempotency-Key", idempotencyKey.toUtf8()}});
 }
 
 QCoro::Task<Job> ServiceClient::job(QString id) const

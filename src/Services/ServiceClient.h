@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,10 @@ public:
     // A copy whose job event streams connect by `options` (events() with
     // two arguments); tests shorten the pauses.
     ServiceClient withEventOptions(JobEventStreamOptions options) const;
+    // A copy whose ordinary requests (everything but the downloads and the
+    // job event streams) each end after `limit` in all, whatever their own
+    // total time limit; tests shorten it.
+    ServiceClient withTotalTimeLimit(std::chrono::milliseconds limit) const;
 
     // ---- request core ----------------------------------------------------
 
@@ -71,6 +76,19 @@ public:
     // else the status's meaning in Portuguese.
     // No status means the answer was not an HTTP answer.
     static void check(std::optional<int> status, const std::optional<QByteArray>& body);
+
+    // The two time limits of an ordinary request. Silence is Qt's transfer
+    // timeout: the longest the exchange may go without sending or receiving
+    // anything. Total is the longest the whole exchange may take, however
+    // steadily the service trickles its answer in; past it the call fails as
+    // a transport failure (NetworkExchange::tookTooLong()).
+    struct TimeLimits {
+        std::chrono::seconds silence;
+        std::chrono::seconds total;
+    };
+    // Most requests: a list of the largest size the client reads arrives in
+    // two minutes at a little over one megabyte a second.
+    static constexpr TimeLimits ordinaryLimits{std::chrono::seconds(20), std::chrono::minutes(2)};
 
     // ---- service status (no authorization for health) ---------------------
     QCoro::Task<ServiceInfo> health() const;
@@ -121,7 +139,8 @@ public:
     // file behind. The file is the owner's alone (0600). downloadAudio
     // creates the destination's missing folders, each 0700; a missing folder
     // fails exportBundle. A refusal's body is not read: the exchange is
-    // dropped once its status is known.
+    // dropped once its status is known. Downloads keep their silence limit
+    // alone: no total limit cuts a long one short.
     QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
     QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
     // The diagram's bytes as they came. A body that passes maxDiagramBytes
@@ -150,13 +169,15 @@ private:
         std::optional<QByteArray> contentType;
     };
 
-    // One exchange: the request for `path` with the time limit, the extra
+    // One exchange: the request for `path` with the time limits, the extra
     // headers and the body; the status checked; the answer's body returned,
     // or none when it passed `maximumBytes` (a refusal past its own cap
     // fails with the status's text alone).
     static QCoro::Task<std::optional<QByteArray>> exchange(ServiceClient self, QByteArray method, RequestPath path,
-                                                           std::optional<RawBody> body, int timeoutSeconds,
+                                                           std::optional<RawBody> body, TimeLimits limits,
                                                            Headers headers, bool authorized, qint64 maximumBytes);
+    // The total time limit an ordinary request of `limits` keeps.
+    std::chrono::milliseconds totalLimit(const TimeLimits& limits) const;
 
     // Answers up to this size are read where they arrive; a larger one on a
     // worker thread, so that reading it never holds the GUI thread: the
@@ -173,7 +194,8 @@ private:
     // holds, however long it runs.
     template<class Result, class Body = NoBody>
     static QCoro::Task<Result> send(ServiceClient self, QByteArray method, RequestPath path, Body body = {},
-                                    int timeoutSeconds = 20, Headers headers = {}, bool authorized = true);
+                                    TimeLimits limits = ordinaryLimits, Headers headers = {},
+                                    bool authorized = true);
 
     // The multipart upload of one local file under `fileName` (its bytes read
     // whole before anything is sent), read as `Result`.
@@ -188,6 +210,7 @@ private:
     std::shared_ptr<QNetworkAccessManager> m_session;
     std::shared_ptr<ServiceCancellation::Token> m_cancellation;
     JobEventStreamOptions m_eventOptions;
+    std::optional<std::chrono::milliseconds> m_totalLimit;
 };
 
 template<class Result>
@@ -204,7 +227,7 @@ std::optional<Result> ServiceClient::decoded(const QByteArray& answer)
 
 template<class Result, class Body>
 QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, RequestPath path, Body body,
-                                        int timeoutSeconds, Headers headers, bool authorized)
+                                        TimeLimits limits, Headers headers, bool authorized)
 {
     std::optional<RawBody> raw;
     if constexpr (std::is_same_v<Body, RawBody>)
@@ -214,7 +237,7 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
 
     const std::shared_ptr<ServiceCancellation::Token> cancellation = self.m_cancellation;
     const std::optional<QByteArray> answer =
-        co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw), timeoutSeconds,
+        co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw), limits,
                           std::move(headers), authorized, AnswerLimits::of<Result>());
     if constexpr (std::is_void_v<Result>) {
         co_return;

@@ -17,7 +17,11 @@
 
 namespace {
 
-constexpr int uploadTimeoutSeconds = 300;
+using namespace std::chrono_literals;
+
+// A large file on a slow connection takes long to send, and the service may
+// be silent long after it, while it reads what it received.
+constexpr ServiceClient::TimeLimits uploadLimits{300s, 30min};
 constexpr int bundleTimeoutSeconds = 300;
 
 // A local file that could not be read or written, in the user's words; Qt's
@@ -146,7 +150,7 @@ QCoro::Task<Result> ServiceClient::upload(ServiceClient self, RequestPath path, 
     RawBody form{MultipartForm::body(boundary, fileName, partType, bytes), MultipartForm::contentType(boundary)};
     QByteArray method("POST");
     co_return co_await send<Result>(std::move(self), std::move(method), std::move(path), std::move(form),
-                                    uploadTimeoutSeconds);
+                                    uploadLimits);
 }
 
 QCoro::Task<Source> ServiceClient::uploadSource(QString notebookID, QString filePath) const
@@ -172,9 +176,11 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
 
     DownloadFile file(std::move(destination), createFolder);
     // Named: g++ 12 can destroy a class temporary built inside a co_await
-    // expression twice.
+    // expression twice. A download keeps its silence limit alone: audio and
+    // bundles may be long.
     NetworkExchange::Reader read = [&file](QNetworkReply& replied) { return file.take(replied); };
-    co_await NetworkExchange::follow(*reply, std::move(read), false);
+    const std::optional<std::chrono::milliseconds> noTotalLimit;
+    co_await NetworkExchange::follow(*reply, std::move(read), false, noTotalLimit);
 
     NetworkExchange::throwIfCancelled(self.m_cancellation);
     file.throwIfFailed();
@@ -212,9 +218,10 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     // a class temporary built inside a co_await expression twice.
     QByteArray method("GET");
     std::optional<QByteArray> noBody;
+    const std::chrono::milliseconds total = self.totalLimit(ordinaryLimits);
     const NetworkExchange::Result result =
         co_await NetworkExchange::perform(*self.m_session, std::move(method), request, std::move(noBody),
-                                          self.m_cancellation, maxDiagramBytes);
+                                          self.m_cancellation, maxDiagramBytes, total);
     if (result.tooLarge && result.status.value_or(0) < 400) {
         const QString cap = QString::number(maxDiagramBytes / (1024 * 1024));
         throw TransferError(TransferError::Kind::TooLarge,

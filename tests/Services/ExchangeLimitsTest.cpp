@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -97,8 +98,8 @@ QByteArray endlessPiece()
 
 }  // namespace
 
-// The bounds of one exchange with the service: the size of what it answers,
-// and what a large answer costs the process.
+// The bounds of one exchange with the service: the size of what it answers
+// and what a large answer costs the process, and the time it may take.
 class ExchangeLimitsTest : public QObject {
     Q_OBJECT
 
@@ -259,6 +260,63 @@ private Q_SLOTS:
         QVERIFY2(sent <= cap + onTheWay, qPrintable(mb(sent)));
         QVERIFY2(after->peak - before->resident <= cap + 2 * slack, qPrintable(mb(after->peak - before->resident)));
         QVERIFY2(after->resident - before->resident <= slack, qPrintable(mb(after->resident - before->resident)));
+    }
+
+    // Every ordinary request has a total time limit besides its silence
+    // limit: an answer that trickles in, a byte now and then, ends there,
+    // and the user reads that the service took too long. A download keeps
+    // its silence limit alone: the same trickle arrives whole.
+    void trickledAnswersEnd_data()
+    {
+        QTest::addColumn<ClientCall>("call");
+        QTest::addColumn<QString>("failure"); // empty: the call succeeds
+
+        const QString tookTooLong = QStringLiteral("O serviço demorou demais para atender o pedido.");
+        const QString unreachable = QStringLiteral("Não foi possível falar com o serviço. ");
+        QTest::newRow("a record") << CALL(access()) << unreachable + tookTooLong;
+        QTest::newRow("a list") << CALL(notebooks()) << unreachable + tookTooLong;
+        QTest::newRow("the flow diagram") << ClientCall([](ServiceClient c) -> QCoro::Task<QByteArray> {
+            co_return co_await c.flowSVG(QStringLiteral("pr-1"));
+        }) << tookTooLong;
+        QTest::newRow("a download") << ClientCall([](ServiceClient c) -> QCoro::Task<QByteArray> {
+            const QTemporaryDir folder;
+            co_await c.downloadAudio(QStringLiteral("pr-1"), folder.filePath(QStringLiteral("pr-1.m4a")));
+            co_return QByteArray();
+        }) << QString();
+    }
+
+    void trickledAnswersEnd()
+    {
+        QFETCH(ClientCall, call);
+        QFETCH(QString, failure);
+        // Two seconds' worth of bytes one at a time, for any path: a valid
+        // service description for the calls that read it.
+        const QByteArray body = padded(response(QStringLiteral("serviceInfo")), 100);
+        FakeResponse trickle;
+        trickle.header("Content-Type", "application/json");
+        for (const char byte : body)
+            trickle.chunks.append(QByteArray(1, byte));
+        trickle.chunkDelayMs = 20;
+        FakeService service;
+        service.setFallback([&](const RecordedRequest&) { return trickle; });
+        const ServiceClient client =
+            ServiceClient(ServiceConfiguration{service.url(), token}).withTotalTimeLimit(std::chrono::milliseconds(300));
+
+        if (failure.isEmpty()) {
+            runTask(call(client));
+            return;
+        }
+        try {
+            runTask(call(client));
+            QFAIL("an answer that trickled on past the total time limit was read");
+        } catch (const ServiceError& error) {
+            QCOMPARE(error.kind(), ServiceError::Kind::Unreachable);
+            QCOMPARE(error.description(), failure);
+        } catch (const TransferError& error) {
+            QCOMPARE(error.kind(), TransferError::Kind::Network);
+            QCOMPARE(error.description(), failure);
+        }
+        QCOMPARE(service.requestCount(), 1);
     }
 
     // A large answer costs the GUI thread little: while a valid list of
