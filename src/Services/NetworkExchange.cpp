@@ -261,6 +261,7 @@ QString describe(QNetworkReply::NetworkError error)
     case QNetworkReply::BackgroundRequestNotAllowedError:
         return QStringLiteral("A rede não está disponível.");
     case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("O serviço redirecionou o pedido vezes demais.");
     case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("O serviço redirecionou o pedido para um endereço não permitido.");
     case QNetworkReply::ProxyConnectionRefusedError:

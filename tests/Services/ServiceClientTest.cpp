@@ -520,6 +520,9 @@ private Q_SLOTS:
                                      << QStringLiteral("A conexão caiu antes do fim da resposta.");
         QTest::newRow("TLS failure") << QString() << FakeResponse::empty(200)
                                      << QStringLiteral("Não foi possível abrir uma conexão segura com o serviço.");
+        // Qt follows a redirect within the service's origin, up to 50 times.
+        QTest::newRow("redirect loop") << QString() << FakeResponse::redirect(302, "/outra-vez")
+                                       << QStringLiteral("O serviço redirecionou o pedido vezes demais.");
     }
 
     void transportFailuresInPortuguese()
