@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/Contracts/Notebook.h"
 #include "Models/Contracts/Production.h"
 
 #include <QList>
@@ -28,6 +29,12 @@ inline constexpr qint64 list = 128 * 1024 * 1024;
 // A production's detail: a script of 24 000 turns is about 10 MB.
 inline constexpr qint64 production = 64 * 1024 * 1024;
 
+// The answer to a package's import: the notebook imported, whose title the
+// package holds at whatever length it was written, and which the service
+// echoes. A title of twenty million characters, each written as a six-byte
+// escape, is 120 MB; the reader then cuts it as it cuts every title.
+inline constexpr qint64 bundleImport = 128 * 1024 * 1024;
+
 // An answer outside 2xx: the client reads only its "detail", a short text.
 // A longer body is dropped and the status's own text stands in.
 inline constexpr qint64 refusal = 256 * 1024;
@@ -45,6 +52,8 @@ template <class Result> constexpr qint64 of()
         return list;
     else if constexpr (std::is_same_v<Result, ProductionDetail>)
         return production;
+    else if constexpr (std::is_same_v<Result, BundleImport>)
+        return bundleImport;
     else
         return record;
 }

@@ -128,6 +128,37 @@ private Q_SLOTS:
         QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
     }
 
+    // The service echoes the title a package holds, at whatever length:
+    // the import succeeds, and the title arrives cut as every title is,
+    // whether it came as letters or as escapes six bytes each.
+    void importedHugeTitlesAreCut_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QChar>("character");
+        QTest::newRow("letters") << QByteArray("a") << QChar(u'a');
+        QTest::newRow("escapes") << QByteArray("\\u00e3") << QChar(u'\u00e3');
+    }
+
+    void importedHugeTitlesAreCut()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QChar, character);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("caderno.zip"));
+        writeFile(path, "PK\x03\x04zip");
+        const QByteArray answer = "{\"notebook\":{\"id\":\"nb-3\",\"title\":\"" + written.repeated(20'000'000)
+            + "\",\"external_processing\":false,\"created_at\":\"2024-05-05T00:00:00Z\","
+              "\"updated_at\":\"2024-05-05T00:00:00Z\"},\"created\":true}";
+        FakeService service;
+        service.route("POST", "/v1/bundles", FakeResponse::json(200, answer));
+        const ServiceClient client(ServiceConfiguration{service.url(), token});
+
+        const BundleImport imported = runTask(client.importBundle(path), 60000);
+        QCOMPARE(imported.notebook.id, QStringLiteral("nb-3"));
+        QCOMPARE(imported.notebook.title, QString(4095, character) + QChar(u'\u2026'));
+        QVERIFY(imported.created);
+    }
+
     void unreadableUploadSendsNothing()
     {
         QTemporaryDir folder;
