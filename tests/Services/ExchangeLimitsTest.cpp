@@ -151,6 +151,10 @@ private Q_SLOTS:
             << CALL(notebooks())
             << FakeResponse::json(200, padded(response(QStringLiteral("notebooks")), AnswerLimits::record + 1))
             << -1 << 0 << whole;
+        QTest::newRow("a production as long, within its own")
+            << CALL(production(QStringLiteral("pr-1")))
+            << FakeResponse::json(200, padded(response(QStringLiteral("productionDetail")), AnswerLimits::record + 1))
+            << -1 << 0 << whole;
     }
 
     void answersPastTheirCapAreNotRead()
