@@ -38,19 +38,28 @@ NoNotebookState::NoNotebookState(const ViewEnvironment& environment, QWidget* pa
     sync();
 }
 
+QString NoNotebookState::message(const ConnectionState& connection)
+{
+    if (connection.isConnected())
+        return QStringLiteral(
+            "Um caderno reúne as fontes de um tema. Dele saem podcasts, aulas, sermões e os outros formatos.");
+    if (connection.kind() == ConnectionState::Kind::failed && connection.message())
+        return *connection.message();
+    return QStringLiteral("Conecte o app ao serviço do Zozodadi nos Ajustes para criar cadernos.");
+}
+
 void NoNotebookState::sync()
 {
-    const bool connected = m_environment.model.connection().isConnected();
-    if (m_shownConnected == connected)
+    const ConnectionState& connection = m_environment.model.connection();
+    const QString text = message(connection);
+    if (m_shownMessage == text)
         return;
-    m_shownConnected = connected;
+    m_shownMessage = text;
+    const bool connected = connection.isConnected();
     auto* column = static_cast<QVBoxLayout*>(layout());
     delete m_empty;
     m_empty = new EmptyState(m_environment.icons, QStringLiteral("waveform"), QStringLiteral("Seu primeiro caderno"),
-        connected ? QStringLiteral(
-                        "Um caderno reúne as fontes de um tema. Dele saem podcasts, aulas, sermões e os outros formatos.")
-                  : QStringLiteral("Conecte o app ao serviço do Zozodadi nos Ajustes para criar cadernos."),
-        this);
+        text, this);
     m_empty->setScale(m_scale);
     column->insertWidget(1, m_empty);
     column->insertWidget(2, m_action, 0, Qt::AlignHCenter);

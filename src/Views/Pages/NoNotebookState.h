@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Models/ConnectionState.h"
 #include "Views/Pages/NewNotebookSheet.h"
 #include "Views/Shared/ViewEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QPushButton;
 
@@ -14,9 +16,10 @@ class EmptyState;
 
 // What the notebook pane shows when there is no notebook to show: an
 // invitation to create the first notebook while the service is connected
-// ("Novo caderno" opens the new-notebook sheet), else a pointer to the
-// settings ("Abrir Ajustes" opens the settings window). It follows the
-// connection as it changes, centred in the whole pane.
+// ("Novo caderno" opens the new-notebook sheet), else why the last check
+// failed, or before any failure a pointer to the settings ("Abrir Ajustes"
+// opens the settings window). It follows the connection as it changes,
+// centred in the whole pane.
 class NoNotebookState : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,9 @@ public:
     NewNotebookSheet* sheet() const { return m_sheet; }
 
 private:
+    // What the view says for `connection`: the failure of a check is told
+    // where the notebooks it could not list would be.
+    static QString message(const ConnectionState& connection);
     void sync();
     void act();
     void applyScale(qreal scale);
@@ -36,7 +42,7 @@ private:
     EmptyState* m_empty = nullptr;
     QPushButton* m_action;
     QPointer<NewNotebookSheet> m_sheet;
-    std::optional<bool> m_shownConnected;
+    std::optional<QString> m_shownMessage;
     qreal m_scale = 1;
 };
 

@@ -1,3 +1,4 @@
+#include "Services/AnswerLimits.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Pages/NewNotebookSheet.h"
 #include "Views/Pages/NoNotebookState.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 
 using namespace NotebookPaneFixture;
+
+Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 
 namespace {
 
@@ -52,9 +55,9 @@ private Q_SLOTS:
         BundledFonts::registerFonts();
     }
 
-    // Not configured, checking and failed point to the settings; the check
-    // ending connected turns the view into the invitation, with nothing
-    // else done.
+    // Not configured and checking point to the settings, and a failed check
+    // says why it failed; the check ending connected turns the view into the
+    // invitation, with nothing else done.
     void firstRunFollowsTheConnection_data() { addScaleRows(); }
     void firstRunFollowsTheConnection()
     {
@@ -98,13 +101,50 @@ private Q_SLOTS:
         ReviewGrab::grab(f.page->paper, u"pane-first-run-create-"_s + scaleName(scale));
         QCOMPARE(settingsOpened, 1);
 
-        // A failed check points to the settings again. (Asked at once, the
-        // same request would pass for a resend of the one released.)
+        // A failed check says why, and points to the settings again. (Asked
+        // at once, the same request would pass for a resend of the one
+        // released.)
         settle(600);
         runTask(f.model->refresh());
         QVERIFY(!f.model->connection().isConnected());
-        QCOMPARE(state->emptyState()->message(), toSettings);
+        QCOMPARE(state->emptyState()->message(), u"O serviço falhou ao atender o pedido (500): fora do ar"_s);
         QCOMPARE(state->action()->text(), u"Abrir Ajustes"_s);
+    }
+
+    // Where the notebooks would be listed, the user reads why they are not:
+    // the service's answer could not be read, or it could not be reached.
+    void firstRunSaysWhyTheCheckFailed_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a list too large to read")
+            << QByteArray("/v1/notebooks") << FakeResponse::endless(200, "[", AnswerLimits::list + 1)
+            << u"O serviço enviou uma resposta grande demais para ser lida."_s;
+        QTest::newRow("a connection closed unanswered")
+            << QByteArray("/v1/access") << FakeResponse::close()
+            << u"Não foi possível falar com o serviço. O serviço encerrou a conexão sem responder."_s;
+    }
+
+    void firstRunSaysWhyTheCheckFailed()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        Pane f;
+        f.routeCheck({});
+        f.service.route("GET", path, answer);
+        f.make();
+        NotebookView& view = f.show();
+        runTask(f.model->refresh());
+        QCOMPARE(f.model->connection(), ConnectionState::failed(message));
+        NoNotebookState* state = firstRun(view);
+        QVERIFY(state);
+        QCOMPARE(state->emptyState()->message(), message);
+        QCOMPARE(state->action()->text(), u"Abrir Ajustes"_s);
+        // A widget put into a shown layout shows from the event loop.
+        QTRY_VERIFY2(state->emptyState()->isVisible(), "the failure's text is not shown");
+        ReviewGrab::grabOnScreen(f.page->paper, u"pane-first-run-failed-"_s + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // A blank name keeps "Criar" off and Return does nothing; "  Aula  "
