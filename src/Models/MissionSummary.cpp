@@ -1,5 +1,6 @@
 #include "Models/MissionSummary.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace Zozodadi {
@@ -89,11 +90,16 @@ std::optional<Step> MissionSummary::current() const
 
 QString MissionSummary::counts() const
 {
-    QString line = m_done == 1 ? QStringLiteral("1 passo") : QString::number(m_done) + QStringLiteral(" passos");
+    // Every step the list has a row for, as the row that stands for those
+    // let go of counts them, and grouped the same way: the figures a user
+    // reads in one window add up.
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const qsizetype steps = made();
+    QString line = steps == 1 ? QStringLiteral("1 passo") : brazil.toString(qint64(steps)) + QStringLiteral(" passos");
     if (m_returns == 1)
         line += QStringLiteral(" · ↩ 1 volta");
     else if (m_returns > 1)
-        line += QStringLiteral(" · ↩ ") + QString::number(m_returns) + QStringLiteral(" voltas");
+        line += QStringLiteral(" · ↩ ") + brazil.toString(m_returns) + QStringLiteral(" voltas");
     return line;
 }
 

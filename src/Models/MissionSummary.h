@@ -39,7 +39,8 @@ public:
     // those let go of still count.
     int done() const { return m_done; }
     int returns() const { return m_returns; }
-    // "3 passos · ↩ 1 volta".
+    // The steps made, whatever their state, and the returns, digits grouped
+    // as in Brazil: "1.003 passos · ↩ 1 volta".
     QString counts() const;
 
     // The one rule every mission view decides "finished" by: the last event

@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 // A mission with `done` steps done, `returns` of them returned, one running
-// step and an end: only the done and returned ones count.
+// step, an end, and a running step of no action: every step counts.
 QList<JobEvent> missionWith(int done, int returns)
 {
     QList<JobEvent> events { started(1), begins(2, QStringLiteral("revisar")) };
@@ -34,23 +34,34 @@ QList<JobEvent> missionWith(int done, int returns)
 class MissionSummaryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The line counts every step the list shows a row for, whatever its
+    // state, and groups the digits as the row of omitted steps does.
     void counts_data()
     {
+        QTest::addColumn<QList<JobEvent>>("events");
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("returns");
         QTest::addColumn<QString>("line");
-        QTest::newRow("nothing-done") << 0 << 0 << QStringLiteral("0 passos");
-        QTest::newRow("one") << 1 << 0 << QStringLiteral("1 passo");
-        QTest::newRow("one-returned") << 1 << 1 << QStringLiteral("1 passo · ↩ 1 volta");
-        QTest::newRow("three-one-back") << 3 << 1 << QStringLiteral("3 passos · ↩ 1 volta");
-        QTest::newRow("five-two-back") << 5 << 2 << QStringLiteral("5 passos · ↩ 2 voltas");
+        const QString a = QStringLiteral("a");
+        QTest::newRow("nothing-yet") << QList<JobEvent> { started(1) } << 0 << 0 << QStringLiteral("0 passos");
+        QTest::newRow("one-running") << QList<JobEvent> { started(1), begins(2, a) } << 0 << 0
+                                     << QStringLiteral("1 passo");
+        QTest::newRow("one-returned") << QList<JobEvent> { begins(2, a), JobEventScript::returns(3, a) } << 1 << 1
+                                      << QStringLiteral("1 passo · ↩ 1 volta");
+        QTest::newRow("failed-and-ended")
+            << QList<JobEvent> { begins(2, a), fails(3), ends(4) } << 0 << 0 << QStringLiteral("3 passos");
+        QTest::newRow("three-one-back") << missionWith(3, 1) << 3 << 1 << QStringLiteral("6 passos · ↩ 1 volta");
+        QTest::newRow("five-two-back") << missionWith(5, 2) << 5 << 2 << QStringLiteral("8 passos · ↩ 2 voltas");
+        QTest::newRow("thousands") << missionWith(1200, 1001) << 1200 << 1001
+                                   << QStringLiteral("1.203 passos · ↩ 1.001 voltas");
     }
     void counts()
     {
+        QFETCH(QList<JobEvent>, events);
         QFETCH(int, done);
         QFETCH(int, returns);
         QFETCH(QString, line);
-        const MissionSummary summary(missionWith(done, returns));
+        const MissionSummary summary(events);
         QCOMPARE(summary.done(), done);
         QCOMPARE(summary.returns(), returns);
         QCOMPARE(summary.counts(), line);
@@ -187,6 +198,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current"); // its id; empty for none
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("done");
+        // The counts line: the steps made, as many as the omitted row and
+        // the steps under it.
+        QTest::addColumn<QString>("counts");
         const auto named = [](int i) { return QStringLiteral("p-%1").arg(i); };
         const QString orchestrate = QStringLiteral("orquestrar");
         qint64 seq = 1;
@@ -201,7 +215,7 @@ private Q_SLOTS:
         distinct << ends(seq);
         QTest::newRow("distinct-actions-each-done")
             << distinct << qsizetype(25001) << qsizetype(16000) << qsizetype(9002) << named(16000) << QString()
-            << QStringLiteral("fim-%1").arg(seq) << 25000;
+            << QStringLiteral("fim-%1").arg(seq) << 25000 << QStringLiteral("25.001 passos");
 
         // Steps that no longer run go first: the one running all along stays,
         // right under the omitted row.
@@ -211,8 +225,9 @@ private Q_SLOTS:
             throughout << begins(seq++, named(i));
             throughout << completes(seq++, named(i));
         }
-        QTest::newRow("one-runs-throughout") << throughout << qsizetype(25001) << qsizetype(16000) << qsizetype(9002)
-                                             << orchestrate << orchestrate << named(24999) << 25000;
+        QTest::newRow("one-runs-throughout")
+            << throughout << qsizetype(25001) << qsizetype(16000) << qsizetype(9002) << orchestrate << orchestrate
+            << named(24999) << 25000 << QStringLiteral("25.001 passos");
 
         // Nothing but running steps: the oldest of them go, the newest runs.
         seq = 1;
@@ -220,7 +235,8 @@ private Q_SLOTS:
         for (int i = 0; i < 25000; ++i)
             running << begins(seq++, named(i));
         QTest::newRow("every-step-runs") << running << qsizetype(25000) << qsizetype(16000) << qsizetype(9001)
-                                         << named(16000) << named(24999) << named(24999) << 0;
+                                         << named(16000) << named(24999) << named(24999) << 0
+                                         << QStringLiteral("25.000 passos");
 
         // An action whose steps have all gone counts them afresh.
         seq = 1;
@@ -232,7 +248,7 @@ private Q_SLOTS:
         }
         comesBack << begins(seq++, back);
         QTest::newRow("an-action-comes-back") << comesBack << qsizetype(10002) << qsizetype(1000) << qsizetype(9003)
-                                              << named(999) << back << back << 10001;
+                                              << named(999) << back << back << 10001 << QStringLiteral("10.002 passos");
     }
     void aLongJobKeepsItsNewestSteps()
     {
@@ -244,6 +260,7 @@ private Q_SLOTS:
         QFETCH(QString, current);
         QFETCH(QString, last);
         QFETCH(int, done);
+        QFETCH(QString, counts);
         MissionSummary kept;
         for (qsizetype i = 0; i < events.size(); ++i) {
             kept.add(events.at(i));
@@ -264,6 +281,7 @@ private Q_SLOTS:
         QCOMPARE(whole.current() ? whole.current()->id : QString(), current);
         QCOMPARE(steps.last().id, last);
         QCOMPARE(whole.done(), done);
+        QCOMPARE(whole.counts(), counts);
         // The first half of the run folded at once is what was kept then.
         const qsizetype half = events.size() / 2;
         MissionSummary halfway;

@@ -94,7 +94,7 @@ struct Road : ViewsFixture {
 
     std::shared_ptr<NotebookSession> session() const { return model->session(); }
     void start() { mission.emplace(session()->startMission(request())); }
-    void finish() { runTask(std::move(*std::exchange(mission, std::nullopt))); }
+    void finish(int timeoutMs = 15000) { runTask(std::move(*std::exchange(mission, std::nullopt)), timeoutMs); }
     qsizetype received() const
     {
         const auto& run = model->session()->mission();
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QTRY_COMPARE(list->count(), 15);
         QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
-        QCOMPARE(headerOf(window)->accessibleDescription(), u"14 passos · agora: e30"_s);
+        QCOMPARE(headerOf(window)->accessibleDescription(), u"15 passos · agora: e30"_s);
 
         // The user scrolls up; the step completes in place: nothing moves.
         QWheelEvent wheel(QPointF(100, 100), window->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
@@ -305,8 +305,8 @@ private Q_SLOTS:
 
         QCOMPARE(panel->findChild<SectionLabel*>()->text(), last.toUpper());
         QTRY_COMPARE(headerState(window), last);
-        // The step that ran last is no longer "agora".
-        QCOMPARE(headerOf(window)->accessibleDescription(), u"2 passos"_s);
+        // The step that ran last is no longer "agora", and still a step.
+        QCOMPARE(headerOf(window)->accessibleDescription(), u"3 passos"_s);
         QVERIFY(!window->findChild<Spinner*>()->isVisible());
         MissionLogList* list = listOf(window);
         QCOMPARE(list->count(), 3);
@@ -414,18 +414,21 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("actions"); // the names the feed takes turns with
         QTest::addColumn<QString>("omitted"); // the first row's title
+        // The header's count: the omitted steps and the 9 000 under them.
+        QTest::addColumn<QString>("counts");
         // Each start makes a step: 100 000 steps, the newest 9 000 kept.
         QTest::newRow("a dozen actions taking turns")
-            << qint64(200000) << qint64(12) << u"91.000 passos anteriores omitidos"_s;
+            << qint64(200000) << qint64(12) << u"91.000 passos anteriores omitidos"_s << u"100.000 passos"_s;
         // Half a million steps.
         QTest::newRow("each step named anew")
-            << qint64(1000000) << qint64(500000) << u"491.000 passos anteriores omitidos"_s;
+            << qint64(1000000) << qint64(500000) << u"491.000 passos anteriores omitidos"_s << u"500.000 passos"_s;
     }
     void aFloodOfEventsKeepsTheViewsTurning()
     {
         QFETCH(qint64, count);
         QFETCH(qint64, actions);
         QFETCH(QString, omitted);
+        QFETCH(QString, counts);
         const QList<JobEvent> flood = JobEventScript::flood(count, actions);
         Road f(FakeResponse::empty(200));
         // As fast as the connection takes them; a connection the stream
@@ -445,7 +448,9 @@ private Q_SLOTS:
 
         StallWatch stalls;
         f.start();
-        f.finish();
+        // A million events take a dozen seconds on a busy machine, and more
+        // on one busier still.
+        f.finish(120000);
         const qint64 took = stalls.elapsed();
         QTRY_COMPARE(qsizetype(listOf(window)->count()), f.session()->missionSummary().steps().size());
         const qint64 longest = stalls.longest();
@@ -455,6 +460,7 @@ private Q_SLOTS:
         listOf(window)->verticalScrollBar()->setValue(0);
         QTRY_VERIFY(listOf(window)->row(0));
         QCOMPARE(listOf(window)->row(0)->step().title, omitted);
+        QCOMPARE(headerOf(window)->accessibleDescription(), counts);
         QCOMPARE(f.session()->missionSummary().steps().last().id, u"fim-"_s + QString::number(count));
         qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
         // The start, then at most one announcement an interval.
