@@ -2,10 +2,12 @@
 
 #include "Models/NotebookFileError.h"
 #include "Models/PackageArchive.h"
+#include "Models/PackageName.h"
+#include "Models/StagingFolders.h"
+#include "Services/LocalArchive.h"
 #include "Support/FileManager.h"
 #include "Support/FilePanels.h"
 #include "Support/Icons/IconArt.h"
-#include "Support/SafeFileName.h"
 #include "Support/SystemReason.h"
 
 #include <QCoroFuture>
@@ -260,7 +262,8 @@ NotebookFiles::Places NotebookFiles::standardPlaces()
 {
     return { QDir::tempPath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-            + QStringLiteral("/studio.daziziv.zozodadi/Icones") };
+            + QStringLiteral("/studio.daziziv.zozodadi/Icones"),
+        LocalArchive::standard().directory() + QStringLiteral("/salvamentos-em-curso.json") };
 }
 
 NotebookFiles::NotebookFiles(std::shared_ptr<QSettings> settings, Places places)
@@ -345,14 +348,10 @@ QString NotebookFiles::insidePackageText(const QString& package)
 
 std::optional<QString> NotebookFiles::chooseLocation(const Notebook& notebook, FilePanels& panels) const
 {
-    // A title may hold what a file name cannot, or what would make the name
-    // read otherwise than it is.
-    QString name = visibleFileName(notebook.title);
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
     const std::optional<QString> chosen = panels.save({
         .title = QStringLiteral("Salvar caderno"),
         .contentTypes = { contentType },
-        .suggestedName = name + QLatin1Char('.') + extension,
+        .suggestedName = PackageName::suggested(notebook.title),
         .canCreateFolders = true,
     });
     if (!chosen || chosen->isEmpty())
@@ -383,12 +382,16 @@ QCoro::Task<void> NotebookFiles::write(
     // with it.
     if (const std::optional<QString> outer = enclosingPackage(destination))
         throw NotebookFileError::fileFailed(insidePackageText(*outer));
+    const QFileInfo place(destination);
+    const QString name = workingName();
+    // Listed before anything is made: a save killed at any moment from here
+    // on leaves nothing the next start does not know of.
+    const StagingFolders::Listed listed(state.places.stagingList, place.absolutePath() + QStringLiteral("/.") + name);
     // What earlier saves here left behind when they were cut short goes
     // first; the folders this save makes are not among them.
-    const QFileInfo place(destination);
-    QFuture<void> clearing = removeLeftovers(workingFoldersIn(place.absolutePath(), Working::staging), {});
+    QFuture<void> clearing
+        = removeLeftovers(workingFoldersIn(place.absolutePath(), Working::staging), {}, state.places.stagingList);
     co_await clearing;
-    const QString name = workingName();
     const WorkingFolder working(state.places.temporary, name, ownerOnly);
     const QString zip = working.file(bundleName);
     // Each awaited step is made first and awaited by name: g++ 12 may
@@ -424,19 +427,29 @@ QFuture<void> NotebookFiles::removeLeftovers() const
             staging += workingFoldersIn(folder, Working::staging);
         }
     }
-    return removeLeftovers(staging, workingFoldersIn(m_state.places.temporary, Working::temporary));
+    // Where saves were made that may not have ended, a new folder among
+    // them: only the listed folders themselves, and only when named as ours.
+    for (const QString& path : StagingFolders(m_state.places.stagingList).paths()) {
+        const QFileInfo listed(path);
+        if (listed.isAbsolute() && isWorkingName(listed.fileName(), Working::staging) && !staging.contains(path))
+            staging.append(path);
+    }
+    return removeLeftovers(
+        staging, workingFoldersIn(m_state.places.temporary, Working::temporary), m_state.places.stagingList);
 }
 
-QFuture<void> NotebookFiles::removeLeftovers(QStringList staging, QStringList temporary)
+QFuture<void> NotebookFiles::removeLeftovers(QStringList staging, QStringList temporary, QString stagingList)
 {
     if (staging.isEmpty() && temporary.isEmpty())
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run([staging = std::move(staging), temporary = std::move(temporary)] {
-        for (const QString& path : staging)
-            removeLeftover(path, Working::staging);
-        for (const QString& path : temporary)
-            removeLeftover(path, Working::temporary);
-    });
+    return QtConcurrent::run(
+        [staging = std::move(staging), temporary = std::move(temporary), stagingList = std::move(stagingList)] {
+            for (const QString& path : staging)
+                removeLeftover(path, Working::staging);
+            for (const QString& path : temporary)
+                removeLeftover(path, Working::temporary);
+            StagingFolders(stagingList).removeIfGone(staging);
+        });
 }
 
 QCoro::Task<BundleImport> NotebookFiles::importPackage(QString package, ServiceClient client)

@@ -39,7 +39,9 @@ class FilePanels;
 // a staging folder beside the destination (on its file system, so that it
 // can be put in place by renaming), swapped in, and only then is the old one
 // removed. A save that fails leaves the old package and the remembered place
-// as they were.
+// as they were. Each save lists its staging folder before it begins
+// (StagingFolders), so that what a save killed half-way leaves is found at
+// the next start wherever it was saving.
 //
 // Main thread only. Two saves or opens may run at once, each in its own
 // folders; for one notebook the later one's place is remembered.
@@ -53,15 +55,18 @@ public:
     static const QString contentType;
 
     // Where the work happens: the temporary folder in which each save and
-    // open makes its working folder, and the folder that keeps the icon
+    // open makes its working folder, the folder that keeps the icon
     // pictures the file manager shows (outside the packages, which hold the
-    // service's bundle and nothing else).
+    // service's bundle and nothing else), and the file that lists the
+    // staging folders of saves under way (none: no list is kept).
     struct Places {
         QString temporary;
         QString icons;
+        QString stagingList {};
     };
-    // The system's temporary folder and "studio.daziziv.zozodadi/Icones" in
-    // the user's cache folder.
+    // The system's temporary folder, "studio.daziziv.zozodadi/Icones" in
+    // the user's cache folder, and "salvamentos-em-curso.json" in the
+    // application's data folder (where the local archive lives).
     static Places standardPlaces();
 
     explicit NotebookFiles(std::shared_ptr<QSettings> settings, Places places = standardPlaces());
@@ -83,9 +88,9 @@ public:
     // or nothing exists at the remembered path.
     std::optional<QUrl> url(const QString& notebookID) const;
     // Asks where to save `notebook`: a save panel titled "Salvar caderno",
-    // for packages only, proposing the title as the name (its visible
-    // characters, with "/" made "-"). A chosen name
-    // without the extension gets it. None when the panel is not confirmed.
+    // for packages only, proposing the name PackageName::suggested() makes
+    // of its title. A chosen name without the extension gets it. None when
+    // the panel is not confirmed.
     std::optional<QString> chooseLocation(const Notebook& notebook, FilePanels& panels) const;
 
     // Saves `notebook` as the package `destination`: the service's bundle,
@@ -106,11 +111,12 @@ public:
 
     // Removes, off the main thread, the working folders that saves and
     // opens cut short (the application was killed) left in the temporary
-    // folder and beside the remembered packages; a save does the same beside
-    // its destination first. Only a folder beyond doubt of ours and not in
-    // use goes: named exactly as we name them, this user's, closed to
-    // everyone else, holding only what we put there, and never the one copy
-    // of a package. Called at start.
+    // folder, beside the remembered packages, and where the staging list
+    // says saves were made; a save does the same beside its destination
+    // first. Only a folder beyond doubt of ours and not in use goes: named
+    // exactly as we name them, this user's, closed to everyone else, holding
+    // only what we put there, and never the one copy of a package. The list
+    // keeps the folders that stay. Called at start.
     QFuture<void> removeLeftovers() const;
 
 private:
@@ -124,8 +130,9 @@ private:
 
     static QHash<QString, QString> read(const QSettings& settings);
     // Removes the leftovers among the given staging and temporary working
-    // folders, on a worker thread.
-    static QFuture<void> removeLeftovers(QStringList staging, QStringList temporary);
+    // folders, on a worker thread, then takes the staging folders gone off
+    // the list in `stagingList`.
+    static QFuture<void> removeLeftovers(QStringList staging, QStringList temporary, QString stagingList);
     static void remember(const State& state, const QString& notebookID, const QString& path);
     static QString iconFile(const Places& places, std::optional<FormatKind> format);
 

@@ -23,6 +23,43 @@ QString safeFilePath(const QString& folder, const QString& name, const QString& 
     return path + name + suffix;
 }
 
+namespace {
+
+// Letters and symbols drawn as nothing at all, which a name made of them
+// alone would hide behind: the Hangul fillers, the blank Braille cell and
+// the Khmer inherent vowels.
+bool isFiller(char32_t c)
+{
+    switch (c) {
+    case 0x115F:
+    case 0x1160:
+    case 0x17B4:
+    case 0x17B5:
+    case 0x2800:
+    case 0x3164:
+    case 0xFFA0:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hidesItself(QChar::Category category)
+{
+    switch (category) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString visibleFileName(const QString& name)
 {
     QString visible;
@@ -35,16 +72,8 @@ QString visibleFileName(const QString& name)
         const bool pair = unit.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
         if (pair)
             c = QChar::surrogateToUcs4(unit, name.at(i + 1));
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            break;
-        default:
+        if (!isFiller(c) && !hidesItself(QChar::category(c)))
             visible += pair ? name.mid(i, 2) : QString(unit);
-        }
         if (pair)
             ++i;
     }

@@ -18,6 +18,7 @@ QString safeFilePath(const QString& folder, const QString& name, const QString& 
 // panel): without the characters that would make it read otherwise than it
 // is, or hide part of it. Gone are control characters, format characters
 // (the bidirectional controls, by which "relat\u202Eoidua.m4a" seems to end
-// in ".audio", and the zero-width ones), line and paragraph separators, and
-// halves of surrogate pairs.
+// in ".audio", and the zero-width ones), line and paragraph separators,
+// halves of surrogate pairs, and the fillers drawn as nothing (U+3164,
+// U+2800 and the like).
 QString visibleFileName(const QString& name);

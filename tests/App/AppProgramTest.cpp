@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -542,8 +544,10 @@ private Q_SLOTS:
 
     // What saves of an earlier run left when it was killed half-way (its
     // working folder in the temporary folder, its staging folder beside a
-    // remembered package) is gone soon after a normal start; a folder merely
-    // named like one, or one of a package not remembered, stays.
+    // remembered package or wherever the list in the data folder says a save
+    // was made) is gone soon after a normal start; a folder merely named
+    // like one, or one beside a package not remembered and never listed,
+    // stays.
     void aStartRemovesWhatCutShortSavesLeft()
     {
         User user;
@@ -563,6 +567,11 @@ private Q_SLOTS:
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString staging = leave(user.work, u".zozodadi-"_qs + id, u"Leituras.zozodadi/manifesto.json"_qs);
         const QString working = leave(temporary, u"zozodadi-"_qs + id, u"caderno.zip"_qs);
+        // A save killed while unpacking into a new folder.
+        const QString listed
+            = leave(user.root.filePath(u"nova"_qs), u".zozodadi-"_qs + id, u"Novo.zozodadi/manifesto.json"_qs);
+        writeFile(user.home + u"/.local/share/Zozodadi/salvamentos-em-curso.json"_qs,
+            QJsonDocument(QJsonArray { listed }).toJson());
         const QStringList kept { leave(user.work, u".zozodadi-"_qs + id + u"-meu"_qs, u"notas.txt"_qs),
             leave(elsewhere, u".zozodadi-"_qs + id, u"Leituras.zozodadi/manifesto.json"_qs) };
 
@@ -575,7 +584,8 @@ private Q_SLOTS:
             application.kill();
             application.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(staging) && !QFileInfo::exists(working), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QFileInfo::exists(staging) && !QFileInfo::exists(working) && !QFileInfo::exists(listed), 30000);
         for (const QString& path : kept)
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QVERIFY(QFileInfo::exists(package + u"/manifesto.json"_qs));

@@ -57,6 +57,8 @@ private Q_SLOTS:
         QTest::newRow("a lone half of a pair") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")
                                                << QStringLiteral("ab");
         QTest::newRow("a tag character") << text(U"a\U000E0041b") << QStringLiteral("ab");
+        QTest::newRow("fillers drawn as nothing")
+            << text(U"\u3164\u2800Au\u115Fla\u1160 \uFFA01\u17B4\u17B5") << QStringLiteral("Aula 1");
         QTest::newRow("what one sees stays")
             << text(U"Ação \U0001F399\uFE0F 1/2: «fim»  ") << text(U"Ação \U0001F399\uFE0F 1/2: «fim»  ");
         QTest::newRow("right-to-left text stays") << text(U"\u05E9\u05DC\u05D5\u05DD") << text(U"\u05E9\u05DC\u05D5\u05DD");
