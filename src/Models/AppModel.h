@@ -181,7 +181,9 @@ public:
     QCoro::Task<void> saveConnection(QString url, std::optional<QString> token);
     // The connection check: the access check and the notebook list, then,
     // once connected, the role models, the voices, the ElevenLabs status and
-    // the session's lists. Records "service_connected" or
+    // the session's lists; a mission of the session that lost its connection
+    // is then read again (NotebookSession::resumeLostMission), without the
+    // check waiting for its end. Records "service_connected" or
     // "service_connection_failed". While the token store is still being
     // read the check reads "checking" and waits for it.
     QCoro::Task<void> refresh();

@@ -183,8 +183,14 @@ QCoro::Task<void> AppModel::refresh()
     }
     setElevenLabs(std::move(elevenLabs));
 
-    if (const std::shared_ptr<NotebookSession> session = m_session)
+    if (const std::shared_ptr<NotebookSession> session = m_session) {
         co_await session->load();
+        // A mission whose events stopped while the service could not be
+        // reached is read again now that it can, and followed to its end;
+        // the check does not wait for that end.
+        if (latest() && session == m_session)
+            session->resumeLostMission();
+    }
 }
 
 } // namespace Zozodadi

@@ -20,7 +20,8 @@ void MissionRun::keepNewest(QList<JobEvent>& events, JobEvent event)
 
 bool MissionRun::failed() const
 {
-    return error.has_value() || (!events.isEmpty() && events.constLast().type == JobEventType::failed);
+    return (error.has_value() && !connectionLost)
+        || (!events.isEmpty() && events.constLast().type == JobEventType::failed);
 }
 
 } // namespace Zozodadi

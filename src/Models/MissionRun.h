@@ -22,6 +22,11 @@ struct MissionRun {
     // The newest keptEvents events, in the order they arrived.
     QList<JobEvent> events {};
     std::optional<QString> error {};
+    // The events stopped because the service could not be reached: the job
+    // may well have gone on there. `error` says so; the run has finished as
+    // far as this app can follow it, but it has not failed, and it is read
+    // again once the service is found.
+    bool connectionLost = false;
 
     // Appends `event`, letting go of the oldest one kept once there are
     // keptEvents.
@@ -33,7 +38,8 @@ struct MissionRun {
     // (MissionSummary::finished, the rule every mission view shares). A run
     // with neither events nor an error has not finished.
     bool finished() const;
-    // The stream failed, or the last event failed the job.
+    // The stream failed (not for a lost connection), or the last event
+    // failed the job.
     bool failed() const;
 
     bool operator==(const MissionRun&) const = default;

@@ -28,6 +28,9 @@ void logRefreshFailure(const QString& what)
 
 const QString NotebookSession::missionEndedWithoutAnswer
     = QStringLiteral("A missão terminou sem resposta final do serviço.");
+const QString NotebookSession::missionConnectionLost
+    = QStringLiteral("Acompanhamento interrompido: a conexão com o serviço caiu. Quando o app se conectar de novo, "
+                     "ele confere como a missão terminou.");
 
 NotebookSession::NotebookSession(QString notebookID, LocalArchive archive, ClientProvider client,
     DazizivTelemetry::Telemetry& telemetry, QObject* parent)

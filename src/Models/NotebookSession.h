@@ -92,6 +92,9 @@ public:
     // The text a mission's run gets when its event stream ends before the
     // job completed or failed.
     static const QString missionEndedWithoutAnswer;
+    // The text of a run whose events stopped because the service could not
+    // be reached (MissionRun::connectionLost).
+    static const QString missionConnectionLost;
     // The events of a running mission are announced (missionChanged) at
     // most once in this interval, and the first after a quiet one at once:
     // a view redraws ten times a second at most, however fast the events
@@ -209,8 +212,19 @@ public:
     // ---- productions ---------------------------------------------------
     // Starts a production and follows its mission to the end; returns then.
     // Does nothing while another start waits for the service's answer or the
-    // current run has not finished.
+    // current run has not finished. When its events stop because the service
+    // cannot be reached, neither for the feed nor for the job, the run shows
+    // the connection lost (MissionRun::connectionLost) and its end waits for
+    // resumeLostMission().
     QCoro::Task<void> startMission(MissionCreate request);
+    // For the owner's connection check that found the service. When the run
+    // shown lost its connection, the job is read again and, if the service
+    // knows it, its events are followed from the last one received to the
+    // job's end, as after the start: the run goes on or ends as the job did,
+    // and the productions are read again. While the service still cannot be
+    // reached the run stays as it is, for the next check; any other answer
+    // ends the run with its text. Does nothing for any other run.
+    QCoro::Task<void> resumeLostMission();
 
     // ---- deletions -----------------------------------------------------
     // None clears `actionError` first; a failure sets it. A focused item's
@@ -308,6 +322,22 @@ private:
     // succeeded and the session still exists.
     QCoro::Task<bool> succeeds(QCoro::Task<void> step);
 
+    // Follows `run`'s job from its last event on to its end, shown as long
+    // as no later start replaced it, then ends it (endMission), unless the
+    // service could not be reached: then the run shows that, and is kept
+    // for resumeLostMission().
+    QCoro::Task<void> followMission(
+        ServiceClient client, MissionRun run, MissionSummary summary, ZozodadiFormat format);
+    // The service cannot be reached for the job `jobID` (a refusal or any
+    // other answer is no lost connection).
+    static QCoro::Task<bool> cannotReach(ServiceClient client, QString jobID);
+    // A run's events are over: shown as they ended, then the productions
+    // are read again, and the outcome recorded; a run that did not fail
+    // focuses the first production and calls the owner's hook.
+    QCoro::Task<void> endMission(MissionRun run, MissionSummary summary, ZozodadiFormat format);
+    // Shows `run` and `summary` while no later start has replaced the run.
+    void showMission(const MissionRun& run, const MissionSummary& summary);
+
     void watch(const Source& source);
     QCoro::Task<void> follow(ServiceClient client, Source source, std::chrono::milliseconds pause);
 
@@ -353,6 +383,15 @@ private:
     ChangeThrottle m_missionAnnouncements { missionAnnounceInterval, [this] { Q_EMIT missionChanged(); } };
     std::optional<QString> m_missionError;
     bool m_startingMission = false;
+    // The run shown, while it has lost its connection: its steps as they
+    // stood (the running ones still running), and how its start was
+    // recorded, to follow it again.
+    struct LostMission {
+        QString jobID;
+        MissionSummary summary;
+        ZozodadiFormat format;
+    };
+    std::optional<LostMission> m_lostMission;
     ProductionCreatedHook m_onProductionCreated;
     // The sources whose reading job a watcher follows.
     QSet<QString> m_watchers;

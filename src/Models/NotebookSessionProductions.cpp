@@ -61,18 +61,30 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
     // start has replaced it.
     MissionRun run { *job };
     MissionSummary summary;
-    const auto publish = [&] {
-        if (!m_mission || m_mission->job == run.job)
-            setMission(run, summary);
-    };
     setMission(run, summary);
+    m_lostMission.reset();
     // Cleared only once the run is shown, so that no moment lets a second
     // start through.
     setStartingMission(false);
     m_telemetry.record(ZozodadiEvent::productionStarted, format);
+    co_await followMission(*client, std::move(run), std::move(summary), format);
+}
 
+void NotebookSession::showMission(const MissionRun& run, const MissionSummary& summary)
+{
+    if (!m_mission || m_mission->job == run.job)
+        setMission(run, summary);
+}
+
+QCoro::Task<void> NotebookSession::followMission(
+    ServiceClient client, MissionRun run, MissionSummary summary, ZozodadiFormat format)
+{
+    const auto keep = hold();
+    QPointer<NotebookSession> self(this);
+    const qint64 after = run.events.isEmpty() ? 0 : run.events.constLast().seq;
+    bool unreachable = false;
     {
-        const std::unique_ptr<JobEventStream> stream = client->events(job->id, 0);
+        const std::unique_ptr<JobEventStream> stream = client.events(run.job.id, after);
         try {
             while (const std::optional<JobEvent> event = co_await stream->next()) {
                 if (!live(self))
@@ -94,12 +106,98 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
                     m_missionAnnouncements.changed();
                 }
             }
+        } catch (const ServiceError& error) {
+            run.error = error.description();
+            if (error.kind() == ServiceError::Kind::Unreachable && !error.isCancellation())
+                unreachable = true;
         } catch (...) {
             run.error = failureText();
         }
     }
     if (!live(self))
         co_return;
+    if (unreachable) {
+        // The feed gives up alike on a service that is gone and on one that
+        // sends what cannot be read: only a service the job cannot be asked
+        // of either is a lost connection.
+        if (co_await cannotReach(client, run.job.id)) {
+            if (!live(self))
+                co_return;
+            if (!m_mission || m_mission->job == run.job)
+                m_lostMission = LostMission { run.job.id, summary, format };
+            run.error = missionConnectionLost;
+            run.connectionLost = true;
+            // Not a step is known to run any more; nor is the job known to
+            // have ended, and nothing is recorded of it yet.
+            summary.interrupt();
+            showMission(run, summary);
+            co_return;
+        }
+        if (!live(self))
+            co_return;
+    }
+    co_await endMission(std::move(run), std::move(summary), format);
+}
+
+QCoro::Task<bool> NotebookSession::cannotReach(ServiceClient client, QString jobID)
+{
+    try {
+        QCoro::Task<Job> asking = client.job(jobID);
+        co_await std::move(asking);
+    } catch (const ServiceError& error) {
+        co_return error.kind() == ServiceError::Kind::Unreachable && !error.isCancellation();
+    } catch (...) {
+    }
+    co_return false;
+}
+
+QCoro::Task<void> NotebookSession::resumeLostMission()
+{
+    const auto keep = hold();
+    const std::optional<ServiceClient> client = this->client();
+    if (!client || !m_lostMission || !m_mission || m_mission->job.id != m_lostMission->jobID)
+        co_return;
+    QPointer<NotebookSession> self(this);
+    // Taken at once: a second check meanwhile finds nothing to follow.
+    LostMission lost = *std::exchange(m_lostMission, std::nullopt);
+    MissionRun run = *m_mission;
+    std::optional<ServiceError> answer;
+    try {
+        QCoro::Task<Job> asking = client->job(run.job.id);
+        co_await std::move(asking);
+    } catch (const ServiceError& error) {
+        answer = error;
+    } catch (...) {
+        answer = ServiceError::invalidResponse();
+    }
+    if (!live(self))
+        co_return;
+    // Another start may have replaced the run meanwhile.
+    if (!m_mission || m_mission->job != run.job)
+        co_return;
+    run.connectionLost = false;
+    if (answer) {
+        if (answer->kind() == ServiceError::Kind::Unreachable) {
+            if (!answer->isCancellation())
+                m_lostMission = std::move(lost);
+            co_return;
+        }
+        // The service answered, but not with the job: nothing more will be
+        // heard of it.
+        run.error = answer->description();
+        co_await endMission(std::move(run), std::move(lost.summary), lost.format);
+        co_return;
+    }
+    // Followed again from where it stopped: its running steps run again.
+    run.error.reset();
+    setMission(run, lost.summary);
+    co_await followMission(*client, std::move(run), std::move(lost.summary), lost.format);
+}
+
+QCoro::Task<void> NotebookSession::endMission(MissionRun run, MissionSummary summary, ZozodadiFormat format)
+{
+    const auto keep = hold();
+    QPointer<NotebookSession> self(this);
     // A stream that stops before the job completed or failed gave no answer:
     // the run failed, and it does not block the next production.
     if (!run.finished())
@@ -107,7 +205,7 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
     // Nothing more will be heard of the job: no step is under way any more.
     if (run.error)
         summary.interrupt();
-    publish();
+    showMission(run, summary);
 
     co_await reloadProductions();
     if (!live(self))

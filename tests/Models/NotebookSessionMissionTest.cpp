@@ -69,24 +69,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<JobEvent>>("events");
         QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("lost"); // the error says the connection was lost
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("failed");
         using enum JobEventType;
-        QTest::newRow("nothing yet") << QList<JobEvent>() << false << false << false;
-        QTest::newRow("completed") << events({ started, completed }) << false << true << false;
-        QTest::newRow("failed") << events({ started, failed }) << false << true << true;
-        QTest::newRow("stream error") << events({ started, actionStarted }) << true << true << true;
-        QTest::newRow("error without events") << QList<JobEvent>() << true << true << true;
-        QTest::newRow("waiting for the user") << events({ started, waitingForUser }) << false << false << false;
-        QTest::newRow("only the last event counts") << events({ failed, started }) << false << false << false;
+        QTest::newRow("nothing yet") << QList<JobEvent>() << false << false << false << false;
+        QTest::newRow("completed") << events({ started, completed }) << false << false << true << false;
+        QTest::newRow("failed") << events({ started, failed }) << false << false << true << true;
+        QTest::newRow("stream error") << events({ started, actionStarted }) << true << false << true << true;
+        QTest::newRow("error without events") << QList<JobEvent>() << true << false << true << true;
+        QTest::newRow("connection lost") << events({ started, actionStarted }) << true << true << true << false;
+        QTest::newRow("waiting for the user")
+            << events({ started, waitingForUser }) << false << false << false << false;
+        QTest::newRow("only the last event counts") << events({ failed, started }) << false << false << false << false;
     }
     void runFlags()
     {
         QFETCH(QList<JobEvent>, events);
         QFETCH(bool, error);
+        QFETCH(bool, lost);
         QFETCH(bool, finished);
         QFETCH(bool, failed);
-        const MissionRun run { job(u"job-1"_s), events, error ? std::optional(u"caiu"_s) : std::nullopt };
+        const MissionRun run { job(u"job-1"_s), events, error ? std::optional(u"caiu"_s) : std::nullopt, lost };
         QCOMPARE(run.finished(), finished);
         QCOMPARE(run.failed(), failed);
     }
@@ -301,19 +305,20 @@ private Q_SLOTS:
     // final event. The run goes on through the stream's attempts (the
     // fixture's pauses are short) and is resumed after the last event: a
     // service back up finishes the job. Only when the attempts are spent
-    // does the run fail: with the unreachable text when the service stays
-    // down, with the session's text when it keeps closing the feed; and then
-    // no step is under way any more.
+    // does the run end: as a lost connection, not failed and with nothing
+    // recorded yet, when the service stays down; failed with the session's
+    // text when it keeps closing the feed; and then no step is under way any
+    // more.
     void aServiceThatGoesDownMidMission_data()
     {
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<bool>("restarted");
         QTest::addColumn<QList<qint64>>("seqs");
         QTest::addColumn<int>("connections");
-        QTest::addColumn<QString>("error"); // "": none; else how it begins
+        QTest::addColumn<QString>("error"); // "": none
         QTest::newRow("back up at once") << true << true << QList<qint64> { 1, 2, 3, 4 } << 2 << QString();
         QTest::newRow("down for good") << true << false << QList<qint64> { 1, 2 } << 1
-                                       << u"Não foi possível falar com o serviço. "_s;
+                                       << NotebookSession::missionConnectionLost;
         QTest::newRow("up, but closing every feed")
             << false << false << QList<qint64> { 1, 2 } << 3 << NotebookSession::missionEndedWithoutAnswer;
     }
@@ -380,12 +385,13 @@ private Q_SLOTS:
             QCOMPARE(f.recorded().constLast(), u"production_completed:podcast"_s);
             return;
         }
-        QVERIFY(run.error);
-        QVERIFY2(run.error->startsWith(error), qPrintable(*run.error));
+        QCOMPARE(run.error, std::optional(error));
         QCOMPARE(failedAfter, std::optional(connections));
-        QVERIFY(run.failed());
+        const bool lost = error == NotebookSession::missionConnectionLost;
+        QCOMPARE(run.connectionLost, lost);
+        QCOMPARE(run.failed(), !lost);
         QCOMPARE(session->focus(), NotebookFocus::source(u"s-1"_s));
-        QCOMPARE(f.recorded().constLast(), u"production_failed:podcast"_s);
+        QCOMPARE(f.recorded().constLast(), lost ? u"production_started:podcast"_s : u"production_failed:podcast"_s);
         // The step that ran when the job was last heard of is under way no more.
         QCOMPARE(session->missionSummary().current(), std::nullopt);
         QCOMPARE(session->missionSummary().steps().size(), 1);
