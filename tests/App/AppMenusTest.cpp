@@ -7,6 +7,7 @@
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/NewProductionSheet.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
         const auto closeSettings = qScopeGuard([&] { delete f.windows.window(SettingsView::windowID); });
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(holdsTheKeyboard(&window));
         auto* root = qobject_cast<RootView*>(window.content());
         QVERIFY(root);
         QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
@@ -181,17 +182,17 @@ private Q_SLOTS:
         QWidget* sheet = root->newProductionSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(holdsTheKeyboard(sheet));
 
         QTest::keyClick(sheet, Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY(madeAndShown(settings));
         QVERIFY(settings);
-        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(holdsTheKeyboard(settings));
         QTest::keyClick(settings, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(f.panels.opensShown.size(), 1);
 
         sheet->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(holdsTheKeyboard(sheet));
         QTest::keyClick(sheet, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(f.panels.opensShown.size(), 2);
         // Quitting closes every window, the sheet's too.
@@ -254,12 +255,12 @@ private Q_SLOTS:
         window.move(area.left() + 120, area.top() + area.height() / 4);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(holdsTheKeyboard(&window));
         const QRect main = window.frameGeometry();
         for (const QString& id : { SettingsView::windowID, MissionLogWindow::windowID, AboutWindow::windowID }) {
             // Opened from the main window, as the menu and the status line do.
             window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(holdsTheKeyboard(&window));
             QWidget* opened = f.windows.open(id);
             QVERIFY(opened);
             const auto close = qScopeGuard([opened] { delete opened; });
@@ -305,7 +306,7 @@ private Q_SLOTS:
         MainWindow window(f.environment(), updater);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(holdsTheKeyboard(&window));
         auto* root = qobject_cast<RootView*>(window.content());
         QVERIFY(root);
         QTRY_COMPARE(QApplication::focusWidget(), root->picker());

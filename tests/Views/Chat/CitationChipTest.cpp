@@ -7,6 +7,7 @@
 #include "Testing/FakeService.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Shared/FlowLayout.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/PaneTesting.h"
 #include "Views/Shared/ReviewGrab.h"
@@ -640,7 +641,7 @@ private Q_SLOTS:
         column->addStretch();
         page.show();
         page.canvas.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page.canvas));
+        QVERIFY(holdsTheKeyboard(&page.canvas));
         QTRY_VERIFY(first->passage() && second->passage());
         AccessibilityEvents heard;
         if (QTest::currentTestFailed())

@@ -8,6 +8,7 @@
 #include "Views/Chat/PrivacyBanner.h"
 #include "Views/Chat/Thinking.h"
 #include "Views/Shared/EmptyState.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/ParagraphLayout.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/ReporterButtonStyle.h"
@@ -769,7 +770,7 @@ private Q_SLOTS:
         });
         ConversationView& view = f.open();
         view.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.window()));
+        QVERIFY(holdsTheKeyboard(view.window()));
         const MessageRow* row = view.messageList()->row(1);
         QVERIFY(row);
         QCOMPARE(row->chipCount(), count);

@@ -9,6 +9,7 @@
 #include "Views/Deck/ReporterSlider.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Deck/TapeMotion.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/PaneTesting.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/ReporterCapStyle.h"
@@ -98,7 +99,7 @@ class ReporterDeckTest : public QObject {
         m_face->chassis.show();
         m_face->chassis.activateWindow();
         // Activated, the window gives its first focusable widget the focus.
-        m_active = QTest::qWaitForWindowActive(&m_face->chassis);
+        m_active = holdsTheKeyboard(&m_face->chassis);
         return *m_face;
     }
     bool m_active = false;

@@ -3,6 +3,7 @@
 #include "Support/BundledFonts.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Views/Missions/TimelineRow.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/PaneTesting.h"
 
 #include <QAccessible>
@@ -212,7 +213,7 @@ private Q_SLOTS:
         list->setContent(steps(40), std::nullopt);
         list->setFocusPolicy(Qt::StrongFocus);
         shown.paper.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&shown.paper));
+        QVERIFY(holdsTheKeyboard(&shown.paper));
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
         AccessibilityEvents heard;

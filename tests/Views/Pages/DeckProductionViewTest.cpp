@@ -10,6 +10,7 @@
 #include "Views/Pages/FlowSheet.h"
 #include "Views/Pages/NotebookPaneFixture.h"
 #include "Views/Pages/ProductionView.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/TextBlock.h"
@@ -269,7 +270,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         production->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(production->window()));
+        QVERIFY(holdsTheKeyboard(production->window()));
         LazyColumn* slides = production->deckPage()->slides();
         auto* wide = qobject_cast<DeckSlideCard*>(slides->build(2))->findChild<QScrollArea*>();
         auto* narrow = qobject_cast<DeckSlideCard*>(slides->build(3))->findChild<QScrollArea*>();

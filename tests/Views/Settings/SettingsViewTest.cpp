@@ -2,6 +2,7 @@
 
 #include "DazizivUpdater/AppUpdater.h"
 #include "Support/BundledFonts.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Shared/WindowFit.h"
@@ -244,7 +245,7 @@ private Q_SLOTS:
         f.make();
         Settings s(f);
         s.view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(s.view.get()));
+        QVERIFY(holdsTheKeyboard(s.view.get()));
         s.type(s.view->addressField(), u"/outro"_s);
         QTest::keyClick(s.view->addressField(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(!s.view->isVisible());

@@ -9,6 +9,7 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
 #include "Views/Setup/ServiceProbe.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/ReporterCapStyle.h"
 #include "Views/Styles/ReporterToggleStyle.h"
@@ -349,7 +350,7 @@ private Q_SLOTS:
         Setup f;
         InspectorView& view = showHoldingTheStart(f, created);
         f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(holdsTheKeyboard(f.window.get()));
         click(voiceKey(view, u"Ana Luiza"_s));
         click(voiceKey(view, u"Bruno"_s));
         QPushButton* produce = produceButton(view);
@@ -383,7 +384,7 @@ private Q_SLOTS:
         f.connectService();
         InspectorView& view = f.show();
         f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(holdsTheKeyboard(f.window.get()));
         const auto heard = [](QWidget* key) {
             QAccessibleInterface* element = QAccessible::queryAccessibleInterface(key);
             return std::pair(element->role(), element->state().checked != 0);

@@ -8,6 +8,7 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
 #include "Views/Shared/EmptyState.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
@@ -477,7 +478,7 @@ private Q_SLOTS:
         f.connectService();
         VoicesSheet& sheet = f.open();
         sheet.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QVERIFY(holdsTheKeyboard(&sheet));
         clickRow(Sheet::list(sheet), u"Bruno"_s);
         Voice renamed = f.voices.at(1);
         renamed.name = u"Bruno Lima"_s;
@@ -548,7 +549,7 @@ private Q_SLOTS:
         f.connectService();
         VoicesSheet& sheet = f.open();
         sheet.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QVERIFY(holdsTheKeyboard(&sheet));
         QListWidget* list = Sheet::list(sheet);
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);
         QCOMPARE(element->text(QAccessible::Name), u"Vozes"_s);
@@ -598,7 +599,7 @@ private Q_SLOTS:
         f.connectService();
         VoicesSheet& sheet = f.open();
         sheet.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QVERIFY(holdsTheKeyboard(&sheet));
         AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
         QScrollArea* list = picker->list();
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);

@@ -11,13 +11,14 @@
 #include "Views/Chat/PrivacyBanner.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/Announcer.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
+#include "Views/Window/ConversationsSection.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
-#include "Views/Window/ConversationsSection.h"
 #include "Views/Window/PageTools.h"
 #include "Views/Window/PaperPages.h"
-#include "Views/Window/SectionHeader.h"
 #include "Views/Window/PaperStatus.h"
+#include "Views/Window/SectionHeader.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -90,7 +91,7 @@ private Q_SLOTS:
             return;
         RootView& root = w.show(reviewSize, ReporterTab::script);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         root.picker()->setFocus(Qt::TabFocusReason);
         NotebookSession& session = w.session();
 
@@ -215,7 +216,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::sources);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         // "Nova conversa" from the keys opens the chat.
         QAbstractButton* start = root.paper()->conversationsSection()->newConversationButton();
         start->setFocus(Qt::TabFocusReason);

@@ -23,6 +23,7 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/VoicesSheet.h"
 #include "Views/Shared/Announcer.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/PressButton.h"
@@ -179,7 +180,7 @@ struct Settings {
     {
         view->show();
         view->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(view.get())); }();
+        [&] { QVERIFY(holdsTheKeyboard(view.get())); }();
     }
 };
 
@@ -213,7 +214,7 @@ class KeyboardAccessTest : public QObject {
         w.open();
         RootView& root = w.show(reviewSize, tab);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         if (tab == ReporterTab::script)
             QTRY_VERIFY_WITH_TIMEOUT(w.model->player()->ready(), 10000);
         QTRY_VERIFY(QApplication::focusWidget() == root.picker());
@@ -579,7 +580,8 @@ private Q_SLOTS:
             = [](QObject* element) { return accessibleOf(element)->valueInterface()->currentValue().toInt(); };
 
         player.toggle();
-        QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 2.2, 5000);
+        // Real time on the null sink: a loaded machine may start the sound late.
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 2.2, 30000);
         player.toggle();
         QTRY_VERIFY(!player.isPlaying());
         const int seconds = current(counter);
@@ -748,7 +750,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->windowTitle(), u"Feedback do beta"_s);
         sheet->close();
         view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(holdsTheKeyboard(&view));
 
         PressButton* remove = view.keySection()->removeButton();
         QVERIFY(remove->isVisible());
@@ -770,7 +772,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.isVisible());
         view.show();
         view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(holdsTheKeyboard(&view));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!view.isVisible());
     }
@@ -824,7 +826,7 @@ private Q_SLOTS:
         MissionLogWindow::declare(w.environment());
         auto* window = qobject_cast<MissionLogWindow*>(w.windows.open(MissionLogWindow::windowID));
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(holdsTheKeyboard(window));
         QAccessibleInterface* spokenWindow = accessibleOf(window);
         QCOMPARE(spokenWindow->role(), QAccessible::Window);
         QCOMPARE(spokenWindow->text(QAccessible::Name), u"Missão"_s);
@@ -834,7 +836,7 @@ private Q_SLOTS:
         QTest::keyClick(window->log(), Qt::Key_Escape);
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(w.windows.open(MissionLogWindow::windowID), window);
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(holdsTheKeyboard(window));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!window->isVisible());
     }
@@ -855,7 +857,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::sources);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         // The user is on the keys.
         QTest::keyClick(root.picker(), Qt::Key_Tab);
         SourcesSection* sources = root.paper()->sourcesSection();
@@ -939,7 +941,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::sources);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         SourcesSection* sources = root.paper()->sourcesSection();
         sources->addButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(sources->addButton(), Qt::Key_Return);
@@ -956,7 +958,7 @@ private Q_SLOTS:
         QTRY_VERIFY(root.sourceDetail());
         // The desktop gives the window back its activation.
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         auto* detail = qobject_cast<SourceDetailView*>(root.paper()->notebookView()->pageView());
         QVERIFY(detail);
         QTRY_COMPARE(QApplication::focusWidget(), detail->heading());
@@ -985,7 +987,7 @@ private Q_SLOTS:
         QTest::keyClick(start, Qt::Key_Return);
         QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
         NewProductionSheet* sheet = root.newProductionSheet();
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(holdsTheKeyboard(sheet));
         InspectorView* inspector = sheet->inspector();
         QVERIFY(inspector->form());
 
@@ -1041,7 +1043,7 @@ private Q_SLOTS:
         // The window system gives the window back its activity; none does
         // here.
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         QTRY_COMPARE(QApplication::focusWidget(), start);
     }
 
@@ -1073,7 +1075,7 @@ private Q_SLOTS:
         QTest::keyClick(root.tools()->newProductionButton(), Qt::Key_Return);
         QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
         NewProductionSheet* production = root.newProductionSheet();
-        QVERIFY(QTest::qWaitForWindowActive(production));
+        QVERIFY(holdsTheKeyboard(production));
         ProductionForm* form = production->inspector()->form();
         QWidget* manage = form->tabStops()[6];
         QCOMPARE(spoken(manage), u"Gerenciar"_s);
@@ -1081,7 +1083,7 @@ private Q_SLOTS:
         QTest::keyClick(manage, Qt::Key_Return);
         QTRY_VERIFY(madeAndShown(form->voicesSheet()));
         VoicesSheet* sheet = form->voicesSheet();
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(holdsTheKeyboard(sheet));
 
         auto* list = sheet->findChild<QListWidget*>();
         list->setFocus(Qt::TabFocusReason);
@@ -1124,7 +1126,7 @@ private Q_SLOTS:
         QTest::keyClick(voices, Qt::Key_Escape);
         QTRY_VERIFY(!form->voicesSheet());
         production->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(production));
+        QVERIFY(holdsTheKeyboard(production));
         QTRY_COMPARE(QApplication::focusWidget(), manage);
     }
 

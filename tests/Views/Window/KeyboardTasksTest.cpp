@@ -16,6 +16,7 @@
 #include "Views/Setup/NewProductionSheet.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/VoicesSheet.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Window/AddLinkSheet.h"
 #include "Views/Window/ConversationsSection.h"
@@ -59,7 +60,7 @@ NewProductionSheet* openProductionSheet(RootView& root)
     [&] {
         QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(root.newProductionSheet()), 15000);
         sheet = root.newProductionSheet();
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(holdsTheKeyboard(sheet));
         QVERIFY(sheet->inspector()->form());
     }();
     return sheet;
@@ -123,7 +124,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, list == 2 ? ReporterTab::productions : ReporterTab::sources);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         PaperPages* paper = root.paper();
         LazyRows* rows = list == 0 ? paper->sourcesSection()->list()
             : list == 1            ? paper->conversationsSection()->list()
@@ -233,7 +234,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::sources);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         NewProductionSheet* sheet = openProductionSheet(root);
         if (QTest::currentTestFailed())
             return;
@@ -277,7 +278,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::sources);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         NewProductionSheet* production = openProductionSheet(root);
         if (QTest::currentTestFailed())
             return;
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QTest::keyClick(manage, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(form->voicesSheet()), 15000);
         VoicesSheet* sheet = form->voicesSheet();
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(holdsTheKeyboard(sheet));
 
         auto* personas = sheet->findChild<QListWidget*>();
         personas->setFocus(Qt::TabFocusReason);
@@ -328,7 +329,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::script);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         PageKey* script = root.pageKeys()[int(ReporterTab::script)];
         PageKey* sources = root.pageKeys()[int(ReporterTab::sources)];
         AccessibilityEvents heard;
@@ -369,7 +370,7 @@ private Q_SLOTS:
         w.open();
         RootView& root = w.show(reviewSize, ReporterTab::script);
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         QTRY_VERIFY_WITH_TIMEOUT(w.model->player()->ready(), 10000);
         AccessibilityEvents heard;
         if (QTest::currentTestFailed())

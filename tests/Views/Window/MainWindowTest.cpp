@@ -7,6 +7,7 @@
 #include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Styles/ReporterCapStyle.h"
 #include "Views/Window/AddLinkSheet.h"
 #include "Views/Window/ConversationsSection.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
 
         // The link sheet gone, the window is the active one again.
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         QTest::keyClick(&root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(root.newProductionSheet() && root.newProductionSheet()->isVisible());
         InspectorView* inspector = root.newProductionSheet()->inspector();
