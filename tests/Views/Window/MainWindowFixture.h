@@ -73,6 +73,13 @@ struct Window : ViewsFixture {
     AppModel& open()
     {
         routeNotebook();
+        return openRouted();
+    }
+    // As open(), with the notebook already on the service: a test that
+    // times the opening leaves out the fake service's own making of its
+    // answers.
+    AppModel& openRouted()
+    {
         connected(QList<Notebook> { book } + others, voices);
         settle();
         service.clearRequests();
