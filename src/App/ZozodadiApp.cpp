@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <cstdio>
@@ -48,6 +47,21 @@ void say(std::FILE* stream, const QString& line)
     const QByteArray bytes = (line + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// Qt's FFmpeg media plugin writes ">>>> listing codecs" to standard error
+// when the first player is made. It is a debug line of no category of its own
+// ("default"), and a release build of Qt gives no file or function to tell it
+// by, so a logging rule could only silence every uncategorised debug line of
+// the process with it. This drops that one line by its text and hands every
+// other message on unchanged.
+QtMessageHandler passOn = nullptr;
+
+void dropCodecListingNote(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "default") == 0 && message == u">>>> listing codecs")
+        return;
+    passOn(type, context, message);
 }
 
 bool hasDisplay()
@@ -135,11 +149,7 @@ LaunchArguments readLaunch(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    // Qt's FFmpeg media plugin notes on standard error, as debug output of
-    // no category of its own, that it lists the codecs when the first player
-    // is made. Our lines all have categories; QT_LOGGING_RULES can still
-    // turn these back on.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    passOn = qInstallMessageHandler(dropCodecListingNote);
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
