@@ -57,7 +57,10 @@ NotebookSession::~NotebookSession() = default;
 
 bool NotebookSession::live(const QPointer<NotebookSession>& session)
 {
-    // Read once: the guard and the use see the same object.
+    // Not a guard against another thread: the session lives and dies on this
+    // one. Testing the QPointer and then reading it again would be two loads
+    // of its atomic pointer, and -Wnull-dereference would see a path where
+    // the second is null; one read into a local keeps the build quiet.
     const NotebookSession* held = session.data();
     return held && !held->m_calledOff;
 }
