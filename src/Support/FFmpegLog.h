@@ -10,7 +10,7 @@ constexpr int level = 16;
 // (an encoder's statistics at the end of a file, a decoder's guesses) mean
 // nothing to the user. For the whole process, the media player's decoding
 // included. Our own use of the libraries does it when it loads them
-// (FFmpegLibraries.h); the media player calls it before it opens anything.
+// (OnUseLibraries.h); the media player calls it before it opens anything.
 void keepToErrors();
 
 } // namespace Zozodadi::FFmpegLog
