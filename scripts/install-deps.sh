@@ -19,8 +19,9 @@ packages=(
   libfontconfig-dev
   # relative dates in the locale's words ("ontem"), which Qt lacks
   libicu-dev
-  # asks the X server whether a compositor blends windows (round popup corners)
-  libxcb1-dev
+  # asks the X server whether a compositor blends windows, and where none does
+  # cuts a popup's round corners in the screen's own pixels
+  libxcb1-dev libxcb-shape0-dev
   # Qt's own texts (file dialogs, standard buttons) in the user's language;
   # the Brazilian Portuguese locale the tests run under
   qt6-translations-l10n locales

@@ -7,10 +7,9 @@
 #include <QTransform>
 #include <QWidget>
 #include <cstdlib>
-#include <sys/uio.h>
 #include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 namespace Zozodadi::PopupCorners {
 
@@ -53,47 +52,21 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// The SHAPE extension, asked for by name: its own client library is not
-// among ours, and its one request we send is small.
-xcb_extension_t shapeExtension = { "SHAPE", 0 };
-
-// Sets the bounding shape of the X window `window` to `pixels` (the
-// extension's ShapeRectangles request, operation Set, kind Bounding). False
-// when the server has no SHAPE extension.
+// Sets the bounding shape of the X window `window` to `pixels`, given in the
+// window's own pixels (the SHAPE extension's ShapeRectangles request,
+// operation Set). False when the server has no SHAPE extension.
 bool setBoundingShape(xcb_connection_t* connection, xcb_window_t window, const QRegion& pixels)
 {
-    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &shapeExtension);
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     if (!shape || !shape->present)
         return false;
-    struct Request {
-        uint8_t majorOpcode; // these four bytes are filled in by libxcb
-        uint8_t minorOpcode;
-        uint16_t length;
-        uint8_t operation;
-        uint8_t kind;
-        uint8_t ordering;
-        uint8_t unused;
-        uint32_t window;
-        int16_t x;
-        int16_t y;
-    };
-    static_assert(sizeof(Request) == 16);
-    constexpr uint8_t shapeRectangles = 1;
-    constexpr uint8_t shapeSet = 0;
-    constexpr uint8_t shapeBounding = 0;
-    constexpr uint8_t unsorted = 0;
-    Request request { 0, 0, 0, shapeSet, shapeBounding, unsorted, 0, window, 0, 0 };
     std::vector<xcb_rectangle_t> rectangles;
     rectangles.reserve(size_t(pixels.rectCount()));
     for (const QRect& rectangle : pixels)
         rectangles.push_back({ int16_t(rectangle.x()), int16_t(rectangle.y()), uint16_t(rectangle.width()),
             uint16_t(rectangle.height()) });
-    // libxcb takes two vectors of its own before the request.
-    iovec parts[4] {};
-    parts[2] = { &request, sizeof request };
-    parts[3] = { rectangles.data(), rectangles.size() * sizeof(xcb_rectangle_t) };
-    const xcb_protocol_request_t protocol { 2, &shapeExtension, shapeRectangles, 1 };
-    xcb_send_request(connection, 0, parts + 2, &protocol);
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0,
+        0, uint32_t(rectangles.size()), rectangles.data());
     xcb_flush(connection);
     return true;
 }
@@ -185,8 +158,9 @@ void cut(QWidget* popup, const QPainterPath& outline)
     const qreal ratio = popup->devicePixelRatioF();
     xcb_connection_t* connection = x11Connection();
     // A mask set through Qt is a region of whole points, which a denser
-    // screen scales up into steps of several pixels: there the X window
-    // is shaped in its own pixels instead, once it exists.
+    // screen scales up into steps of several pixels (only Qt's private
+    // platform window takes one in device pixels): there the X window is
+    // shaped in its own pixels instead, once it exists.
     if (qFuzzyCompare(ratio, 1.0) || !connection) {
         popup->setMask(region(outline));
         return;
