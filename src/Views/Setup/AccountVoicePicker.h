@@ -19,6 +19,7 @@ class PlatformPlayer;
 
 namespace Zozodadi {
 
+class AccountVoiceRow;
 class AppModel;
 class Spinner;
 class SymbolIcons;
@@ -95,7 +96,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class Row;
     class VoiceList;
     class ListArea;
     class ListAccessible;
@@ -134,7 +134,7 @@ private:
     QLineEdit* m_idField;
     QLabel* m_errorLabel;
     ListArea* m_list;
-    QList<Row*> m_rows;
+    QList<AccountVoiceRow*> m_rows;
     qsizetype m_current = -1;
     // Calls off the load when the picker goes.
     ServiceCancellation m_requests;
