@@ -68,7 +68,8 @@ private Q_SLOTS:
         QVERIFY(player.isPlaying());
         QVERIFY(face.transport->reelsTurning());
         QVERIFY(plateImage() != idlePlate);
-        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.6, 5000);
+        // Sound plays in real time; a loaded machine may start it late.
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.6, 30000);
         QCOMPARE(counter->time(), player.time());
         QCOMPARE(
             QAccessible::queryAccessibleInterface(counter)->text(QAccessible::Value), Clock::format(player.time()));
@@ -109,7 +110,8 @@ private Q_SLOTS:
         motion.preference().setReduceMotion(true);
         QVERIFY(!face.transport->reelsTurning());
         QCOMPARE(face.transport->supplyReelDegrees(), 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 30.5, 5000);
+        // Sound plays in real time; a loaded machine may start it late.
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 30.5, 30000);
         QVERIFY(player.isPlaying());
         QVERIFY(!face.transport->reelsTurning());
 

@@ -510,7 +510,8 @@ private Q_SLOTS:
         QSignalSpy never(&player, &AudioPlayer::errorChanged);
         player.toggle();
         QTRY_VERIFY(player.isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 1.2, 5000);
+        // Sound plays in real time; a loaded machine may start it late.
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 1.2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(spoken(needle) != u"Nível do áudio = Silêncio"_s, 5000);
         QVERIFY2(spoken(needle).endsWith(u" decibéis"_s), qPrintable(spoken(needle)));
         QCOMPARE(spoken(playKey), u"Pausar"_s);

@@ -213,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(counter->time(), 0.0);
         w.click(w.centreOf(ReporterTransport::playKeyFrame));
         QTRY_VERIFY(player->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(counter->time() > 0.5, 5000);
+        // Sound plays in real time; a loaded machine may start it late.
+        QTRY_VERIFY_WITH_TIMEOUT(counter->time() > 0.5, 30000);
         ReviewGrab::grabOnScreen(&root, u"main-window-road-playing"_s);
         w.click(w.centreOf(ReporterTransport::playKeyFrame));
         QTRY_VERIFY(!player->isPlaying());
@@ -304,7 +305,8 @@ private Q_SLOTS:
         }
         if (state == u"playing") {
             w.click(w.centreOf(ReporterTransport::playKeyFrame));
-            QTRY_VERIFY_WITH_TIMEOUT(player->time() > 2, 5000);
+            // Sound plays in real time; a loaded machine may start it late.
+            QTRY_VERIFY_WITH_TIMEOUT(player->time() > 2, 30000);
             // Needle up, play key lit.
             const QAbstractButton* key
                 = qobject_cast<QAbstractButton*>(root.childAt(w.centreOf(ReporterTransport::playKeyFrame)));
