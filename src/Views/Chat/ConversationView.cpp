@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -213,6 +214,19 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
 
     m_scrolling->setDuration(scrollMs);
     m_scrolling->setEasingCurve(QEasingCurve::OutCubic);
+    // The list grows and shrinks as its rows settle: a long answer's text
+    // is measured in full only as it is laid out, a few paragraphs a turn,
+    // and its chips widen as their passages come. The followed row is kept
+    // at the bottom through it. Any other move of the list (the bar, the
+    // wheel, the keys, a chip reached with Tab brought into sight) is the
+    // user's and lets go of it.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &ConversationView::keepFollowing);
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        const bool scrolling = m_scrolling->state() == QAbstractAnimation::Running;
+        if (!m_keeping && !(scrolling && m_scrolling->currentValue().toInt() == value))
+            stopFollowing();
+    });
 
     connect(m_header->action, &QPushButton::clicked, this, &ConversationView::sendToSources);
     connect(m_list, &MessageList::retryRequested, this, &ConversationView::retry);
@@ -277,23 +291,79 @@ void ConversationView::sync()
     m_list->setThinking(sending);
 
     const bool countChanged = m_shownCount && *m_shownCount != messages.size();
+    const QString shownConversation = conversation ? conversation->id : QString();
+    const bool conversationChanged = m_shownCount && m_shownConversation != shownConversation;
     m_shownCount = messages.size();
-    if (!countChanged)
+    m_shownConversation = shownConversation;
+    if (!countChanged) {
+        // Another conversation as long as the last one is not scrolled.
+        if (conversationChanged)
+            stopFollowing();
         return;
+    }
     const std::optional<QString> target = ChatRules::scrollTarget(sending, messages);
-    if (!target)
+    if (!target) {
+        stopFollowing();
         return;
-    scrollTo(*target == ChatRules::thinkingID ? m_list->thinkingRect() : m_list->rowRect(m_list->count() - 1));
+    }
+    follow(*target);
 }
 
-void ConversationView::scrollTo(const QRect& row)
+void ConversationView::follow(const QString& target)
 {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int target = std::clamp(row.bottom() + 1 - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
+    m_following = target;
     m_scrolling->stop();
-    m_scrolling->setStartValue(bar->value());
-    m_scrolling->setEndValue(target);
+    const std::optional<int> value = followedValue();
+    if (!value) {
+        m_following.reset();
+        return;
+    }
+    m_scrolling->setStartValue(m_scroll->verticalScrollBar()->value());
+    m_scrolling->setEndValue(*value);
     m_scrolling->start();
+}
+
+std::optional<int> ConversationView::followedValue() const
+{
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    // A progress row gone without a message more (an exchange that brought
+    // no answer) leaves the last message where it stood, at the bottom.
+    QRect row = *m_following == ChatRules::thinkingID ? m_list->thinkingRect() : QRect();
+    if (row.isEmpty() && m_list->count() > 0)
+        row = m_list->rowRect(m_list->count() - 1);
+    if (row.isEmpty())
+        return std::nullopt;
+    return std::clamp(row.bottom() + 1 - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
+}
+
+void ConversationView::keepFollowing()
+{
+    if (!m_following)
+        return;
+    const std::optional<int> value = followedValue();
+    if (!value) {
+        stopFollowing();
+        return;
+    }
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const QScopedValueRollback keeping(m_keeping, true);
+    if (m_scrolling->state() == QAbstractAnimation::Running) {
+        m_scrolling->setEndValue(*value);
+        // A list grown shorter than where the scrolling stands would pull
+        // the bar in after this: it is pulled in here, as part of it.
+        if (bar->value() > bar->maximum())
+            bar->setValue(bar->maximum());
+    } else {
+        bar->setValue(*value);
+    }
+}
+
+void ConversationView::stopFollowing()
+{
+    if (!m_following)
+        return;
+    m_following.reset();
+    m_scrolling->stop();
 }
 
 void ConversationView::retry(const Message& message)

@@ -26,7 +26,9 @@ class MessageList;
 // shown together at the end of that turn. When the number of messages
 // changes (never on the first showing) the list scrolls, over 0.2 s, until
 // the bottom of the progress row (while a question is on its way) or of the
-// last message meets the bottom of the list.
+// last message meets the bottom of the list, and keeps it there while the
+// rows settle (a long text laid out, chips given their words), until the
+// user scrolls or another conversation is shown.
 class ConversationView : public QWidget {
     Q_OBJECT
 public:
@@ -43,9 +45,16 @@ private:
     void followSession();
     void scheduleSync();
     void sync();
-    // Scrolls, animated, until the bottom of `row` (list coordinates) meets
-    // the bottom of the visible part.
-    void scrollTo(const QRect& row);
+    // Scrolls, animated, until the bottom of the row `target` (the last
+    // message's id, or the progress row's) meets the bottom of the visible
+    // part, and keeps it there.
+    void follow(const QString& target);
+    // The scroll bar's value that puts the followed row's bottom there;
+    // none when there is no row to follow.
+    std::optional<int> followedValue() const;
+    // Brings the followed row back to the bottom after the list changed.
+    void keepFollowing();
+    void stopFollowing();
     void applyLook(qreal scale);
     void retry(const Message& message);
     void sendToSources();
@@ -57,8 +66,14 @@ private:
     Composer* m_composer;
     QPropertyAnimation* m_scrolling;
     bool m_syncScheduled = false;
-    // The number of messages last shown; none before the first showing.
+    // The number of messages last shown, and of which conversation; none
+    // before the first showing.
     std::optional<qsizetype> m_shownCount;
+    QString m_shownConversation;
+    // The row kept at the bottom, until the user scrolls.
+    std::optional<QString> m_following;
+    // The list is being moved to keep it there.
+    bool m_keeping = false;
 };
 
 } // namespace Zozodadi

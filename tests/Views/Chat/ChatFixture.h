@@ -1,10 +1,12 @@
 #pragma once
 
 // What the chat tests share: a notebook on the fake service with its
-// sources, conversations and messages, a model connected to it, and the
-// chat view on a sheet of paper inside a recorder canvas at a given scale.
+// sources, conversations and messages, a model connected to it, the chat
+// view on a sheet of paper inside a recorder canvas at a given scale, and a
+// long answer citing many passages.
 
 #include "Support/BundledFonts.h"
+#include "Views/Chat/CitationChip.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Chat/MessageList.h"
@@ -226,6 +228,80 @@ inline const ParagraphLayout* textLayout(const MessageRow* row)
 {
     const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
     return qobject_cast<const ParagraphLayout*>(text->document()->documentLayout());
+}
+
+// The ids of the chips some of which the list shows.
+inline QSet<QString> chipsOnScreen(const ConversationView& view)
+{
+    QSet<QString> ids;
+    const QWidget* viewport = view.scrollArea()->viewport();
+    for (const MessageRow* row : rowsOf(view, Made::only)) {
+        for (const CitationChip* chip : row->chips()) {
+            if (QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()).intersects(viewport->rect()))
+                ids << chip->citation().passageId;
+        }
+    }
+    return ids;
+}
+
+// About `bytes` of answer (UTF-8) in paragraphs of a few sentences, citing
+// passages p-1 to p-`citations` in turn, a mark every few sentences.
+inline Message longAnswer(const QString& id, const QString& conversationID, int bytes, int citations)
+{
+    const QStringList sentences { u"A assembleia aprovou o orçamento do ano com duas abstenções."_s,
+        u"A tesouraria mostrou que as contas do semestre fecharam no azul, mas por pouco."_s,
+        u"Ficou decidido que a eleição da nova coordenação será em junho, com chapa única até agora."_s,
+        u"Os associados pediram que a ata seja lida no começo da próxima reunião."_s };
+    QString text;
+    qsizetype size = 0;
+    int n = 0;
+    const int everyFew = std::max(1, bytes / 110 / citations);
+    for (int sentence = 0; size < bytes; ++sentence) {
+        QString piece = sentences.at(sentence % sentences.size());
+        if (sentence % everyFew == everyFew - 1 && n < citations)
+            piece += u" ["_s + QString::number(++n) + u']';
+        piece += sentence % 6 == 5 ? u"\n\n"_s : u" "_s;
+        size += piece.toUtf8().size();
+        text += piece;
+    }
+    while (n < citations)
+        text += u" ["_s + QString::number(++n) + u']';
+    QList<Citation> citing;
+    for (int i = 1; i <= citations; ++i)
+        citing.append({ i, u"p-"_s + QString::number(i) });
+    return said(id, conversationID, MessageRole::assistant, text, citing);
+}
+
+// Answers every passage asked for, at once or, held, when the test lets go.
+inline void answerPassages(Chat& f, bool held = false)
+{
+    f.service.setFallback([held](const RecordedRequest& request) {
+        if (!request.path().startsWith("/v1/passages/"))
+            return FakeResponse::json(404, R"({"detail":"Not Found"})");
+        const QString id = QString::fromUtf8(request.path()).section(u'/', -1);
+        const FakeResponse passage = answer(passageOn(id, u"Ata de março"_s, id.mid(2).toInt(), u"t"_s));
+        return held ? FakeResponse::held(passage) : passage;
+    });
+}
+
+// A conversation "c-long" with a question and a long answer, "a-long", and
+// a short one, "c-short", shown first.
+inline void holdALongAnswer(Chat& f, int bytes, int citations)
+{
+    f.hold(u"c-long"_s,
+        { said(u"q-long"_s, u"c-long"_s, MessageRole::user, u"O que a assembleia decidiu?"_s),
+            longAnswer(u"a-long"_s, u"c-long"_s, bytes, citations) });
+    f.hold(u"c-short"_s, { said(u"q-short"_s, u"c-short"_s, MessageRole::user, u"Outra pergunta?"_s) });
+}
+
+// Chooses the long conversation, as the user does, and waits for its answer.
+inline MessageRow* chooseTheLongAnswer(Chat& f)
+{
+    f.session().setFocus(NotebookFocus::conversation(u"c-long"_s));
+    const MessageList* list = f.view().messageList();
+    if (!QTest::qWaitFor([&] { return list->count() == 2 && list->row(1); }))
+        return nullptr;
+    return list->row(1);
 }
 
 } // namespace ChatFixture
