@@ -23,6 +23,27 @@ namespace Zozodadi {
 
 // ---- the body ---------------------------------------------------------------
 
+namespace {
+
+// Every widget on screen is drawn again. A window's own update() would not
+// do: Qt leaves out of it the children that paint themselves opaque, and
+// everything drawn on them, so the face and all that stands on it would
+// keep what they drew before.
+void redrawEverything()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        window->update();
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible())
+                widget->update();
+        }
+    }
+}
+
+} // namespace
+
 RecorderFace::RecorderFace(ReporterAssets& assets, QWidget* parent)
     : ReporterCanvas(parent)
     , m_assets(assets)
@@ -30,11 +51,9 @@ RecorderFace::RecorderFace(ReporterAssets& assets, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The art made in the background is drawn as it comes, wherever it is
     // drawn: the face, its controls, and the windows that show a knob or a
-    // key of their own.
-    connect(m_assets.arrival(), &ArtArrival::made, this, [] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            window->update();
-    });
+    // key of their own. Art comes only on a start that did not find it in
+    // the cache, a few pictures in its first second.
+    connect(m_assets.arrival(), &ArtArrival::made, this, &redrawEverything);
 }
 
 void RecorderFace::paintEvent(QPaintEvent* event)

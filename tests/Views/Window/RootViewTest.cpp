@@ -24,6 +24,8 @@
 #include "Views/Window/Row.h"
 #include "Views/Window/SourcesSection.h"
 
+#include <QBackingStore>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPixmapCache>
 #include <QPromise>
@@ -141,13 +143,27 @@ private Q_SLOTS:
     }
 
     // A first start finds no picture of the face in the cache: the window
-    // is drawn at once on the plain body of the chassis, never black and
-    // without waiting for the art, and the chassis and the reels come in as
-    // they are made in the background.
+    // is drawn at once on the plain body of the chassis, never black, and
+    // without making a picture of the face itself. The chassis, the meter
+    // and the reels come in as they are made in the background, on the
+    // screen: the face paints itself opaque, so the windows' own update
+    // left it, and all that stands on it, as it was. Read from what the
+    // window sent to the screen, not drawn again for the test. Before any
+    // connection, as a new user first sees it, and with a notebook open.
+    void aFirstStartDrawsAPlainFaceThenTheArt_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("not connected") << false;
+        QTest::newRow("a notebook open") << true;
+    }
     void aFirstStartDrawsAPlainFaceThenTheArt()
     {
+        QFETCH(bool, connected);
         Window w;
-        w.open();
+        if (connected)
+            w.open();
+        else
+            w.make();
         QTemporaryDir cache;
         ReporterAssets assets(AppResources::resource(u"Reporter"_s), cache.path());
         // The makings wait until the first picture is taken.
@@ -165,26 +181,49 @@ private Q_SLOTS:
         root.resize(reviewSize);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
-        // A point of the chassis with nothing over it, and one of a reel.
-        const auto at = [&](const QImage& image, QPointF design) {
-            return image.pixelColor((design * root.scale() * image.devicePixelRatio()).toPoint());
+        // What the window's painting left to be sent to the screen, in
+        // device pixels. (The offscreen screen's own grab of a window at
+        // twice the density is the quarter of it its size in units covers.)
+        const auto onScreen = [&] {
+            const auto* store = dynamic_cast<const QImage*>(root.backingStore()->paintDevice());
+            return store ? store->copy() : QImage();
         };
-        const QPointF body(40, 500), reel(ReporterTransport::supplyReelFrame.center() + QPointF(60, 0));
-        const QImage first = root.grab().toImage();
-        QCOMPARE(at(first, body), QColor(RecorderFace::plainBody));
+        QVERIFY2(!onScreen().isNull(), "the platform's backing store is no image to read the window from");
+        // A point of the chassis with nothing over it, one of the meter's
+        // red band clear of the needle, and one of a reel.
+        const auto at = [&](const QImage& image, QPointF design) {
+            const qreal ratio = qreal(image.width()) / root.width();
+            return image.pixelColor((design * root.scale() * ratio).toPoint());
+        };
+        const QPointF body(40, 500), meter(322, 670),
+            reel(ReporterTransport::supplyReelFrame.center() + QPointF(60, 0));
+        QTRY_VERIFY2(!onScreen().isNull() && at(onScreen(), body) == QColor(RecorderFace::plainBody),
+            "the window never showed the plain face");
+        const QImage first = onScreen();
+        QCOMPARE(at(first, meter), QColor(0xF8, 0xF1, 0xDA));
         QCOMPARE(at(first, reel), QColor(0x2D, 0x2A, 0x26));
+        QVERIFY2(QDir(cache.path()).isEmpty(),
+            qPrintable(u"made before the first frame: "_s + QDir(cache.path()).entryList(QDir::Files).join(u", "_s)));
         // The chassis and the reel (both reels are one picture), each at
         // the sizes the face has had.
         QVERIFY(makings.size() >= 2);
         for (const std::function<void()>& making : std::as_const(makings))
             making();
         QTRY_COMPARE(arrived.size(), makings.size());
-        const QImage later = root.grab().toImage();
-        const QSize device = (QSizeF(ReporterLayout::size) * root.scale() * later.devicePixelRatio()).toSize();
+        const QSize device = (QSizeF(ReporterLayout::size) * root.scale() * root.devicePixelRatioF()).toSize();
         const QImage chassis = assets.sized(ReporterAssets::Art::chassis, device);
-        QCOMPARE(at(later, body), chassis.pixelColor((body * root.scale() * later.devicePixelRatio()).toPoint()));
-        QVERIFY(at(later, reel) != QColor(RecorderFace::plainBody));
-        QVERIFY(at(later, reel) != chassis.pixelColor((reel * root.scale() * later.devicePixelRatio()).toPoint()));
+        const auto ofChassis = [&](QPointF design) {
+            return chassis.pixelColor((design * root.scale() * root.devicePixelRatioF()).toPoint());
+        };
+        QVERIFY(ofChassis(meter) != at(first, meter));
+        const auto artShown = [&] {
+            const QImage shown = onScreen();
+            return at(shown, body) == ofChassis(body) && at(shown, meter) == ofChassis(meter)
+                && at(shown, reel) != at(first, reel) && at(shown, reel) != ofChassis(reel);
+        };
+        QTRY_VERIFY2(artShown(), "the art made is not on the screen");
+        const QString name = connected ? u"first-start-face-notebook"_s : u"first-start-face"_s;
+        onScreen().save(ReviewGrab::folder() + u'/' + ReviewGrab::atScreenRatio(name) + u".png"_s);
     }
 
     // At two window sizes every element of the face lies at its design
