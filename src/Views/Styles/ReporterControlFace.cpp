@@ -75,10 +75,9 @@ void drawNineSlice(
 }
 
 // The cap and its glow at one device size (`unit`: device pixels per design
-// unit across and down), darkened while pressed.
-QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
+// unit across and down), darkened while pressed, made from the unlit `key`.
+QImage renderCap(const QImage& key, QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
 {
-    const QImage key = ReporterAssets::shared().sized(ReporterAssets::Art::key);
     const qreal keyUnit = key.devicePixelRatio();
     QImage cap(device, QImage::Format_ARGB32_Premultiplied);
     cap.fill(Qt::transparent);
@@ -137,10 +136,10 @@ QImage renderCap(QSize device, QSizeF unit, bool on, bool pressed, bool enabled)
 
 // The drop shadow of a cap of that size, already moved by its offset, on an
 // image grown by shadowMargin() on every side.
-QImage renderShadow(QSize device, QSizeF unit, bool pressed)
+QImage renderShadow(const QImage& key, QSize device, QSizeF unit, bool pressed)
 {
     // The glow and the pressed shade leave the cap's outline as it is.
-    const QImage cap = renderCap(device, unit, false, false, true);
+    const QImage cap = renderCap(key, device, unit, false, false, true);
     const QImage shadow = PaintEffects::shadowOf(
         cap, QColor(0, 0, 0, pressed ? 46 : 102), shadowRadius(unit, pressed), shadowMargin(unit, pressed));
     QImage moved(shadow.size(), QImage::Format_ARGB32_Premultiplied);
@@ -201,7 +200,8 @@ void ReporterControlFace::paint(
         return;
     // Until the assets have the key cap (a first start makes it in the
     // background) the key is a plain rounded cap, without its shadow.
-    if (!ReporterAssets::shared().ready(ReporterAssets::Art::key)) {
+    const std::optional<QImage> cap = ReporterAssets::shared().ready(ReporterAssets::Art::key);
+    if (!cap) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -218,7 +218,7 @@ void ReporterControlFace::paint(
                             .arg(int(pressed))
                             .arg(int(enabled));
     PaintEffects::drawDevicePicture(painter, rect,
-        PaintEffects::cached(key, [&] { return renderCap(device.size, device.unit, on, pressed, enabled); }));
+        PaintEffects::cached(key, [&] { return renderCap(*cap, device.size, device.unit, on, pressed, enabled); }));
 }
 
 QRectF ReporterControlFace::topFace(const QRectF& rect, qreal scale)
@@ -232,7 +232,14 @@ void ReporterControlFace::paintShadow(QPainter& painter, const QRectF& rect, boo
     if (device.size.isEmpty())
         return;
     const QString key = QStringLiteral("zozodadi-key-shadow:%1:%2").arg(device.key()).arg(int(pressed));
-    const QPixmap shadow = PaintEffects::cached(key, [&] { return renderShadow(device.size, device.unit, pressed); });
+    // Cast by the key cap's picture: none while the assets make it (the
+    // plain cap drawn meanwhile has no shadow either), since drawing never
+    // waits for a picture being made.
+    const std::optional<QImage> cap = ReporterAssets::shared().ready(ReporterAssets::Art::key);
+    if (!cap)
+        return;
+    const QPixmap shadow
+        = PaintEffects::cached(key, [&] { return renderShadow(*cap, device.size, device.unit, pressed); });
     // The margin in the painter's units, across and down.
     const int margin = shadowMargin(device.unit, pressed);
     const QSizeF perUnit = device.unit / scale;

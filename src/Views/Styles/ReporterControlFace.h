@@ -39,7 +39,8 @@ public:
     // along its bottom, which stays the same height however the cap is
     // stretched. A key's label is centred here, not on the whole cap.
     static QRectF topFace(const QRectF& rect, qreal scale = 1);
-    // Only the drop shadow of a face filling `rect`.
+    // Only the drop shadow of a face filling `rect`; nothing while the key
+    // cap's picture is being made.
     static void paintShadow(QPainter& painter, const QRectF& rect, bool pressed, qreal scale = 1);
 
 protected:
