@@ -38,7 +38,8 @@ packages=(
   desktop-file-utils libxml2-utils
   # benchmarks; a virtual X display for those timed in a real window (the
   # offscreen platform skips what a program pays on a desktop: the display
-  # connection, its plugin's libraries, sending each frame)
+  # connection, its plugin's libraries, sending each frame), and for the test
+  # that reads the program's first start back from the display
   libbenchmark-dev xvfb
 )
 
