@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -85,6 +86,7 @@ ReporterAssets::ReporterAssets(QString reporterFolder, QString cacheFolder)
     : m_folder(std::move(reporterFolder))
     , m_cache(std::move(cacheFolder))
 {
+    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 ReporterAssets::~ReporterAssets()
@@ -217,8 +219,11 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
 void ReporterAssets::setMakesInBackground(bool background, Runner runner)
 {
     m_background = background;
-    m_runner = runner ? std::move(runner) : [](std::function<void()> making) {
-        return QtConcurrent::run(std::move(making));
+    // A first start's makings decode large bitmaps for hundreds of
+    // milliseconds; on Qt's shared pool they would hold the threads the
+    // first frame's fills wait for.
+    m_runner = runner ? std::move(runner) : [this](std::function<void()> making) {
+        return QtConcurrent::run(&m_workers, std::move(making));
     };
 }
 

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -73,7 +74,8 @@ public:
     // (off: it makes it there and then, as sized() does). A first start, with
     // nothing in the cache, would otherwise keep the window black for as
     // long as the large bitmaps take to decode and scale. `runner` runs each
-    // making (none: on Qt's thread pool).
+    // making (none: on the assets' own threads, never Qt's shared pool, which
+    // Qt's drawing hands large fills and scalings to and waits for).
     void setMakesInBackground(bool background, Runner runner = {});
     // sized(art, pixels) when it can be had at once: the last made in this
     // process, or kept in the disk cache. Otherwise, making in the
@@ -122,6 +124,8 @@ private:
     ArtArrival m_arrival;
     bool m_background = false;
     Runner m_runner;
+    // One thread fewer than the cores, so that the drawing thread keeps one.
+    QThreadPool m_workers;
     QMutex m_madeLock;
     // The last picture made of each art, with the size it was asked at.
     QHash<int, std::pair<QSize, QImage>> m_made;

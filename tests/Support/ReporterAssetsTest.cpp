@@ -2,9 +2,12 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <cmath>
 #include <sys/resource.h>
 
@@ -258,6 +261,37 @@ private Q_SLOTS:
         }
         ReporterAssets plain(bundle);
         QCOMPARE(plain.ready(ReporterAssets::Art::reel, QSize(151, 151))->size(), QSize(151, 151));
+    }
+
+    // The pictures are made on threads of their own, never on Qt's shared
+    // pool: Qt's own drawing hands large fills, scalings and conversions to
+    // that pool and waits for them, so a first start whose makings held it
+    // kept the window black until the large bitmaps were decoded. Here every
+    // thread of the pool is held while the pictures are made (small
+    // bitmaps, which Qt scales without the pool).
+    void makingLeavesQtsPoolFree()
+    {
+        QTemporaryDir root;
+        const QString bundle = root.filePath(QStringLiteral("bundle"));
+        writeFixtureBundle(bundle, 0.25);
+        QThreadPool* shared = QThreadPool::globalInstance();
+        QSemaphore held;
+        const auto letGo = qScopeGuard([&] {
+            held.release(shared->maxThreadCount());
+            shared->waitForDone();
+        });
+        for (int i = 0; i < shared->maxThreadCount(); ++i)
+            shared->start([&held] { held.acquire(); });
+        QCOMPARE(shared->activeThreadCount(), shared->maxThreadCount());
+
+        ReporterAssets assets(bundle, root.filePath(QStringLiteral("cache")));
+        assets.setMakesInBackground(true);
+        QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        QVERIFY(!assets.ready(ReporterAssets::Art::chassis, QSize(300, 200)));
+        QVERIFY(!assets.ready(ReporterAssets::Art::key));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            arrived.size() == 2, "the pictures were not made while Qt's thread pool was busy", 20000);
+        QCOMPARE(assets.ready(ReporterAssets::Art::chassis, QSize(300, 200))->size(), QSize(300, 200));
     }
 
     // A packaging fault stops the program with its message.
