@@ -63,29 +63,48 @@ TextBlock::Measure::AtWidth TextBlock::Measure::at(int width, bool wholly) const
         return m_widths.front();
     }
     // A block lays the document out at its own width, and keeps it there:
-    // a size asked at another width is taken there and the width given back.
-    // A long text would lose every line laid out for the block, and be laid
-    // out again, at each such question (a list's size hint, a scroll area
-    // trying its width without the scroll bar): its height there is
-    // estimated instead.
+    // a size asked at another width (a list's size hint, a scroll area
+    // trying its width without the scroll bar, a list placing its rows
+    // before it resizes them) would otherwise throw away every line laid
+    // out for the block, to be laid out again when it is next drawn or
+    // resized. A short text is measured there on a copy of its own; a long
+    // one would take long to lay out anywhere, and its height there is
+    // estimated instead, unless it must be laid out whole, when it is taken
+    // there and the width given back.
     const qreal shown = m_document->textWidth();
-    if (m_shown && shown != width && !wholly && m_document->characterCount() > ParagraphLayout::wholeAtOnce)
+    const bool elsewhere = m_shown && shown != width;
+    const bool isShort = m_document->characterCount() <= ParagraphLayout::wholeAtOnce;
+    if (elsewhere && !wholly && !isShort)
         return { width, int(std::ceil(m_layout->estimatedHeight(width))), width };
-    m_document->setTextWidth(width);
+    ParagraphLayout* layout = elsewhere && isShort ? probe() : m_layout;
+    layout->document()->setTextWidth(width);
     AtWidth sizes { width, 0, 0 };
-    sizes.height = int(std::ceil(m_layout->documentSize().height()));
-    if (wholly || m_layout->isExact()) {
-        const int ideal = int(std::ceil(m_layout->idealWidth()));
+    sizes.height = int(std::ceil(layout->documentSize().height()));
+    if (wholly || layout->isExact()) {
+        const int ideal = int(std::ceil(layout->idealWidth()));
         sizes.used = width < 0 ? ideal : std::min(width, ideal);
-        sizes.height = int(std::ceil(m_layout->documentSize().height()));
+        sizes.height = int(std::ceil(layout->documentSize().height()));
     }
-    if (m_layout->isExact()) {
+    if (layout->isExact()) {
         std::rotate(m_widths.begin(), m_widths.end() - 1, m_widths.end());
         m_widths.front() = sizes;
     }
-    if (m_shown && shown != width)
+    if (layout == m_layout && elsewhere)
         m_document->setTextWidth(shown);
     return sizes;
+}
+
+ParagraphLayout* TextBlock::Measure::probe() const
+{
+    if (!m_probe) {
+        m_probe.reset(m_document->clone());
+        m_probe->setDefaultFont(m_document->defaultFont());
+        m_probe->setDefaultTextOption(m_document->defaultTextOption());
+        m_probe->setDocumentMargin(m_document->documentMargin());
+        m_probe->setUndoRedoEnabled(false);
+        new ParagraphLayout(m_probe.get());
+    }
+    return static_cast<ParagraphLayout*>(m_probe->documentLayout());
 }
 
 int TextBlock::Measure::heightForWidth(int width) const
@@ -167,6 +186,19 @@ void TextBlock::setContent(const QString& text, const Look& look, std::shared_pt
     rebuild(std::move(measure));
 }
 
+void TextBlock::setContent(
+    const QString& text, const Look& look, std::shared_ptr<const Measure> measure, const QRect& geometry)
+{
+    if (geometry != this->geometry() && !(text == m_text && look == m_look && (!measure || measure == m_measure))) {
+        // The text shown leaves before the block takes its new size:
+        // resized with it, the editor would lay it out there for nothing.
+        release();
+        setDocument(nullptr);
+    }
+    setGeometry(geometry);
+    setContent(text, look, std::move(measure));
+}
+
 void TextBlock::setSelectable(bool selectable)
 {
     setTextInteractionFlags(
@@ -219,16 +251,26 @@ void TextBlock::rebuild(std::shared_ptr<const Measure> measure)
     updateGeometry();
 }
 
-void TextBlock::adopt(std::shared_ptr<const Measure> measure)
+void TextBlock::release()
 {
     if (m_measure) {
         m_measure->m_shown = false;
         m_measure->m_layout->setRefining(false);
         QObject::disconnect(m_sizeWatch);
     }
+}
+
+void TextBlock::adopt(std::shared_ptr<const Measure> measure)
+{
+    release();
     // The block shows the document it is measured by, so the text is laid
     // out once for both; a paragraph laid out later, or a height that
-    // settles, changes the block's height.
+    // settles, changes the block's height. A block that has its size shows
+    // the text at its width from the start: the editor would otherwise lay
+    // it out first at the width it was last measured at (unbroken, for a
+    // text not measured yet), then at its own.
+    if (m_sized && measure->m_document->textWidth() != viewport()->width())
+        measure->m_document->setTextWidth(viewport()->width());
     setDocument(measure->m_document.get());
     measure->m_shown = m_sized;
     measure->m_layout->setRefining(true);
@@ -242,7 +284,8 @@ void TextBlock::resizeEvent(QResizeEvent* event)
     // Given its size, the block keeps its document at its width from now
     // on; until then a size asked at some width may leave it there.
     m_sized = true;
-    m_measure->m_shown = true;
+    if (document() == m_measure->m_document.get())
+        m_measure->m_shown = true;
     QTextEdit::resizeEvent(event);
 }
 

@@ -79,9 +79,13 @@ public:
         // The sizes at `width`, `used` only when `wholly`; the document is
         // left at the width a block shows it.
         AtWidth at(int width, bool wholly) const;
+        // A copy of a short text to take sizes at widths other than the one
+        // a block shows it at, made when first needed.
+        ParagraphLayout* probe() const;
 
         std::unique_ptr<QTextDocument> m_document;
         ParagraphLayout* m_layout;
+        mutable std::unique_ptr<QTextDocument> m_probe;
         // A block shows the document at its own width.
         mutable bool m_shown = false;
         mutable int m_naturalWidth = -1;
@@ -100,6 +104,11 @@ public:
     // the measure of this text, kind and look made beforehand (by a list
     // that sized the block before making it), which the block then shares.
     void setContent(const QString& text, const Look& look, std::shared_ptr<const Measure> measure = nullptr);
+    // The same, the block taking `geometry` first: the text it showed is not
+    // laid out at its new size, nor the new text at its old one, only the
+    // new text at the new size (already, when it was measured there).
+    void setContent(
+        const QString& text, const Look& look, std::shared_ptr<const Measure> measure, const QRect& geometry);
     void setSelectable(bool selectable);
 
     // Takes from `edit` what a text on the paper does without: frame,
@@ -123,6 +132,8 @@ protected:
 private:
     void rebuild(std::shared_ptr<const Measure> measure = nullptr);
     void adopt(std::shared_ptr<const Measure> measure);
+    // The measure shown is no longer followed.
+    void release();
     // Writes `text` into `document` as a block of this kind and look shows it.
     static void fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
 

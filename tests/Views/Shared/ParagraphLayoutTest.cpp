@@ -166,14 +166,26 @@ private Q_SLOTS:
     }
 
     // Asked its height at widths it is not shown at (a list's size hint, a
-    // scroll area trying its width without the scroll bar), a long text
-    // shown by a block keeps every line laid out for it and draws nothing
-    // again: the answer is an estimate near the standard layout's figure.
+    // scroll area trying its width without the scroll bar, a list placing
+    // its rows before it resizes them), a text shown by a block keeps every
+    // line laid out for it and draws nothing again: a long one answers an
+    // estimate near the standard layout's figure, a short one that figure.
     // Its own width set again changes nothing either.
+    void otherWidthsLeaveTheLinesAlone_data()
+    {
+        QTest::addColumn<int>("bytes");
+        // How far from the standard layout's height the answer may be.
+        QTest::addColumn<qreal>("tolerance");
+        QTest::newRow("long, estimated") << 60'000 << 0.1;
+        QTest::newRow("short, exact") << 2'000 << 0.0;
+    }
     void otherWidthsLeaveTheLinesAlone()
     {
+        QFETCH(int, bytes);
+        QFETCH(qreal, tolerance);
         TextBlock block(TextBlock::Kind::answer);
-        block.setContent(longAnswer(60'000), lookOf(TextBlock::Kind::answer, 1));
+        block.setContent(longAnswer(bytes), lookOf(TextBlock::Kind::answer, 1));
+        QCOMPARE(block.document()->characterCount() > ParagraphLayout::wholeAtOnce, tolerance > 0);
         block.resize(474, 400);
         ParagraphLayout* layout = layoutOf(block);
         // The rest is laid out between turns once the block is drawn.
@@ -184,10 +196,10 @@ private Q_SLOTS:
         QSignalSpy heights(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
 
         for (const int width : { 640, 464, 473, 300 }) {
-            const int estimated = block.measure().heightForWidth(width);
+            const int answered = block.measure().heightForWidth(width);
             const qreal standard = standardTwin(block.document(), width)->size().height();
-            QVERIFY2(std::abs(estimated - standard) < standard * 0.1,
-                qPrintable(u"at %1: %2 against %3"_s.arg(width).arg(estimated).arg(standard)));
+            QVERIFY2(std::abs(answered - standard) <= std::max(standard * tolerance, qCeil(standard) - standard),
+                qPrintable(u"at %1: %2 against %3"_s.arg(width).arg(answered).arg(standard)));
         }
         block.document()->setTextWidth(474);
         QCoreApplication::processEvents();
@@ -196,6 +208,39 @@ private Q_SLOTS:
         QCOMPARE(block.measure().heightForWidth(474), qCeil(standardTwin(block.document(), 474)->size().height()));
         QCOMPARE(drawn.count(), 0);
         QCOMPARE(heights.count(), 0);
+    }
+
+    // A block given its new text (another look, measured at the width it
+    // is to have, as a list measures a row before placing it) and its new
+    // size in one step lays out the new text only there, where it was
+    // measured, and the text it showed nowhere: taken one after the other,
+    // each would be laid out at the other's size too.
+    void aNewTextAndSizeTogetherAreLaidOutOnce()
+    {
+        const QString text = longAnswer(2'000);
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(text, lookOf(TextBlock::Kind::answer, 1));
+        block.setGeometry(0, 0, 474, block.heightForWidth(474));
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        QSignalSpy oldDrawn(layoutOf(block), &QAbstractTextDocumentLayout::update);
+        QSignalSpy oldHeights(layoutOf(block), &QAbstractTextDocumentLayout::documentSizeChanged);
+
+        const TextBlock::Look look = lookOf(TextBlock::Kind::answer, 1.25);
+        const auto measure = std::make_shared<const TextBlock::Measure>(TextBlock::Kind::answer, text, look);
+        const QRect place(0, 0, 593, measure->heightForWidth(593));
+        const int laidOut = measure->layouts();
+        QCOMPARE(laidOut, layoutOf(block)->document()->blockCount());
+        block.setContent(text, look, measure, place);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(&block.measure(), measure.get());
+        QCOMPARE(block.geometry(), place);
+        QCOMPARE(block.font().pixelSize(), look.font.pixelSize());
+        QCOMPARE(measure->layouts(), laidOut);
+        QCOMPARE(oldDrawn.count(), 0);
+        QCOMPARE(oldHeights.count(), 0);
+        QCOMPARE(block.document()->size().height(), standardTwin(block.document(), 593)->size().height());
     }
 
     // A height changed by what a paint laid out is told on a later turn,
