@@ -238,7 +238,9 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     connect(follow, &SessionFollow::replaced, this, &ConversationView::followSession);
     connect(&m_model, &AppModel::notebooksChanged, this, &ConversationView::scheduleSync);
     connect(&m_model, &AppModel::selectedNotebookIDChanged, this, &ConversationView::scheduleSync);
-    auto* watch = new DesignScaleWatch(this);
+    // Its answers are laid out at the widths they are given: they take a
+    // new look before the pane's layout gives them a new width.
+    auto* watch = new DesignScaleWatch(this, DesignScaleWatch::When::beforeSizes);
     connect(watch, &DesignScaleWatch::scaleChanged, this, &ConversationView::applyLook);
     applyLook(watch->scale());
     followSession();

@@ -6,6 +6,7 @@
 #include "Views/Shared/EmptyState.h"
 #include "Views/Styles/PaneLook.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMultiHash>
@@ -63,7 +64,11 @@ void MessageList::setScale(qreal scale)
             entry.row->setScale(scale);
     }
     m_thinking->setScale(scale);
-    relayout();
+    // Placed again on a later turn, unless resized first, as the list is
+    // when the scale changes with the window's size: placed here, at its old
+    // width, its rows would lay their texts out there for nothing.
+    updateGeometry();
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 EmptyState* MessageList::introduction() const
@@ -201,8 +206,13 @@ int MessageList::heightForWidth(int width) const
 
 QSize MessageList::sizeHint() const
 {
+    // As wide as an answer; once placed, as tall as it stands. Its scroll
+    // area and the pane's layout ask at every change of size, also while the
+    // list is still at its old width: measured there, or at a width it is
+    // never shown at, an answer would be laid out for nothing. The scroll
+    // area sizes the list by its height for the width, not by this.
     const int width = qRound((answerWidth + 2 * inset) * m_scale);
-    return QSize(width, heightForWidth(width));
+    return QSize(width, testAttribute(Qt::WA_Resized) ? height() : heightForWidth(width));
 }
 
 QRect MessageList::rowRect(qsizetype index) const

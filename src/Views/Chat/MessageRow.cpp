@@ -8,6 +8,7 @@
 #include "Views/Styles/QuietButtonStyle.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -189,9 +190,15 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
     m_measure = measure && qFuzzyCompare(measure->scale(), s) ? std::move(measure)
                                                                : std::make_shared<const Measure>(m_message, s);
     m_measuredWidth = -1;
-    m_text->setContent(m_message.text, textLook(m_message, s), m_measure->m_text);
-    if (m_failure)
-        m_failure->setContent(*ChatRules::failureLine(m_message), failureLook(s), m_measure->m_failure);
+    // A row placed shows its new look where it is placed next, which its
+    // list does at once when the scale changes with the window's size:
+    // shown here, its texts would be laid out at the row's old width in
+    // their new look, and again at the new one. A row not placed yet shows
+    // it at once.
+    const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
+    m_lookDue = placed;
+    if (!placed)
+        showLook(nullptr);
     if (m_retry)
         m_retry->updateGeometry();
     for (CitationChip* chip : std::as_const(m_madeChips))
@@ -210,9 +217,28 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
     updateGeometry();
     // The part of the row its list shows was told at the old scale: the
     // list tells it anew as it places the row at the new one, and the chips
-    // near it are made then.
-    arrange();
+    // near it are made then. A row its list does not place again (its width
+    // unchanged) takes its look on the next turn.
+    if (m_lookDue)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     update();
+}
+
+void MessageRow::showLook(const Layout* layout)
+{
+    m_lookDue = false;
+    const qreal s = m_scale;
+    if (layout)
+        m_text->setContent(m_message.text, textLook(m_message, s), m_measure->m_text, layout->text);
+    else
+        m_text->setContent(m_message.text, textLook(m_message, s), m_measure->m_text);
+    if (!m_failure)
+        return;
+    const QString line = *ChatRules::failureLine(m_message);
+    if (layout)
+        m_failure->setContent(line, failureLook(s), m_measure->m_failure, layout->failure);
+    else
+        m_failure->setContent(line, failureLook(s), m_measure->m_failure);
 }
 
 bool MessageRow::readChipSizes()
@@ -331,7 +357,7 @@ bool MessageRow::event(QEvent* event)
         const bool chips = readChipSizes();
         m_measuredWidth = -1;
         const int after = heightForWidth(width());
-        if (chips || after != before)
+        if (chips || after != before || m_lookDue)
             place();
         if (after != before)
             updateGeometry();
@@ -359,11 +385,15 @@ bool MessageRow::arrange()
     if (!testAttribute(Qt::WA_Resized) || width() <= 0)
         return false;
     const Layout l = layout(width());
-    m_text->setGeometry(l.text);
-    if (m_failure) {
-        m_failure->setGeometry(l.failure);
-        m_retry->setGeometry(l.retry);
+    if (m_lookDue) {
+        showLook(&l);
+    } else {
+        m_text->setGeometry(l.text);
+        if (m_failure)
+            m_failure->setGeometry(l.failure);
     }
+    if (m_retry)
+        m_retry->setGeometry(l.retry);
     if (!m_chipArea)
         return false;
     m_chipArea->setGeometry(l.chips);

@@ -102,6 +102,9 @@ private:
     Layout layout(int width) const;
     static Layout layoutOf(const Measure& measure, const QList<QSizeF>& chips, int width);
     void applyLook(std::shared_ptr<const Measure> measure = nullptr);
+    // The texts in the look of the measure, where `layout` places them, or
+    // where they stand when the row has no place yet.
+    void showLook(const Layout* layout);
     // The chips' sizes read again; true when one changed.
     bool readChipSizes();
     // Sets the parts where they stand at the row's width, then makes the
@@ -140,6 +143,9 @@ private:
     std::optional<QRect> m_shownArea;
     // The chips near sight are to be made on the next turn.
     bool m_nearChipsDue = false;
+    // The texts are to take the look of the measure where the row is placed
+    // next.
+    bool m_lookDue = false;
     // The height at the width last asked; forgotten when a part changes.
     mutable int m_measuredWidth = -1;
     mutable int m_measuredHeight = 0;

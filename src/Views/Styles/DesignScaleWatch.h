@@ -12,10 +12,27 @@ namespace Zozodadi {
 class DesignScaleWatch : public QObject {
     Q_OBJECT
 public:
+    // When a shown view hears of a new scale.
+    enum class When {
+        // With its own new size, once its layout has given what it holds
+        // theirs: a view that rebuilds its contents where the reader stands
+        // finds its new size in place.
+        withItsSize,
+        // Before anything it holds is given a new size, as the canvas
+        // scales: a view whose texts are laid out at the widths they are
+        // given would otherwise lay them out at the new widths in the old
+        // look, and then again in the new one.
+        beforeSizes,
+    };
+
     // Watches `view`, which owns the watch.
-    explicit DesignScaleWatch(QWidget* view);
+    explicit DesignScaleWatch(QWidget* view, When when = When::withItsSize);
 
     qreal scale() const { return m_scale; }
+    When when() const { return m_when; }
+    QWidget* view() const { return m_view; }
+    // Reads the scale again, and tells when it changed.
+    void follow();
 
 Q_SIGNALS:
     void scaleChanged(qreal scale);
@@ -25,6 +42,7 @@ protected:
 
 private:
     QWidget* m_view;
+    When m_when;
     qreal m_scale;
 };
 

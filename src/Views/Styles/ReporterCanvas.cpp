@@ -1,6 +1,7 @@
 #include "Views/Styles/ReporterCanvas.h"
 
 #include "Support/ReporterLayout.h"
+#include "Views/Styles/DesignScaleWatch.h"
 
 #include <QVariant>
 
@@ -35,6 +36,16 @@ void ReporterCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const qreal factor = scale();
+    // The views shown inside that ask for it take the new scale before
+    // anything is given a new size; the others hear of it with their own
+    // size, and hidden ones when shown.
+    if (!qFuzzyCompare(factor, m_told)) {
+        m_told = factor;
+        for (DesignScaleWatch* watch : findChildren<DesignScaleWatch*>()) {
+            if (watch->when() == DesignScaleWatch::When::beforeSizes && watch->view()->isVisible())
+                watch->follow();
+        }
+    }
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const QVariant frame = child->property(frameProperty);
         if (frame.isValid())

@@ -19,6 +19,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The scale the views inside were last told of.
+    qreal m_told = 0;
 };
 
 // Places `widget` with its top-left corner at (x, y) and its size fixed to

@@ -1,8 +1,13 @@
 #include "Views/Styles/ReporterCanvas.h"
 
+#include "Views/Styles/DesignScaleWatch.h"
+
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Zozodadi;
+
+Q_DECLARE_METATYPE(DesignScaleWatch::When)
 
 class ReporterCanvasTest : public QObject {
     Q_OBJECT
@@ -45,6 +50,54 @@ private Q_SLOTS:
         reporterFrame(first, 588, 770, 76, 64);
         reporterFrame(second, 664, 770, 76, 64);
         QCOMPARE(first->geometry().right() + 1, second->geometry().left());
+    }
+
+    // A view shown in a canvas that asks for it takes the canvas's new
+    // scale before its layout gives what it holds the new size (told after,
+    // it would lay its contents out at the new size in the old look, and
+    // then again); the others with their own new size, what they hold
+    // already resized (to rebuild it where the reader stands). A view not
+    // shown reads the scale when it is shown.
+    void viewsTakeTheScaleWhenTheyAsk_data()
+    {
+        QTest::addColumn<DesignScaleWatch::When>("when");
+        QTest::addColumn<bool>("shown");
+        // The width of what the view holds when the view hears of the scale.
+        QTest::addColumn<int>("told");
+        QTest::newRow("before sizes, shown") << DesignScaleWatch::When::beforeSizes << true << 400;
+        QTest::newRow("before sizes, hidden") << DesignScaleWatch::When::beforeSizes << false << 200;
+        QTest::newRow("with its size, shown") << DesignScaleWatch::When::withItsSize << true << 200;
+    }
+    void viewsTakeTheScaleWhenTheyAsk()
+    {
+        QFETCH(DesignScaleWatch::When, when);
+        QFETCH(bool, shown);
+        QFETCH(int, told);
+        ReporterCanvas face;
+        face.resize(1536, 1024);
+        auto* view = new QWidget(&face);
+        reporterFrame(view, 100, 100, 400, 300);
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* inside = new QWidget;
+        layout->addWidget(inside);
+        view->setVisible(shown);
+        face.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&face));
+        auto* watch = new DesignScaleWatch(view, when);
+        QList<std::pair<qreal, int>> heard;
+        connect(watch, &DesignScaleWatch::scaleChanged, this, [&](qreal scale) { heard.append({ scale, inside->width() }); });
+
+        face.resize(768, 512);
+        QCOMPARE(face.scale(), 0.5);
+        if (!shown) {
+            QVERIFY(heard.isEmpty());
+            view->show();
+        }
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().first, 0.5);
+        QCOMPARE(heard.first().second, told);
+        QCOMPARE(inside->width(), 200);
     }
 
     void outsideACanvasFramesArePixels()
