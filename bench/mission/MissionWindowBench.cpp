@@ -13,8 +13,12 @@
 //     the end of the next, the first after the event included (that one also
 //     carries reading and folding the event); the goal is 16 ms for each;
 //   - the wait for the event: from the moment the service sends it to the
-//     end of the first turn of the event loop that painted the mission window
-//     after it, on the clock; the goal is 16 ms too.
+//     end of the turn of the event loop that drew it in the mission window
+//     (the row of the step it made or updated, painted as the event left the
+//     step, or the header's figures, painted with what they read after it),
+//     on the clock; the goal is 16 ms too. The running step's dot pulses
+//     without end, so the window paints at every animation frame whether or
+//     not the event has been drawn: a paint of anything else does not count.
 // An event is as slow as the slower of its worst frame and its wait; the
 // last line gives the worst event as a share of 16 ms.
 //
@@ -30,6 +34,7 @@
 #include "Support/BundledFonts.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogWindow.h"
+#include "Views/Missions/TimelineRow.h"
 #include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Shared/ViewFixture.h"
@@ -82,10 +87,11 @@ double threadMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Tells of every paint of the windows it watches (or of their children).
+// Tells of every paint of the windows it watches (or of their children):
+// the window, and the widget painted.
 class PaintSeen : public QObject {
 public:
-    explicit PaintSeen(std::function<void(QWidget*)> seen)
+    explicit PaintSeen(std::function<void(QWidget*, QWidget*)> seen)
         : m_seen(std::move(seen))
     {
         qApp->installEventFilter(this);
@@ -97,16 +103,27 @@ protected:
     {
         if (event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
-        QWidget* top = static_cast<QWidget*>(watched)->window();
+        auto* painted = static_cast<QWidget*>(watched);
+        QWidget* top = painted->window();
         if (m_windows.contains(top))
-            m_seen(top);
+            m_seen(top, painted);
         return false;
     }
 
 private:
-    std::function<void(QWidget*)> m_seen;
+    std::function<void(QWidget*, QWidget*)> m_seen;
     QList<QWidget*> m_windows;
 };
+
+// The mission window's header: its figures are its accessible description.
+QWidget* headerOf(QWidget* window)
+{
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->accessibleName() == QStringLiteral("Missão em andamento"))
+            return child;
+    }
+    return nullptr;
+}
 
 struct Figures {
     QList<double> ms;
@@ -146,6 +163,18 @@ int main(int argc, char** argv)
     QList<bool> adds;
     for (qsizetype i = 0; i < later.size(); ++i)
         adds << (Step::from(script.first(held + i + 1)).size() != Step::from(script.first(held + i)).size());
+    // The step each later event makes or updates, as the event leaves it: a
+    // row painted showing it has drawn the event.
+    QList<Step> touched;
+    {
+        StepFold fold;
+        for (const JobEvent& event : first)
+            fold.add(event);
+        for (const JobEvent& event : later) {
+            const qsizetype position = fold.add(event);
+            touched << (position >= 0 ? fold.steps().at(position) : Step {});
+        }
+    }
 
     ViewsFixture f;
     f.connected({ notebook(notebookID, QStringLiteral("Caderno de história")) });
@@ -209,7 +238,7 @@ int main(int argc, char** argv)
         MissionLogWindow another(f.environment());
         another.move(740, 0);
         bool drawn = false;
-        PaintSeen seen([&](QWidget*) { drawn = true; });
+        PaintSeen seen([&](QWidget*, QWidget*) { drawn = true; });
         seen.watch(&another);
         another.show();
         if (!runUntil([&] { return drawn; }))
@@ -228,10 +257,20 @@ int main(int argc, char** argv)
     qsizetype framesTimed = 0;
     // The main thread's time on a processor when the last frame ended.
     double frameStart = threadMs();
-    bool painted = false;
+    bool paintedAny = false;
     bool waiting = false;
     // The mission window has drawn the event; the wait ends with the turn.
     bool waitDrawn = false;
+    // Events the window had not drawn when the next was sent, or the pause
+    // after the last was over: each waited at least that long.
+    qsizetype undrawn = 0;
+    const auto giveUpWaiting = [&] {
+        if (!waiting)
+            return;
+        waiting = false;
+        ++undrawn;
+        waits.ms.append(double(clock->nsecsElapsed()) / 1e6);
+    };
     const auto closeEvent = [&] {
         if (sent < 0 || frames.isEmpty())
             return;
@@ -242,9 +281,9 @@ int main(int argc, char** argv)
     // paints among them) and then tells it is about to wait: a frame ends
     // there when something was painted.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window, [&] {
-        if (!painted)
+        if (!paintedAny)
             return;
-        painted = false;
+        paintedAny = false;
         const double now = threadMs();
         if (waitDrawn) {
             waitDrawn = false;
@@ -256,9 +295,26 @@ int main(int argc, char** argv)
         }
         frameStart = now;
     });
-    PaintSeen seen([&](QWidget* painter) {
-        painted = true;
-        if (waiting && clock && painter == window) {
+    // What the header's figures read when the event was sent.
+    QWidget* header = headerOf(window);
+    if (!header) {
+        std::fprintf(stderr, "MissionWindowBench: the mission window has no header\n");
+        return 2;
+    }
+    QString figuresBefore;
+    // Whether a paint in the mission window shows the event sent last.
+    const auto showsEvent = [&](QWidget* painted) {
+        if (painted == header)
+            return header->accessibleDescription() != figuresBefore;
+        for (QWidget* at = painted; at && at != window; at = at->parentWidget()) {
+            if (const auto* row = qobject_cast<const TimelineRow*>(at))
+                return row->step() == touched.value(sent);
+        }
+        return false;
+    };
+    PaintSeen seen([&](QWidget* top, QWidget* painted) {
+        paintedAny = true;
+        if (waiting && clock && top == window && showsEvent(painted)) {
             waiting = false;
             waitDrawn = true;
         }
@@ -270,8 +326,10 @@ int main(int argc, char** argv)
     QObject::connect(&f.service, &FakeService::streamPieceSent, window, [&](qsizetype index) {
         if (index < 1)
             return;
+        giveUpWaiting();
         closeEvent();
         sent = index - 1;
+        figuresBefore = header->accessibleDescription();
         clock.emplace();
         clock->start();
         waiting = true;
@@ -284,13 +342,16 @@ int main(int argc, char** argv)
         after.start();
         runUntil([&] { return after.elapsed() >= pauseMs; });
     }
+    giveUpWaiting();
     closeEvent();
     if (added.ms.isEmpty() && inPlace.ms.isEmpty())
         return 2;
 
     added.print("adding a step");
     inPlace.print("updating one in place");
-    waits.print("wait for the window", "on the clock");
+    waits.print("wait for the event drawn", "on the clock");
+    if (undrawn > 0)
+        std::printf("events the window did not draw before the next: %lld\n", qlonglong(undrawn));
     std::printf("frames timed: %lld, %.1f an event\n", qlonglong(framesTimed),
         double(framesTimed) / double(added.ms.size() + inPlace.ms.size()));
     // An event is as slow as its slowest frame, or as the wait for it.
