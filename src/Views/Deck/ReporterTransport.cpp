@@ -402,8 +402,8 @@ QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
         painter.rotate(index * reelSymmetry / turnedReels);
         painter.drawPixmap(-centre, whole);
         painter.end();
+        // Drawn in device pixels, one for one.
         turned = QPixmap::fromImage(std::move(image));
-        turned.setDevicePixelRatio(ratio);
     }
     return turned;
 }
@@ -435,8 +435,12 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         // laid on whole device pixels.
         const QPixmap turned = m_turning ? turnedReel(device, reel.degrees) : QPixmap();
         if (!turned.isNull()) {
-            const QPointF at(std::round(reel.frame.x() * perUnit), std::round(reel.frame.y() * perUnit));
-            PaintEffects::paintInBands(painter, shown, [&] { painter.drawPixmap(at / ratio, turned); });
+            const QRect at(QPoint(qRound(reel.frame.x() * perUnit), qRound(reel.frame.y() * perUnit)), turned.size());
+            const QRect drawn = QRectF(QPointF(shown.topLeft()) * ratio, QSizeF(shown.size()) * ratio).toAlignedRect() & at;
+            painter.save();
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            PaintEffects::copyInBands(painter, drawn.topLeft(), turned, drawn.translated(-at.topLeft()));
+            painter.restore();
             continue;
         }
         const QPixmap picture = reelPicture(device);

@@ -107,9 +107,33 @@ void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& p
     painter.drawPixmap(target, picture, QRectF(picture.rect()));
 }
 
+namespace {
+
+// Fills of more rows than this Qt's raster engine hands to its thread pool.
+constexpr int bandRows = 64;
+
+void draw(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from)
+{
+    painter.drawImage(to, picture, from);
+}
+
+void draw(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from)
+{
+    painter.drawPixmap(to, picture, from);
+}
+
+template <class Picture> void copyRows(QPainter& painter, const QPoint& to, const Picture& picture, const QRect& from)
+{
+    for (int top = 0; top < from.height(); top += bandRows) {
+        const int rows = std::min(bandRows, from.height() - top);
+        draw(painter, QPoint(to.x(), to.y() + top), picture, QRect(from.left(), from.top() + top, from.width(), rows));
+    }
+}
+
+} // namespace
+
 void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw)
 {
-    constexpr int bandRows = 64;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int rows = std::max(1, int(bandRows / ratio));
     for (int top = area.top(); top <= area.bottom(); top += rows) {
@@ -119,6 +143,16 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
         draw();
         painter.restore();
     }
+}
+
+void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from)
+{
+    copyRows(painter, to, picture, from);
+}
+
+void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from)
+{
+    copyRows(painter, to, picture, from);
 }
 
 } // namespace Zozodadi::PaintEffects

@@ -38,4 +38,13 @@ void drawDevicePicture(QPainter& painter, const QRectF& target, const QPixmap& p
 // than the fill itself; drawn band by band, the same pixels come out.
 void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw);
 
+// Copies the part `from` of `picture` to `to`, both in device pixels, the
+// painter drawing in device pixels (no transform but the device's ratio
+// undone), in bands of at most 64 rows as paintInBands() does, but without
+// clipping: a clip set for a band costs the raster engine buffers as tall as
+// the whole device, for every band, and a picture copied whole to device
+// pixels needs none.
+void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from);
+void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from);
+
 } // namespace Zozodadi::PaintEffects

@@ -84,15 +84,11 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     // covers. The picture is made at the device size, so the copy is drawn
     // in device pixels: through the screen's scale it would be resampled
     // pixel by pixel even though nothing changes size, instead of copied
-    // row by row. A reel's square is hundreds of rows at twice the scale;
-    // in one piece Qt would hand the copy to its thread pool, and waking
-    // the threads costs more than the copy.
+    // row by row (in bands: see copyInBands()).
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (const QRect& rect : event->region()) {
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-        PaintEffects::paintInBands(painter, rect, [&] {
-            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-            painter.drawImage(from.topLeft(), m_chassis, from);
-        });
+        PaintEffects::copyInBands(painter, from.topLeft(), m_chassis, from);
     }
 }
 
