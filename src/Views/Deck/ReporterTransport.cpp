@@ -281,10 +281,21 @@ void ReporterTransport::followMotion()
 
 void ReporterTransport::redrawReels()
 {
-    if (reelAngles() == m_reelsShown)
-        return;
-    update(turningPart(supplyReelFrame));
-    update(turningPart(takeUpReelFrame));
+    // Each reel only when it would be drawn otherwise than it stands: while
+    // they turn, the slower reel keeps its picture for frames on end.
+    const std::pair<double, double> angles = reelAngles();
+    if (drawnDegrees(angles.first) != m_reelsShown.first)
+        update(turningPart(supplyReelFrame));
+    if (drawnDegrees(angles.second) != m_reelsShown.second)
+        update(turningPart(takeUpReelFrame));
+}
+
+double ReporterTransport::drawnDegrees(double degrees) const
+{
+    const QSize device = (supplyReelFrame.size() * scale() * devicePixelRatioF()).toSize();
+    if (!m_turning || !TurnedReels::fit(device))
+        return degrees;
+    return TurnedReels::degreesOf(TurnedReels::index(degrees));
 }
 
 QRegion ReporterTransport::turningPart(const QRectF& frame) const
@@ -372,42 +383,6 @@ QPixmap ReporterTransport::reelPicture(QSize device) const
     return made ? PaintEffects::cached(key, [&] { return *made; }) : QPixmap();
 }
 
-QPixmap ReporterTransport::turnedReel(QSize device, double degrees)
-{
-    const qreal ratio = devicePixelRatioF();
-    if (m_turnedSize != device || m_turnedRatio != ratio) {
-        m_turned.clear();
-        m_turnedSize = device;
-        m_turnedRatio = ratio;
-    }
-    if (qint64(device.width()) * device.height() * 4 * turnedReels > turnedReelsBudget)
-        return {};
-    const QPixmap whole = reelPicture(device);
-    if (whole.isNull())
-        return {};
-    if (m_turned.isEmpty())
-        m_turned.resize(turnedReels);
-    double within = std::fmod(degrees, reelSymmetry);
-    if (within < 0)
-        within += reelSymmetry;
-    const int index = int(std::lround(within / (reelSymmetry / turnedReels))) % turnedReels;
-    QPixmap& turned = m_turned[index];
-    if (turned.isNull()) {
-        QImage image(device, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QPointF centre(device.width() / 2.0, device.height() / 2.0);
-        painter.translate(centre);
-        painter.rotate(index * reelSymmetry / turnedReels);
-        painter.drawPixmap(-centre, whole);
-        painter.end();
-        // Drawn in device pixels, one for one.
-        turned = QPixmap::fromImage(std::move(image));
-    }
-    return turned;
-}
-
 void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
 {
     const std::pair<double, double> angles = reelAngles();
@@ -417,12 +392,13 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
     } reels[] = { { supplyReelFrame, angles.first }, { takeUpReelFrame, angles.second } };
     const qreal s = scale();
     const qreal ratio = devicePixelRatioF();
-    bool painted = false;
-    for (const auto& reel : reels) {
+    double* shownAs[] = { &m_reelsShown.first, &m_reelsShown.second };
+    for (int which = 0; which < 2; ++which) {
+        const auto& reel = reels[which];
         const QRect shown = (region & area(reel.frame)).boundingRect();
         if (shown.isEmpty())
             continue;
-        painted = true;
+        *shownAs[which] = drawnDegrees(reel.degrees);
         // Turned from a picture made at the device size: smoother than
         // turning the large bitmap down at once. Its edges are clear, so
         // the turned square needs no antialiasing of its own.
@@ -433,7 +409,8 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         // Turning the picture is most of the cost of a frame; while the
         // reels turn, a frame is one of the pictures turned ahead of time,
         // laid on whole device pixels.
-        const QPixmap turned = m_turning ? turnedReel(device, reel.degrees) : QPixmap();
+        const QPixmap turned
+            = m_turning ? m_turned.picture(reelPicture(device), TurnedReels::index(reel.degrees)) : QPixmap();
         if (!turned.isNull()) {
             const QRect at(QPoint(qRound(reel.frame.x() * perUnit), qRound(reel.frame.y() * perUnit)), turned.size());
             const QRect drawn = QRectF(QPointF(shown.topLeft()) * ratio, QSizeF(shown.size()) * ratio).toAlignedRect() & at;
@@ -454,8 +431,6 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
             PaintEffects::drawDevicePicture(painter, centred, picture);
         });
     }
-    if (painted)
-        m_reelsShown = angles;
 }
 
 void ReporterTransport::paintTexts(QPainter& painter, const QRegion& region) const

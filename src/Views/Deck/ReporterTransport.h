@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Deck/DeckFrameClock.h"
+#include "Views/Deck/TurnedReels.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QPushButton>
@@ -106,9 +107,12 @@ private:
     void refreshKeyIcons();
 
     QPixmap reelPicture(QSize device) const;
-    // The reel turned by the nearest of turnedReels angles to `degrees`, at
-    // `device` pixels; null when they would take more than the budget.
-    QPixmap turnedReel(QSize device, double degrees);
+    // The reel's size in device pixels as `painter` draws it.
+    QSize reelDevice(const QPainter& painter) const;
+    // How a reel at `degrees` is drawn now: while the reels turn, as the
+    // picture nearest its angle (when the pictures fit their budget); else at
+    // its exact angle. A reel drawn the same is not drawn again.
+    double drawnDegrees(double degrees) const;
     void paintReels(QPainter& painter, const QRegion& region);
     void paintTexts(QPainter& painter, const QRegion& region) const;
 
@@ -129,22 +133,12 @@ private:
     PrintedText* m_statusText = nullptr;
 
     bool m_turning = false;
-    // The reel looks the same every third of a turn: while the reels turn
-    // they are drawn from pictures of that third, 3° apart (so at most 1.5°
-    // from their angle, which at ten frames a second of a turning reel no
-    // eye tells), each made the first time it is shown and all dropped when
-    // the reels stand. Past the budget (pictures larger than about 640 x 640
-    // device pixels) the reels are turned at every frame instead.
-    static constexpr double reelSymmetry = 120;
     // The reel's spokes and their windows reach to 0.885 of its radius; the
     // grooved ring outside them is the same at every angle.
     static constexpr qreal turningRadius = 0.9;
     static constexpr int turningBands = 12;
-    static constexpr int turnedReels = 40;
-    static constexpr qint64 turnedReelsBudget = qint64(64) << 20;
-    QList<QPixmap> m_turned;
-    QSize m_turnedSize;
-    qreal m_turnedRatio = 0;
+    TurnedReels m_turned;
+    // How each reel was last drawn (drawnDegrees()).
     std::pair<double, double> m_reelsShown { 0, 0 };
     QVariantAnimation m_knobTurn;
     qreal m_knobAngle = 180;

@@ -200,6 +200,47 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(stray.x()).arg(stray.y()).arg(stray.width()).arg(stray.height())));
         player.pause();
     }
+
+    // While the reels turn each is drawn from the picture nearest its
+    // angle, one every few degrees: a reel is repainted when its picture
+    // changes, not at every frame its angle moves a little. Played slowly,
+    // each reel keeps its picture for frames on end.
+    void reelsRepaintWhenTheirPictureChanges()
+    {
+        DeckTesting::Production production(60);
+        QVERIFY(production.written());
+        FakePlatformPlayer::Script script;
+        script.duration = 60;
+        AudioPlayer player(production.directory(), FakePlatformPlayer::factory(script));
+        PaneTesting::Motion motion;
+        DeckTesting::Face face(player, motion.preference(), ReporterLayout::minimum.toSize());
+        face.chassis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&face.chassis));
+        Zozodadi::Testing::runTask(player.load(production.detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        player.play();
+        QTest::qWait(400); // past the knob's turn
+        PaintCount supply(face.transport, face.area(T::supplyReelFrame));
+        PaintCount takeUp(face.transport, face.area(T::takeUpReelFrame));
+        const double supplyFrom = face.transport->supplyReelDegrees();
+        const double takeUpFrom = face.transport->takeUpReelDegrees();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000) {
+            script.last().advance(0.004);
+            QTest::qWait(16);
+        }
+        // The pictures a reel passed through, one more for the frame that
+        // was under way, one for a rounding at either end.
+        const auto pictures = [](double from, double to) { return int(std::abs(to - from) / 3) + 2; };
+        const int supplyMost = pictures(supplyFrom, face.transport->supplyReelDegrees());
+        const int takeUpMost = pictures(takeUpFrom, face.transport->takeUpReelDegrees());
+        QVERIFY2(supply.focused >= 1 && supply.focused <= supplyMost,
+            qPrintable(QStringLiteral("%1, at most %2").arg(supply.focused).arg(supplyMost)));
+        QVERIFY2(takeUp.focused >= 1 && takeUp.focused <= takeUpMost,
+            qPrintable(QStringLiteral("%1, at most %2").arg(takeUp.focused).arg(takeUpMost)));
+        player.pause();
+    }
 };
 
 QTEST_MAIN(DeckRepaintTest)
