@@ -8,6 +8,7 @@
 #include "Views/Shared/Announcer.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/TextBlock.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QAbstractButton>
@@ -173,6 +174,9 @@ public:
     {
         m_row->addWidget(field, 1, Qt::AlignBottom);
         m_row->addWidget(button, 0, Qt::AlignBottom);
+        // The card is the field as the user sees it: it shows the field's
+        // focus, round the field and its button, clear of both.
+        FocusEdge::repaintWith(this, field);
     }
 
     void setScale(qreal scale)
@@ -194,6 +198,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::card);
         painter.drawRoundedRect(QRectF(rect()), rowRadius * m_scale, rowRadius * m_scale);
+        if (FocusEdge::shows(field))
+            FocusEdge::paint(painter, QRectF(rect()), m_scale, rowRadius);
     }
 
 private:

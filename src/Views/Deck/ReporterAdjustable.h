@@ -81,7 +81,8 @@ protected:
     virtual bool takesInput() const { return true; }
     // Called after the shown value changed from `previous`.
     virtual void showValue(double previous);
-    // Called when the focus comes or goes: both controls show it brighter.
+    // Called when the focus comes or goes: both controls show the keyboard's
+    // focus as the recorder's focus edge.
     virtual void showFocus() { update(); }
     // Hands `value` on as an edit, limited to 0...1.
     void write(double value);

@@ -3,6 +3,7 @@
 #include "Support/Color.h"
 #include "Support/ReporterAssets.h"
 #include "Views/Deck/DeckNumbers.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaintEffects.h"
 
 #include <QKeyEvent>
@@ -23,7 +24,8 @@ constexpr QColor plainThumb = Color(0xB9B5AA);
 namespace {
 
 constexpr qreal disabledOpacity = 0.5;
-constexpr qreal focusBrightness = 0.12;
+// The corners of the thumb's cap, design units, which the focus edge follows.
+constexpr qreal thumbRadius = 3;
 // The thumb's drop shadow, design units: a lifted thumb normally, pressed
 // flat while dragged.
 struct ThumbShadow {
@@ -84,12 +86,9 @@ QImage renderScale(QSize device, qreal perUnit, bool ticks)
     return image;
 }
 
-QImage renderThumb(ReporterAssets& assets, QSize device, bool focused)
+QImage renderThumb(ReporterAssets& assets, QSize device)
 {
-    QImage thumb = assets.sized(ReporterAssets::Art::sliderThumb, device);
-    if (focused)
-        PaintEffects::shiftBrightness(thumb, focusBrightness);
-    return thumb;
+    return assets.sized(ReporterAssets::Art::sliderThumb, device);
 }
 
 } // namespace
@@ -167,24 +166,32 @@ void ReporterSlider::paintThumb(QPainter& painter) const
     // background) it is a plain cap, without its shadow.
     if (!m_assets.ready(ReporterAssets::Art::sliderThumb, device)) {
         painter.fillRect(thumb, plainThumb);
+        paintFocus(painter, thumb);
         return;
     }
-    const bool focused = hasFocus();
     const QString size = QStringLiteral("%1x%2").arg(device.width()).arg(device.height());
-    const QPixmap picture = PaintEffects::cached(QStringLiteral("zozodadi-slider-thumb:%1:%2").arg(size).arg(focused),
-        [&] { return renderThumb(m_assets, device, focused); });
+    const QPixmap picture = PaintEffects::cached(
+        QStringLiteral("zozodadi-slider-thumb:%1").arg(size), [&] { return renderThumb(m_assets, device); });
 
     const ThumbShadow shadow = m_dragging ? draggedShadow : restingShadow;
     const int margin = int(std::ceil(2 * shadow.radius * perUnit)) + 1;
     const QPixmap shade = PaintEffects::cached(
         QStringLiteral("zozodadi-slider-thumb-shadow:%1:%2").arg(size).arg(int(m_dragging)), [&] {
             return PaintEffects::shadowOf(
-                renderThumb(m_assets, device, false), QColor(0, 0, 0, 179), shadow.radius * perUnit, margin);
+                renderThumb(m_assets, device), QColor(0, 0, 0, 179), shadow.radius * perUnit, margin);
         });
     const qreal reach = margin * s / perUnit;
     PaintEffects::drawDevicePicture(
         painter, thumb.translated(0, shadow.drop * s).adjusted(-reach, -reach, reach, reach), shade);
     PaintEffects::drawDevicePicture(painter, thumb, picture);
+    paintFocus(painter, thumb);
+}
+
+void ReporterSlider::paintFocus(QPainter& painter, const QRectF& thumb) const
+{
+    // The warm edge round the thumb, as round a key's cap.
+    if (FocusEdge::shows(this))
+        FocusEdge::paint(painter, thumb, scale(), thumbRadius);
 }
 
 void ReporterSlider::paintEvent(QPaintEvent*)

@@ -13,7 +13,8 @@ class ReporterAssets;
 // wide as it is laid out. Pressing or dragging anywhere on it hands the
 // point under the pointer to its owner (the thumb's centre follows the
 // pointer); Left and Right step the value by 0.02 while it holds the focus,
-// which shows as a brighter thumb, never a ring. Disabled, it is drawn at
+// which the keyboard's focus shows as the recorder's focus edge round the
+// thumb. Disabled, it is drawn at
 // half opacity and takes neither input nor focus; its thumb still shows the
 // value.
 class ReporterSlider : public ReporterAdjustable {
@@ -56,6 +57,7 @@ private:
     void dragTo(qreal x);
     void paintScale(QPainter& painter) const;
     void paintThumb(QPainter& painter) const;
+    void paintFocus(QPainter& painter, const QRectF& thumb) const;
 
     ReporterAssets& m_assets;
     bool m_ticks;

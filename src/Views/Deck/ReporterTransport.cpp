@@ -8,10 +8,10 @@
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
 #include "Views/Deck/DeckAccessibility.h"
+#include "Views/Deck/DeckHitArea.h"
 #include "Views/Deck/ReporterCounter.h"
 #include "Views/Deck/ReporterNeedle.h"
 #include "Views/Deck/TapeMotion.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCapStyle.h"
@@ -39,52 +39,6 @@ constexpr qreal keySymbolSide = FormatSymbol::side(23);
 constexpr qreal keyShadowRoom = 8;
 
 constexpr QColor legendColour = Color(0xB6B19F);
-
-// An invisible button laid over the chassis: it draws nothing but the focus
-// edge while it holds the keyboard focus, so the user sees the artwork
-// beneath, and takes presses in its whole frame or, when round, only in the
-// circle of `diameter` design units centred in it (masked, so that a press
-// outside the circle reaches whatever lies beneath it, not the deck behind).
-class HitArea : public QAbstractButton {
-public:
-    HitArea(qreal diameter, QWidget* parent)
-        : QAbstractButton(parent)
-        , m_diameter(diameter)
-    {
-        setFocusPolicy(Qt::TabFocus);
-        FocusEdge::pressWithReturn(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!FocusEdge::shows(this))
-            return;
-        QPainter painter(this);
-        const qreal s = designScale(this);
-        if (m_diameter <= 0) {
-            FocusEdge::paint(painter, QRectF(rect()), s);
-            return;
-        }
-        QRectF circle(0, 0, m_diameter * s, m_diameter * s);
-        circle.moveCenter(QRectF(rect()).center());
-        FocusEdge::paintRound(painter, circle, s);
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QAbstractButton::resizeEvent(event);
-        if (m_diameter <= 0)
-            return;
-        const qreal side = m_diameter * designScale(this);
-        QRectF circle(0, 0, side, side);
-        circle.moveCenter(QRectF(rect()).center());
-        setMask(QRegion(circle.toRect(), QRegion::Ellipse));
-    }
-
-private:
-    qreal m_diameter;
-};
 
 void drawSpacedText(QPainter& painter, const QRectF& box, const QString& text, QFont font, qreal spacing)
 {
@@ -120,12 +74,12 @@ ReporterTransport::ReporterTransport(
     m_statusText = new PrintedText(this);
     reporterFrame(m_statusText, plateFrame.x(), plateFrame.y(), plateFrame.width(), plateFrame.height());
 
-    QAbstractButton* rewind = addHitArea(QStringLiteral("Voltar ao início"), rewindFrame, false);
-    QAbstractButton* stop = addHitArea(stopLabel, stopFrame, true);
-    QAbstractButton* back = addHitArea(backLabel, backFrame, true);
-    QAbstractButton* forward = addHitArea(forwardLabel, forwardFrame, true);
+    QAbstractButton* rewind = addHitArea(QStringLiteral("Voltar ao início"), rewindFrame, rewindEdgeFrame, false);
+    QAbstractButton* stop = addHitArea(stopLabel, stopFrame, stopEdgeFrame, true);
+    QAbstractButton* back = addHitArea(backLabel, backFrame, backEdgeFrame, true);
+    QAbstractButton* forward = addHitArea(forwardLabel, forwardFrame, forwardEdgeFrame, true);
     // Last of the four, so the centre wins where it meets a position.
-    m_centre = addHitArea({}, centreFrame, true);
+    m_centre = addHitArea({}, centreFrame, {}, true);
     m_backKey = addKey(backLabel, backKeyFrame);
     m_playKey = addKey({}, playKeyFrame);
     m_stopKey = addKey(stopLabel, stopKeyFrame);
@@ -186,14 +140,20 @@ QString ReporterTransport::status(bool loading, bool playing)
     return QStringLiteral("ESTÚDIO PORTÁTIL");
 }
 
-QAbstractButton* ReporterTransport::addHitArea(const QString& label, const QRectF& frame, bool toolTip)
+QAbstractButton* ReporterTransport::addHitArea(
+    const QString& label, const QRectF& frame, const QRectF& edgeFrame, bool toolTip)
 {
-    const bool round = frame == centreFrame;
-    auto* button = new HitArea(round ? centreDiameter : 0, this);
+    DeckHitArea* button = nullptr;
+    if (frame == centreFrame) {
+        QRectF circle(0, 0, centreDiameter, centreDiameter);
+        circle.moveCenter(frame.center());
+        button = new DeckHitArea(circle, circle, DeckHitArea::Shape::round, this);
+    } else {
+        button = new DeckHitArea(frame, edgeFrame, DeckHitArea::Shape::box, this);
+    }
     button->setAccessibleName(label);
     if (toolTip)
         button->setToolTip(label);
-    reporterFrame(button, frame.x(), frame.y(), frame.width(), frame.height());
     m_controls.append(button);
     return button;
 }
@@ -360,10 +320,12 @@ void ReporterTransport::resizeEvent(QResizeEvent* event)
 {
     ReporterCanvas::resizeEvent(event);
     refreshKeyIcons();
-    // The deck takes presses (and paints) only where it has something.
+    // The deck takes presses (and paints) only where it has something: its
+    // parts, and the focus edges round the marks of its positions.
     QRegion drawn;
     for (const QRectF& frame : { supplyReelFrame, takeUpReelFrame, needleFrame, counterFrame, legendFrame, rewindFrame,
-             knobFrame, stopFrame, backFrame, forwardFrame, centreFrame, plateFrame })
+             knobFrame, stopFrame, backFrame, forwardFrame, centreFrame, plateFrame, rewindEdgeFrame, stopEdgeFrame,
+             backEdgeFrame, forwardEdgeFrame })
         drawn += area(frame);
     const QRectF keys
         = (backKeyFrame | stopKeyFrame).adjusted(-keyShadowRoom, -keyShadowRoom, keyShadowRoom, keyShadowRoom);

@@ -53,9 +53,18 @@ public:
     static constexpr QRectF stopFrame { 677, 545, 65, 48 };
     static constexpr QRectF backFrame { 582, 615, 65, 48 };
     static constexpr QRectF forwardFrame { 775, 615, 65, 48 };
-    // Only the circle of this diameter centred in the frame takes presses.
+    // Only the circle of this diameter centred in the frame takes presses;
+    // its focus edge runs round the circle.
     static constexpr QRectF centreFrame { 646, 591, 128, 133 };
     static constexpr qreal centreDiameter = 128;
+    // Where the focus edge of each position above stands: round the mark the
+    // chassis prints for it, clear of the mark and of the knob's ring (the
+    // button to the start with its arrow; the stop's square; each skip's
+    // double triangle and its "15").
+    static constexpr QRectF rewindEdgeFrame { 517, 639, 34, 72 };
+    static constexpr QRectF stopEdgeFrame { 693, 545, 35, 23 };
+    static constexpr QRectF backEdgeFrame { 581, 621, 38, 48 };
+    static constexpr QRectF forwardEdgeFrame { 802, 621, 38, 48 };
     static constexpr QRectF backKeyFrame { 588, 770, 76, 64 };
     static constexpr QRectF playKeyFrame { 673, 770, 76, 64 };
     static constexpr QRectF stopKeyFrame { 756, 770, 76, 64 };
@@ -89,7 +98,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QAbstractButton* addHitArea(const QString& label, const QRectF& frame, bool toolTip);
+    QAbstractButton* addHitArea(const QString& label, const QRectF& frame, const QRectF& edgeFrame, bool toolTip);
     QPushButton* addKey(const QString& label, const QRectF& frame);
     // The reel angles drawn for the player's position now.
     std::pair<double, double> reelAngles() const;

@@ -1,6 +1,7 @@
 #include "Views/Deck/ReporterVolumeKnob.h"
 
 #include "Views/Deck/DeckNumbers.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterKnobFace.h"
 
@@ -13,11 +14,12 @@ namespace Zozodadi {
 
 namespace {
 
-constexpr qreal focusBrightness = 0.1;
 // The drop shadow, design units.
 constexpr qreal shadowRadius = 3, shadowDrop = 3;
 // Room around the knob for its shadow, design units.
 constexpr qreal margin = 2 * shadowRadius + shadowDrop;
+// How far the focus edge stands out of the face, design units: its line.
+constexpr qreal focusOutset = FocusEdge::lineWidth;
 
 // The knob's shadow at a device size: the blurred disc, already dropped.
 QImage renderShadow(QSize device, qreal perUnit)
@@ -124,18 +126,14 @@ void ReporterVolumeKnob::paintEvent(QPaintEvent*)
     const qreal reach = std::ceil(margin * perUnit) * scale() / perUnit;
     PaintEffects::drawDevicePicture(painter, knob.adjusted(-reach, -reach, reach, reach), shadow);
 
-    // The face is drawn as one picture so that focus can brighten all of it,
-    // pointer included.
-    QImage face(device, QImage::Format_ARGB32_Premultiplied);
-    face.fill(Qt::transparent);
-    {
-        QPainter facePainter(&face);
-        facePainter.scale(perUnit, perUnit);
-        ReporterKnobFace::paint(facePainter, QRectF(0, 0, side, side), angle(value()), 1);
+    // Keyboard focus: the warm edge round the face, under it, so that its
+    // line shows round the face and nothing lies over the face; a frame as
+    // low as the deck's has room for no more above and below the face.
+    if (FocusEdge::shows(this)) {
+        const qreal outset = focusOutset * scale();
+        FocusEdge::paintRound(painter, knob.adjusted(-outset, -outset, outset, outset), scale());
     }
-    if (hasFocus())
-        PaintEffects::shiftBrightness(face, focusBrightness);
-    painter.drawImage(knob, face);
+    ReporterKnobFace::paint(painter, knob, angle(value()), scale());
 }
 
 void ReporterVolumeKnob::mousePressEvent(QMouseEvent* event)

@@ -11,8 +11,9 @@ namespace Zozodadi {
 // widget, its pointer sweeping from -135° at 0 through straight up at 0.5 to
 // +135° at 1. Dragging turns it: the value follows the pointer's travel
 // since the press, right or up raising it, 180 units covering the whole
-// range; the arrow keys step it by 0.02 while it holds the focus, which
-// shows as a brighter face, never a ring. Only its circle takes presses.
+// range; the arrow keys step it by 0.02 while it holds the focus, which the
+// keyboard's focus shows as the recorder's focus edge round the face. Only
+// its circle takes presses.
 //
 // `label` says what it sets ("Volume" unless given); `valueText`, when
 // given, is the owner's wording of the value (a duration, say) and takes

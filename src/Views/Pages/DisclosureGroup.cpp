@@ -1,5 +1,8 @@
 #include "Views/Pages/DisclosureGroup.h"
 
+#include "Views/Styles/FocusEdge.h"
+#include "Views/Styles/ReporterCanvas.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,11 +27,15 @@ public:
 
     // Room the chevron takes before the title's text.
     qreal indent() const { return chevronSide() * 1.8; }
+    // Room round the chevron and the title for the focus edge, which never
+    // lies over them.
+    qreal room() const { return FocusEdge::room * designScale(this); }
 
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(indent() + metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+        return QSize(int(std::ceil(indent() + metrics.horizontalAdvance(text()) + 2 * room())),
+            int(std::ceil(metrics.height() + 2 * room())));
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -38,6 +45,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
+        if (FocusEdge::shows(this))
+            FocusEdge::paint(painter, QRectF(rect()), designScale(this));
+        painter.translate(room(), room());
         const QColor ink = palette().color(QPalette::WindowText);
         const QFontMetricsF metrics(font());
         const qreal side = chevronSide();
@@ -94,7 +104,8 @@ void DisclosureGroup::setTitleLook(const QFont& font, const QColor& ink, int con
     colours.setColor(QPalette::WindowText, ink);
     m_toggle->setPalette(colours);
     layout()->setSpacing(contentTop);
-    m_holder->layout()->setContentsMargins(qRound(m_toggle->indent()), 0, 0, 0);
+    // In line with the title's text.
+    m_holder->layout()->setContentsMargins(qRound(m_toggle->room() + m_toggle->indent()), 0, 0, 0);
     m_toggle->updateGeometry();
 }
 

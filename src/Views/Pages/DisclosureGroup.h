@@ -9,9 +9,10 @@ namespace Zozodadi {
 
 // A title that shows or hides what it holds: a chevron pointing to the
 // title while collapsed and down while expanded, then the title; a click
-// (or Space with the focus on it) turns it. It starts collapsed. The
-// content stands under the title, `contentTop` pixels below it and in line
-// with the title's text.
+// (or Space with the focus on it) turns it. It starts collapsed. The title
+// keeps room round it for the keyboard's focus edge. The content stands
+// under the title, `contentTop` pixels below it and in line with the
+// title's text.
 class DisclosureGroup : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "Views/Setup/GrowingTextField.h"
 
 #include "Support/Theme.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"
 
@@ -40,6 +41,8 @@ GrowingTextField::GrowingTextField(int fewestLines, int mostLines, QWidget* pare
     // can be set on it like any field's (a box that hands its focus on is a
     // stop of its own wherever it stands in that order).
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The field's ground is drawn here, under the editor: so is its edge.
+    FocusEdge::repaintWith(this, m_editor);
 
     connect(m_editor, &QTextEdit::textChanged, this, [this] {
         fit();
@@ -130,7 +133,7 @@ void GrowingTextField::changeEvent(QEvent* event)
 void GrowingTextField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    ReporterTextFieldStyle::paintRecess(painter, QRectF(rect()), scale());
+    ReporterTextFieldStyle::paintField(painter, QRectF(rect()), scale(), FocusEdge::shows(m_editor));
 }
 
 } // namespace Zozodadi

@@ -11,7 +11,7 @@ namespace Zozodadi {
 // from every edge): as tall as its text, from `fewestLines` to `mostLines`
 // lines, scrolling past that. The text is taken and given as plain text,
 // never read as markup. The editor takes the focus, and is what a label
-// names.
+// names; the field shows the keyboard's focus as a text field does.
 class GrowingTextField : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "Views/Shared/AppWindows.h"
 
 #include "Views/Shared/WindowFit.h"
+#include "Views/Styles/FocusEdge.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -87,6 +88,9 @@ QWidget* AppWindows::open(const QString& id)
             WindowFit::fit(made, anchor);
     }
     QWidget* window = made;
+    // Opened from the keys (a key pressed in the window in front), the
+    // window shows its focus as soon as it has it.
+    FocusEdge::openFrom(window, QApplication::activeWindow());
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

@@ -15,8 +15,9 @@ namespace Zozodadi {
 // makes its window the first time, then shows it, raises it and gives it
 // the focus, so a second open brings the one window forward. A window made
 // while another is shown opens over the one in front, sized and placed
-// within the screen's available area. Made once by the application and
-// handed to the views that open windows.
+// within the screen's available area; opened while the keyboard is in use in
+// the window in front, it shows its focus at once (FocusEdge::openFrom).
+// Made once by the application and handed to the views that open windows.
 class AppWindows : public QObject {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ namespace Zozodadi::FocusEdge {
 
 namespace {
 
-void stroke(QPainter& painter, const QRectF& rect, qreal scale, const auto& shape)
+void stroke(QPainter& painter, const QRectF& rect, qreal scale, Ground ground, const auto& shape)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -26,7 +26,7 @@ void stroke(QPainter& painter, const QRectF& rect, qreal scale, const auto& shap
     painter.setPen(QPen(soft, glowWidth * scale));
     shape(rect.adjusted(glowInset, glowInset, -glowInset, -glowInset), glowInset);
     const qreal lineInset = lineWidth * scale / 2;
-    painter.setPen(QPen(line, lineWidth * scale));
+    painter.setPen(QPen(ground == Ground::lit ? litLine : line, lineWidth * scale));
     shape(rect.adjusted(lineInset, lineInset, -lineInset, -lineInset), lineInset);
     painter.restore();
 }
@@ -114,6 +114,28 @@ private:
     QAbstractScrollArea* m_area;
 };
 
+// Repaints the holder of a field as the field takes or loses the focus.
+class HolderRepaint : public QObject {
+public:
+    HolderRepaint(QWidget* holder, QWidget* stop)
+        : QObject(holder)
+        , m_holder(holder)
+    {
+        stop->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            m_holder->update();
+        return false;
+    }
+
+private:
+    QWidget* m_holder;
+};
+
 ReturnPress* returnPress()
 {
     static auto* filter = [] {
@@ -134,24 +156,41 @@ bool shows(const QWidget* widget)
     return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius)
+void openFrom(QWidget* window, const QWidget* opener)
 {
-    stroke(painter, rect, scale, [&](const QRectF& inset, qreal by) {
+    if (window && opener && window != opener->window()
+        && opener->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius, Ground ground)
+{
+    stroke(painter, rect, scale, ground, [&](const QRectF& inset, qreal by) {
         const qreal r = std::max<qreal>(0, cornerRadius * scale - by);
         painter.drawRoundedRect(inset, r, r);
     });
 }
 
-void paintRound(QPainter& painter, const QRectF& rect, qreal scale)
+void paintRound(QPainter& painter, const QRectF& rect, qreal scale, Ground ground)
 {
-    stroke(painter, rect, scale, [&](const QRectF& inset, qreal) { painter.drawEllipse(inset); });
+    stroke(painter, rect, scale, ground, [&](const QRectF& inset, qreal) { painter.drawEllipse(inset); });
 }
 
 void markArea(QAbstractScrollArea* area, const QString& name)
 {
     area->setAccessibleName(name);
     FocusLanding::mark(area);
+    showOn(area);
+}
+
+void showOn(QAbstractScrollArea* area)
+{
     new AreaEdge(area);
+}
+
+void repaintWith(QWidget* holder, QWidget* stop)
+{
+    new HolderRepaint(holder, stop);
 }
 
 void keyboardOnly(QAbstractButton* button)

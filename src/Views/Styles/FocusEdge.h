@@ -20,27 +20,52 @@ namespace FocusEdge {
 
 inline constexpr QColor line = Color(0xE39A2F);
 inline constexpr QColor glow = Color(0xFFCB6C);
+// The line over a lit cap, whose own amber the line above would melt into:
+// a hotter light, clear of both the cap's face and its darker rim.
+inline constexpr QColor litLine = Color(0xD4400C);
 // Design units.
 inline constexpr qreal lineWidth = 2;
 inline constexpr qreal glowWidth = 5;
 inline constexpr qreal radius = 5;
+// The room a control that is only its label (a text, a symbol) keeps round
+// its ink for the edge drawn inside it: the glow and a gap past it.
+inline constexpr qreal room = glowWidth + 2;
+
+// What the edge is drawn on: most grounds, or a lit cap.
+enum class Ground { plain, lit };
 
 // Whether `widget` shows the edge now: it holds the keyboard focus, and the
 // keyboard has moved the focus in its window (a window that only gave
 // itself its first focus shows none).
 bool shows(const QWidget* widget);
 
+// Takes the keyboard's use on to `window`, about to open from `opener`:
+// when the keyboard has moved the focus in `opener`, the user is on the keys,
+// and the focus the new window gives itself shows at once, as it would
+// after a Tab there.
+void openFrom(QWidget* window, const QWidget* opener);
+
 // Draws the edge inside `rect` (painter units); `scale` turns design units
 // into painter units.
-void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius = radius);
+void paint(
+    QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius = radius, Ground ground = Ground::plain);
 // The same edge round the ellipse inscribed in `rect`.
-void paintRound(QPainter& painter, const QRectF& rect, qreal scale);
+void paintRound(QPainter& painter, const QRectF& rect, qreal scale, Ground ground = Ground::plain);
 
 // Makes `area` (a page of the paper, a stop of the keyboard) show the edge
 // round its visible part while it holds the focus, over what it shows, and
 // names it `name` for a screen reader; the focus lands on it when its page
 // comes forward (FocusLanding).
 void markArea(QAbstractScrollArea* area, const QString& name);
+
+// Makes `area` show the edge round its visible part while it holds the
+// focus, over what it shows.
+void showOn(QAbstractScrollArea* area);
+
+// Repaints `holder` whenever `stop`, a field it holds, takes or loses the
+// focus: for a holder that draws the field's ground, and the edge round it
+// while the field shows the focus.
+void repaintWith(QWidget* holder, QWidget* stop);
 
 // Lets `button` take the focus from the keyboard only, not from a click
 // (unless its owner chose otherwise): the edge then shows only where the

@@ -1,7 +1,9 @@
 #include "Views/Styles/PressButton.h"
 
 #include "Support/SymbolIcons.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
+#include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QFontMetricsF>
@@ -18,7 +20,7 @@ PressButton::PressButton(const QString& text, const QFont& font, const QColor& c
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ReporterPressStyle::apply(this);
+    ReporterPressStyle::applyToLabel(this);
 }
 
 PressButton::PressButton(
@@ -32,7 +34,7 @@ PressButton::PressButton(
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ReporterPressStyle::apply(this);
+    ReporterPressStyle::applyToLabel(this);
 }
 
 void PressButton::setSymbol(const QString& symbol)
@@ -49,8 +51,10 @@ QSize PressButton::sizeHint() const
         const int side = int(std::ceil(FormatSymbol::side(m_symbolSize)));
         return QSize(side, side);
     }
+    // Room round the text for the focus edge, which never lies over it.
+    const qreal room = 2 * FocusEdge::room * designScale(this);
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + room)), int(std::ceil(metrics.height() + room)));
 }
 
 void PressButton::paintEvent(QPaintEvent*)

@@ -161,7 +161,8 @@ void ReporterCapStyle::drawControl(
         painter->save();
         if (pressed)
             painter->translate(0, 1.5 * scale);
-        FocusEdge::paint(*painter, cap, scale);
+        FocusEdge::paint(*painter, cap, scale, FocusEdge::radius,
+            isLit(widget) ? FocusEdge::Ground::lit : FocusEdge::Ground::plain);
         painter->restore();
     }
 }

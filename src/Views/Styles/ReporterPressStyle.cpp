@@ -3,6 +3,7 @@
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCanvas.h"
+#include "Views/Styles/ReporterCapStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,8 +20,9 @@ namespace {
 
 // The base look of a button without its keyboard-focus ring: the ring and
 // the focused panel outline are left out, everything else is drawn as the
-// base style draws it. A check box or radio button that holds the focus
-// from the keyboard shows the recorder's focus edge instead.
+// base style draws it. A check box or radio button keeps room round its box
+// and label and, while it shows the keyboard's focus, draws the recorder's
+// focus edge there instead, clear of both.
 class NoFocusRingStyle : public QProxyStyle {
 public:
     NoFocusRingStyle()
@@ -40,13 +42,39 @@ public:
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-            const QStyleOptionButton unfocused = withoutFocus(*button);
+            QStyleOptionButton unfocused = withoutFocus(*button);
+            if (!isCheck(element)) {
+                QProxyStyle::drawControl(element, &unfocused, painter, widget);
+                return;
+            }
+            unfocused.rect = inside(option->rect, widget);
             QProxyStyle::drawControl(element, &unfocused, painter, widget);
-            if ((element == CE_CheckBox || element == CE_RadioButton) && FocusEdge::shows(widget))
+            if (FocusEdge::shows(widget))
                 FocusEdge::paint(*painter, QRectF(option->rect), designScale(widget));
             return;
         }
         QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override
+    {
+        const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type != CT_CheckBox && type != CT_RadioButton)
+            return size;
+        const int room = roomOf(widget);
+        return size + QSize(2 * room, 2 * room);
+    }
+
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // Where a click takes, as the box and label are drawn.
+        if (element == SE_CheckBoxClickRect || element == SE_RadioButtonClickRect) {
+            QStyleOption within = *option;
+            within.rect = inside(option->rect, widget);
+            return QProxyStyle::subElementRect(element, &within, widget);
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -61,6 +89,14 @@ public:
     }
 
 private:
+    static bool isCheck(ControlElement element) { return element == CE_CheckBox || element == CE_RadioButton; }
+    static int roomOf(const QWidget* widget) { return int(std::ceil(FocusEdge::room * designScale(widget))); }
+    static QRect inside(const QRect& rect, const QWidget* widget)
+    {
+        const int room = roomOf(widget);
+        return rect.adjusted(room, room, -room, -room);
+    }
+
     template <typename Option> static Option withoutFocus(Option option)
     {
         option.state &= ~State_HasFocus;
@@ -88,6 +124,17 @@ QStyle* ReporterPressStyle::withoutFocusRing()
 void ReporterPressStyle::apply(QAbstractButton* button)
 {
     button->setGraphicsEffect(new ReporterPressStyle(button));
+    setUp(button);
+}
+
+void ReporterPressStyle::applyToLabel(QAbstractButton* button)
+{
+    button->setGraphicsEffect(new ReporterPressStyle(button, Edge::underLabel));
+    setUp(button);
+}
+
+void ReporterPressStyle::setUp(QAbstractButton* button)
+{
     FocusEdge::keyboardOnly(button);
     FocusEdge::pressWithReturn(button);
     // A style the caller chose stays; otherwise the button's base look loses
@@ -96,9 +143,10 @@ void ReporterPressStyle::apply(QAbstractButton* button)
         button->setStyle(noFocusRingStyle());
 }
 
-ReporterPressStyle::ReporterPressStyle(QAbstractButton* button)
+ReporterPressStyle::ReporterPressStyle(QAbstractButton* button, Edge edge)
     : QGraphicsEffect(button)
     , m_button(button)
+    , m_edge(edge)
     , m_drawnScale(designScale(button))
 {
     button->installEventFilter(this);
@@ -138,11 +186,20 @@ void ReporterPressStyle::draw(QPainter* painter)
 {
     // A scale that changed without the button being placed again.
     followScale();
+    if (m_edge == Edge::underLabel)
+        drawEdge(painter);
     drawPicture(painter);
+    if (m_edge == Edge::overPicture)
+        drawEdge(painter);
+}
+
+void ReporterPressStyle::drawEdge(QPainter* painter)
+{
     // The focus edge stays where the button is, pressed or not.
     const QAbstractButton* button = m_button.data();
     if (button && FocusEdge::shows(button))
-        FocusEdge::paint(*painter, QRectF(button->rect()), scale());
+        FocusEdge::paint(*painter, QRectF(button->rect()), scale(), FocusEdge::radius,
+            ReporterCapStyle::isLit(button) ? FocusEdge::Ground::lit : FocusEdge::Ground::plain);
 }
 
 void ReporterPressStyle::drawPicture(QPainter* painter)

@@ -1,5 +1,6 @@
 #include "Views/Styles/ReporterTextFieldStyle.h"
 
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ void ReporterTextFieldStyle::apply(QLineEdit* field)
 
 void ReporterTextFieldStyle::paintRecess(QPainter& painter, const QRectF& rect, qreal scale)
 {
-    const qreal radius = 3 * scale;
+    const qreal radius = cornerRadius * scale;
     QPainterPath recess;
     recess.addRoundedRect(rect, radius, radius);
     painter.save();
@@ -52,12 +53,20 @@ void ReporterTextFieldStyle::paintRecess(QPainter& painter, const QRectF& rect, 
     painter.restore();
 }
 
+void ReporterTextFieldStyle::paintField(QPainter& painter, const QRectF& rect, qreal scale, bool focusShown)
+{
+    paintRecess(painter, rect, scale);
+    // Inside the padding, clear of the text.
+    if (focusShown)
+        FocusEdge::paint(painter, rect, scale, cornerRadius);
+}
+
 void ReporterTextFieldStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
     case PE_PanelLineEdit:
-        paintRecess(*painter, QRectF(option->rect), designScale(widget));
+        paintField(*painter, QRectF(option->rect), designScale(widget), FocusEdge::shows(widget));
         return;
     case PE_FrameLineEdit:
     case PE_FrameFocusRect:

@@ -1,6 +1,7 @@
 #include "Views/Styles/ReporterToggleStyle.h"
 
 #include "Support/Theme.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterControlFace.h"
 #include "Views/Styles/ReporterKeyStyle.h"
@@ -142,6 +143,15 @@ void ReporterToggleStyle::drawControl(
             target->drawText(ReporterControlFace::topFace(key, scale), Qt::AlignCenter,
                 on ? QStringLiteral("LIGADO") : QStringLiteral("DESL."));
         });
+    // Keyboard focus: the warm edge round the key, as on any key, moving
+    // with it while it is held.
+    if (FocusEdge::shows(widget) && button->state & State_Enabled) {
+        painter->save();
+        if (button->state & State_Sunken)
+            painter->translate(0, 1.5 * scale);
+        FocusEdge::paint(*painter, key, scale, FocusEdge::radius, on ? FocusEdge::Ground::lit : FocusEdge::Ground::plain);
+        painter->restore();
+    }
 }
 
 QRect ReporterToggleStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const

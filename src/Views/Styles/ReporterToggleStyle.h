@@ -8,7 +8,7 @@ namespace Zozodadi {
 // A check box drawn as a labelled row with a key at its trailing edge: the
 // box's text, then at least 30 units of room, then a 66 x 34 key reading
 // "LIGADO" (lit) when checked and "DESL." otherwise. Only the key takes
-// clicks.
+// clicks; the keyboard's focus shows on the key, as on any key.
 class ReporterToggleStyle : public QProxyStyle {
     Q_OBJECT
 public:

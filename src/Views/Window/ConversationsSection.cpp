@@ -3,6 +3,7 @@
 #include "Models/NotebookSession.h"
 #include "Support/SymbolIcons.h"
 #include "Support/Theme.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Window/RelativeDate.h"
@@ -60,6 +61,7 @@ public:
         colours.setColor(QPalette::Text, Theme::ink);
         colours.setColor(QPalette::PlaceholderText, Theme::inkDim);
         field->setPalette(colours);
+        FocusEdge::repaintWith(this, field);
         setScale(1);
     }
 
@@ -88,6 +90,9 @@ protected:
         const qreal glyph = FormatSymbol::side(searchGlyphSize) * m_scale;
         const QRectF square(searchPaddingX * m_scale, (height() - glyph) / 2, glyph, glyph);
         m_icons.paint(painter, square, QStringLiteral("magnifyingglass"), Theme::inkDim);
+        // Round the card, within its padding.
+        if (FocusEdge::shows(field))
+            FocusEdge::paint(painter, QRectF(rect()), m_scale, searchCornerRadius);
     }
 
 private:

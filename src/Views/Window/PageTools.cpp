@@ -72,9 +72,10 @@ void ToolIconButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = designScale(this);
     painter.scale(s, s);
-    ReporterIconStyle::paint(painter, *this, m_icons, m_symbol);
+    // Under the symbol, which it never covers where the two meet.
     if (FocusEdge::shows(this))
         FocusEdge::paint(painter, cellOf(*this), 1, ReporterIconStyle::cornerRadius);
+    ReporterIconStyle::paint(painter, *this, m_icons, m_symbol);
 }
 
 // ---- the export menu's button ---------------------------------------------
@@ -89,7 +90,7 @@ public:
         setAccessibleName(QStringLiteral("Exportar"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        ReporterPressStyle::apply(this);
+        ReporterPressStyle::applyToLabel(this);
     }
 
 protected:

@@ -20,8 +20,8 @@ class SymbolIcons;
 // system font at 18 would stand, in the ink at 0.75 (0.3 when disabled),
 // centred in a 34 x 32 cell; pressed, a faint rounded backdrop (ink at 0.1,
 // radius 4) and the whole cell one unit lower. No focus ring, but the
-// recorder's focus edge round the cell while it holds the keyboard focus;
-// the whole cell takes clicks.
+// recorder's focus edge round the cell, under the symbol, while it holds the
+// keyboard focus; the whole cell takes clicks.
 struct ReporterIconStyle {
     static constexpr qreal width = 34, height = 32;
     static constexpr qreal symbolSize = 18;

@@ -7,6 +7,7 @@
 #include "Views/Shared/Wordmark.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaintEffects.h"
+#include "Views/Styles/ReporterCapStyle.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QAccessible>
@@ -276,6 +277,8 @@ void PageKey::setShown(bool shown)
     if (m_shown == shown)
         return;
     m_shown = shown;
+    // Latched, the key glows warm: lit, for the focus edge drawn over it.
+    ReporterCapStyle::setLit(this, shown);
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(this, changed);

@@ -34,7 +34,7 @@ HeaderButton::HeaderButton(SymbolIcons& icons, const QString& symbol, const QStr
     setAccessibleName(help);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ReporterPressStyle::apply(this);
+    ReporterPressStyle::applyToLabel(this);
 }
 
 void HeaderButton::setScale(qreal scale)

@@ -11,7 +11,8 @@ class SymbolIcons;
 // The control at the right end of a list's header: one symbol, drawn as a
 // glyph of the system font at 12 semibold would stand, in the dimmed ink,
 // centred in a 22 x 22 square that is wholly clickable, with the recorder's
-// press feedback. The help text is also what a screen reader says.
+// press feedback and its focus edge under the symbol. The help text is also
+// what a screen reader says.
 class HeaderButton : public QAbstractButton {
     Q_OBJECT
 public:
