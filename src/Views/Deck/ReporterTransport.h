@@ -59,9 +59,10 @@ public:
     static constexpr qreal centreDiameter = 128;
     // Where the focus edge of each position above stands: round the mark the
     // chassis prints for it, clear of the mark and of the knob's ring (the
-    // button to the start with its arrow; the stop's square; each skip's
-    // double triangle and its "15").
-    static constexpr QRectF rewindEdgeFrame { 517, 639, 34, 72 };
+    // button to the start with its arrow, its left side in the narrow gap
+    // the counter leaves; the stop's square; each skip's double triangle and
+    // its "15").
+    static constexpr QRectF rewindEdgeFrame { 518.5, 635, 36.5, 76 };
     static constexpr QRectF stopEdgeFrame { 693, 545, 35, 23 };
     static constexpr QRectF backEdgeFrame { 581, 621, 38, 48 };
     static constexpr QRectF forwardEdgeFrame { 802, 621, 38, 48 };

@@ -81,7 +81,9 @@ QSize AccountVoiceRow::sizeHint() const
 {
     const qreal s = designScale(this);
     const qreal lines = QFontMetricsF(font()).height() + lineGap * s + QFontMetricsF(summaryFont()).height();
-    const qreal height = std::max(lines, FormatSymbol::side(previewSize * s)) + 2 * rowInsetY * s;
+    // The preview key's room for its focus edge may reach past the insets.
+    const qreal height = std::max(std::max(lines, FormatSymbol::side(previewSize * s)) + 2 * rowInsetY * s,
+        qreal(m_preview->sizeHint().height()));
     return QSize(int(std::ceil(200 * s)), int(std::ceil(height)));
 }
 
@@ -89,7 +91,9 @@ void AccountVoiceRow::resizeEvent(QResizeEvent*)
 {
     const qreal s = designScale(this);
     const QSize key = m_preview->sizeHint();
-    m_preview->setGeometry(QRect(QPoint(qRound(rowInsetX * s), (height() - key.height()) / 2), key));
+    // The symbol where it stands without the room round it.
+    m_preview->setGeometry(
+        QRect(QPoint(qRound((rowInsetX - FocusEdge::room) * s), (height() - key.height()) / 2), key));
 }
 
 void AccountVoiceRow::mouseReleaseEvent(QMouseEvent* event)
@@ -105,7 +109,7 @@ void AccountVoiceRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_edge)
         FocusEdge::paint(painter, QRectF(rect()), s);
-    const qreal left = m_preview->geometry().right() + 1 + rowSpacing * s;
+    const qreal left = m_preview->geometry().right() + 1 + (rowSpacing - FocusEdge::room) * s;
     qreal right = width() - rowInsetX * s;
     if (m_checked) {
         const qreal side = FormatSymbol::side(markSize * s);

@@ -146,21 +146,37 @@ ReturnPress* returnPress()
     return filter;
 }
 
+// A window opened while the keyboard was in use in the window in front:
+// kept as a property, which the window's showing and activation leave as it
+// is.
+constexpr char keysMark[] = "zozodadiKeysInUse";
+
+// Whether the keyboard is in use in `window`: Qt marks a window once the
+// keyboard (Tab, a shortcut) has moved the focus in it; until then the focus
+// a window gives itself on opening shows nothing. A sheet shown over a
+// window the keyboard is in use in (its parent's) takes the keys from it, so
+// the focus it gives itself on opening shows at once.
+bool keysInUse(const QWidget* window)
+{
+    for (const QWidget* each = window; each;
+         each = each->parentWidget() ? each->parentWidget()->window() : nullptr) {
+        if (each->testAttribute(Qt::WA_KeyboardFocusChange) || each->property(keysMark).toBool())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool shows(const QWidget* widget)
 {
-    // Qt marks a window once the keyboard (Tab, a shortcut) has moved the
-    // focus in it; until then the focus a window gives itself on opening
-    // shows nothing.
-    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    return widget && widget->hasFocus() && keysInUse(widget->window());
 }
 
 void openFrom(QWidget* window, const QWidget* opener)
 {
-    if (window && opener && window != opener->window()
-        && opener->window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        window->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (window && opener && window != opener->window() && keysInUse(opener->window()))
+        window->setProperty(keysMark, true);
 }
 
 void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadius, Ground ground)

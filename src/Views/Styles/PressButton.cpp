@@ -47,12 +47,12 @@ void PressButton::setSymbol(const QString& symbol)
 
 QSize PressButton::sizeHint() const
 {
+    // Room round the label for the focus edge, which never lies over it.
+    const qreal room = 2 * FocusEdge::room * designScale(this);
     if (m_icons) {
-        const int side = int(std::ceil(FormatSymbol::side(m_symbolSize)));
+        const int side = int(std::ceil(FormatSymbol::side(m_symbolSize) + room));
         return QSize(side, side);
     }
-    // Room round the text for the focus edge, which never lies over it.
-    const qreal room = 2 * FocusEdge::room * designScale(this);
     const QFontMetricsF metrics(font());
     return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + room)), int(std::ceil(metrics.height() + room)));
 }

@@ -11,8 +11,8 @@ class SymbolIcons;
 // A button that is only its label, a text or one of our symbols, in a face
 // and colour its owner gives, with the recorder's press feedback
 // (ReporterPressStyle) and no key cap. Disabled, the label is drawn at 35 %
-// opacity. A text keeps room round it for the focus edge, which stands clear
-// of it. The whole rectangle takes clicks.
+// opacity. The label keeps room round it for the focus edge, which stands
+// clear of it. The whole rectangle takes clicks.
 class PressButton : public QAbstractButton {
     Q_OBJECT
 public:

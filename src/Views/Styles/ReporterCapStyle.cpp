@@ -156,8 +156,9 @@ void ReporterCapStyle::drawControl(
     paintCap(
         painter, cap, isLit(widget), pressed, button->state & State_Enabled, scale, m_disabledOpacity,
         [&](QPainter* target) { drawLabel(label, target, widget); }, !byEffect);
-    // Keyboard focus: the warm edge round the cap, moving with it.
-    if (button->state & State_HasFocus && button->state & State_KeyboardFocusChange && button->state & State_Enabled) {
+    // Keyboard focus: the warm edge round the cap, moving with it; shown as
+    // everywhere else (a sheet opened from the keys shows it at once).
+    if (FocusEdge::shows(widget) && button->state & State_Enabled) {
         painter->save();
         if (pressed)
             painter->translate(0, 1.5 * scale);
