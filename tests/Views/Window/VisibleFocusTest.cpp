@@ -74,11 +74,18 @@ QList<Message> exchange()
     return { question, answer };
 }
 
-// Gives `key` the focus as Tab would and presses Return on it.
-void pressByKeys(QAbstractButton* key)
+// How long a sheet may take to open on a loaded machine, ms.
+constexpr int sheetWait = 20000;
+
+// Gives `key` the focus as Tab would and presses Return on it; false when
+// it never took the focus (its window not active).
+[[nodiscard]] bool pressByKeys(QAbstractButton* key)
 {
     key->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([key] { return key->hasFocus(); }, sheetWait))
+        return false;
     QTest::keyClick(key, Qt::Key_Return);
+    return true;
 }
 
 } // namespace
@@ -253,13 +260,13 @@ private Q_SLOTS:
 
         QWidget* window = nullptr;
         if (opened == u"settings"_s) {
-            pressByKeys(root.gear());
+            QVERIFY2(pressByKeys(root.gear()), "the key never took the focus");
         } else if (opened == u"mission"_s) {
-            QTRY_VERIFY(root.status()->missionButton()->isVisible());
-            pressByKeys(root.status()->missionButton());
+            QTRY_VERIFY_WITH_TIMEOUT(root.status()->missionButton()->isVisible(), sheetWait);
+            QVERIFY2(pressByKeys(root.status()->missionButton()), "the key never took the focus");
         } else if (opened == u"production"_s || opened == u"voices"_s) {
-            pressByKeys(root.tools()->newProductionButton());
-            QTRY_VERIFY(madeAndShown(root.newProductionSheet()));
+            QVERIFY2(pressByKeys(root.tools()->newProductionButton()), "the key never took the focus");
+            QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(root.newProductionSheet()), sheetWait);
             window = root.newProductionSheet();
             if (opened == u"voices"_s) {
                 QVERIFY(QTest::qWaitForWindowActive(window));
@@ -267,32 +274,32 @@ private Q_SLOTS:
                 QVERIFY(form);
                 QWidget* manage = form->tabStops()[6];
                 QCOMPARE(VisibleFocus::nameOf(manage), u"Gerenciar"_s);
-                pressByKeys(qobject_cast<QAbstractButton*>(manage));
-                QTRY_VERIFY(madeAndShown(form->voicesSheet()));
+                QVERIFY2(pressByKeys(qobject_cast<QAbstractButton*>(manage)), "the key never took the focus");
+                QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(form->voicesSheet()), sheetWait);
                 window = form->voicesSheet();
             }
         } else if (opened == u"link"_s) {
             SourcesSection* sources = root.paper()->sourcesSection();
-            pressByKeys(sources->addButton());
+            QVERIFY2(pressByKeys(sources->addButton()), "the key never took the focus");
             QVERIFY(choose(openMenu(), SourcesSection::linkItem));
-            QTRY_VERIFY(madeAndShown(sources->linkSheet()));
+            QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(sources->linkSheet()), sheetWait);
             window = sources->linkSheet();
         } else if (opened == u"flow"_s) {
             ProductionView* page = nullptr;
             QTRY_VERIFY((page = root.paper()->productionView()) && page->actions() && page->actions()->isVisible());
-            pressByKeys(page->actions());
+            QVERIFY2(pressByKeys(page->actions()), "the key never took the focus");
             QVERIFY(choose(openMenu(), u"Ver fluxo da missão"_s));
-            QTRY_VERIFY(madeAndShown(page->flowSheet()));
+            QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(page->flowSheet()), sheetWait);
             window = page->flowSheet();
         } else {
             root.picker()->setFocus(Qt::TabFocusReason);
             QTest::keyClick(root.picker(), Qt::Key_Return);
             QVERIFY(choose(openMenu(), u"Novo caderno…"_s));
-            QTRY_VERIFY(madeAndShown(root.picker()->sheet()));
+            QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(root.picker()->sheet()), sheetWait);
             window = root.picker()->sheet();
         }
         if (!window) {
-            QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != &root);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() && QApplication::activeWindow() != &root, sheetWait);
             window = QApplication::activeWindow();
         }
         QVERIFY(QTest::qWaitForWindowActive(window));
