@@ -10,6 +10,7 @@
 #include "Views/Setup/NewProductionSheet.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/VoicesSheet.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/VisibleFocus.h"
 #include "Views/Window/AddLinkSheet.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         else if (page == u"source"_s)
             w.session().setFocus(NotebookFocus::source(u"s-1"_s));
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         if (page == u"script"_s)
             QTRY_VERIFY_WITH_TIMEOUT(w.model->player()->ready(), 20000);
         settle();
@@ -252,7 +253,7 @@ private Q_SLOTS:
         if (onScript)
             w.session().setFocus(NotebookFocus::production(u"p-1"_s));
         root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(holdsTheKeyboard(&root));
         settle();
         // The user is on the keys.
         root.picker()->setFocus(Qt::OtherFocusReason);
@@ -269,7 +270,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(root.newProductionSheet()), sheetWait);
             window = root.newProductionSheet();
             if (opened == u"voices"_s) {
-                QVERIFY(QTest::qWaitForWindowActive(window));
+                QVERIFY(holdsTheKeyboard(window));
                 ProductionForm* form = root.newProductionSheet()->inspector()->form();
                 QVERIFY(form);
                 QWidget* manage = form->tabStops()[6];
@@ -302,7 +303,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() && QApplication::activeWindow() != &root, sheetWait);
             window = QApplication::activeWindow();
         }
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(holdsTheKeyboard(window));
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->window() == window, 10000);
         QWidget* first = QApplication::focusWidget();
         QVERIFY2(FocusEdge::shows(first),
