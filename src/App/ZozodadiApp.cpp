@@ -28,6 +28,7 @@
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/DialogFilePanels.h"
+#include "Views/Shared/WindowFit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -258,6 +259,9 @@ int showWindows(Shell& shell)
     // shows at once on a plain face and the art comes in as it is made. The
     // review's snapshots wait for the art instead.
     ReporterAssets::shared().setMakesInBackground(shell.launch.mode != LaunchArguments::Mode::review);
+    // Every window and dialog within the screen it opens on, and kept there
+    // as it grows: Qt's own and the modules' too.
+    WindowFit::keepEveryWindow();
     MotionPreference motion;
     AppWindows windows;
     DialogFilePanels panels;

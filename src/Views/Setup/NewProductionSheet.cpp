@@ -32,7 +32,10 @@ NewProductionSheet::NewProductionSheet(const ViewEnvironment& environment, QWidg
 {
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
-    setFixedSize(sheetSize);
+    setFixedWidth(sheetSize.width());
+    setMinimumHeight(smallestHeight);
+    setMaximumHeight(sheetSize.height());
+    resize(sheetSize);
     setPaperLook(this);
 
     auto* column = new QVBoxLayout(this);

@@ -82,10 +82,12 @@ QWidget* AppWindows::open(const QString& id)
             return nullptr;
         m_madeOrder.removeAll(id);
         m_madeOrder.append(id);
-        // Over the window it opens from, and wholly on that screen: a window
-        // manager may put it where its foot falls below the screen's edge.
-        if (const QWidget* anchor = anchorFor(made))
-            WindowFit::fit(made, anchor);
+        // Over the window it opens from (the first one in the middle of the
+        // screen), and wholly on that screen: a window manager may put it
+        // where its foot falls below the screen's edge. It stays there as
+        // it grows.
+        WindowFit::fit(made, anchorFor(made));
+        WindowFit::keep(made);
     }
     QWidget* window = made;
     // Opened from the keys (a key pressed in the window in front), the

@@ -14,10 +14,12 @@ namespace Zozodadi {
 // factory, registered once by whoever declares the window; opening the id
 // makes its window the first time, then shows it, raises it and gives it
 // the focus, so a second open brings the one window forward. A window made
-// while another is shown opens over the one in front, sized and placed
-// within the screen's available area; opened while the keyboard is in use in
-// the window in front, it shows its focus at once (FocusEdge::openFrom).
-// Made once by the application and handed to the views that open windows.
+// while another is shown opens over the one in front, the first in the
+// middle of the screen, sized and placed within the screen's available
+// area, and kept within it as it grows (WindowFit::keep); opened while the
+// keyboard is in use in the window in front, it shows its focus at once
+// (FocusEdge::openFrom). Made once by the application and handed to the
+// views that open windows.
 class AppWindows : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
@@ -25,6 +26,115 @@ QMargins frameOf(const QWidget* window)
     return { inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
         outer.bottom() - inner.bottom() };
 }
+
+// The frame a shown window will have: its own once the window manager has
+// put one round it, else that of the window in front (a window manager
+// frames its windows alike).
+QMargins expectedFrame(const QWidget* window)
+{
+    const QMargins own = frameOf(window);
+    if (!own.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return own;
+    const QWidget* front = QApplication::activeWindow();
+    return front && front != window ? frameOf(front) : own;
+}
+
+// Brings a shown window within the available area of its screen: its size
+// cut to what the area holds (never below its minimum), its frame moved in.
+void bringIn(QWidget* window)
+{
+    if (!window->isVisible()
+        || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrame(window);
+    // The minimum a layout gives the window, as it stands now.
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QSize room = area.size().shrunkBy(frame);
+    const QSize cut = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (cut != window->size())
+        window->resize(cut);
+    // In from the right and the bottom first, so that a window larger than
+    // the area starts at its top-left corner.
+    QRect outer = window->geometry().marginsAdded(frame);
+    const QPoint was = outer.topLeft();
+    outer.moveRight(std::min(outer.right(), area.right()));
+    outer.moveBottom(std::min(outer.bottom(), area.bottom()));
+    outer.moveLeft(std::max(outer.left(), area.left()));
+    outer.moveTop(std::max(outer.top(), area.top()));
+    // A window's position is that of its frame.
+    if (outer.topLeft() != was)
+        window->move(outer.topLeft());
+}
+
+// Watches one window for keep().
+class Keeper : public QObject {
+public:
+    explicit Keeper(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(name());
+        window->installEventFilter(this);
+    }
+
+    static QString name() { return QStringLiteral("zozodadiWindowKeeper"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || m_busy)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+            break;
+        case QEvent::Move:
+            // A window manager frames a window only once it is shown, and
+            // may place it anew then: until the frame is known, the move
+            // that comes with it is answered too.
+            if (m_framed)
+                return false;
+            break;
+        default:
+            return false;
+        }
+        QWidget* window = m_window.data();
+        m_busy = true;
+        bringIn(window);
+        m_busy = false;
+        m_framed = m_framed || !frameOf(window).isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_busy = false;
+    bool m_framed = false;
+};
+
+// Gives every window keep() when it is first shown.
+class KeepEveryWindow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+                keep(widget);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -80,11 +190,35 @@ void fit(QWidget* window, const QWidget* anchor)
 
 int room(const QWidget* window)
 {
+    return roomSize(window).height();
+}
+
+QSize roomSize(const QWidget* window)
+{
     const QScreen* screen = window->screen();
     if (!screen)
-        return QWIDGETSIZE_MAX;
+        return { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX };
     const QMargins frame = frameOf(window->isVisible() ? window : QApplication::activeWindow());
-    return std::max(1, screen->availableGeometry().height() - frame.top() - frame.bottom());
+    return screen->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
+}
+
+void keep(QWidget* window)
+{
+    if (window->findChild<QObject*>(Keeper::name(), Qt::FindDirectChildrenOnly))
+        return;
+    new Keeper(window);
+    // Already shown: kept from now.
+    if (window->isVisible())
+        bringIn(window);
+}
+
+void keepEveryWindow()
+{
+    static QPointer<KeepEveryWindow> installed;
+    if (installed || !qApp)
+        return;
+    installed = new KeepEveryWindow(qApp);
+    qApp->installEventFilter(installed);
 }
 
 } // namespace WindowFit

@@ -30,6 +30,25 @@ void fit(QWidget* window, const QWidget* anchor);
 // available height less its frame (once shown; before, the frame of the
 // window in front, as fit() takes it).
 int room(const QWidget* window);
+// The size the content of `window` may take on its screen: the available
+// area less its frame, taken as room() takes it.
+QSize roomSize(const QWidget* window);
+
+// Keeps `window` (a top-level widget) wholly within the available area of
+// its screen from now on: whenever it is shown or changes size (a section
+// that appears makes it taller) it is cut to what the area holds, as far as
+// its minimum size lets it, and moved in from any edge it passes, its
+// frame's top (the title bar) included; and again when its layout changes
+// (a smaller minimum lets it be cut further). Its place is otherwise left
+// as it is. Left alone while maximised, full screen or minimised. The keeper is
+// owned by the window; keeping a window twice is keeping it once.
+void keep(QWidget* window);
+
+// Keeps every window and dialog of the application as keep() does, from
+// its first show on: those made by Qt (message boxes, file dialogs) and by
+// modules that know nothing of this one too. Popups, tool tips and menus
+// are Qt's to place. Installed once by the application.
+void keepEveryWindow();
 
 } // namespace WindowFit
 

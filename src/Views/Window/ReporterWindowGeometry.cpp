@@ -1,9 +1,13 @@
 #include "Views/Window/ReporterWindowGeometry.h"
 
 #include "Support/ReporterLayout.h"
+#include "Views/Shared/WindowFit.h"
 
 #include <QEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -20,14 +24,29 @@ QColor ReporterWindowGeometry::background()
     return QColor::fromRgbF(0.15f, 0.15f, 0.14f);
 }
 
-std::optional<QSize> ReporterWindowGeometry::fitted(QSizeF content)
+std::optional<QSize> ReporterWindowGeometry::fitted(QSizeF content, QSizeF smallest, QSizeF largest)
 {
     const qreal w = content.width();
     const qreal h = content.height();
-    if (std::abs(w - ratio * h) <= tolerance)
+    if (std::abs(w - ratio * h) <= tolerance && w <= largest.width() + tolerance)
         return std::nullopt;
-    const qreal width = std::max(ReporterLayout::minimum.width(), std::min(w, ratio * h));
+    const qreal width = std::min(largest.width(), std::max(smallest.width(), std::min(w, ratio * h)));
     return QSize(qRound(width), qRound(width / ratio));
+}
+
+QSize ReporterWindowGeometry::largest(QSize room)
+{
+    // Whole pixels within the room, the height of the width's 3:2.
+    const int width = std::max(1, std::min(room.width(), int(std::floor(room.height() * ratio))));
+    return { width, std::max(1, int(std::floor(width / ratio))) };
+}
+
+QSize ReporterWindowGeometry::smallest(QSize room)
+{
+    const QSize minimum = ReporterLayout::minimum.toSize();
+    if (room.width() >= minimum.width() && room.height() >= minimum.height())
+        return minimum;
+    return largest(room);
 }
 
 ReporterWindowGeometry* ReporterWindowGeometry::attach(QWidget* window, QWidget* content)
@@ -54,6 +73,23 @@ bool ReporterWindowGeometry::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window) {
         switch (event->type()) {
+        case QEvent::Polish:
+            // Before the window is sized to open, so that it may open
+            // within a small screen.
+            applyScreen();
+            break;
+        case QEvent::Show:
+            applyScreen();
+            if (QWindow* handle = m_window->windowHandle(); handle && !m_screenWatched) {
+                m_screenWatched = true;
+                connect(handle, &QWindow::screenChanged, this, [this] {
+                    applyScreen();
+                    m_settle.start();
+                });
+            }
+            // Drawn at 3:2 from its first frame on.
+            fit();
+            break;
         case QEvent::Resize:
         case QEvent::WindowActivate:
             // Restarted by every step of a drag: the fit waits for its end.
@@ -94,10 +130,13 @@ void ReporterWindowGeometry::fit()
     if (m_answer && size == *m_answer)
         return;
     m_answer.reset();
+    // The frame a window manager put round the window since may leave the
+    // face less room.
+    applyScreen();
     // What the window holds besides the face (a menu bar) keeps its size.
     const QWidget* face = m_content.data();
     const QSize content = face ? face->size() : size;
-    const std::optional<QSize> fit = fitted(QSizeF(content));
+    const std::optional<QSize> fit = fitted(QSizeF(content), QSizeF(m_smallest), m_largest);
     if (!fit)
         return;
     const QSize target = *fit + (size - content);
@@ -108,6 +147,34 @@ void ReporterWindowGeometry::fit()
     // A window manager may keep the size as it was: then no resize follows,
     // and the size as it stands is its answer.
     m_settle.start();
+}
+
+} // namespace Zozodadi
+
+namespace Zozodadi {
+
+void ReporterWindowGeometry::applyScreen()
+{
+    QWidget* window = m_window.data();
+    QWidget* face = m_content.data();
+    if (!window)
+        return;
+    // What the window holds besides the face (a menu bar), once laid out.
+    QSize besides;
+    if (face && face != window) {
+        if (QLayout* layout = window->layout())
+            layout->activate();
+        besides = window->size() - face->size();
+    }
+    const QSize room = WindowFit::roomSize(window).shrunkBy(QMargins(0, 0, besides.width(), besides.height()));
+    m_smallest = smallest(room);
+    // Larger than the screen only when the screen is larger than a window
+    // can be.
+    m_largest = room.width() >= QWIDGETSIZE_MAX / 2 ? unbounded : QSizeF(largest(room));
+    if (face)
+        face->setMinimumSize(m_smallest);
+    else
+        window->setMinimumSize(m_smallest);
 }
 
 } // namespace Zozodadi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/ReporterLayout.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -13,6 +15,9 @@ namespace Zozodadi {
 
 // Keeps the main window's content at the recorder face's 3:2 so the face
 // shows whole, without a strip, and never narrower than the smallest window.
+// The smallest window is the face's minimum where the screen holds it; on a
+// screen too small for that, the largest 3:2 content the screen's available
+// area holds, the face drawn smaller (it scales uniformly).
 //
 // Qt has no content aspect ratio and no signal for the end of a user's
 // drag, so the window is fitted once its size has settled (no resize for
@@ -32,9 +37,19 @@ public:
     static QColor background();
 
     // The size a content of `content` is fitted to: the width kept unless it
-    // is too wide for the height, never below the smallest window's width,
-    // and the height of 3:2; none when the content already is 3:2.
-    static std::optional<QSize> fitted(QSizeF content);
+    // is too wide for the height, never below the width of `smallest` nor
+    // above that of `largest`, and the height of 3:2; none when the content
+    // already is 3:2 and within `largest`.
+    static std::optional<QSize> fitted(
+        QSizeF content, QSizeF smallest = ReporterLayout::minimum, QSizeF largest = unbounded);
+    static constexpr QSizeF unbounded { 1e9, 1e9 };
+    // The smallest content where the screen leaves `room` to it (its
+    // available area less the window's frame and what the window holds
+    // besides the face): the face's minimum where room holds it, else the
+    // largest 3:2 size within room.
+    static QSize smallest(QSize room);
+    // The largest 3:2 content within `room`.
+    static QSize largest(QSize room);
 
     // Follows `window` (a top-level widget) from now on and gives it the
     // dark background; owned by the window. The fit is of `content` (the
@@ -51,6 +66,8 @@ private:
     // maximised, full screen or minimised), else null.
     QWidget* fittable() const;
     void fit();
+    // Gives the content the smallest size the window's screen allows.
+    void applyScreen();
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_content;
@@ -59,6 +76,9 @@ private:
     std::optional<QSize> m_asked;
     // The answer to the last fit, left as it is.
     std::optional<QSize> m_answer;
+    QSize m_smallest = ReporterLayout::minimum.toSize();
+    QSizeF m_largest = unbounded;
+    bool m_screenWatched = false;
 };
 
 } // namespace Zozodadi

@@ -1170,6 +1170,38 @@ private Q_SLOTS:
         QCOMPARE(ReporterWindowGeometry::fitted(content), fitted);
     }
 
+    // On a screen too small for the face's minimum (the room a 1024 x 768
+    // screen leaves the face below a menu bar), the smallest content is the
+    // largest 3:2 within the room; a content larger than the room is
+    // brought within it.
+    void fittedOnASmallScreen_data()
+    {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<QSizeF>("content");
+        QTest::addColumn<QSize>("smallest");
+        QTest::addColumn<std::optional<QSize>>("fitted");
+        const QSize small(1020, 736);
+        QTest::newRow("a large screen keeps the minimum")
+            << QSize(1916, 1142) << QSizeF(1000, 800) << QSize(1120, 747) << std::optional(QSize(1120, 747));
+        QTest::newRow("too narrow for the minimum")
+            << small << QSizeF(1000, 700) << QSize(1020, 680) << std::optional(QSize(1020, 680));
+        QTest::newRow("wider than the screen") << small << QSizeF(1296, 864) << QSize(1020, 680)
+                                               << std::optional(QSize(1020, 680));
+        QTest::newRow("3:2 within it") << small << QSizeF(1020, 680) << QSize(1020, 680) << std::optional<QSize>();
+        QTest::newRow("short and wide") << QSize(1276, 688) << QSizeF(1276, 688) << QSize(1032, 688)
+                                        << std::optional(QSize(1032, 688));
+    }
+    void fittedOnASmallScreen()
+    {
+        QFETCH(QSize, room);
+        QFETCH(QSizeF, content);
+        QFETCH(QSize, smallest);
+        QFETCH(std::optional<QSize>, fitted);
+        QCOMPARE(ReporterWindowGeometry::smallest(room), smallest);
+        QCOMPARE(ReporterWindowGeometry::fitted(content, QSizeF(smallest), QSizeF(ReporterWindowGeometry::largest(room))),
+            fitted);
+    }
+
     // The window is fitted once its size has settled, not during a drag,
     // never while maximized; an answer of the window manager other than the
     // size asked for is left as it is, so no resize loop starts.
