@@ -260,8 +260,11 @@ int showWindows(Shell& shell)
     // review's snapshots wait for the art instead.
     ReporterAssets::shared().setMakesInBackground(shell.launch.mode != LaunchArguments::Mode::review);
     // Every window and dialog within the screen it opens on, and kept there
-    // as it grows: Qt's own and the modules' too.
-    WindowFit::keepEveryWindow();
+    // as it grows: Qt's own and the modules' too. Not the review's
+    // snapshots, each drawn in a window of its exact size whatever the
+    // screen.
+    if (shell.launch.mode != LaunchArguments::Mode::review)
+        WindowFit::keepEveryWindow();
     MotionPreference motion;
     AppWindows windows;
     DialogFilePanels panels;

@@ -60,7 +60,16 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), u"Zozodadi"_s);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.content()->size(), MainWindow::defaultSize);
+        // A new window is of the default size where the screen holds it;
+        // on a smaller one (the offscreen platform's 800 x 800) the face is
+        // the largest 3:2 the screen holds.
+        const QRect area = window.screen()->availableGeometry();
+        const QSize face = window.content()->size();
+        if (area.contains(window.frameGeometry().topLeft() + QPoint(MainWindow::defaultSize.width(), 0)))
+            QCOMPARE(face, MainWindow::defaultSize);
+        else
+            QVERIFY2(std::abs(face.width() - 1.5 * face.height()) <= 1 && window.frameGeometry().width() <= area.width(),
+                qPrintable(u"%1x%2"_s.arg(face.width()).arg(face.height())));
 
         QStringList menus;
         QList<QStringList> items;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -41,8 +42,11 @@ QMargins expectedFrame(const QWidget* window)
 
 // Brings a shown window within the available area of its screen: its size
 // cut to what the area holds (never below its minimum), its frame moved in.
-void bringIn(QWidget* window)
+// A window that its own layout makes wider (a scroll bar that its grown
+// content now needs) keeps its middle where it was, as it opened centred.
+void bringIn(QWidget* window, bool byLayout = false, bool place = true)
 {
+    const QRect was = window->frameGeometry();
     if (!window->isVisible()
         || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
@@ -58,16 +62,20 @@ void bringIn(QWidget* window)
     const QSize cut = window->size().boundedTo(room).expandedTo(window->minimumSize());
     if (cut != window->size())
         window->resize(cut);
+    if (!place)
+        return;
     // In from the right and the bottom first, so that a window larger than
     // the area starts at its top-left corner.
     QRect outer = window->geometry().marginsAdded(frame);
-    const QPoint was = outer.topLeft();
+    const QPoint before = outer.topLeft();
+    if (byLayout && outer.width() != was.width())
+        outer.moveLeft(was.left() + (was.width() - outer.width()) / 2);
     outer.moveRight(std::min(outer.right(), area.right()));
     outer.moveBottom(std::min(outer.bottom(), area.bottom()));
     outer.moveLeft(std::max(outer.left(), area.left()));
     outer.moveTop(std::max(outer.top(), area.top()));
     // A window's position is that of its frame.
-    if (outer.topLeft() != was)
+    if (outer.topLeft() != before)
         window->move(outer.topLeft());
 }
 
@@ -106,7 +114,21 @@ protected:
         }
         QWidget* window = m_window.data();
         m_busy = true;
-        bringIn(window);
+        if (event->type() == QEvent::Show) {
+            // Cut before it is drawn; placed once it is on the screen: until
+            // then its position is still that of its frame, not yet of its
+            // content.
+            bringIn(window, false, false);
+            QTimer::singleShot(0, this, [this] {
+                if (QWidget* shown = m_window.data()) {
+                    m_busy = true;
+                    bringIn(shown);
+                    m_busy = false;
+                }
+            });
+        } else {
+            bringIn(window, event->type() == QEvent::LayoutRequest);
+        }
         m_busy = false;
         m_framed = m_framed || !frameOf(window).isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint);
         return false;
