@@ -4,6 +4,7 @@
 #include "Support/Theme.h"
 #include "Views/Styles/MenuLook.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -85,9 +86,20 @@ void setAlertLook(QMessageBox* alert, SymbolIcons& icons)
             painter, QRectF(0, 0, symbolSide, symbolSide), QStringLiteral("exclamationmark.triangle"), Theme::accent);
     }
     alert->setIconPixmap(symbol);
-    for (const char* name : { "qt_msgbox_label", "qt_msgbox_informativelabel" }) {
-        if (auto* label = alert->findChild<QLabel*>(QLatin1String(name)))
-            label->setMinimumWidth(textWidth);
+    // The texts' column is never narrower than `textWidth`, and wider for a
+    // longer line, which the alert then wraps at its own limit. Set on the
+    // column, not on the labels: a label's own minimum width stands in for
+    // the width of its text when the alert measures it, which then cuts
+    // off the end of a longer question instead of wrapping it.
+    auto* grid = qobject_cast<QGridLayout*>(alert->layout());
+    auto* question = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (grid && question) {
+        int row = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+        grid->getItemPosition(grid->indexOf(question), &row, &column, &rows, &columns);
+        grid->setColumnMinimumWidth(column, textWidth);
     }
     // The question or the failure leads; the explanation follows in the
     // plain face.

@@ -7,6 +7,7 @@
 #include "Views/Pages/SourceDetailView.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
+#include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
@@ -29,6 +30,21 @@
 using namespace MainWindowFixture;
 
 namespace {
+
+// Why `label` does not show the whole of its text: on one line within its
+// width, or wrapped within its height; empty when it does.
+QString cutIn(const QLabel* label)
+{
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        return needed <= label->height() ? QString() : u"%1 high in %2"_s.arg(needed).arg(label->height());
+    }
+    int needed = 0;
+    for (const QString& line : label->text().split(u'\n'))
+        needed = std::max(needed, QFontMetrics(label->font()).horizontalAdvance(line));
+    const int room = label->contentsRect().width();
+    return needed <= room ? QString() : u"%1 wide in %2, not wrapped"_s.arg(needed).arg(room);
+}
 
 // A text as Qt shows it in a label: plain, or read as rich text by Qt's own
 // guess; `beyondWords` when the rich reading holds more than words (a
@@ -196,6 +212,12 @@ private Q_SLOTS:
         QTest::newRow("a line break") << u"Primeira linha\nsegunda linha"_s << u"Primeira linha segunda linha"_s
                                       << false;
         QTest::newRow("an unsaved mark") << u"Rascunho [*] final"_s << u"Rascunho [*] final"_s << false;
+        // Longer than the alert's narrowest text column.
+        QTest::newRow("a long question") << u"Leituras sobre compostagem"_s << u"Leituras sobre compostagem"_s
+                                         << false;
+        QTest::newRow("a question to wrap")
+            << u"Leituras sobre compostagem doméstica, minhocários, biodigestores e o ciclo do nitrogênio no quintal de casa e na horta comunitária"_s
+            << u"Leituras sobre compostagem doméstica, minhocários, biodigestores e o ciclo do nitrogênio no quintal de casa e na horta comunitária"_s << true;
         QString long_;
         while (long_.size() < 3000)
             long_ += u"Relatório anual das margens do rio "_s;
@@ -383,7 +405,49 @@ private Q_SLOTS:
         auto* asked = confirmation->findChild<QLabel*>(u"qt_msgbox_label"_s);
         QCOMPARE(asked->text(), question);
         QCOMPARE(asked->textFormat(), Qt::PlainText);
+        // Read whole: on one line where the alert's width holds it, else
+        // wrapped; its explanation too.
+        QVERIFY2(cutIn(asked).isEmpty(), qPrintable(cutIn(asked)));
+        const auto* because = confirmation->findChild<QLabel*>(u"qt_msgbox_informativelabel"_s);
+        QVERIFY(because);
+        QVERIFY2(cutIn(because).isEmpty(), qPrintable(cutIn(because)));
         NOTHING_MISREAD(confirmation);
+        ProductionTesting::click(ProductionTesting::button<QPushButton>(confirmation, u"Cancelar"_s));
+        QTRY_VERIFY(!root.picker()->confirmation());
+    }
+
+    // The delete confirmation of a notebook with a long name, for review at
+    // one and two pixels per point: the question whole, on one line where
+    // the alert holds it, else wrapped.
+    void theDeleteQuestionReadsWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("on one line") << u"Leituras sobre compostagem"_s;
+        QTest::newRow("wrapped")
+            << u"Leituras sobre compostagem doméstica, minhocários, biodigestores e o ciclo do nitrogênio"_s;
+    }
+    void theDeleteQuestionReadsWhole()
+    {
+        QFETCH(QString, title);
+        Window w;
+        w.book = notebook(notebookID, title);
+        w.open();
+        RootView& root = w.show();
+        w.click(root.picker());
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QVERIFY(choose(menu, u"Apagar caderno…"_s));
+        QTRY_VERIFY(madeAndShown(root.picker()->confirmation()));
+        QMessageBox* confirmation = root.picker()->confirmation();
+        QVERIFY(confirmation);
+        QVERIFY(QTest::qWaitForWindowExposed(confirmation));
+        for (const char* name : { "qt_msgbox_label", "qt_msgbox_informativelabel" }) {
+            const auto* label = confirmation->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(label);
+            QTRY_VERIFY2(cutIn(label).isEmpty(), qPrintable(cutIn(label)));
+        }
+        ReviewGrab::grabOnScreen(confirmation,
+            u"delete-confirmation-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         ProductionTesting::click(ProductionTesting::button<QPushButton>(confirmation, u"Cancelar"_s));
         QTRY_VERIFY(!root.picker()->confirmation());
     }
