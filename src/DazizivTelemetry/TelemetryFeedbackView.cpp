@@ -1,8 +1,10 @@
 #include "DazizivTelemetry/TelemetryFeedbackView.h"
 
+#include "DazizivTelemetry/DocumentsFolder.h"
 #include "DazizivTelemetry/TelemetryTextStyle.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -112,8 +114,10 @@ void TelemetryFeedbackView::copyReport()
 
 void TelemetryFeedbackView::saveReport()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Salvar como…"), QStringLiteral("Feedback do beta.txt"), QStringLiteral("Texto (*.txt)"));
+    // In the user's documents, as the application's own panels start; a
+    // bare name would start in whatever folder the program was run from.
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como…"),
+        QDir(documentsFolder()).filePath(QStringLiteral("Feedback do beta.txt")), QStringLiteral("Texto (*.txt)"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);

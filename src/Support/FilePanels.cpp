@@ -1,8 +1,31 @@
 #include "Support/FilePanels.h"
 
+#include <QHash>
 #include <QMimeDatabase>
 
 namespace Zozodadi {
+
+namespace {
+
+// The name a filter gives a type. The system's descriptions follow the
+// desktop's language, English under the C locale, while the rest of the
+// dialog is ours in Portuguese: the types the application offers are named
+// here, any other by its extension.
+QString typeName(const QMimeType& type)
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("application/pdf"), QStringLiteral("Documento PDF") },
+        { QStringLiteral("text/plain"), QStringLiteral("Documento de texto simples") },
+        { QStringLiteral("text/markdown"), QStringLiteral("Documento Markdown") },
+        { QStringLiteral("audio/mp4"), QStringLiteral("Áudio MPEG-4") },
+    };
+    if (const QString named = names.value(type.name()); !named.isEmpty())
+        return named;
+    const QString suffix = type.preferredSuffix();
+    return suffix.isEmpty() ? QStringLiteral("Arquivos") : QStringLiteral("Arquivos ") + suffix.toUpper();
+}
+
+} // namespace
 
 QString FilePanels::contentType(const QString& extension)
 {
@@ -32,7 +55,7 @@ QStringList FilePanels::nameFilters(const QStringList& contentTypes)
         const QStringList globs = type.globPatterns();
         if (globs.isEmpty())
             continue;
-        filters.append(type.comment() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        filters.append(typeName(type) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')'));
         for (const QString& glob : globs) {
             if (!patterns.contains(glob))
                 patterns.append(glob);

@@ -44,7 +44,8 @@ public:
     // or the generic "application/octet-stream" when it knows none.
     static QString contentType(const QString& extension);
     // The name filters a file dialog offers for `contentTypes`, in their
-    // order, each type once, as "<description> (<patterns>)". With more
+    // order, each type once, as "<name> (<patterns>)", the name
+    // Portuguese whatever the desktop's language ("Documento PDF"). With more
     // than one, every offered pattern together comes first, so that the
     // panel opens on everything that may be chosen.
     static QStringList nameFilters(const QStringList& contentTypes);

@@ -142,11 +142,13 @@ private Q_SLOTS:
     }
 
     // An export over a file that exists: Qt's own question, in the words of
-    // the application's, which a file ("arquivo") takes as "-lo".
+    // the application's, which a file ("arquivo") takes as "-lo"; the kind
+    // of file it offers named in Portuguese too.
     void theExportPanelAsksInPortuguese()
     {
         QString question;
         QStringList answers;
+        QStringList filters;
         const std::optional<QString> chosen = whileShown(
             [&] {
                 return m_panels.save({ .title = u"Exportar áudio"_s,
@@ -156,6 +158,7 @@ private Q_SLOTS:
             },
             [&](QFileDialog& dialog) {
                 dialog.setDirectory(m_disk.path());
+                filters = dialog.nameFilters();
                 QTimer::singleShot(0, [&] {
                     QMessageBox* box = nullptr;
                     if (!QTest::qWaitFor(
@@ -174,6 +177,9 @@ private Q_SLOTS:
                     "the panel asked nothing before replacing a file that exists");
             });
         QCOMPARE(chosen, std::nullopt);
+        // The kind of file in the panel's language, not the system's.
+        QCOMPARE(filters.size(), 1);
+        QVERIFY2(filters.constFirst().startsWith(u"Áudio MPEG-4 (*.m4a"_s), qPrintable(filters.constFirst()));
         QCOMPARE(question, u"Peça.m4a já existe.\nDeseja substituí-lo?"_s);
         answers.sort();
         QCOMPARE(answers, (QStringList { u"Não"_s, u"Sim"_s }));

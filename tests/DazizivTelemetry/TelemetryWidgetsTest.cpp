@@ -7,6 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -14,6 +19,7 @@
 #include <QTest>
 
 using namespace DazizivTelemetry;
+using namespace Qt::StringLiterals;
 using namespace TelemetryTesting;
 
 namespace {
@@ -213,6 +219,61 @@ private Q_SLOTS:
         QCOMPARE(actions, (QStringList { QStringLiteral("Copiar"), QStringLiteral("Salvar como…") }));
         share->menu()->actions().at(0)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), sheet.report());
+    }
+
+    // "Salvar como…" opens in the user's documents with the report's name,
+    // never in the folder the program was started from: Qt's documents
+    // folder, else a "Documentos" at home (no user-dirs.dirs names one),
+    // else home.
+    void savingStartsInTheDocuments_data()
+    {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QString>("startsIn");
+        QTest::newRow("documents") << QStringList { u"Documents"_s, u"Documentos"_s } << u"Documents"_s;
+        QTest::newRow("documentos without user-dirs") << QStringList { u"Documentos"_s } << u"Documentos"_s;
+        QTest::newRow("neither") << QStringList {} << QString();
+    }
+    void savingStartsInTheDocuments()
+    {
+        QFETCH(QStringList, made);
+        QFETCH(QString, startsIn);
+        QTemporaryDir disk;
+        const QString home = disk.filePath(u"casa"_s);
+        QVERIFY(QDir().mkpath(home));
+        for (const QString& folder : made)
+            QVERIFY(QDir(home).mkpath(folder));
+        const QByteArray previousHome = qgetenv("HOME");
+        const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        // A configuration folder without user-dirs.dirs.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.filePath(u"config"_s)));
+        const QString workingFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(disk.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", previousHome);
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+            QDir::setCurrent(workingFolder);
+        });
+
+        TelemetryFeedbackView sheet(betaConfiguration(), QStringLiteral("Zozodadi"));
+        sheet.show();
+        sheet.findChild<QPlainTextEdit*>(QStringLiteral("message"))->setPlainText(QStringLiteral("Ótimo!"));
+        QString folder;
+        QString name;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }, 10000))
+                return;
+            folder = dialog->directory().absolutePath();
+            const QStringList selected = dialog->selectedFiles();
+            name = selected.isEmpty() ? QString() : QFileInfo(selected.constFirst()).fileName();
+            dialog->reject();
+        });
+        sheet.findChild<QPushButton*>(QStringLiteral("share"))->menu()->actions().at(1)->trigger();
+        QVERIFY2(!folder.isEmpty(), "no file dialog opened");
+        QCOMPARE(folder, startsIn.isEmpty() ? home : QDir(home).filePath(startsIn));
+        QCOMPARE(name, QStringLiteral("Feedback do beta.txt"));
     }
 
     void reportText()

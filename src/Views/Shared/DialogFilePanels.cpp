@@ -1,5 +1,6 @@
 #include "Views/Shared/DialogFilePanels.h"
 
+#include "DazizivTelemetry/DocumentsFolder.h"
 #include "Models/NotebookFiles.h"
 #include "Support/Icons/IconArt.h"
 
@@ -9,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -16,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -77,6 +78,47 @@ private:
     QIcon m_document;
 };
 
+// The size a panel opens at, cut to the screen where it must: Qt's own
+// opens at about 640 x 410, where its detail view cuts the size, type and
+// date of a file to "780...tes" and "Do...DF".
+constexpr QSize panelSize { 900, 560 };
+
+// Every column of the detail view but the name as wide as what it says;
+// the name takes the rest, and where the panel is too narrow for all of
+// them the list scrolls sideways rather than cutting a word. The dialog
+// makes its views when it is first shown (none when the desktop's own is
+// used): they are fitted then.
+class ColumnFit : public QObject {
+public:
+    explicit ColumnFit(QFileDialog* dialog)
+        : QObject(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* tree = watched->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = tree->header();
+            header->setStretchLastSection(false);
+            header->setMinimumSectionSize(header->fontMetrics().averageCharWidth() * 12);
+            for (int column = 0; column < header->count(); ++column)
+                header->setSectionResizeMode(
+                    column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        }
+        return false;
+    }
+};
+
+void fitColumns(QFileDialog& dialog)
+{
+    dialog.resize(dialog.sizeHint().expandedTo(panelSize));
+    new ColumnFit(&dialog);
+}
+
 // A file dialog of our own (never the desktop's, which would browse into
 // packages) in which a package is one item: shown with its document
 // picture, picked by a double click or Return like a file, never entered,
@@ -88,6 +130,7 @@ public:
         : QFileDialog(parent, title)
     {
         setOption(DontUseNativeDialog, true);
+        fitColumns(*this);
         setAcceptMode(mode);
         setFileMode(mode == AcceptSave ? AnyFile : ExistingFile);
         setNameFilter(packageFilter);
@@ -276,13 +319,10 @@ DialogFilePanels::DialogFilePanels(std::shared_ptr<QSettings> settings)
 
 QString DialogFilePanels::startFolder(const QStringList& contentTypes) const
 {
-    const QStringList candidates { m_settings->value(lastFolderKey(contentTypes)).toString(),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) };
-    for (const QString& folder : candidates) {
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            return folder;
-    }
-    return QDir::homePath();
+    const QString last = m_settings->value(lastFolderKey(contentTypes)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return DazizivTelemetry::documentsFolder();
 }
 
 void DialogFilePanels::remember(const QStringList& contentTypes, const QString& chosen)
@@ -312,6 +352,7 @@ std::optional<QString> DialogFilePanels::save(const SavePanelOptions& options)
         return dialog.exec() == QDialog::Accepted ? first(dialog.chosen()) : std::nullopt;
     }
     QFileDialog dialog(QApplication::activeWindow(), options.title);
+    fitColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FilePanels::nameFilters(options.contentTypes));
@@ -335,6 +376,7 @@ QStringList DialogFilePanels::open(const OpenPanelOptions& options)
         return dialog.exec() == QDialog::Accepted ? chosen(dialog.chosen()) : QStringList();
     }
     QFileDialog dialog(QApplication::activeWindow(), options.title);
+    fitColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     dialog.setNameFilters(FilePanels::nameFilters(options.contentTypes));

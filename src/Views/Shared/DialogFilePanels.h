@@ -16,8 +16,9 @@ namespace Zozodadi {
 // offered all together first, then one by one.
 //
 // A panel opens in the folder last used for its kind of file (the same
-// content types), else in the user's documents folder, else in the home
-// folder; never in the folder the program was started from.
+// content types), else in the user's documents folder (a "Documentos" at
+// home where the desktop names none), else in the home folder; never in
+// the folder the program was started from.
 class DialogFilePanels : public FilePanels {
 public:
     // `settings` keeps the folders last used (null: the application's

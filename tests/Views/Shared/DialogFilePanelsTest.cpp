@@ -1,4 +1,5 @@
 #include "Views/Shared/DialogFilePanels.h"
+#include "Views/Shared/ReviewGrab.h"
 
 #include "Models/NotebookFiles.h"
 
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
+#include <QTreeView>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -389,7 +392,8 @@ private Q_SLOTS:
     }
 
     // A panel opens where that kind of file was picked last, else in the
-    // user's documents, else at home; never in the working folder.
+    // user's documents, else in a "Documentos" at home, else at home; never
+    // in the working folder.
     void panelsStartWhereThatKindWasLast()
     {
         const QString home = m_disk.filePath(u"casa"_s);
@@ -465,6 +469,65 @@ private Q_SLOTS:
         QVERIFY(QDir(documents).removeRecursively());
         m_driver.run<QStringList>(openSources, noteStart);
         QCOMPARE(startedIn, home);
+        // A "Documentos" at home, which the desktop does not name (no
+        // user-dirs.dirs), as a Portuguese system makes it.
+        const QString documentos = home + u"/Documentos"_s;
+        QVERIFY(QDir().mkpath(documentos));
+        m_driver.run<QStringList>(openSources, noteStart);
+        QCOMPARE(startedIn, documentos);
+    }
+
+    // The detail view at the size a panel opens at: a file's name, size,
+    // kind and date each read whole, none cut to "780...tes" or "Do...DF".
+    void theDetailColumnsReadWhole()
+    {
+        const QString folder = m_disk.filePath(u"Colunas"_s);
+        QVERIFY(QDir().mkpath(folder));
+        for (const auto& [name, size] : { std::pair { u"Relatório anual de compostagem.pdf"_s, 780 },
+                 std::pair { u"notas.txt"_s, 12345 } }) {
+            QFile written(QDir(folder).filePath(name));
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(QByteArray(size, 'x'));
+        }
+        QStringList cut;
+        bool listed = false;
+        m_driver.run<QStringList>(
+            [&] {
+                return m_panels.open({ .title = {},
+                    .contentTypes = { u"application/pdf"_s, u"text/plain"_s },
+                    .allowsMultipleSelection = false,
+                    .packagesAsFiles = false });
+            },
+            [&](QFileDialog& dialog) {
+                dialog.setViewMode(QFileDialog::Detail);
+                dialog.setDirectory(folder);
+                auto* tree = dialog.findChild<QTreeView*>(u"treeView"_s);
+                QFileSystemModel& model = modelOf(dialog);
+                const QModelIndex parent = model.index(folder);
+                // Listed, and drawn with its sizes and kinds.
+                listed = tree && QTest::qWaitFor([&] {
+                    return model.rowCount(parent) == 2 && !model.index(0, 2, parent).data().toString().isEmpty()
+                        && tree->visualRect(model.index(1, 0, parent)).isValid();
+                }, 10000);
+                listed = listed && QTest::qWaitForWindowExposed(&dialog);
+                if (!listed)
+                    return;
+                const QFontMetrics metrics(tree->font());
+                const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+                for (int row = 0; row < 2; ++row) {
+                    for (int column = 0; column < 4; ++column) {
+                        const QModelIndex cell = model.index(row, column, parent);
+                        const QString text = cell.data().toString();
+                        const int decoration = column == 0 ? tree->iconSize().width() + margin : 0;
+                        const int room = tree->visualRect(cell).width();
+                        if (metrics.horizontalAdvance(text) + margin + decoration > room)
+                            cut.append(u"%1 (%2 in %3)"_s.arg(text).arg(metrics.horizontalAdvance(text)).arg(room));
+                    }
+                }
+                ReviewGrab::grabOnScreen(&dialog, u"file-panel-detail"_s);
+            });
+        QVERIFY2(listed, "the panel never showed the folder's two files with their kinds");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 
     // Each type once, every accepted pattern together first when there are
@@ -474,11 +537,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<QStringList>("holding");
         const QString all = u"Todos os tipos aceitos ("_s;
-        QTest::newRow("one type") << QStringList { u"application/pdf"_s } << QStringList { u"(*.pdf)"_s };
-        QTest::newRow("the same type twice")
-            << QStringList { u"application/pdf"_s, u"application/pdf"_s } << QStringList { u"(*.pdf)"_s };
+        QTest::newRow("one type") << QStringList { u"application/pdf"_s }
+                                  << QStringList { u"Documento PDF (*.pdf)"_s };
+        QTest::newRow("the same type twice") << QStringList { u"application/pdf"_s, u"application/pdf"_s }
+                                             << QStringList { u"Documento PDF (*.pdf)"_s };
         QTest::newRow("two types") << QStringList { u"application/pdf"_s, u"text/plain"_s }
-                                   << QStringList { all + u"*.pdf *.txt"_s, u"(*.pdf)"_s, u"*.txt"_s };
+                                   << QStringList { all + u"*.pdf *.txt"_s, u"Documento PDF (*.pdf)"_s,
+                                          u"Documento de texto simples (*.txt"_s };
+        // Named as the panels that offer them say them.
+        QTest::newRow("markdown") << QStringList { FilePanels::contentType(u"md"_s) }
+                                  << QStringList { u"Documento Markdown ("_s };
+        QTest::newRow("exported audio") << QStringList { FilePanels::contentType(u"m4a"_s) }
+                                        << QStringList { u"Áudio MPEG-4 ("_s };
+        // Any other type by its extension, in the panel's language.
+        QTest::newRow("another type") << QStringList { u"application/zip"_s } << QStringList { u"Arquivos ZIP (*.zip"_s };
         QTest::newRow("any file") << QStringList { u"application/octet-stream"_s }
                                   << QStringList { u"Todos os arquivos (*)"_s };
         QTest::newRow("unknown type") << QStringList { u"x-nada/nada"_s, u"application/pdf"_s }
