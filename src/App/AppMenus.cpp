@@ -86,9 +86,10 @@ void AppMenus::reachFrom(QWindow* focused)
         if (window->windowHandle() != focused)
             continue;
         // Not from a menu, which would list them, nor from a file panel,
-        // which would open another over itself.
+        // which would open another over itself; from a sheet (the feedback
+        // sheet over the settings) as from any dialog.
         const Qt::WindowType type = window->windowType();
-        if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<QFileDialog*>(window))
+        if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet) || qobject_cast<QFileDialog*>(window))
             return;
         for (QAction* command : { m_about, m_settings, m_quit, m_open, m_save, m_saveAs, m_reveal }) {
             if (!window->actions().contains(command))

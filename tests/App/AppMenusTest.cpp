@@ -2,6 +2,7 @@
 
 #include "App/AboutWindow.h"
 #include "App/MainWindow.h"
+#include "DazizivTelemetry/TelemetryFeedbackView.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "Support/BundledFonts.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -208,6 +209,39 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(!settings->isVisible());
+    }
+
+    // The feedback sheet, a sheet of the telemetry module over the
+    // settings: Ctrl+, and Ctrl+Q answer there as from any window.
+    void theCommandsAnswerFromTheFeedbackSheet()
+    {
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        QWidget* settings = nullptr;
+        f.windows.registerWindow(SettingsView::windowID, [&] { return settings = new QWidget; });
+        const auto closeSettings = qScopeGuard([&] { delete f.windows.window(SettingsView::windowID); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.windows.open(SettingsView::windowID);
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        DazizivTelemetry::TelemetryFeedbackView feedback(f.telemetry.configuration(), u"Zozodadi"_s, settings);
+        QCOMPARE(feedback.windowType(), Qt::Sheet);
+        feedback.show();
+        feedback.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&feedback));
+
+        QTest::keyClick(&feedback, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(f.panels.opensShown.size(), 1);
+        QTest::keyClick(&feedback, Qt::Key_Comma, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        feedback.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&feedback));
+        QTest::keyClick(&feedback, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!feedback.isVisible());
     }
 
     // The about window: the wordmark and the version on the settings'
