@@ -5,10 +5,6 @@
 
 namespace Zozodadi::AppResources {
 
-namespace {
-
-// The folder of the application bundle: "X.app" when the executable lies in
-// "X.app/bin", else the executable's own folder.
 QString applicationFolder(const QString& executableDir)
 {
     const QDir dir(executableDir);
@@ -17,6 +13,8 @@ QString applicationFolder(const QString& executableDir)
         return parent.absolutePath();
     return dir.absolutePath();
 }
+
+namespace {
 
 QString resourcesFolder(const QString& executableDir)
 {

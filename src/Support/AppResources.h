@@ -8,6 +8,10 @@ namespace Zozodadi::AppResources {
 // The folder name of the resource bundle that holds "Fonts" and "Reporter".
 inline constexpr char bundleName[] = "Zozodadi_Zozodadi.bundle";
 
+// The folder of the application bundle: "X.app" when the executable lies in
+// "X.app/bin", else the executable's own folder.
+QString applicationFolder(const QString& executableDir);
+
 // The resource bundle of this process, found once on first use. When it is
 // nowhere to be found the program stops: it cannot draw without it.
 const QDir& bundle();

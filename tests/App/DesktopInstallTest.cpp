@@ -75,6 +75,39 @@ private Q_SLOTS:
         // no backslash, which the install itself cannot take.
         QTest::newRow("blanks and quotes") << u"Meus Programas/\"zo\" $x `y`"_s;
     }
+    // An installed copy loads code from its own application folder only,
+    // never from the build tree it was made in: with its media module gone,
+    // its first playback finds none, and says where it looked.
+    void theInstalledCopyLoadsCodeOnlyFromItsFolder()
+    {
+        QTemporaryDir top;
+        const QString root = top.filePath(u"opt"_s);
+        const Run install = run(QStringLiteral(ZOZODADI_CMAKE_COMMAND),
+            { u"--install"_s, QStringLiteral(ZOZODADI_BUILD_DIR), u"--prefix"_s, root });
+        QVERIFY2(install.status == 0, qPrintable(install.output));
+        const QString module = root + u"/Zozodadi.app/lib/libzozodadi_media.so"_s;
+        QVERIFY(QFile::remove(module));
+        // The review plays the sample production: the first playback.
+        QProcess review;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        review.setProcessEnvironment(environment);
+        review.setProcessChannelMode(QProcess::MergedChannels);
+        review.start(root + u"/Zozodadi.app/bin/zozodadi"_s, { u"--review-reporter"_s, top.filePath(u"revisao"_s) });
+        const auto stop = qScopeGuard([&review] {
+            review.kill();
+            review.waitForFinished();
+        });
+        // Read until the review has said where it looked (it need not end:
+        // what it does without its playback is not this test's).
+        const QString missing = u"módulo de mídia indisponível (libzozodadi_media.so em %1)"_s.arg(
+            QFileInfo(module).absolutePath());
+        QString output;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (output += QString::fromUtf8(review.readAll())).contains(missing), qPrintable(output), 120000);
+        QVERIFY2(!output.contains(QStringLiteral(ZOZODADI_BUILD_DIR)), qPrintable(output));
+    }
+
     void installedEntryAndType()
     {
         QFETCH(QString, prefix);

@@ -1,8 +1,10 @@
 #include "Models/Audio/MediaModule.h"
 
+#include "Support/AppResources.h"
 #include "Support/FFmpegLog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <dlfcn.h>
@@ -29,8 +31,9 @@ Loaded& loaded()
 
 MakeMediaPlayback load()
 {
+    const QStringList tried = places(QCoreApplication::applicationDirPath());
     QStringList failures;
-    for (const QString& place : places()) {
+    for (const QString& place : tried) {
         const QString path = place + QLatin1Char('/') + fileName;
         if (!QFile::exists(path))
             continue;
@@ -44,7 +47,7 @@ MakeMediaPlayback load()
         failures.append(path + QStringLiteral(": sem ") + QLatin1String(makeMediaPlaybackName));
     }
     qCWarning(lcMedia).noquote() << QStringLiteral("Zozodadi: módulo de mídia indisponível (%1 em %2)%3")
-                                        .arg(fileName, places().join(QStringLiteral(", ")),
+                                        .arg(fileName, tried.join(QStringLiteral(", ")),
                                             failures.isEmpty() ? QString()
                                                                : QStringLiteral(": ") + failures.join(u"; "));
     return nullptr;
@@ -52,10 +55,12 @@ MakeMediaPlayback load()
 
 } // namespace
 
-QStringList places()
+QStringList places(const QString& executableDir)
 {
-    return { QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"),
-        QStringLiteral(ZOZODADI_BUILT_MEDIA_MODULE_DIR) };
+    const QString own = QDir::cleanPath(QDir(executableDir).absoluteFilePath(QStringLiteral("../lib")));
+    if (AppResources::applicationFolder(executableDir) != QDir(executableDir).absolutePath())
+        return { own };
+    return { own, QStringLiteral(ZOZODADI_BUILT_MEDIA_MODULE_DIR) };
 }
 
 bool isLoaded()

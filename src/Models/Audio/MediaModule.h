@@ -11,9 +11,12 @@ namespace Zozodadi::MediaModule {
 // are a fifth of the libraries the program would load, and the dynamic
 // loader's time for them would delay every start.
 
-// Where the module is looked for, in order: "lib" beside the program's
-// folder in the application folder, then the build tree's.
-QStringList places();
+// Where the module is looked for by a program in `executableDir`: "lib"
+// beside the program's folder. A program inside an application folder (an
+// installed copy, or the build's) loads code from that folder only; any
+// other (the tests' programs in the build tree) then looks in the build
+// tree's application folder.
+QStringList places(const QString& executableDir);
 
 // Whether this process has loaded the module.
 bool isLoaded();

@@ -2,11 +2,13 @@
 #include "Models/Audio/MediaPlatformPlayer.h"
 #include "Testing/TestMedia.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
 
+using namespace Qt::StringLiterals;
 using namespace Zozodadi;
 
 namespace {
@@ -50,6 +52,38 @@ private Q_SLOTS:
         QVERIFY2(std::abs(player.duration() - 2) < 0.1, qPrintable(QString::number(player.duration())));
         QCOMPARE(player.position(), 0.0);
         QVERIFY(!player.isPlaying());
+    }
+
+    // Where the module is looked for: a program inside an application
+    // folder (installed, or the build's) looks in that folder only; the
+    // tests' programs, outside one, in the build tree's too.
+    void places_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("installed") << u"opt/Zozodadi.app/bin"_s << QStringList { u"opt/Zozodadi.app/lib"_s };
+        QTest::newRow("the build's") << u"build/Zozodadi.app/bin"_s << QStringList { u"build/Zozodadi.app/lib"_s };
+        QTest::newRow("a test's program") << u"build/tests/Models/Audio"_s
+                                          << QStringList { u"build/tests/Models/lib"_s, u"built"_s };
+        QTest::newRow("a bin outside an application folder")
+            << u"usr/bin"_s << QStringList { u"usr/lib"_s, u"built"_s };
+    }
+    void places()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, places);
+        // Real folders: the application folder is what the disk holds.
+        QTemporaryDir disk;
+        QVERIFY(QDir(disk.path()).mkpath(program));
+        const QStringList found = MediaModule::places(disk.filePath(program));
+        QCOMPARE(found.size(), places.size());
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (places.at(i) == u"built"_s)
+                QVERIFY2(found.at(i).endsWith(u"/Zozodadi.app/lib"_s) && !found.at(i).startsWith(disk.path()),
+                    qPrintable(found.at(i)));
+            else
+                QCOMPARE(found.at(i), disk.filePath(places.at(i)));
+        }
     }
 
     // What the module's player says of a file it cannot reach or read.
