@@ -6,10 +6,14 @@
 
 #include <QAudioDevice>
 #include <QDir>
+#include <QFileInfo>
 #include <QMediaDevices>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 using Zozodadi::Testing::runTask;
 
 // The engine over the real platform player, on the audio output of the
@@ -19,12 +23,16 @@ class AudioPlayerPlatformTest : public QObject {
 
     // Set in the child that runs without any audio output.
     static constexpr char withoutOutput[] = "ZOZODADI_TEST_NO_AUDIO";
+    // Set, to its runtime folder, in the child whose sound server starts
+    // only after its first play.
+    static constexpr char serverLater[] = "ZOZODADI_TEST_SOUND_SERVER_LATER";
 
 private Q_SLOTS:
     void init()
     {
-        if (qEnvironmentVariableIsSet(withoutOutput)
-            || QTest::currentTestFunction() == QByteArray("refusedWithoutAnOutput"))
+        if (qEnvironmentVariableIsSet(withoutOutput) || qEnvironmentVariableIsSet(serverLater)
+            || QTest::currentTestFunction() == QByteArray("refusedWithoutAnOutput")
+            || QTest::currentTestFunction() == QByteArray("playsOnceASoundServerStarts"))
             return;
         if (QMediaDevices::audioOutputs().isEmpty())
             QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
@@ -56,6 +64,56 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.transportTime(), 0.0);
+    }
+
+    // A sound server that starts after the first play was refused: the next
+    // play plays, without a restart of the application. In a child whose
+    // runtime folder and server address are its own, the server started by
+    // the child itself.
+    void playsOnceASoundServerStarts()
+    {
+        if (!qEnvironmentVariableIsSet(serverLater)) {
+            QTemporaryDir runtime;
+            QVERIFY(QFile::setPermissions(
+                runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            const QString failed = SelfRun::alone({ { QString::fromLatin1(serverLater), runtime.path() },
+                                                      { QStringLiteral("XDG_RUNTIME_DIR"), runtime.path() },
+                                                      { QStringLiteral("PULSE_SERVER"),
+                                                          QStringLiteral("unix:") + runtime.path() + QStringLiteral("/som") } },
+                120'000);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            return;
+        }
+        const QString socket = qEnvironmentVariable(serverLater) + QStringLiteral("/som");
+        QTemporaryDir folder;
+        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_4.m4a")), 3, 0.5));
+        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        ProductionDetail detail;
+        detail.id = QStringLiteral("prod_4");
+        runTask(player.load(detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        player.play();
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("pulseaudio"),
+            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--system=false"), QStringLiteral("--load=module-null-sink sink_name=null"),
+                QStringLiteral("--load=module-native-protocol-unix socket=") + socket });
+        const auto stop = qScopeGuard([&server] {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+            server.waitForFinished();
+        });
+        QVERIFY2(server.waitForStarted(), "pulseaudio (package pulseaudio) could not be started");
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(socket), "the sound server never listened", 30000);
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
+            qPrintable(u"playing %1 at %2: %3"_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error())),
+            30000);
     }
 
     // In a folder whose name is not ASCII, like every account's "Produções".

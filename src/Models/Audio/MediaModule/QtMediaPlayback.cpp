@@ -6,6 +6,7 @@
 #include "Models/Audio/MediaPlayback.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,7 +17,11 @@
 #include <QTimer>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Zozodadi {
 
@@ -25,6 +30,56 @@ namespace {
 using Status = MediaPlayback::Status;
 
 constexpr std::chrono::milliseconds endLinger { 3000 };
+
+// Whether the sound server that Qt's audio would talk to listens now. Qt's
+// audio connects to it once per process, with the first audio output made,
+// and never again: one made while no server runs leaves the process
+// without sound until it ends. So no output is made before a server
+// listens, and this is asked afresh at each play until one does. The
+// server is found where its clients look: PULSE_SERVER, else the "native"
+// socket in the user's runtime folder. An address this cannot try (a host
+// on the network, no runtime folder) is left to Qt.
+bool soundServerListens()
+{
+    QStringList sockets;
+    const QString named = qEnvironmentVariable("PULSE_SERVER");
+    if (!named.isEmpty()) {
+        for (QString address : named.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            // "{machine id}address" names a server of one machine only.
+            if (address.startsWith(QLatin1Char('{')))
+                address = address.mid(address.indexOf(QLatin1Char('}')) + 1);
+            if (address.startsWith(QLatin1String("unix:")))
+                sockets.append(address.mid(5));
+            else if (address.startsWith(QLatin1Char('/')))
+                sockets.append(address);
+            else
+                return true;
+        }
+    } else {
+        QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH");
+        if (runtime.isEmpty() && qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse");
+        if (runtime.isEmpty())
+            return true;
+        sockets.append(runtime + QStringLiteral("/native"));
+    }
+    for (const QString& path : sockets) {
+        const QByteArray file = QFile::encodeName(path);
+        sockaddr_un address {};
+        if (file.isEmpty() || size_t(file.size()) >= sizeof address.sun_path)
+            continue;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, file.constData(), size_t(file.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket < 0)
+            continue;
+        const bool listens = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(socket);
+        if (listens)
+            return true;
+    }
+    return false;
+}
 
 class QtMediaPlayback;
 
@@ -41,7 +96,6 @@ class QtMediaPlayback final : public QObject, public MediaPlayback {
 public:
     QtMediaPlayback()
     {
-        player.setAudioOutput(&output);
         connect(&player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayback::onMediaStatus);
         connect(&player, &QMediaPlayer::errorOccurred, this, &QtMediaPlayback::onError);
     }
@@ -65,12 +119,27 @@ public:
 
     Status status() const override { return m_status; }
 
-    void setVolume(float volume) override { output.setVolume(volume); }
+    void setVolume(float volume) override
+    {
+        m_volume = volume;
+        if (m_output)
+            m_output->setVolume(volume);
+    }
 
-    bool canPlay() const override { return !QMediaDevices::audioOutputs().isEmpty() && !output.device().isNull(); }
+    bool canPlay() const override
+    {
+        return m_output && !QMediaDevices::audioOutputs().isEmpty() && !m_output->device().isNull();
+    }
 
     bool play() override
     {
+        // The sound opens without an output; the output is made for the
+        // first play that finds a sound server.
+        if (!m_output && soundServerListens()) {
+            m_output = std::make_unique<QAudioOutput>();
+            m_output->setVolume(m_volume);
+            player.setAudioOutput(m_output.get());
+        }
         if (!canPlay())
             return false;
         player.play();
@@ -145,10 +214,11 @@ private:
         }
     }
 
-    // Declared first so the player, which reads it, goes first.
+    // Declared first so the player, which reads them, goes first.
     std::unique_ptr<QIODevice> m_source;
+    std::unique_ptr<QAudioOutput> m_output;
+    float m_volume = 1;
     QMediaPlayer player;
-    QAudioOutput output;
     Status m_status = Status::opening;
     std::function<void()> m_changed;
     // Started at every end of the media.
