@@ -75,6 +75,26 @@ QString settingsScroll(const SettingsView* settings)
     return {};
 }
 
+// The content's rectangle of each window as it is first shown: where the
+// application put it before anything moved it (the window's keeper and the
+// window manager come after). Installed on the application after its own
+// watchers, so that it is asked first.
+class PlacedAtShow : public QObject {
+public:
+    QHash<const QObject*, QRect> placed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && !placed.contains(widget))
+                placed.insert(widget, widget->geometry());
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class ScreenFitTest : public QObject {
@@ -159,6 +179,8 @@ private Q_SLOTS:
         QVERIFY(settings->connectButton()->isEnabled());
         QTest::mouseClick(settings->connectButton(), Qt::LeftButton);
         QTRY_COMPARE(settings->footShown(), Zozodadi::SettingsRules::Foot::keySection);
+        // Done connecting: the window as it then stays.
+        QTRY_COMPARE(settings->connectButton()->text(), u"Salvar e conectar"_s);
         QTRY_VERIFY2(settings->frameGeometry().height() > before
                 || settings->frameGeometry().height() == area.height(),
             qPrintable(toText(settings->frameGeometry())));
@@ -183,8 +205,11 @@ private Q_SLOTS:
         sheet->close();
         QTRY_VERIFY(!root->newProductionSheet());
 
-        // The mission window, cut to the screen where it is taller, and the
-        // about window.
+        // The mission window, cut to the screen where it is taller (the
+        // 1024 x 600 one), and the about window: each made to fit before it
+        // is first shown, not only brought in once it is.
+        PlacedAtShow atShow;
+        qApp->installEventFilter(&atShow);
         for (const QString& id : { MissionLogWindow::windowID, AboutWindow::windowID }) {
             window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window));
@@ -192,6 +217,13 @@ private Q_SLOTS:
             QVERIFY(opened);
             const auto close = qScopeGuard([opened] { delete opened; });
             QVERIFY(QTest::qWaitForWindowExposed(opened));
+            QVERIFY(atShow.placed.contains(opened));
+            // Until a window is on the screen its position is that of its
+            // frame, whose size is the main window's frame's.
+            const QRect first = atShow.placed.take(opened);
+            const QRect framed(first.topLeft(), first.size().grownBy(frame));
+            QVERIFY2(area.contains(framed),
+                qPrintable(u"%1 first shown at %2 in %3"_s.arg(id, toText(framed), toText(area))));
             QTRY_VERIFY2(outside(opened).isEmpty(), qPrintable(outside(opened)));
             if (id == MissionLogWindow::windowID)
                 QCOMPARE(opened->height(),
