@@ -4,6 +4,9 @@
 #include "Views/Shared/ViewEnvironment.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -17,10 +20,14 @@ class MissionStatusButton;
 
 // The line under the paper: the running mission (a key that opens the
 // mission window) or else the latest notebook-file message, and at the right
-// end the connection's dot.
+// end the connection's dot. A file message takes two lines where one does
+// not hold it; one longer than that (a failure naming a long path) is cut
+// on the line and read whole in an alert over the window.
 class PaperStatus : public QWidget {
     Q_OBJECT
 public:
+    // The line's size in the face's design units.
+    static constexpr QSizeF designSize { 480, 30 };
     static constexpr qreal textSize = 12;
     static constexpr qreal dotSide = 6;
     static constexpr qreal minimumGap = 4;
@@ -48,6 +55,8 @@ public:
     QAbstractButton* missionButton() const;
     QLabel* fileMessageLabel() const { return m_fileMessage; }
     QWidget* dot() const;
+    // The alert that shows the file message whole, while it is open.
+    QMessageBox* wholeMessage() const { return m_alert; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,12 +64,17 @@ protected:
 private:
     void sync();
     void place();
+    static bool fitsTheLine(const QString& message);
+    void showWhole(const QString& message);
 
     ViewEnvironment m_environment;
     MissionStatusButton* m_mission;
     QLabel* m_fileMessage;
     ConnectionDot* m_dot;
     Leading m_leading;
+    // The file message last weighed for an alert: each is shown once.
+    QString m_alerted;
+    QPointer<QMessageBox> m_alert;
 };
 
 } // namespace Zozodadi

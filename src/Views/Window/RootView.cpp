@@ -29,6 +29,9 @@
 
 namespace Zozodadi {
 
+static_assert(RootView::statusFrame.width() == PaperStatus::designSize.width()
+    && RootView::statusFrame.height() == PaperStatus::designSize.height());
+
 const QString RootView::exportAlertTitle = QStringLiteral("Não foi possível exportar");
 
 RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, ReporterTab initialTab, QWidget* parent)

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +147,27 @@ inline void type(QWidget* widget, const QString& text)
         QCoreApplication::sendEvent(widget, &press);
         QCoreApplication::sendEvent(widget, &release);
     }
+}
+
+// Why `label` does not show the whole of its text: each of its lines
+// within its width, or wrapped within its height; empty when it does.
+inline QString cutIn(const QLabel* label)
+{
+    using namespace Qt::StringLiterals;
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        return needed <= label->height() ? QString() : u"%1 high in %2"_s.arg(needed).arg(label->height());
+    }
+    const QFontMetrics metrics(label->font());
+    int needed = 0;
+    const QStringList lines = label->text().split(u'\n');
+    for (const QString& line : lines)
+        needed = std::max(needed, metrics.horizontalAdvance(line));
+    const QRect room = label->contentsRect();
+    if (needed > room.width())
+        return u"%1 wide in %2, not wrapped"_s.arg(needed).arg(room.width());
+    const int high = metrics.lineSpacing() * (int(lines.size()) - 1) + metrics.height();
+    return high <= room.height() ? QString() : u"%1 lines, %2 high in %3"_s.arg(lines.size()).arg(high).arg(room.height());
 }
 
 } // namespace PaneTesting

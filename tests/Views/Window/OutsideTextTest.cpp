@@ -8,6 +8,7 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ProductionTesting.h"
 #include "Views/Shared/MadeAndShown.h"
+#include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
@@ -21,6 +22,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -28,23 +30,9 @@
 #include <QWindow>
 
 using namespace MainWindowFixture;
+using PaneTesting::cutIn;
 
 namespace {
-
-// Why `label` does not show the whole of its text: on one line within its
-// width, or wrapped within its height; empty when it does.
-QString cutIn(const QLabel* label)
-{
-    if (label->wordWrap()) {
-        const int needed = label->heightForWidth(label->width());
-        return needed <= label->height() ? QString() : u"%1 high in %2"_s.arg(needed).arg(label->height());
-    }
-    int needed = 0;
-    for (const QString& line : label->text().split(u'\n'))
-        needed = std::max(needed, QFontMetrics(label->font()).horizontalAdvance(line));
-    const int room = label->contentsRect().width();
-    return needed <= room ? QString() : u"%1 wide in %2, not wrapped"_s.arg(needed).arg(room);
-}
 
 // A text as Qt shows it in a label: plain, or read as rich text by Qt's own
 // guess; `beyondWords` when the rich reading holds more than words (a
@@ -346,8 +334,9 @@ private Q_SLOTS:
         root.exportAlert()->close();
         QTRY_VERIFY(!root.exportAlert());
 
-        // The file message: one line on the status line, whole in its
-        // tooltip.
+        // The file message: at most two lines on the status line, the
+        // title's own breaks read as blanks; whole in its tooltip, and in an
+        // alert where the line cuts it.
         QTemporaryDir folder;
         const QString package = folder.filePath(fileNameOf(title).left(200) + u".zozodadi"_s);
         QVERIFY(QDir().mkpath(package));
@@ -356,9 +345,23 @@ private Q_SLOTS:
         PaperStatus* status = root.status();
         QTRY_VERIFY(status->fileMessageLabel()->isVisible());
         QCOMPARE(status->fileMessageLabel()->textFormat(), Qt::PlainText);
-        QVERIFY(!status->fileMessageLabel()->text().contains(u'\n'));
+        const QString shown = status->fileMessageLabel()->text();
+        QVERIFY(shown.count(u'\n') <= 1);
         QCOMPARE(shownToolTip(status->fileMessageLabel()).text, *w.model->fileMessage());
+        if (shown.endsWith(u"…"_s)) {
+            QTRY_VERIFY(status->wholeMessage() && status->wholeMessage()->isVisible());
+            QCOMPARE(status->wholeMessage()->text(), *w.model->fileMessage());
+        } else {
+            // Whole: the same words, the line's breaks aside.
+            static const QRegularExpression blanks(u"\\s+"_s);
+            QCOMPARE(QString(shown).remove(blanks),
+                Zozodadi::OutsideText::oneLine(*w.model->fileMessage()).remove(blanks));
+        }
         NOTHING_MISREAD(&root);
+        if (status->wholeMessage()) {
+            status->wholeMessage()->close();
+            QTRY_VERIFY(!status->wholeMessage());
+        }
 
         // A mission whose step is worded as the title: one line on the
         // status line.

@@ -888,8 +888,8 @@ private Q_SLOTS:
         QCOMPARE(PaperStatus::leading(mission, message), leading);
     }
 
-    // The dot reads the connection; a long file message is cut to one line
-    // and whole in its tooltip.
+    // The dot reads the connection; a file message longer than one line
+    // takes the line's two, and is whole in its tooltip.
     void statusDotAndMessage()
     {
         Window w;
@@ -930,8 +930,11 @@ private Q_SLOTS:
         settle();
         QVERIFY(status->fileMessageLabel()->isVisible());
         QCOMPARE(status->fileMessageLabel()->toolTip(), *w.model->fileMessage());
-        QVERIFY(status->fileMessageLabel()->text().endsWith(u"…"_s));
+        // Wrapped whole onto the line's two lines: no alert for it.
+        QCOMPARE(status->fileMessageLabel()->text().count(u'\n'), 1);
+        QCOMPARE(status->fileMessageLabel()->text().replace(u'\n', u' '), *w.model->fileMessage());
         QVERIFY(status->fileMessageLabel()->geometry().right() < status->dot()->geometry().left());
+        QVERIFY(!status->wholeMessage());
         ReviewGrab::grab(status, u"main-window-status-message"_s);
     }
 
