@@ -223,22 +223,22 @@ private Q_SLOTS:
         f.windows.registerWindow(SettingsView::windowID, [&] { return settings = new QWidget; });
         const auto closeSettings = qScopeGuard([&] { delete f.windows.window(SettingsView::windowID); });
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(holdsTheKeyboard(&window));
         f.windows.open(SettingsView::windowID);
         QVERIFY(settings);
-        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(holdsTheKeyboard(settings));
         DazizivTelemetry::TelemetryFeedbackView feedback(f.telemetry.configuration(), u"Zozodadi"_s, settings);
         QCOMPARE(feedback.windowType(), Qt::Sheet);
         feedback.show();
         feedback.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&feedback));
+        QVERIFY(holdsTheKeyboard(&feedback));
 
         QTest::keyClick(&feedback, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(f.panels.opensShown.size(), 1);
         QTest::keyClick(&feedback, Qt::Key_Comma, Qt::ControlModifier);
-        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(holdsTheKeyboard(settings));
         feedback.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&feedback));
+        QVERIFY(holdsTheKeyboard(&feedback));
         QTest::keyClick(&feedback, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(!feedback.isVisible());

@@ -13,6 +13,7 @@
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/NewProductionSheet.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
         auto* window = qobject_cast<MainWindow*>(f.windows.open(MainWindow::windowID));
         QVERIFY(window);
         const auto closeMain = qScopeGuard([window] { delete window; });
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(holdsTheKeyboard(window));
         const QRect area = window->screen()->availableGeometry();
         QWidget* face = window->content();
         const auto threeByTwo = [face] { return std::abs(face->width() - 1.5 * face->height()) <= 1; };
@@ -192,7 +193,7 @@ private Q_SLOTS:
         // The production form, a sheet over the main window.
         QTRY_VERIFY(f.model->session());
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(holdsTheKeyboard(window));
         QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(madeAndShown(root->newProductionSheet()));
         QWidget* sheet = root->newProductionSheet();
@@ -212,7 +213,7 @@ private Q_SLOTS:
         qApp->installEventFilter(&atShow);
         for (const QString& id : { MissionLogWindow::windowID, AboutWindow::windowID }) {
             window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(holdsTheKeyboard(window));
             QWidget* opened = f.windows.open(id);
             QVERIFY(opened);
             const auto close = qScopeGuard([opened] { delete opened; });
