@@ -3,6 +3,7 @@
 #include "Support/AppResources.h"
 #include "Support/ReporterLayout.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QtConcurrent/QtConcurrentRun>
@@ -79,6 +80,15 @@ void roundCorners(QImage& image, qreal radius)
 ReporterAssets& ReporterAssets::shared()
 {
     static ReporterAssets assets(AppResources::resource(QStringLiteral("Reporter")), ArtCache::standardFolder());
+    // The pictures still being made when the application object goes are
+    // finished first: they paint, and painting needs what the application
+    // tears down (its fonts, its paint engines' caches). Waiting in the
+    // shared object's own destructor would come after that.
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine([] { assets.m_workers.waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(waitsAtExit);
     return assets;
 }
 

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <cmath>
 #include <sys/resource.h>
@@ -33,6 +34,22 @@ void writeFixtureBundle(const QString& folder, qreal scale)
     coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/reference.png"));
     coordinatePicture(int(1280 * scale), int(1280 * scale)).save(folder + QStringLiteral("/knob-face.png"));
     coordinatePicture(int(303 * scale), int(303 * scale)).save(folder + QStringLiteral("/reel.png"));
+}
+
+// A program's first start that quits at once: the shared pictures, with an
+// empty cache, are asked for and still being made when the application
+// object goes.
+int quitWhileMaking(int afterMs)
+{
+    ReporterAssets& assets = ReporterAssets::shared();
+    assets.setMakesInBackground(true);
+    if (assets.ready(ReporterAssets::Art::chassis, QSize(3072, 2048)) || assets.ready(ReporterAssets::Art::key)
+        || assets.ready(ReporterAssets::Art::reel, QSize(606, 606))) {
+        fputs("a picture was there at once: the cache was not empty\n", stderr);
+        return 2;
+    }
+    QThread::msleep(afterMs);
+    return 0;
 }
 
 // What a child process does before it is expected to stop.
@@ -294,6 +311,26 @@ private Q_SLOTS:
         QCOMPARE(assets.ready(ReporterAssets::Art::chassis, QSize(300, 200))->size(), QSize(300, 200));
     }
 
+    // Quitting while the pictures of a first start are still being made
+    // ends cleanly: they are finished before the application object tears
+    // down what painting needs, as a quit at once after a first start does.
+    void quittingWhileMakingEndsCleanly()
+    {
+        QTemporaryDir caches;
+        // The application goes before the making, during it, and as it ends.
+        for (int run = 0; run < 8; ++run) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), caches.filePath(QString::number(run)));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--quit-while-making"), QString::number(run * 40) });
+            QVERIFY2(child.waitForFinished(60000), "the program did not end");
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                qPrintable(QString::fromLocal8Bit(child.readAll())));
+        }
+    }
+
     // A packaging fault stops the program with its message.
     void stops_data()
     {
@@ -346,6 +383,10 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], "--stop-case") == 0) {
         QGuiApplication app(argc, argv);
         return runStopCase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--quit-while-making") == 0) {
+        QGuiApplication app(argc, argv);
+        return quitWhileMaking(QByteArray(argv[2]).toInt());
     }
     QGuiApplication app(argc, argv);
     ReporterAssetsTest test;
