@@ -29,8 +29,8 @@
 // "open <pid>" on its output and stays open that long, for a probe from
 // outside (the CPU time in /proc/<pid>/stat).
 
-#include "Support/BundledFonts.h"
-#include "Support/ReporterLayout.h"
+#include "Look/BundledFonts.h"
+#include "Look/ReporterLayout.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/ConversationView.h"

@@ -15,15 +15,15 @@
 // Run: build/bench/deck/DeckBench (Xvfb, pulseaudio and ffmpeg must be
 // installed)
 
+#include "App/AppTelemetry.h"
 #include "App/AppUpdates.h"
 #include "App/MainWindow.h"
-#include "App/AppTelemetry.h"
+#include "Look/BundledFonts.h"
+#include "Look/MotionPreference.h"
+#include "Look/ReporterReview.h"
+#include "Look/SymbolIcons.h"
 #include "Models/AppModel.h"
 #include "Models/Audio/AudioPlayer.h"
-#include "Support/BundledFonts.h"
-#include "Support/MotionPreference.h"
-#include "Support/ReporterReview.h"
-#include "Support/SymbolIcons.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Deck/ReporterCounter.h"
 #include "Views/Deck/ReporterNeedle.h"

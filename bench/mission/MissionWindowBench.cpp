@@ -29,9 +29,9 @@
 //
 // Run: build/bench/mission/MissionWindowBench (Xvfb must be installed).
 
+#include "Look/BundledFonts.h"
 #include "MissionScript.h"
 #include "Models/Step.h"
-#include "Support/BundledFonts.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Missions/TimelineRow.h"

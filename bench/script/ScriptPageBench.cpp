@@ -9,7 +9,7 @@
 //
 // Run: build/bench/script/ScriptPageBench (Xvfb must be installed).
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Pages/ProductionView.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/ViewFixture.h"

@@ -1,6 +1,6 @@
 #include "App/AboutWindow.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/Wordmark.h"
 #include "Views/Styles/PaneLook.h"

@@ -7,8 +7,8 @@
 //
 //   desktopicons <folder> <application icon> <package icon> <size>...
 
-#include "Support/BundledFonts.h"
-#include "Support/Icons/IconArt.h"
+#include "Look/BundledFonts.h"
+#include "Look/Icons/IconArt.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "App/LaunchArguments.h"
 
-#include "Support/ReporterReview.h"
+#include "Look/ReporterReview.h"
 
 namespace Zozodadi {
 

@@ -1,6 +1,6 @@
 #include "App/MainContent.h"
 
-#include "Support/ReporterAssets.h"
+#include "Look/ReporterAssets.h"
 #include "Views/Shared/ViewEnvironment.h"
 #include "Views/Window/RootView.h"
 

@@ -1,6 +1,6 @@
 #include "Models/AccountVoiceSearch.h"
 
-#include "Support/Blanks.h"
+#include "Text/Blanks.h"
 
 namespace Zozodadi::AccountVoiceSearch {
 

@@ -1,10 +1,10 @@
 #include "Models/AppModel.h"
 
 #include "DazizivTelemetry/Telemetry.h"
+#include "Desktop/SafeFileName.h"
 #include "Models/AppModelHelpers.h"
 #include "Models/FailureText.h"
 #include "Models/ZozodadiEvent.h"
-#include "Support/SafeFileName.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>

@@ -1,9 +1,9 @@
 #include "DazizivTelemetry/Telemetry.h"
+#include "Desktop/FileManager.h"
+#include "Desktop/FilePanels.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Models/ZozodadiEvent.h"
-#include "Support/FileManager.h"
-#include "Support/FilePanels.h"
 
 #include <QDir>
 #include <QFileInfo>

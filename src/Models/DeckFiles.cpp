@@ -1,7 +1,7 @@
 #include "Models/DeckFiles.h"
 
-#include "Support/SafeFileName.h"
-#include "Support/SystemReason.h"
+#include "Desktop/SafeFileName.h"
+#include "Text/SystemReason.h"
 
 #include <QCoroFuture>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "Models/Contracts/Production.h"
 #include "Services/LocalArchive.h"
-#include "Support/DescribedError.h"
+#include "Text/DescribedError.h"
 
 #include <QCoroTask>
 #include <QLatin1String>

@@ -6,8 +6,8 @@
 #include "Services/ProductionExport.h"
 #include "Services/ServiceError.h"
 #include "Services/TransferError.h"
-#include "Support/DescribedError.h"
-#include "Support/SystemReason.h"
+#include "Text/DescribedError.h"
+#include "Text/SystemReason.h"
 
 #include <exception>
 

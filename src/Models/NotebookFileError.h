@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/DescribedError.h"
+#include "Text/DescribedError.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #include "Models/NotebookFiles.h"
 
+#include "Desktop/FileManager.h"
+#include "Desktop/FilePanels.h"
+#include "Look/Icons/IconArt.h"
 #include "Models/NotebookFileError.h"
 #include "Models/PackageArchive.h"
 #include "Models/PackageName.h"
 #include "Models/StagingFolders.h"
 #include "Services/LocalArchive.h"
-#include "Support/FileManager.h"
-#include "Support/FilePanels.h"
-#include "Support/Icons/IconArt.h"
-#include "Support/SystemReason.h"
+#include "Text/SystemReason.h"
 
 #include <QCoroFuture>
 #include <QDir>

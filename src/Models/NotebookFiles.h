@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Desktop/Formats.h"
 #include "Models/Contracts/Contracts.h"
 #include "Services/ServiceClient.h"
-#include "Support/Formats.h"
 
 #include <QCoroTask>
 #include <QFuture>

@@ -1,10 +1,10 @@
 #include "DazizivTelemetry/Telemetry.h"
+#include "Desktop/SafeFileName.h"
 #include "Models/FailureText.h"
 #include "Models/NotebookSession.h"
 #include "Models/NotebookSessionSteps.h"
 #include "Models/ZozodadiEvent.h"
 #include "Services/JobEventStream.h"
-#include "Support/SafeFileName.h"
 
 #include <QFile>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // process's locale says. Only PackageArchive's own files include it.
 
 #include "Models/NotebookFileError.h"
-#include "Support/SystemReason.h"
+#include "Text/SystemReason.h"
 
 #include <QDir>
 #include <QString>

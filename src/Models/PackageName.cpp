@@ -1,7 +1,7 @@
 #include "Models/PackageName.h"
 
+#include "Desktop/SafeFileName.h"
 #include "Models/NotebookFiles.h"
-#include "Support/SafeFileName.h"
 
 #include <QStringView>
 #include <QTextBoundaryFinder>

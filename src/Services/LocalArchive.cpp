@@ -1,9 +1,9 @@
 #include "Services/LocalArchive.h"
 
+#include "Desktop/SafeFileName.h"
 #include "Services/AnswerLimits.h"
 #include "Services/PrivateFolders.h"
-#include "Support/SafeFileName.h"
-#include "Support/SystemReason.h"
+#include "Text/SystemReason.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Services/ProductionExport.h"
 
-#include "Support/Clock.h"
-#include "Support/SafeFileName.h"
+#include "Desktop/SafeFileName.h"
+#include "Text/Clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Desktop/FilePanels.h"
 #include "Models/Contracts/Production.h"
-#include "Support/FilePanels.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "App/MainWindow.h"
 #include "DazizivTelemetry/TelemetryFeedbackView.h"
 #include "DazizivUpdater/AppUpdater.h"
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/NewProductionSheet.h"

@@ -7,7 +7,7 @@
 
 #include "App/ZozodadiApp.h"
 #include "DazizivUpdater/AppUpdater.h"
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"

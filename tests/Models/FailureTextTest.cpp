@@ -2,7 +2,7 @@
 
 #include "Services/LocalArchive.h"
 #include "Services/ServiceError.h"
-#include "Support/DescribedError.h"
+#include "Text/DescribedError.h"
 
 #include <QTest>
 #include <filesystem>

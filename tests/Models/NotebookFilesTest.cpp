@@ -1,11 +1,11 @@
 #include "Models/NotebookFiles.h"
 
+#include "Look/Icons/IconArt.h"
 #include "Models/Contracts/ContractCoding.h"
 #include "Models/NotebookFileError.h"
 #include "Models/PackageArchive.h"
 #include "PackageTesting.h"
 #include "Services/ServiceError.h"
-#include "Support/Icons/IconArt.h"
 #include "Testing/FakeService.h"
 #include "Testing/ScriptedFilePanels.h"
 #include "Testing/TaskRunner.h"

@@ -1,5 +1,5 @@
+#include "Desktop/FilePanels.h"
 #include "Models/NotebookFiles.h"
-#include "Support/FilePanels.h"
 
 #include <QDir>
 #include <QFile>

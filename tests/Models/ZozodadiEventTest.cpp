@@ -1,7 +1,7 @@
 #include "Models/ZozodadiEvent.h"
 
 #include "DazizivTelemetry/Telemetry.h"
-#include "Support/Formats.h"
+#include "Desktop/Formats.h"
 #include "Testing/TelemetryTestSupport.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/FilePanels.h"
+#include "Desktop/FilePanels.h"
 
 #include <QList>
 #include <QStringList>

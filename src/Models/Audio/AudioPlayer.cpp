@@ -1,9 +1,9 @@
 #include "Models/Audio/AudioPlayer.h"
 
+#include "Desktop/SafeFileName.h"
 #include "Models/Audio/AudioFileError.h"
 #include "Models/Audio/PlaybackError.h"
 #include "Services/LocalArchive.h"
-#include "Support/SafeFileName.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>

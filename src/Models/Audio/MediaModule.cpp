@@ -1,7 +1,7 @@
 #include "Models/Audio/MediaModule.h"
 
-#include "Support/AppResources.h"
-#include "Support/FFmpegLog.h"
+#include "Desktop/AppResources.h"
+#include "Libraries/FFmpegLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

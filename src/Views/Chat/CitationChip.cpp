@@ -1,6 +1,6 @@
 #include "Views/Chat/CitationChip.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Chat/VisibleAreaWatch.h"
 #include "Views/Shared/OutsideText.h"

@@ -1,8 +1,8 @@
 #include "Views/Chat/Composer.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/PrivacyBanner.h"
 #include "Views/Shared/Announcer.h"

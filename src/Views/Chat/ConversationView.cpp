@@ -1,7 +1,7 @@
 #include "Views/Chat/ConversationView.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/MessageList.h"

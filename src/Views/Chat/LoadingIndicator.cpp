@@ -1,6 +1,6 @@
 #include "Views/Chat/LoadingIndicator.h"
 
-#include "Support/SymbolIcons.h"
+#include "Look/SymbolIcons.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/ReporterCanvas.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Chat/MessageList.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Chat/MessageRow.h"
 #include "Views/Chat/Thinking.h"
 #include "Views/Shared/EmptyState.h"

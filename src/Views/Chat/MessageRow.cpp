@@ -1,6 +1,6 @@
 #include "Views/Chat/MessageRow.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Shared/FlowLayout.h"
 #include "Views/Shared/TextBlock.h"

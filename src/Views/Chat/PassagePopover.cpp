@@ -1,6 +1,6 @@
 #include "Views/Chat/PassagePopover.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/LoadingIndicator.h"
 #include "Views/Shared/OutsideText.h"

@@ -1,8 +1,8 @@
 #include "Views/Chat/PrivacyBanner.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/AccentButtonStyle.h"

@@ -1,6 +1,6 @@
 #include "Views/Chat/Thinking.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/PaneLook.h"
 

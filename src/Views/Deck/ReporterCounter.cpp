@@ -1,9 +1,9 @@
 #include "Views/Deck/ReporterCounter.h"
 
-#include "Support/Clock.h"
-#include "Support/Color.h"
-#include "Support/MotionPreference.h"
-#include "Support/Theme.h"
+#include "Look/Color.h"
+#include "Look/MotionPreference.h"
+#include "Look/Theme.h"
+#include "Text/Clock.h"
 #include "Views/Deck/CounterReading.h"
 #include "Views/Deck/DeckNumbers.h"
 #include "Views/Styles/PaintEffects.h"

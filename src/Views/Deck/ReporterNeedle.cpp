@@ -1,7 +1,7 @@
 #include "Views/Deck/ReporterNeedle.h"
 
+#include "Look/Color.h"
 #include "Models/Audio/AudioMeter.h"
-#include "Support/Color.h"
 #include "Views/Deck/DeckNumbers.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCanvas.h"

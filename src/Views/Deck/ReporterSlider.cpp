@@ -1,7 +1,7 @@
 #include "Views/Deck/ReporterSlider.h"
 
-#include "Support/Color.h"
-#include "Support/ReporterAssets.h"
+#include "Look/Color.h"
+#include "Look/ReporterAssets.h"
 #include "Views/Deck/DeckNumbers.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaintEffects.h"

@@ -1,7 +1,7 @@
 #include "Views/Missions/CompactMissionPanel.h"
 
+#include "Look/Theme.h"
 #include "Models/MissionSummary.h"
-#include "Support/Theme.h"
 #include "Views/Missions/CompactMissionRows.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Shared/AppWindows.h"

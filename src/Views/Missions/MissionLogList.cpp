@@ -1,6 +1,6 @@
 #include "Views/Missions/MissionLogList.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Missions/Easing.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Styles/PaneLook.h"

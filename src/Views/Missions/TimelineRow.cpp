@@ -1,8 +1,8 @@
 #include "Views/Missions/TimelineRow.h"
 
-#include "Support/MotionPreference.h"
-#include "Support/Theme.h"
-#include "Support/TimeOfDay.h"
+#include "Look/MotionPreference.h"
+#include "Look/Theme.h"
+#include "Text/TimeOfDay.h"
 #include "Views/Shared/EqualDigits.h"
 #include "Views/Shared/WrappedText.h"
 

@@ -1,7 +1,7 @@
 #include "Views/Pages/ActionsButton.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/MenuLook.h"

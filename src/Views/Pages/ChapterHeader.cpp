@@ -1,7 +1,7 @@
 #include "Views/Pages/ChapterHeader.h"
 
-#include "Support/Clock.h"
-#include "Support/Theme.h"
+#include "Look/Theme.h"
+#include "Text/Clock.h"
 #include "Views/Shared/EqualDigits.h"
 #include "Views/Shared/WrappedText.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Pages/DeckColumnView.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Shared/PaneLabels.h"
 
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "Views/Pages/DeckProductionView.h"
 
+#include "Look/Theme.h"
 #include "Models/DeckFiles.h"
 #include "Models/FailureText.h"
 #include "Models/NotebookSession.h"
-#include "Support/Clock.h"
-#include "Support/Theme.h"
+#include "Text/Clock.h"
 #include "Views/Chat/SessionLookups.h"
 #include "Views/Pages/ActionsButton.h"
 #include "Views/Pages/DeckSlideCard.h"

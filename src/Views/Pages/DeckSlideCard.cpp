@@ -1,6 +1,6 @@
 #include "Views/Pages/DeckSlideCard.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Pages/DeckColumnView.h"
 #include "Views/Pages/DisclosureGroup.h"
 #include "Views/Shared/FlowLayout.h"

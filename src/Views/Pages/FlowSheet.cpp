@@ -1,11 +1,11 @@
 #include "Views/Pages/FlowSheet.h"
 
+#include "Look/SafeSvg.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Services/ServiceCancellation.h"
 #include "Services/TransferError.h"
-#include "Support/SafeSvg.h"
-#include "Support/Theme.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/PaneLook.h"

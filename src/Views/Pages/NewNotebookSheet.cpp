@@ -1,8 +1,8 @@
 #include "Views/Pages/NewNotebookSheet.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Blanks.h"
-#include "Support/Theme.h"
+#include "Text/Blanks.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterCanvas.h"

@@ -1,7 +1,7 @@
 #include "Views/Pages/NotebookView.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Theme.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Pages/NoNotebookState.h"
 #include "Views/Pages/ProductionView.h"

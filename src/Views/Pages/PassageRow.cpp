@@ -1,6 +1,6 @@
 #include "Views/Pages/PassageRow.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Shared/EqualDigitsLine.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/PassageLabel.h"

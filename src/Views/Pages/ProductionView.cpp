@@ -1,9 +1,9 @@
 #include "Views/Pages/ProductionView.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/Audio/AudioPlayer.h"
 #include "Models/NotebookSession.h"
-#include "Support/Theme.h"
 #include "Views/Chat/SessionLookups.h"
 #include "Views/Pages/ActionsButton.h"
 #include "Views/Pages/ChapterHeader.h"

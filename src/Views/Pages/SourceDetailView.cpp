@@ -1,7 +1,7 @@
 #include "Views/Pages/SourceDetailView.h"
 
+#include "Look/Theme.h"
 #include "Models/NotebookSession.h"
-#include "Support/Theme.h"
 #include "Views/Pages/PassageRow.h"
 #include "Views/Shared/EmptyState.h"
 #include "Views/Shared/LazyColumn.h"

@@ -1,8 +1,8 @@
 #include "Views/Pages/TurnRow.h"
 
-#include "Support/Color.h"
-#include "Support/SafeSubscript.h"
-#include "Support/Theme.h"
+#include "Look/Color.h"
+#include "Look/Theme.h"
+#include "Text/SafeSubscript.h"
 #include "Views/Shared/FlowLayout.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/TextBlock.h"

@@ -1,6 +1,6 @@
 #include "Views/Settings/SettingsRules.h"
 
-#include "Support/Graphemes.h"
+#include "Text/Graphemes.h"
 
 namespace Zozodadi::SettingsRules {
 

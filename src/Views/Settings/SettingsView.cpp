@@ -2,11 +2,11 @@
 
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivUpdater/UpdateSettingsSection.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Services/TokenStore.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Shared/Announcer.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/SectionLabel.h"

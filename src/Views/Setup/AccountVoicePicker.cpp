@@ -1,11 +1,11 @@
 #include "Views/Setup/AccountVoicePicker.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AccountVoiceSearch.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Models/VoicePreview.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Setup/AccountVoiceList.h"
 #include "Views/Setup/AccountVoiceRow.h"
 #include "Views/Setup/TabOrder.h"

@@ -1,6 +1,6 @@
 #include "Views/Setup/GrowingTextField.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"

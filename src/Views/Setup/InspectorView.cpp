@@ -1,8 +1,8 @@
 #include "Views/Setup/InspectorView.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
-#include "Support/Theme.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Setup/FormatTile.h"
 #include "Views/Setup/NotebookPrivacy.h"

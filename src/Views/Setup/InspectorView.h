@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Desktop/Formats.h"
 #include "Models/MissionRun.h"
-#include "Support/Formats.h"
 #include "Views/Shared/ViewEnvironment.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Views/Setup/NewProductionSheet.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/TabOrder.h"

@@ -1,7 +1,7 @@
 #include "Views/Setup/NotebookPrivacy.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Theme.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterToggleStyle.h"

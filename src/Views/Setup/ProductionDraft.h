@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Desktop/Formats.h"
 #include "Models/Contracts/Contracts.h"
-#include "Support/Formats.h"
 
 #include <QList>
 #include <QString>

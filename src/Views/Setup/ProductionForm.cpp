@@ -1,9 +1,9 @@
 #include "Views/Setup/ProductionForm.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/PaintedKey.h"

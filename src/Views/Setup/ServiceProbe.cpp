@@ -1,8 +1,8 @@
 #include "Views/Setup/ServiceProbe.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/Step.h"
-#include "Support/Theme.h"
 #include "Views/Missions/Timeline.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/QuietButtonStyle.h"

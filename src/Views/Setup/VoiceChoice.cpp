@@ -1,6 +1,6 @@
 #include "Views/Setup/VoiceChoice.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

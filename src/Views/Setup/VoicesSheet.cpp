@@ -1,8 +1,8 @@
 #include "Views/Setup/VoicesSheet.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Graphemes.h"
-#include "Support/Theme.h"
+#include "Text/Graphemes.h"
 #include "Views/Setup/AccountVoicePicker.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/TabOrder.h"

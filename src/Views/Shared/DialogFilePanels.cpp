@@ -1,8 +1,8 @@
 #include "Views/Shared/DialogFilePanels.h"
 
 #include "DazizivTelemetry/DocumentsFolder.h"
+#include "Look/Icons/IconArt.h"
 #include "Models/NotebookFiles.h"
-#include "Support/Icons/IconArt.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Views/Shared/EmptyState.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Shared/WrappedText.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "Views/Shared/PassageLabel.h"
 
-#include "Support/Clock.h"
+#include "Text/Clock.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "Views/Shared/SectionLabel.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 namespace Zozodadi {
 

@@ -1,6 +1,6 @@
 #include "Views/Shared/SourceIcon.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QPainter>
 

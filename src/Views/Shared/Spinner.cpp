@@ -1,7 +1,7 @@
 #include "Views/Shared/Spinner.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 
 #include <QPainter>
 #include <cmath>

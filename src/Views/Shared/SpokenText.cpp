@@ -1,6 +1,6 @@
 #include "Views/Shared/SpokenText.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>

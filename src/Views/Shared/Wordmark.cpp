@@ -1,6 +1,6 @@
 #include "Views/Shared/Wordmark.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

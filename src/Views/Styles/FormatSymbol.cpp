@@ -1,6 +1,6 @@
 #include "Views/Styles/FormatSymbol.h"
 
-#include "Support/SymbolIcons.h"
+#include "Look/SymbolIcons.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Formats.h"
+#include "Desktop/Formats.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "Views/Styles/MenuLook.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Styles/PopupCorners.h"
 
 #include <QMenu>

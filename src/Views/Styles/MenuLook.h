@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Color.h"
+#include "Look/Color.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "Views/Styles/PaneLook.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Styles/MenuLook.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "Views/Styles/PressButton.h"
 
-#include "Support/SymbolIcons.h"
+#include "Look/SymbolIcons.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/ReporterCanvas.h"

@@ -1,6 +1,6 @@
 #include "Views/Styles/ReporterButtonStyle.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterControlFace.h"
 

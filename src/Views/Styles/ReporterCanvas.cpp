@@ -1,6 +1,6 @@
 #include "Views/Styles/ReporterCanvas.h"
 
-#include "Support/ReporterLayout.h"
+#include "Look/ReporterLayout.h"
 #include "Views/Styles/DesignScaleWatch.h"
 
 #include <QVariant>

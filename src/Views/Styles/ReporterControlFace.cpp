@@ -1,7 +1,7 @@
 #include "Views/Styles/ReporterControlFace.h"
 
-#include "Support/Color.h"
-#include "Support/ReporterAssets.h"
+#include "Look/Color.h"
+#include "Look/ReporterAssets.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCanvas.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Styles/ScrollBarLook.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QScrollBar>
 #include <algorithm>

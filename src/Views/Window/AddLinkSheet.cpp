@@ -1,7 +1,7 @@
 #include "Views/Window/AddLinkSheet.h"
 
+#include "Look/Theme.h"
 #include "Models/NotebookSession.h"
-#include "Support/Theme.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"

@@ -1,6 +1,6 @@
 #include "Views/Window/ConnectionDot.h"
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "Views/Window/ConversationsSection.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/NotebookSession.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"

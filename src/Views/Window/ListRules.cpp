@@ -1,9 +1,9 @@
 #include "Views/Window/ListRules.h"
 
+#include "Desktop/Formats.h"
 #include "Models/Contracts/MissionCreate.h"
-#include "Support/Blanks.h"
-#include "Support/Clock.h"
-#include "Support/Formats.h"
+#include "Text/Blanks.h"
+#include "Text/Clock.h"
 
 #include <QLocale>
 

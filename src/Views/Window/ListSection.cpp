@@ -1,7 +1,7 @@
 #include "Views/Window/ListSection.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Theme.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Window/Row.h"

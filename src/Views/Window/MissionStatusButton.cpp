@@ -1,7 +1,7 @@
 #include "Views/Window/MissionStatusButton.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/ReporterCanvas.h"

@@ -1,8 +1,8 @@
 #include "Views/Window/NotebookPicker.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Pages/NewNotebookSheet.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Styles/FormatSymbol.h"

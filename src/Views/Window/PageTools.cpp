@@ -1,8 +1,8 @@
 #include "Views/Window/PageTools.h"
 
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
 #include "Views/Styles/DesignScaleWatch.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"

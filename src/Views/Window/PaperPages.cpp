@@ -1,7 +1,7 @@
 #include "Views/Window/PaperPages.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Theme.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Pages/NotebookView.h"
 #include "Views/Pages/ProductionView.h"

@@ -1,7 +1,7 @@
 #include "Views/Window/PaperStatus.h"
 
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
-#include "Support/Theme.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/OutsideText.h"

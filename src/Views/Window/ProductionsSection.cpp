@@ -1,9 +1,9 @@
 #include "Views/Window/ProductionsSection.h"
 
+#include "Desktop/Formats.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
-#include "Support/Formats.h"
-#include "Support/Theme.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/OutsideText.h"

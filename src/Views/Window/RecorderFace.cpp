@@ -1,9 +1,9 @@
 #include "Views/Window/RecorderFace.h"
 
-#include "Support/ReporterAssets.h"
-#include "Support/ReporterLayout.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/ReporterAssets.h"
+#include "Look/ReporterLayout.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Shared/Wordmark.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaintEffects.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Color.h"
+#include "Look/Color.h"
 #include "Views/Shared/ReporterTab.h"
 #include "Views/Styles/ReporterCanvas.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Window/ReporterWindowGeometry.h"
 
-#include "Support/ReporterLayout.h"
+#include "Look/ReporterLayout.h"
 #include "Views/Shared/WindowFit.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/ReporterLayout.h"
+#include "Look/ReporterLayout.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "Views/Window/Row.h"
 
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/FormatSymbol.h"

@@ -1,9 +1,9 @@
 #include "Views/Window/SourcesSection.h"
 
+#include "Desktop/FilePanels.h"
+#include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
-#include "Support/FilePanels.h"
-#include "Support/Theme.h"
 #include "Views/Shared/SourceIcon.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/PaneLook.h"

@@ -5,7 +5,7 @@
 // view on a sheet of paper inside a recorder canvas at a given scale, and a
 // long answer citing many passages.
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/ConversationView.h"

@@ -1,4 +1,4 @@
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/MessageRow.h"
 #include "Views/Shared/ParagraphLayout.h"

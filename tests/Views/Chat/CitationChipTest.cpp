@@ -1,8 +1,8 @@
 #include "Views/Chat/CitationChip.h"
 
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Services/ServiceClient.h"
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Testing/FakeService.h"
 #include "Views/Chat/PassagePopover.h"

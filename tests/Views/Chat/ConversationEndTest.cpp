@@ -1,7 +1,7 @@
 // Where a conversation opens: at its true end, however long its last answer,
 // kept there while the answer settles, and left where the user scrolls to.
 
-#include "Support/ReporterLayout.h"
+#include "Look/ReporterLayout.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/CitationChip.h"
 

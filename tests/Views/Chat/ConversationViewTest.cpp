@@ -1,4 +1,4 @@
-#include "Support/ReporterLayout.h"
+#include "Look/ReporterLayout.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/CitationChip.h"

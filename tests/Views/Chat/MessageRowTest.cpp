@@ -1,6 +1,6 @@
 #include "Views/Chat/MessageRow.h"
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Shared/ParagraphLayout.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/TextBlock.h"

@@ -1,5 +1,5 @@
+#include "Look/BundledFonts.h"
 #include "Models/Audio/AudioMeter.h"
-#include "Support/BundledFonts.h"
 #include "Testing/FakePlatformPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Deck/DeckTesting.h"

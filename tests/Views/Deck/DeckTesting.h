@@ -5,10 +5,10 @@
 // same origin and size, the player bar in its strip), a production on disk
 // for the player, and design points turned into the face's pixels.
 
+#include "Look/ReporterAssets.h"
+#include "Look/ReporterLayout.h"
+#include "Look/SymbolIcons.h"
 #include "Models/Audio/AudioPlayer.h"
-#include "Support/ReporterAssets.h"
-#include "Support/ReporterLayout.h"
-#include "Support/SymbolIcons.h"
 #include "Testing/TestMedia.h"
 #include "Views/Deck/ReporterPlayerBar.h"
 #include "Views/Deck/ReporterTransport.h"

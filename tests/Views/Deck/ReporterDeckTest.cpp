@@ -1,5 +1,5 @@
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Testing/FakePlatformPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Deck/CounterReading.h"

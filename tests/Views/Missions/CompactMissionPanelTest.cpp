@@ -1,7 +1,7 @@
 #include "Views/Missions/CompactMissionPanel.h"
 
+#include "Look/BundledFonts.h"
 #include "Models/JobEventScript.h"
-#include "Support/BundledFonts.h"
 #include "Testing/SteppedAnimations.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Shared/EqualDigitsLine.h"

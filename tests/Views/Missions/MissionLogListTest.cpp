@@ -1,6 +1,6 @@
 #include "Views/Missions/MissionLogList.h"
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Shared/HoldsTheKeyboard.h"

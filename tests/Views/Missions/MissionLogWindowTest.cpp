@@ -1,7 +1,7 @@
 #include "Views/Missions/MissionLogWindow.h"
 
+#include "Look/BundledFonts.h"
 #include "Models/JobEventScript.h"
-#include "Support/BundledFonts.h"
 #include "Testing/StallWatch.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogList.h"

@@ -1,7 +1,7 @@
 #include "Views/Missions/Timeline.h"
 
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Testing/SteppedAnimations.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Shared/EqualDigits.h"

@@ -5,7 +5,7 @@
 // connected to it, and the pane on a sheet of paper inside a recorder canvas
 // at a given scale.
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Pages/NotebookView.h"
 #include "Views/Shared/PaperPage.h"
 #include "Views/Shared/ViewFixture.h"

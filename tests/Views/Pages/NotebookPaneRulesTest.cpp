@@ -1,5 +1,5 @@
 #include "Models/Audio/AudioPlayer.h"
-#include "Support/SafeSubscript.h"
+#include "Text/SafeSubscript.h"
 #include "Views/Pages/ChapterHeader.h"
 #include "Views/Pages/DeckColumnView.h"
 #include "Views/Pages/DeckProductionView.h"

@@ -1,7 +1,7 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "DazizivUpdater/AppUpdater.h"
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"

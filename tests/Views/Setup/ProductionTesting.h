@@ -5,7 +5,7 @@
 // model connected to it; the inspector shown in a window of the sheet's size;
 // and small ways to press, type and find things as a user would.
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Setup/InspectorView.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"

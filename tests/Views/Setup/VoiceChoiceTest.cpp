@@ -1,7 +1,7 @@
 #include "Views/Setup/VoiceChoice.h"
 
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Views/Shared/PaneTesting.h"
 #include "Views/Shared/ReviewGrab.h"
 

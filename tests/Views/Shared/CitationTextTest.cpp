@@ -1,7 +1,7 @@
 #include "Views/Shared/CitationText.h"
 
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Views/Shared/ReviewGrab.h"
 
 #include <QPainter>

@@ -4,8 +4,8 @@
 // a reduced-motion choice kept in a temporary file, and where a grab shows
 // something other than the paper.
 
-#include "Support/MotionPreference.h"
-#include "Support/Theme.h"
+#include "Look/MotionPreference.h"
+#include "Look/Theme.h"
 #include "Views/Shared/ReviewGrab.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Views/Shared/ParagraphLayout.h"
 
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Views/Shared/TextBlock.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Theme.h"
+#include "Look/Theme.h"
 
 #include <QApplication>
 #include <QColor>

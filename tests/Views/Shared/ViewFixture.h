@@ -5,8 +5,8 @@
 // environment made for the test: the bundle's symbol icons, a reduced-motion
 // choice of its own, a window registry and scripted file panels.
 
+#include "Look/SymbolIcons.h"
 #include "Models/AppModelFixture.h"
-#include "Support/SymbolIcons.h"
 #include "Testing/ScriptedFilePanels.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/PaneTesting.h"

@@ -1,8 +1,8 @@
 #include "Views/Styles/FormatSymbol.h"
 
-#include "Support/BundledFonts.h"
-#include "Support/SymbolIcons.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/SymbolIcons.h"
+#include "Look/Theme.h"
 #include "Views/Shared/ReviewGrab.h"
 
 #include <QLabel>

@@ -10,8 +10,8 @@
 // draw with, so this test has a process of its own: its cache folder is set
 // before they are made.
 
-#include "Support/ArtCache.h"
-#include "Support/ReporterAssets.h"
+#include "Look/ArtCache.h"
+#include "Look/ReporterAssets.h"
 #include "Views/Styles/ReporterControlFace.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "Support/BundledFonts.h"
-#include "Support/Theme.h"
+#include "Look/BundledFonts.h"
+#include "Look/Theme.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterCanvas.h"

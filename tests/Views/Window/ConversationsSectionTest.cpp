@@ -1,6 +1,6 @@
 #include "Views/Window/ConversationsSection.h"
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Window/ListTesting.h"
 #include "Views/Window/SectionHeader.h"

@@ -1,7 +1,7 @@
 #include "DazizivUpdater/AppUpdater.h"
-#include "Support/Clock.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Testing/TestMedia.h"
+#include "Text/Clock.h"
 #include "Views/Deck/DeckAccessibility.h"
 #include "Views/Deck/ReporterCounter.h"
 #include "Views/Deck/ReporterNeedle.h"

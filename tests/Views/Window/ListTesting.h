@@ -5,7 +5,7 @@
 // sides, 16 from its top), a notebook's lists as the fake service answers
 // them, and right clicks and menu choices made through the window system.
 
-#include "Support/ReporterLayout.h"
+#include "Look/ReporterLayout.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Window/Row.h"

@@ -2,8 +2,8 @@
 // What the tests of the main window share: a notebook on the fake service
 // with its sources, conversations, productions and their details, a model
 // connected to it, and the root view shown as a window of a given size.
-#include "Support/BundledFonts.h"
-#include "Support/ReporterAssets.h"
+#include "Look/BundledFonts.h"
+#include "Look/ReporterAssets.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Window/RootView.h"
 

@@ -1,7 +1,7 @@
 #include "Views/Window/ProductionsSection.h"
 
+#include "Look/BundledFonts.h"
 #include "Models/JobEventScript.h"
-#include "Support/BundledFonts.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Window/ListTesting.h"

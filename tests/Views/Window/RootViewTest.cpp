@@ -1,6 +1,6 @@
+#include "Desktop/AppResources.h"
+#include "Look/ReporterLayout.h"
 #include "Models/NotebookFiles.h"
-#include "Support/AppResources.h"
-#include "Support/ReporterLayout.h"
 #include "Views/Deck/ReporterPlayerBar.h"
 #include "Views/Deck/ReporterTransport.h"
 #include "Views/Missions/CompactMissionPanel.h"

@@ -1,7 +1,7 @@
 #include "Views/Window/Row.h"
 
-#include "Support/BundledFonts.h"
-#include "Support/SymbolIcons.h"
+#include "Look/BundledFonts.h"
+#include "Look/SymbolIcons.h"
 #include "Views/Shared/PaneTesting.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Window/SectionHeader.h"

@@ -1,6 +1,6 @@
 #include "Views/Window/SourcesSection.h"
 
-#include "Support/BundledFonts.h"
+#include "Look/BundledFonts.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Window/AddLinkSheet.h"

@@ -1,0 +1,129 @@
+#include "Look/ArtCache.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <memory>
+
+namespace Zozodadi {
+
+namespace {
+
+// The entry: this mark, the image's width, height, format, bytes per line
+// and device pixel ratio, then, from `pixelsAt` on (aligned for any
+// format), its pixels as they lie in memory: nothing to decode on the way
+// back.
+constexpr char mark[] = "zozodadi-art-2";
+constexpr qint64 pixelsAt = 64;
+// Bytes read from each end of a source for its key.
+constexpr qint64 sampled = 4096;
+// No picture of the face comes near this; a larger header is no entry.
+constexpr int largestSide = 16384;
+
+} // namespace
+
+ArtCache::ArtCache(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString ArtCache::standardFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/art");
+}
+
+QByteArray ArtCache::key(const QString& kind, const QString& recipe, const QStringList& sources, QSize pixels)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&](const QString& text) {
+        hash.addData(text.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    };
+    add(QString::fromLatin1(mark));
+    add(QCoreApplication::applicationVersion());
+    add(QString::fromLatin1(qVersion()));
+    add(kind);
+    add(recipe);
+    add(QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()));
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        add(QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly)) {
+            hash.addData(file.read(sampled));
+            if (file.size() > sampled && file.seek(std::max(sampled, file.size() - sampled)))
+                hash.addData(file.read(sampled));
+        }
+    }
+    return hash.result().toHex().left(32);
+}
+
+QString ArtCache::path(const QString& kind, const QByteArray& key) const
+{
+    return m_folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".art");
+}
+
+std::optional<QImage> ArtCache::find(const QString& kind, const QByteArray& key) const
+{
+    if (m_folder.isEmpty())
+        return std::nullopt;
+    auto file = std::make_unique<QFile>(path(kind, key));
+    if (!file->open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QDataStream in(file.get());
+    QByteArray seen;
+    qint32 width = 0, height = 0, format = 0, stride = 0;
+    double ratio = 0;
+    in >> seen >> width >> height >> format >> stride >> ratio;
+    if (in.status() != QDataStream::Ok || seen != QByteArrayView(mark) || width <= 0 || height <= 0
+        || width > largestSide || height > largestSide || format <= QImage::Format_Invalid
+        || format >= QImage::NImageFormats || !(ratio > 0) || stride < width || stride % 4 != 0
+        || file->pos() > pixelsAt || file->size() - pixelsAt != qint64(stride) * height)
+        return std::nullopt;
+    // The pixels are used where the file lies in memory: nothing is copied
+    // until something writes to the picture, and the file stays open (and
+    // mapped) as long as the picture lives.
+    uchar* mapped = file->map(0, file->size(), QFileDevice::MapPrivateOption);
+    if (!mapped)
+        return std::nullopt;
+    QImage image(
+        mapped + pixelsAt, width, height, stride, QImage::Format(format),
+        [](void* owner) { delete static_cast<QFile*>(owner); }, file.get());
+    if (image.isNull())
+        return std::nullopt;
+    file.release();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void ArtCache::keep(const QString& kind, const QByteArray& key, const QImage& image) const
+{
+    if (m_folder.isEmpty() || image.isNull() || !QDir().mkpath(m_folder))
+        return;
+    QSaveFile file(path(kind, key));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QDataStream out(&file);
+    out << QByteArray(mark) << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
+        << qint32(image.bytesPerLine()) << double(image.devicePixelRatio());
+    const QByteArray padding(int(pixelsAt - file.pos()), '\0');
+    out.writeRawData(padding.constData(), int(padding.size()));
+    out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+    if (out.status() != QDataStream::Ok || !file.commit())
+        return;
+    // The newest few of this kind stay.
+    QDir folder(m_folder);
+    const QFileInfoList entries = folder.entryInfoList(
+        { kind + QStringLiteral("-*.art") }, QDir::Files, QDir::Time);
+    for (qsizetype i = keptPerKind; i < entries.size(); ++i)
+        QFile::remove(entries.at(i).filePath());
+}
+
+} // namespace Zozodadi

@@ -1,0 +1,396 @@
+#include "Look/ReporterAssets.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <cmath>
+#include <sys/resource.h>
+
+using namespace Zozodadi;
+
+namespace {
+
+// A picture whose every pixel tells where it lies, so a test can see which
+// pixels a crop took.
+QImage coordinatePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+    return image;
+}
+
+void writeFixtureBundle(const QString& folder, qreal scale)
+{
+    QDir().mkpath(folder);
+    coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/chassis.png"));
+    coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/reference.png"));
+    coordinatePicture(int(1280 * scale), int(1280 * scale)).save(folder + QStringLiteral("/knob-face.png"));
+    coordinatePicture(int(303 * scale), int(303 * scale)).save(folder + QStringLiteral("/reel.png"));
+}
+
+// A program's first start that quits at once: the shared pictures, with an
+// empty cache, are asked for and still being made when the application
+// object goes.
+int quitWhileMaking(int afterMs)
+{
+    ReporterAssets& assets = ReporterAssets::shared();
+    assets.setMakesInBackground(true);
+    if (assets.ready(ReporterAssets::Art::chassis, QSize(3072, 2048)) || assets.ready(ReporterAssets::Art::key)
+        || assets.ready(ReporterAssets::Art::reel, QSize(606, 606))) {
+        fputs("a picture was there at once: the cache was not empty\n", stderr);
+        return 2;
+    }
+    QThread::msleep(afterMs);
+    return 0;
+}
+
+// What a child process does before it is expected to stop.
+int runStopCase(const QString& name, const QString& folder)
+{
+    ReporterAssets assets(folder);
+    if (name == QLatin1String("chassis"))
+        assets.chassis();
+    else if (name == QLatin1String("key"))
+        assets.key();
+    else if (name == QLatin1String("reel"))
+        assets.reel();
+    else if (name == QLatin1String("selector"))
+        assets.selector();
+    else if (name == QLatin1String("null-bitmap"))
+        ReporterAssets::crop(QImage(), QRectF(588, 770, 76, 64));
+    else if (name == QLatin1String("crop-outside"))
+        ReporterAssets::crop(coordinatePicture(1536, 1024), QRectF(1600, 770, 76, 64));
+    return 0;
+}
+
+} // namespace
+
+class ReporterAssetsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A crop measures its rectangle's width x height in design units at any
+    // resolution; pixels rounded out of proportion are resampled to whole
+    // pixels per unit (`size` then differs from the pixels cut).
+    void crop_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QRectF>("design");
+        QTest::addColumn<QRect>("pixels");
+        QTest::addColumn<QSize>("size");
+        const QRectF key(588, 770, 76, 64);
+        QTest::newRow("key-1x") << 1.0 << key << QRect(588, 770, 76, 64) << QSize(76, 64);
+        QTest::newRow("key-2x") << 2.0 << key << QRect(1176, 1540, 152, 128) << QSize(152, 128);
+        QTest::newRow("key-half") << 0.5 << key << QRect(294, 385, 38, 32) << QSize(38, 32);
+        const QRectF thumb(349, 928, 25, 33);
+        QTest::newRow("thumb-2x") << 2.0 << thumb << QRect(698, 1856, 50, 66) << QSize(50, 66);
+        // 174.5 ... 187 across and 464 ... 480.5 down: rounded out to 13 x 17,
+        // which is not 25 x 33 at one ratio.
+        QTest::newRow("thumb-half-rounds-out") << 0.5 << thumb << QRect(174, 464, 13, 17) << QSize(25, 33);
+        QTest::newRow("thumb-one-and-a-half") << 1.5 << thumb << QRect(523, 1392, 39, 50) << QSize(50, 66);
+        QTest::newRow("past-the-edge-keeps-the-inside")
+            << 1.0 << QRectF(1500, 1000, 76, 64) << QRect(1500, 1000, 36, 24) << QSize(76, 64);
+    }
+    void crop()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QRectF, design);
+        QFETCH(QRect, pixels);
+        QFETCH(QSize, size);
+        const QImage source = coordinatePicture(int(1536 * scale), int(1024 * scale));
+        const QImage cut = ReporterAssets::crop(source, design);
+        QCOMPARE(cut.size(), size);
+        QCOMPARE(cut.deviceIndependentSize(), design.size());
+        QCOMPARE(cut.pixel(0, 0), source.pixel(pixels.topLeft()));
+        if (size == pixels.size())
+            QCOMPARE(cut.pixel(cut.width() - 1, cut.height() - 1), source.pixel(pixels.bottomRight()));
+    }
+
+    // A cap cut from the opaque face gets its round corners from the cut:
+    // transparent outside them, untouched inside, at any resolution.
+    void cropRoundsItsCorners_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+        QTest::newRow("half") << 0.5;
+    }
+    void cropRoundsItsCorners()
+    {
+        QFETCH(qreal, scale);
+        const QImage source = coordinatePicture(int(1536 * scale), int(1024 * scale));
+        const QRectF key(588, 770, 76, 64);
+        const QImage cut = ReporterAssets::crop(source, key, 6);
+        QCOMPARE(cut.deviceIndependentSize(), key.size());
+        const int right = cut.width() - 1;
+        const int bottom = cut.height() - 1;
+        // (At half size a corner pixel reaches a sliver into the cap.)
+        for (const QPoint corner : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom) })
+            QVERIFY2(qAlpha(cut.pixel(corner)) <= 8, qPrintable(QString::number(qAlpha(cut.pixel(corner)))));
+        // One unit in along an edge the cap is whole, and so is its middle.
+        const int unit = int(std::ceil(scale));
+        for (const QPoint inside :
+            { QPoint(right / 2, 0), QPoint(0, bottom / 2), QPoint(unit, bottom / 2), QPoint(right / 2, bottom / 2) }) {
+            QCOMPARE(qAlpha(cut.pixel(inside)), 255);
+            QCOMPARE(cut.pixel(inside), source.pixel(QPoint(588, 770) * scale + inside));
+        }
+    }
+
+    void knobFace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("1280") << 1280 << QRect(40, 40, 1170, 1170);
+        QTest::newRow("2560") << 2560 << QRect(80, 80, 2340, 2340);
+        QTest::newRow("640") << 640 << QRect(20, 20, 585, 585);
+    }
+    void knobFace()
+    {
+        QFETCH(int, width);
+        QFETCH(QRect, pixels);
+        const QImage source = coordinatePicture(width, width);
+        const QImage face = ReporterAssets::knobFace(source);
+        QCOMPARE(face.size(), pixels.size());
+        QCOMPARE(face.pixel(0, 0), source.pixel(pixels.topLeft()));
+        QCOMPARE(face.pixel(face.width() - 1, face.height() - 1), source.pixel(pixels.bottomRight()));
+        QCOMPARE(face.deviceIndependentSize(), QSizeF(141, 141));
+    }
+
+    // 1x and 2x artwork give the same faces in design units; reading the key
+    // first loads the chassis, and both stay the same images afterwards.
+    void assetsLoadOnceAtAnyResolution_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void assetsLoadOnceAtAnyResolution()
+    {
+        QFETCH(qreal, scale);
+        QTemporaryDir root;
+        writeFixtureBundle(root.path(), scale);
+        ReporterAssets assets(root.path());
+
+        const QImage& key = assets.key();
+        QCOMPARE(key.size(), QSize(76, 64) * scale);
+        QCOMPARE(key.deviceIndependentSize(), QSizeF(76, 64));
+        QCOMPARE(qAlpha(key.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(key.pixel(key.width() / 2, key.height() / 2)), 255);
+        const QImage& chassis = assets.chassis();
+        QCOMPARE(chassis.size(), QSize(1536, 1024) * scale);
+        QCOMPARE(&assets.key(), &key);
+        QCOMPARE(assets.key().cacheKey(), key.cacheKey());
+        QCOMPARE(assets.chassis().cacheKey(), chassis.cacheKey());
+
+        QCOMPARE(assets.selector().deviceIndependentSize(), QSizeF(141, 141));
+        QCOMPARE(assets.selector().size(), QSize(1170, 1170) * scale);
+        QCOMPARE(assets.sliderThumb().deviceIndependentSize(), QSizeF(25, 33));
+        QCOMPARE(qAlpha(assets.sliderThumb().pixel(0, 0)), 0);
+        const QPoint middle(12, 16);
+        QCOMPARE(assets.sliderThumb().pixel(middle * scale),
+            coordinatePicture(2000, 2000).pixel((QPoint(349, 928) + middle) * scale));
+        QCOMPARE(assets.reel().size(), QSize(303, 303) * scale);
+        QCOMPARE(assets.selector().cacheKey(), assets.selector().cacheKey());
+    }
+
+    // A sized picture measures exactly what was asked; the next program
+    // reads it from the cache as it was made, and a changed bitmap is made
+    // again, never taken from the old one's entry.
+    void sizedPicturesAreKept()
+    {
+        QTemporaryDir root;
+        const QString bundle = root.filePath(QStringLiteral("bundle"));
+        const QString cache = root.filePath(QStringLiteral("cache"));
+        writeFixtureBundle(bundle, 2);
+        const QSize face(1120, 747);
+        QImage made;
+        {
+            ReporterAssets assets(bundle, cache);
+            made = assets.sized(ReporterAssets::Art::chassis, face);
+            QCOMPARE(made.size(), face);
+            QCOMPARE(made.devicePixelRatio(), 1.0);
+            const QImage key = assets.sized(ReporterAssets::Art::key);
+            QCOMPARE(key, assets.key());
+            QCOMPARE(key.devicePixelRatio(), 2.0);
+            QCOMPARE(assets.sized(ReporterAssets::Art::reel, QSize(151, 151)).size(), QSize(151, 151));
+        }
+        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 3);
+        {
+            ReporterAssets again(bundle, cache);
+            QCOMPARE(again.sized(ReporterAssets::Art::chassis, face), made);
+            QCOMPARE(again.sized(ReporterAssets::Art::key).devicePixelRatio(), 2.0);
+        }
+        // The same bitmap, inverted: what is shown must follow it.
+        QImage inverted(bundle + QStringLiteral("/chassis.png"));
+        inverted.invertPixels();
+        QVERIFY(inverted.save(bundle + QStringLiteral("/chassis.png")));
+        ReporterAssets changed(bundle, cache);
+        const QImage remade = changed.sized(ReporterAssets::Art::chassis, face);
+        QCOMPARE(remade.size(), face);
+        QVERIFY(remade != made);
+        // Scaling averages: inverted in, inverted out, give or take rounding.
+        const QRgb before = made.pixel(500, 300), after = remade.pixel(500, 300);
+        QVERIFY(std::abs(qRed(before) + qRed(after) - 255) <= 2);
+        QVERIFY(std::abs(qBlue(before) + qBlue(after) - 255) <= 2);
+    }
+
+    // Making in the background, a picture that is neither made nor in the
+    // cache is not waited for: ready() answers at once with none, the
+    // picture is made on a worker thread, the arrival says so, and ready()
+    // then gives what sized() gives. One asked again while it is made is
+    // made once. Found in the cache, it is there at once; without making
+    // in the background, ready() makes it there and then.
+    void readyMakesInTheBackground()
+    {
+        QTemporaryDir root;
+        const QString bundle = root.filePath(QStringLiteral("bundle"));
+        const QString cache = root.filePath(QStringLiteral("cache"));
+        writeFixtureBundle(bundle, 2);
+        const QSize face(1120, 747);
+        {
+            ReporterAssets assets(bundle, cache);
+            assets.setMakesInBackground(true);
+            QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+            QVERIFY(!assets.ready(ReporterAssets::Art::chassis, face));
+            QVERIFY(!assets.ready(ReporterAssets::Art::chassis, face));
+            QVERIFY(!assets.ready(ReporterAssets::Art::key));
+            QTRY_COMPARE(arrived.size(), 2);
+            const std::optional<QImage> chassis = assets.ready(ReporterAssets::Art::chassis, face);
+            QVERIFY(chassis);
+            QCOMPARE(chassis->size(), face);
+            QCOMPARE(chassis->format(), QImage::Format_RGB32);
+            QCOMPARE(*chassis, assets.sized(ReporterAssets::Art::chassis, face));
+            QCOMPARE(assets.ready(ReporterAssets::Art::key)->deviceIndependentSize(), QSizeF(76, 64));
+            QCOMPARE(arrived.size(), 2);
+        }
+        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 2);
+        {
+            ReporterAssets again(bundle, cache);
+            again.setMakesInBackground(true);
+            QVERIFY(again.ready(ReporterAssets::Art::chassis, face));
+        }
+        ReporterAssets plain(bundle);
+        QCOMPARE(plain.ready(ReporterAssets::Art::reel, QSize(151, 151))->size(), QSize(151, 151));
+    }
+
+    // The pictures are made on threads of their own, never on Qt's shared
+    // pool: Qt's own drawing hands large fills, scalings and conversions to
+    // that pool and waits for them, so a first start whose makings held it
+    // kept the window black until the large bitmaps were decoded. Here every
+    // thread of the pool is held while the pictures are made (small
+    // bitmaps, which Qt scales without the pool).
+    void makingLeavesQtsPoolFree()
+    {
+        QTemporaryDir root;
+        const QString bundle = root.filePath(QStringLiteral("bundle"));
+        writeFixtureBundle(bundle, 0.25);
+        QThreadPool* shared = QThreadPool::globalInstance();
+        QSemaphore held;
+        const auto letGo = qScopeGuard([&] {
+            held.release(shared->maxThreadCount());
+            shared->waitForDone();
+        });
+        for (int i = 0; i < shared->maxThreadCount(); ++i)
+            shared->start([&held] { held.acquire(); });
+        QCOMPARE(shared->activeThreadCount(), shared->maxThreadCount());
+
+        ReporterAssets assets(bundle, root.filePath(QStringLiteral("cache")));
+        assets.setMakesInBackground(true);
+        QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        QVERIFY(!assets.ready(ReporterAssets::Art::chassis, QSize(300, 200)));
+        QVERIFY(!assets.ready(ReporterAssets::Art::key));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            arrived.size() == 2, "the pictures were not made while Qt's thread pool was busy", 20000);
+        QCOMPARE(assets.ready(ReporterAssets::Art::chassis, QSize(300, 200))->size(), QSize(300, 200));
+    }
+
+    // Quitting while the pictures of a first start are still being made
+    // ends cleanly: they are finished before the application object tears
+    // down what painting needs, as a quit at once after a first start does.
+    void quittingWhileMakingEndsCleanly()
+    {
+        QTemporaryDir caches;
+        // The application goes before the making, during it, and as it ends.
+        for (int run = 0; run < 8; ++run) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), caches.filePath(QString::number(run)));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--quit-while-making"), QString::number(run * 40) });
+            QVERIFY2(child.waitForFinished(60000), "the program did not end");
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                qPrintable(QString::fromLocal8Bit(child.readAll())));
+        }
+    }
+
+    // A packaging fault stops the program with its message.
+    void stops_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("Material Rovudoru ausente do bundle");
+        QTest::newRow("chassis-missing") << QStringLiteral("chassis") << QStringLiteral("empty") << missing;
+        QTest::newRow("chassis-undecodable") << QStringLiteral("chassis") << QStringLiteral("garbage") << missing;
+        QTest::newRow("key-without-chassis") << QStringLiteral("key") << QStringLiteral("empty") << missing;
+        QTest::newRow("reel-missing") << QStringLiteral("reel") << QStringLiteral("empty")
+                                      << QStringLiteral("Material Rovudoru ausente do bundle: reel.png");
+        QTest::newRow("knob-face-missing") << QStringLiteral("selector") << QStringLiteral("empty")
+                                           << QStringLiteral("Material Rovudoru ausente do bundle: knob-face.png");
+        QTest::newRow("no-pixel-image") << QStringLiteral("null-bitmap") << QStringLiteral("empty")
+                                        << QStringLiteral("Bitmap Rovudoru inválido");
+        QTest::newRow("crop-leaves-nothing")
+            << QStringLiteral("crop-outside") << QStringLiteral("empty") << QStringLiteral("Recorte Rovudoru inválido");
+    }
+    void stops()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fixture);
+        QFETCH(QString, message);
+        QTemporaryDir root;
+        if (fixture == QLatin1String("garbage")) {
+            QFile file(root.filePath(QStringLiteral("chassis.png")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\x89PNG but not really");
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        child.setProcessEnvironment(environment);
+        // The stop aborts on purpose; no core file is wanted from it.
+        child.setChildProcessModifier([] {
+            const rlimit none { 0, 0 };
+            setrlimit(RLIMIT_CORE, &none);
+        });
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--stop-case"), name, root.path() });
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QStringList lines = QString::fromUtf8(child.readAllStandardError()).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(message), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--stop-case") == 0) {
+        QGuiApplication app(argc, argv);
+        return runStopCase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--quit-while-making") == 0) {
+        QGuiApplication app(argc, argv);
+        return quitWhileMaking(QByteArray(argv[2]).toInt());
+    }
+    QGuiApplication app(argc, argv);
+    ReporterAssetsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ReporterAssetsTest.moc"
