@@ -7,6 +7,7 @@
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Services/TokenStore.h"
+#include "Views/Settings/SettingsForm.h"
 #include "Views/Shared/Announcer.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/SectionLabel.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -37,70 +37,12 @@
 
 namespace Zozodadi {
 
+using namespace SettingsForm;
 using namespace SettingsRules;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSettings, "studio.daziziv.zozodadi.Settings")
-
-// The model turns the service's refusals into state this view shows; what
-// still escapes it (the account's folder that cannot be made, a failure of
-// this machine) goes to the log, and the view's buttons come back either
-// way. Call it only inside a catch block.
-void logFailure(const QString& what)
-{
-    qCWarning(lcSettings).noquote() << QStringLiteral("Zozodadi: %1: %2").arg(what, failureText());
-}
-
 constexpr int padding = 24;
-
-// An action that disables or hides its own button would let Qt move the
-// focus on to whatever follows, far from where the user acted: while it
-// runs the focus waits on the window, and when it ends it goes back to the
-// button, or to `fallback` when the button can no longer take it. A focus
-// the user moved meanwhile is left where it is.
-void holdFocus(QAbstractButton* button)
-{
-    if (button->hasFocus())
-        button->window()->setFocus(Qt::OtherFocusReason);
-}
-
-void releaseFocus(QAbstractButton* button, QWidget* fallback)
-{
-    QWidget* window = button->window();
-    if (window->focusWidget() != window)
-        return;
-    QWidget* target = button->isVisibleTo(window) && button->isEnabled() ? button : fallback;
-    target->setFocus(Qt::OtherFocusReason);
-}
-
-// The heading of a field, tied to it: a screen reader names the field by it
-// (in its own words, not the capitals shown) and reads the two together.
-SectionLabel* labelFor(QLineEdit* field, const QString& text)
-{
-    auto* label = new SectionLabel(text);
-    label->setBuddy(field);
-    field->setAccessibleName(text);
-    return label;
-}
-
-QLineEdit* field(const QString& prompt, bool secure)
-{
-    auto* edit = new QLineEdit;
-    ReporterTextFieldStyle::apply(edit);
-    edit->setPlaceholderText(prompt);
-    if (secure)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QVBoxLayout* stack(int spacing, QWidget* parent = nullptr)
-{
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 } // namespace
 
@@ -400,102 +342,6 @@ QCoro::Task<void> SettingsView::connectWith(QString url, std::optional<QString> 
         // Without a code to send again the code field is what needs doing.
         releaseFocus(view->m_connect, view->m_token);
     }
-}
-
-// ---- the ElevenLabs key ----------------------------------------------------------
-
-ElevenLabsSettings::ElevenLabsSettings(AppModel& model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-{
-    auto* layout = stack(8, this);
-    layout->addWidget(lineRule());
-    layout->addSpacing(8);
-    m_key = field(QString(), true);
-    layout->addWidget(labelFor(m_key, QStringLiteral("Chave da ElevenLabs")));
-    m_status = plainLabel(QString(), Theme::inkDim, Theme::text(12), true);
-    layout->addWidget(m_status);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_key, 1, Qt::AlignVCenter);
-    m_save = new QPushButton(saveKeyTitle(false));
-    QuietButtonStyle::apply(m_save);
-    row->addWidget(m_save, 0, Qt::AlignVCenter);
-    layout->addLayout(row);
-
-    m_remove = new PressButton(QStringLiteral("Remover chave do serviço"), Theme::text(12), Theme::failure);
-    layout->addWidget(m_remove, 0, Qt::AlignLeft);
-    m_error = plainLabel(QString(), Theme::failure, Theme::text(12), true);
-    layout->addWidget(m_error);
-    auto* footnote = plainLabel(keyFootnote(), Theme::inkDim, Theme::text(11.5), true);
-    layout->addWidget(footnote);
-
-    connect(m_key, &QLineEdit::textChanged, this, &ElevenLabsSettings::sync);
-    // Return in the key field saves the key, as its own button does.
-    connect(m_key, &QLineEdit::returnPressed, this, &ElevenLabsSettings::save);
-    connect(m_save, &QPushButton::clicked, this, &ElevenLabsSettings::save);
-    connect(m_remove, &PressButton::clicked, this, [this] {
-        holdFocus(m_remove);
-        removeKey();
-    });
-    connect(&m_model, &AppModel::elevenLabsChanged, this, &ElevenLabsSettings::sync);
-    connect(&m_model, &AppModel::actionErrorChanged, this, &ElevenLabsSettings::sync);
-    sync();
-}
-
-void ElevenLabsSettings::sync()
-{
-    const std::optional<ProviderStatus>& status = m_model.elevenLabs();
-    m_status->setText(keyStatus(status));
-    setTextColour(m_status, keyConfigured(status) ? Theme::success : Theme::inkDim);
-    m_key->setPlaceholderText(keyPrompt(status));
-    m_save->setText(saveKeyTitle(m_saving));
-    m_save->setEnabled(canSaveKey(m_key->text(), m_saving));
-    m_remove->setVisible(canRemoveKey(status));
-    const std::optional<QString>& error = m_model.actionError();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-}
-
-void ElevenLabsSettings::save()
-{
-    if (!m_save->isEnabled())
-        return;
-    holdFocus(m_save);
-    m_saving = true;
-    sync();
-    storeKey(m_key->text());
-}
-
-QCoro::Task<void> ElevenLabsSettings::storeKey(QString key)
-{
-    QPointer<ElevenLabsSettings> self(this);
-    bool accepted = false;
-    try {
-        accepted = co_await m_model.setElevenLabsKey(std::move(key));
-    } catch (const std::exception&) {
-        logFailure(QStringLiteral("a chave da ElevenLabs não foi salva"));
-    }
-    if (ElevenLabsSettings* view = self.data()) {
-        if (accepted)
-            view->m_key->clear();
-        view->m_saving = false;
-        view->sync();
-        releaseFocus(view->m_save, view->m_key);
-    }
-}
-
-QCoro::Task<void> ElevenLabsSettings::removeKey()
-{
-    QPointer<ElevenLabsSettings> self(this);
-    try {
-        co_await m_model.clearElevenLabsKey();
-    } catch (const std::exception&) {
-        logFailure(QStringLiteral("a chave da ElevenLabs não foi removida"));
-    }
-    // The key gone, its button goes too: the field takes a new one.
-    if (ElevenLabsSettings* view = self.data())
-        releaseFocus(view->m_remove, view->m_key);
 }
 
 } // namespace Zozodadi
