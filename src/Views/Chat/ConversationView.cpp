@@ -257,15 +257,11 @@ void ConversationView::followSession()
 
 void ConversationView::scheduleSync()
 {
-    if (m_syncScheduled)
-        return;
-    m_syncScheduled = true;
-    QMetaObject::invokeMethod(this, &ConversationView::sync, Qt::QueuedConnection);
+    m_sync.request();
 }
 
 void ConversationView::sync()
 {
-    m_syncScheduled = false;
     const std::shared_ptr<NotebookSession> session = m_model.session();
     const QList<Message> messages = session ? session->messages() : QList<Message>();
     const bool sending = session && session->sending();

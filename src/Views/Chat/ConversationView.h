@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Contracts/Conversation.h"
+#include "Views/Shared/OncePerTurn.h"
 #include "Views/Shared/ViewEnvironment.h"
 
 #include <QWidget>
@@ -65,7 +66,7 @@ private:
     MessageList* m_list;
     Composer* m_composer;
     QPropertyAnimation* m_scrolling;
-    bool m_syncScheduled = false;
+    OncePerTurn m_sync { this, [this] { sync(); } };
     // The number of messages last shown, and of which conversation; none
     // before the first showing.
     std::optional<qsizetype> m_shownCount;

@@ -314,16 +314,7 @@ void MessageRow::makeNearChips()
     // turn: a rescale or a long scroll makes its drawn chips first (those
     // near are drawn as they would look meanwhile).
     makeChips(Reach::sight);
-    if (m_nearChipsDue)
-        return;
-    m_nearChipsDue = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_nearChipsDue = false;
-            makeChips(Reach::near);
-        },
-        Qt::QueuedConnection);
+    m_nearChips.request();
 }
 
 void MessageRow::makeChips(Reach reach)

@@ -2,6 +2,7 @@
 
 #include "Models/Contracts/Conversation.h"
 #include "Views/Chat/CitationChip.h"
+#include "Views/Shared/OncePerTurn.h"
 #include "Views/Shared/TextBlock.h"
 
 #include <QList>
@@ -141,8 +142,8 @@ private:
     QList<QRect> m_chipPlaces;
     QList<CitationChip*> m_madeChips;
     std::optional<QRect> m_shownArea;
-    // The chips near sight are to be made on the next turn.
-    bool m_nearChipsDue = false;
+    // The chips near sight are made on the next turn.
+    OncePerTurn m_nearChips { this, [this] { makeChips(Reach::near); } };
     // The texts are to take the look of the measure where the row is placed
     // next.
     bool m_lookDue = false;

@@ -138,15 +138,11 @@ bool VisibleAreaWatch::eventFilter(QObject*, QEvent* event)
 
 void VisibleAreaWatch::schedule()
 {
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &VisibleAreaWatch::check, Qt::QueuedConnection);
+    m_check.request();
 }
 
 void VisibleAreaWatch::check()
 {
-    m_scheduled = false;
     const bool now = onScreen(m_widget);
     if (now == m_onScreen)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Shared/OncePerTurn.h"
+
 #include <QEvent>
 #include <QList>
 #include <QObject>
@@ -52,7 +54,7 @@ private:
     QWidget* m_widget;
     QList<QPointer<QWidget>> m_ancestors;
     bool m_onScreen = false;
-    bool m_scheduled = false;
+    OncePerTurn m_check { this, [this] { check(); } };
 };
 
 } // namespace Zozodadi

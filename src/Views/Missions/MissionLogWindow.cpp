@@ -196,15 +196,11 @@ void MissionLogWindow::declare(const ViewEnvironment& environment)
 
 void MissionLogWindow::scheduleRefresh()
 {
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, &MissionLogWindow::refresh, Qt::QueuedConnection);
+    m_refresh.request();
 }
 
 void MissionLogWindow::refresh()
 {
-    m_refreshScheduled = false;
     const std::shared_ptr<NotebookSession>& session = m_model.session();
     if (!session || !session->mission()) {
         m_runPage->hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Shared/OncePerTurn.h"
+
 #include <QMetaObject>
 #include <QSize>
 #include <QString>
@@ -66,7 +68,7 @@ private:
     QWidget* m_runPage;
     Header* m_header;
     MissionLogList* m_list;
-    bool m_refreshScheduled = false;
+    OncePerTurn m_refresh { this, [this] { refresh(); } };
     bool m_showingRun = false;
     qsizetype m_stepCount = 0;
 };

@@ -185,15 +185,11 @@ QWidget* RootView::focusLanding() const
 
 void RootView::settleFocusLater()
 {
-    if (m_settleQueued)
-        return;
-    m_settleQueued = true;
-    QMetaObject::invokeMethod(this, &RootView::settleFocus, Qt::QueuedConnection);
+    m_settle.request();
 }
 
 void RootView::settleFocus()
 {
-    m_settleQueued = false;
     // An inactive window lands its focus when it becomes active again.
     if (!isActiveWindow())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Setup/NewProductionSheet.h"
+#include "Views/Shared/OncePerTurn.h"
 #include "Views/Shared/ReporterTab.h"
 #include "Views/Shared/ViewEnvironment.h"
 
@@ -145,7 +146,7 @@ private:
     // change meanwhile is the old or new notebook's, not the user's.
     bool m_notebookChanging = false;
     qreal m_lookScale = 0;
-    bool m_settleQueued = false;
+    OncePerTurn m_settle { this, [this] { settleFocus(); } };
     bool m_wasActive = false;
 };
 
