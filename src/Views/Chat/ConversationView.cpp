@@ -6,11 +6,11 @@
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/MessageList.h"
 #include "Views/Chat/SessionLookups.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/ReporterTab.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Styles/DesignScaleWatch.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/QuietButtonStyle.h"
 #include "Views/Styles/ReporterButtonStyle.h"
@@ -193,7 +193,7 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     , m_composer(new Composer(environment.model, environment.icons, this))
     , m_scrolling(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
-    FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::sources));
+    FocusLanding::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::sources));
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, Theme::ink);
     setPalette(colours);

@@ -7,10 +7,10 @@
 #include "Views/Shared/EmptyState.h"
 #include "Views/Shared/EqualDigits.h"
 #include "Views/Shared/EqualDigitsLine.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewEnvironment.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 
 #include <QFontMetricsF>
@@ -146,7 +146,7 @@ MissionLogWindow::MissionLogWindow(const ViewEnvironment& environment, QWidget* 
     AppWindows::exposeAsWindow(this);
     setWindowTitle(QStringLiteral("Missão"));
     // The log is the window's one stop of the keyboard.
-    FocusEdge::markArea(m_list, logName);
+    FocusLanding::markArea(m_list, logName);
     // The window closes as the settings window does.
     for (const QKeySequence& key : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) })
         connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);

@@ -9,11 +9,11 @@
 #include "Views/Pages/ActionsButton.h"
 #include "Views/Pages/DeckSlideCard.h"
 #include "Views/Pages/FlowSheet.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/ReporterTab.h"
 #include "Views/Shared/TextBlock.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/QuietButtonStyle.h"
@@ -71,7 +71,7 @@ DeckProductionView::DeckProductionView(const ViewEnvironment& environment, Produ
     const qreal s = designScale(this);
     m_column = LazyColumn::inScrollArea(this, s);
     m_scroll = m_column->area();
-    FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
+    FocusLanding::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
     m_column->setSpacing(qRound(spacing * s));
     m_column->setInsets(
         QMargins(qRound(insetX * s), qRound(insetTop * s), qRound(insetX * s), qRound(insetBottom * s)));

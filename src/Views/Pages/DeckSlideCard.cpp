@@ -4,9 +4,9 @@
 #include "Views/Pages/DeckColumnView.h"
 #include "Views/Pages/DisclosureGroup.h"
 #include "Views/Shared/FlowLayout.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PaneLabels.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ScrollBarLook.h"
 
 #include <QHBoxLayout>
@@ -47,7 +47,7 @@ public:
         : QScrollArea(parent)
         , m_text(text)
     {
-        FocusEdge::markArea(this, name);
+        FocusLanding::markArea(this, name);
         // The pane's own slim bar, as its lists and texts have.
         applyScrollBarLook(horizontalScrollBar(), scale);
         setFocusPolicy(Qt::NoFocus);

@@ -11,12 +11,12 @@
 #include "Views/Pages/DisclosureGroup.h"
 #include "Views/Pages/FlowSheet.h"
 #include "Views/Pages/TurnRow.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/ReporterTab.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/DesignScaleWatch.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ScrollBarLook.h"
 
@@ -181,7 +181,7 @@ void ProductionView::buildScript()
 {
     m_column = LazyColumn::inScrollArea(this, m_scale);
     m_scroll = m_column->area();
-    FocusEdge::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
+    FocusLanding::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::script));
     m_content = m_scroll;
     fillScript();
 }

@@ -4,6 +4,7 @@
 #include "Models/NotebookSession.h"
 #include "Views/Pages/PassageRow.h"
 #include "Views/Shared/EmptyState.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/ReporterTab.h"
@@ -11,7 +12,6 @@
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/DesignScaleWatch.h"
 #include "Views/Styles/FocusEdge.h"
-#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/QuietButtonStyle.h"
 #include "Views/Styles/ReporterButtonStyle.h"
@@ -346,7 +346,7 @@ void SourceDetailView::rebuild()
     case State::ready: {
         m_passages = LazyColumn::inScrollArea(this, s);
         QScrollArea* area = m_passages->area();
-        FocusEdge::markArea(area, ReporterTabs::rawValue(ReporterTab::sources));
+        FocusLanding::markArea(area, ReporterTabs::rawValue(ReporterTab::sources));
         m_content = area;
         column->addWidget(area, 1);
         fillPassages();

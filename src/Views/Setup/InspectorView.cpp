@@ -9,8 +9,8 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/ServiceProbe.h"
 #include "Views/Setup/TabOrder.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SectionLabel.h"
-#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     m_scroll->viewport()->setAutoFillBackground(false);
     // A stop of its own, as the paper's pages are, from which the keys
     // scroll what takes no focus (the service test's steps, say).
-    FocusEdge::markArea(m_scroll, QStringLiteral("Nova produção"));
+    FocusLanding::markArea(m_scroll, QStringLiteral("Nova produção"));
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget;

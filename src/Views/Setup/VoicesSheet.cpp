@@ -7,6 +7,7 @@
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/TabOrder.h"
 #include "Views/Shared/EmptyState.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Styles/AccentButtonStyle.h"
 #include "Views/Styles/FocusEdge.h"
@@ -117,7 +118,7 @@ QWidget* VoicesSheet::makeSide()
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setFocusPolicy(Qt::StrongFocus);
     // The warm edge round the list while the keys are on it.
-    FocusEdge::markArea(m_list, QStringLiteral("Vozes"));
+    FocusLanding::markArea(m_list, QStringLiteral("Vozes"));
     // The panel's colour shows through; a selected row is a soft rounded
     // band of the ink; the row the keys are on, not selected yet, a band of
     // the focus edge's amber.

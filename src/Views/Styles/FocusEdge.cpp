@@ -1,6 +1,5 @@
 #include "Views/Styles/FocusEdge.h"
 
-#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QAbstractButton>
@@ -190,13 +189,6 @@ void paint(QPainter& painter, const QRectF& rect, qreal scale, qreal cornerRadiu
 void paintRound(QPainter& painter, const QRectF& rect, qreal scale, Ground ground)
 {
     stroke(painter, rect, scale, ground, [&](const QRectF& inset, qreal) { painter.drawEllipse(inset); });
-}
-
-void markArea(QAbstractScrollArea* area, const QString& name)
-{
-    area->setAccessibleName(name);
-    FocusLanding::mark(area);
-    showOn(area);
 }
 
 void showOn(QAbstractScrollArea* area)

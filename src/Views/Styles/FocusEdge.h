@@ -53,12 +53,6 @@ void paint(
 // The same edge round the ellipse inscribed in `rect`.
 void paintRound(QPainter& painter, const QRectF& rect, qreal scale, Ground ground = Ground::plain);
 
-// Makes `area` (a page of the paper, a stop of the keyboard) show the edge
-// round its visible part while it holds the focus, over what it shows, and
-// names it `name` for a screen reader; the focus lands on it when its page
-// comes forward (FocusLanding).
-void markArea(QAbstractScrollArea* area, const QString& name);
-
 // Makes `area` show the edge round its visible part while it holds the
 // focus, over what it shows.
 void showOn(QAbstractScrollArea* area);

@@ -5,11 +5,10 @@
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Pages/NotebookView.h"
 #include "Views/Pages/ProductionView.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/DesignScaleWatch.h"
-#include "Views/Styles/FocusEdge.h"
-#include "Views/Styles/FocusLanding.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ScrollBarLook.h"
 #include "Views/Window/AddLinkSheet.h"
@@ -169,7 +168,7 @@ void PaperPages::buildLists()
     m_listsColumn->addStretch(1);
     m_listsArea = scrolled(content);
     // A stop of the keyboard: a screen reader names it after its page.
-    FocusEdge::markArea(m_listsArea, ReporterTabs::rawValue(ReporterTab::sources));
+    FocusLanding::markArea(m_listsArea, ReporterTabs::rawValue(ReporterTab::sources));
     m_stack->addWidget(m_listsArea);
     scaleLists();
 }
@@ -217,7 +216,7 @@ void PaperPages::buildProductions()
     m_productionsColumn->addWidget(m_missionPanel);
     m_productionsColumn->addStretch(1);
     m_productionsArea = scrolled(content);
-    FocusEdge::markArea(m_productionsArea, ReporterTabs::rawValue(ReporterTab::productions));
+    FocusLanding::markArea(m_productionsArea, ReporterTabs::rawValue(ReporterTab::productions));
     m_stack->addWidget(m_productionsArea);
     scaleProductions();
     syncTexts();

@@ -1,5 +1,7 @@
 #pragma once
 
+class QAbstractScrollArea;
+class QString;
 class QWidget;
 
 namespace Zozodadi {
@@ -19,6 +21,11 @@ void mark(QWidget* stop);
 // what it is: in its constructor.
 void markHeading(QWidget* heading);
 bool isMarked(const QWidget* stop);
+// Marks `area` (a page of the paper, a stop of the keyboard) as where the
+// focus lands in its page, names it `name` for a screen reader, and has it
+// show the focus edge round its visible part while it holds the focus, over
+// what it shows.
+void markArea(QAbstractScrollArea* area, const QString& name);
 
 // Where the focus lands in `page`, among the page itself and the stops in
 // it that can take the focus now: its heading, else the page when it is a

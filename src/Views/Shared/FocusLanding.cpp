@@ -1,5 +1,8 @@
-#include "Views/Styles/FocusLanding.h"
+#include "Views/Shared/FocusLanding.h"
 
+#include "Views/Styles/FocusEdge.h"
+
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -45,6 +48,13 @@ void markHeading(QWidget* heading)
 bool isMarked(const QWidget* stop)
 {
     return stop && stop->property(landingProperty).toBool();
+}
+
+void markArea(QAbstractScrollArea* area, const QString& name)
+{
+    area->setAccessibleName(name);
+    mark(area);
+    FocusEdge::showOn(area);
 }
 
 QWidget* in(QWidget* page)
