@@ -98,6 +98,11 @@ private Q_SLOTS:
 
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Off the session bus: a sound server there takes a name only one
+        // may hold, and a second copy of this test beside it would stop.
+        QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+        serverEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        server.setProcessEnvironment(serverEnvironment);
         server.start(QStringLiteral("pulseaudio"),
             { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                 QStringLiteral("--system=false"), QStringLiteral("--load=module-null-sink sink_name=null"),
