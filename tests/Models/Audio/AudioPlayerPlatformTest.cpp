@@ -96,22 +96,24 @@ private Q_SLOTS:
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
 
-        // The server outlives this program's own end and goes by itself once
-        // idle: stopped under a connected player, it left Qt's sound-server
-        // connection to be torn down at exit against a dead server, which
-        // hung or aborted the program there. It stays off the session bus,
-        // where it would take a name only one server may hold and a second
-        // copy of this test beside it would stop.
         QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Off the session bus: a sound server there takes a name only one
+        // may hold, and a second copy of this test beside it would stop.
         QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
         serverEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         server.setProcessEnvironment(serverEnvironment);
-        server.setProgram(QStringLiteral("pulseaudio"));
-        server.setArguments({ QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-            QStringLiteral("--exit-idle-time=3"), QStringLiteral("--system=false"),
-            QStringLiteral("--load=module-null-sink sink_name=null"),
-            QStringLiteral("--load=module-native-protocol-unix socket=") + socket });
-        QVERIFY2(server.startDetached(), "pulseaudio (package pulseaudio) could not be started");
+        server.start(QStringLiteral("pulseaudio"),
+            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--system=false"), QStringLiteral("--load=module-null-sink sink_name=null"),
+                QStringLiteral("--load=module-native-protocol-unix socket=") + socket });
+        const auto stop = qScopeGuard([&server] {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+            server.waitForFinished();
+        });
+        QVERIFY2(server.waitForStarted(), "pulseaudio (package pulseaudio) could not be started");
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(socket), "the sound server never listened", 30000);
         player.play();
         QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
