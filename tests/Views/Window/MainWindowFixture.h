@@ -4,12 +4,16 @@
 // connected to it, and the root view shown as a window of a given size.
 #include "Look/BundledFonts.h"
 #include "Look/ReporterAssets.h"
+#include "Testing/TestMedia.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Window/RootView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace MainWindowFixture {
@@ -33,6 +37,23 @@ inline ProductionDetail detailOf(const Production& listed)
     made.format = listed.format;
     made.variant = listed.variant;
     return made;
+}
+
+// What the window tests set up once: the bundled fonts, Brazilian Portuguese
+// as the default locale, and a 12 s audio piece in `media` for the service
+// to send, read into `audio`. False when the audio could not be made.
+inline bool setUpWindowTests(const QTemporaryDir& media, QByteArray& audio)
+{
+    BundledFonts::registerFonts();
+    QLocale::setDefault(QLocale(u"pt_BR"_s));
+    const QString path = media.filePath(u"p-1.m4a"_s);
+    if (!TestMedia::makeAac(path, 12, 0.5))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    audio = file.readAll();
+    return true;
 }
 
 struct Window : ViewsFixture {

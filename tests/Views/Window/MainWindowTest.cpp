@@ -84,13 +84,7 @@ class MainWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        BundledFonts::registerFonts();
-        QLocale::setDefault(QLocale(u"pt_BR"_s));
-        const QString path = m_media.filePath(u"p-1.m4a"_s);
-        QVERIFY2(TestMedia::makeAac(path, 12, 0.5), "the ffmpeg program could not make the test audio");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_audio = file.readAll();
+        QVERIFY2(setUpWindowTests(m_media, m_audio), "the ffmpeg program could not make the test audio");
     }
 
     void theWholeWindow()
