@@ -1,6 +1,7 @@
 #include "App/ZozodadiApp.h"
+#include "Libraries/ProcessEnd.h"
 
 int main(int argc, char** argv)
 {
-    return Zozodadi::ZozodadiApp::run(argc, argv);
+    Zozodadi::endProcess(Zozodadi::ZozodadiApp::run(argc, argv));
 }

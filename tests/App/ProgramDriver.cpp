@@ -14,6 +14,7 @@
 #include "App/AppMenus.h"
 #include "App/MainWindow.h"
 #include "App/ZozodadiApp.h"
+#include "Libraries/ProcessEnd.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -236,7 +237,8 @@ void startDriving()
 
 Q_COREAPP_STARTUP_FUNCTION(startDriving)
 
+// Ends as the program's own main does.
 int main(int argc, char** argv)
 {
-    return ZozodadiApp::run(argc, argv);
+    endProcess(ZozodadiApp::run(argc, argv));
 }

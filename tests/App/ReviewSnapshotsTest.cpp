@@ -2,6 +2,7 @@
 
 #include "Look/ReporterReview.h"
 #include "Models/Audio/AudioPlayer.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Shared/ViewFixture.h"
 
@@ -68,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ReviewSnapshotsTest)
+ZOZODADI_SOUND_TEST_MAIN(ReviewSnapshotsTest)
 #include "ReviewSnapshotsTest.moc"

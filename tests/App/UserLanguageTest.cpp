@@ -6,6 +6,7 @@
 // must be Portuguese all the same (tests/App/CMakeLists.txt).
 
 #include "App/ZozodadiApp.h"
+#include "Libraries/ProcessEnd.h"
 #include "Models/NotebookFiles.h"
 #include "Views/Shared/DialogFilePanels.h"
 #include "Views/Window/ConversationsSection.h"
@@ -232,11 +233,16 @@ int main(int argc, char** argv)
 {
     for (int i = 0; i < argc; ++i)
         testArguments << QString::fromLocal8Bit(argv[i]);
-    QTemporaryDir sample;
-    QByteArray folder = QFile::encodeName(sample.path());
-    char flag[] = "--preview-reporter";
-    std::array<char*, 4> arguments { argv[0], flag, folder.data(), nullptr };
-    return Zozodadi::ZozodadiApp::run(3, arguments.data());
+    int status = 0;
+    {
+        QTemporaryDir sample;
+        QByteArray folder = QFile::encodeName(sample.path());
+        char flag[] = "--preview-reporter";
+        std::array<char*, 4> arguments { argv[0], flag, folder.data(), nullptr };
+        status = Zozodadi::ZozodadiApp::run(3, arguments.data());
+    }
+    // As the program's own main ends.
+    Zozodadi::endProcess(status);
 }
 
 #include "UserLanguageTest.moc"

@@ -1,5 +1,6 @@
 #include "Models/Audio/AudioPlayer.h"
 #include "Models/Audio/MediaPlatformPlayer.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/SelfRun.h"
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Zozodadi::Testing::runTask;
@@ -87,14 +89,16 @@ private Q_SLOTS:
         const QString socket = qEnvironmentVariable(serverLater) + QStringLiteral("/som");
         QTemporaryDir folder;
         QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_4.m4a")), 3, 0.5));
-        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        // Let go of before the server stops (below): a sound output whose
+        // server went away under it can hang Qt's audio as it is deleted.
+        std::optional<AudioPlayer> player(std::in_place, folder.path(), MediaPlatformPlayer::factory());
         ProductionDetail detail;
         detail.id = QStringLiteral("prod_4");
-        runTask(player.load(detail));
-        QVERIFY2(player.ready(), qPrintable(player.error()));
-        player.play();
-        QVERIFY(!player.isPlaying());
-        QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+        runTask(player->load(detail));
+        QVERIFY2(player->ready(), qPrintable(player->error()));
+        player->play();
+        QVERIFY(!player->isPlaying());
+        QCOMPARE(player->error(), QStringLiteral("Não foi possível iniciar a reprodução."));
 
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -107,7 +111,8 @@ private Q_SLOTS:
             { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                 QStringLiteral("--system=false"), QStringLiteral("--load=module-null-sink sink_name=null"),
                 QStringLiteral("--load=module-native-protocol-unix socket=") + socket });
-        const auto stop = qScopeGuard([&server] {
+        const auto stop = qScopeGuard([&server, &player] {
+            player.reset();
             server.terminate();
             if (!server.waitForFinished(10000))
                 server.kill();
@@ -115,9 +120,9 @@ private Q_SLOTS:
         });
         QVERIFY2(server.waitForStarted(), "pulseaudio (package pulseaudio) could not be started");
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(socket), "the sound server never listened", 30000);
-        player.play();
-        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
-            qPrintable(u"playing %1 at %2: %3"_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error())),
+        player->play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player->isPlaying() && player->transportTime() > 0.3,
+            qPrintable(u"playing %1 at %2: %3"_s.arg(player->isPlaying()).arg(player->transportTime()).arg(player->error())),
             30000);
     }
 
@@ -188,5 +193,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AudioPlayerPlatformTest)
+ZOZODADI_SOUND_TEST_GUILESS_MAIN(AudioPlayerPlatformTest)
 #include "AudioPlayerPlatformTest.moc"

@@ -1,5 +1,6 @@
 #include "Models/Audio/MediaModule.h"
 #include "Models/Audio/MediaPlatformPlayer.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 
 #include <QDir>
@@ -111,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MediaModuleTest)
+ZOZODADI_SOUND_TEST_GUILESS_MAIN(MediaModuleTest)
 #include "MediaModuleTest.moc"

@@ -1,5 +1,6 @@
 #include "Look/BundledFonts.h"
 #include "Models/Audio/MediaPlatformPlayer.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TaskRunner.h"
 #include "Text/Clock.h"
 #include "Views/Deck/DeckTesting.h"
@@ -124,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ReporterDeckPlaybackTest)
+ZOZODADI_SOUND_TEST_MAIN(ReporterDeckPlaybackTest)
 #include "ReporterDeckPlaybackTest.moc"

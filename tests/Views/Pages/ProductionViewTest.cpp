@@ -1,4 +1,5 @@
 #include "Models/Audio/AudioPlayer.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/ConversationView.h"
@@ -501,5 +502,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ProductionViewTest)
+ZOZODADI_SOUND_TEST_MAIN(ProductionViewTest)
 #include "ProductionViewTest.moc"

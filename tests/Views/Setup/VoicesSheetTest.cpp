@@ -2,6 +2,7 @@
 
 #include "Models/AccountVoiceSearch.h"
 #include "Models/VoicePreview.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Setup/AccountVoicePicker.h"
 #include "Views/Setup/GrowingTextField.h"
@@ -802,5 +803,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(VoicesSheetTest)
+ZOZODADI_SOUND_TEST_MAIN(VoicesSheetTest)
 #include "VoicesSheetTest.moc"

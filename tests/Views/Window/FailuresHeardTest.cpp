@@ -6,6 +6,7 @@
 
 #include "DazizivUpdater/AppUpdater.h"
 #include "Testing/AccessibilityEvents.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/PrivacyBanner.h"
@@ -263,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FailuresHeardTest)
+ZOZODADI_SOUND_TEST_MAIN(FailuresHeardTest)
 #include "FailuresHeardTest.moc"

@@ -1,5 +1,6 @@
 #include "DazizivUpdater/AppUpdater.h"
 #include "Testing/AccessibilityEvents.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Text/Clock.h"
 #include "Views/Deck/DeckAccessibility.h"
@@ -1222,5 +1223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(KeyboardAccessTest)
+ZOZODADI_SOUND_TEST_MAIN(KeyboardAccessTest)
 #include "KeyboardAccessTest.moc"

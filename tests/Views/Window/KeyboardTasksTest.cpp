@@ -6,6 +6,7 @@
 // descriptions that follow what they describe.
 
 #include "Testing/AccessibilityEvents.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Deck/ReporterPlayerBar.h"
 #include "Views/Deck/ReporterSlider.h"
@@ -416,5 +417,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(KeyboardTasksTest)
+ZOZODADI_SOUND_TEST_MAIN(KeyboardTasksTest)
 #include "KeyboardTasksTest.moc"

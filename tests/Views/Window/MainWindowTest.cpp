@@ -1,4 +1,5 @@
 #include "Testing/TestMedia.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Deck/ReporterCounter.h"
@@ -362,5 +363,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+ZOZODADI_SOUND_TEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"

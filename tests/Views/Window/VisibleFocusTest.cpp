@@ -1,4 +1,5 @@
 #include "DazizivUpdater/AppUpdater.h"
+#include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Missions/MissionLogList.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -320,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(VisibleFocusTest)
+ZOZODADI_SOUND_TEST_MAIN(VisibleFocusTest)
 #include "VisibleFocusTest.moc"

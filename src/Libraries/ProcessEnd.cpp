@@ -1,0 +1,14 @@
+#include "Libraries/ProcessEnd.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace Zozodadi {
+
+void endProcess(int status)
+{
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+} // namespace Zozodadi
