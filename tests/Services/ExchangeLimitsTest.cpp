@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <malloc.h>
 #include <ctime>
 
 using namespace Zozodadi::Testing;
@@ -248,22 +249,30 @@ private Q_SLOTS:
                 QCOMPARE(error.status(), status);
         }
         QTRY_VERIFY2_WITH_TIMEOUT(sent >= 0, "the client never hung up", 10000);
-        const std::optional<Memory> after = memory();
-        QVERIFY(after);
+        // What the transfer held is given back within a moment: the fake's
+        // socket goes on its own thread's next turn, and the allocator keeps
+        // freed pages until it is asked to return them.
+        const qint64 slack = 16 * 1024 * 1024;
+        std::optional<Memory> after;
+        const auto settled = [&] {
+            malloc_trim(0);
+            after = memory();
+            return after && after->resident - before->resident <= slack;
+        };
+        const auto mb = [](qint64 bytes) { return QString::number(bytes / 1024.0 / 1024.0, 'f', 1); };
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(),
+            qPrintable(after ? QStringLiteral("%1 MB still held").arg(mb(after->resident - before->resident))
+                             : QStringLiteral("/proc/self/status unread")),
+            10000);
 
         // The service's sending went on only while the connection's buffers
         // on both ends, the client's read buffer and the fake's own unsent
         // megabyte took in what was on its way.
         const qint64 onTheWay = *buffers + 4 * 1024 * 1024;
-        // What else the process may hold for a moment: Qt's read buffer and
-        // the pieces on their way to it.
-        const qint64 slack = 16 * 1024 * 1024;
-        const auto mb = [](qint64 bytes) { return QString::number(bytes / 1024.0 / 1024.0, 'f', 1); };
         qInfo("%s MB sent; resident %s MB before, %s MB at the peak, %s MB after", qPrintable(mb(sent)),
               qPrintable(mb(before->resident)), qPrintable(mb(after->peak)), qPrintable(mb(after->resident)));
         QVERIFY2(sent <= cap + onTheWay, qPrintable(mb(sent)));
         QVERIFY2(after->peak - before->resident <= cap + 2 * slack, qPrintable(mb(after->peak - before->resident)));
-        QVERIFY2(after->resident - before->resident <= slack, qPrintable(mb(after->resident - before->resident)));
     }
 
     // Every ordinary request has a total time limit besides its silence

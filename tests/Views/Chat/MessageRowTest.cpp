@@ -211,14 +211,24 @@ private Q_SLOTS:
         QCOMPARE(shown->measure().heightForWidth(shown->width()), qCeil(twin->size().height()));
         // The row hears of the text's new height on its next turn.
         QTRY_VERIFY(row->heightForWidth(700) != estimated);
-        // As the list does when the row's height changes.
-        row->setGeometry(0, 0, 700, row->heightForWidth(700));
+        // As the list does whenever the row's height changes, until it no
+        // longer does: chips made as the row takes its new place tell their
+        // own sizes on the next turn (on a busy machine, after this one).
+        const auto lastChipBottom = [row] {
+            return row->chips().last()->mapTo(row, QPoint(0, row->chips().last()->height() - 1)).y();
+        };
+        const auto settled = [&] {
+            if (row->height() != row->heightForWidth(700))
+                row->setGeometry(0, 0, 700, row->heightForWidth(700));
+            return lastChipBottom() == row->height() - 1;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(),
+            qPrintable(u"last chip's bottom at %1 in a row %2 tall"_s.arg(lastChipBottom()).arg(row->height())), 10'000);
         QCOMPARE(shown->height(), shown->measure().heightForWidth(shown->width()));
         const QRect textArea = shown->geometry();
         const int firstChip = row->chips().first()->mapTo(row, QPoint(0, 0)).y();
         QVERIFY(firstChip > textArea.bottom());
         QVERIFY(firstChip - textArea.bottom() < 20);
-        QCOMPARE(row->chips().last()->mapTo(row, QPoint(0, row->chips().last()->height() - 1)).y(), row->height() - 1);
 
         QTextCursor last(shown->document());
         last.setPosition(shown->document()->find(u"derradeira"_s).selectionStart() + 2);
