@@ -339,7 +339,18 @@ private Q_SLOTS:
     void largeAnswersKeepTheEventLoopTurning()
     {
         const QList<Source> sources = manySources(290000);
-        const QByteArray json = ContractCoding::encoder().encode(sources);
+        // Written a record at a time: the whole list as one JSON document
+        // would take several times its size in memory, and many copies of
+        // this test run at once on a busy machine.
+        QByteArray json;
+        json.reserve(110'000'000);
+        json += '[';
+        for (const Source& source : sources) {
+            if (json.size() > 1)
+                json += ',';
+            json += ContractCoding::encoder().encode(source);
+        }
+        json += ']';
         QVERIFY2(json.size() > 100'000'000 && json.size() < AnswerLimits::list, qPrintable(QString::number(json.size())));
         FakeServiceThread served;
         served.on([&](FakeService& service) {
