@@ -15,8 +15,8 @@
 #include <QThread>
 
 #include <atomic>
-#include <malloc.h>
 #include <ctime>
+#include <malloc.h>
 
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
@@ -78,13 +78,6 @@ std::optional<qint64> connectionBufferBytes()
             return std::nullopt;
     }
     return total;
-}
-
-qint64 threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 // A piece of an answer that never ends: notebooks, over and over.
@@ -360,7 +353,7 @@ private Q_SLOTS:
                                    std::make_shared<QNetworkAccessManager>());
 
         StallWatch stalls;
-        const qint64 cpuBefore = threadCpuMs();
+        const qint64 cpuBefore = StallWatch::threadMs();
         QThread* resumedOn = nullptr;
         const auto reading = [&]() -> QCoro::Task<QList<Source>> {
             QList<Source> listed = co_await client.sources(QStringLiteral("nb-1"));
@@ -369,7 +362,7 @@ private Q_SLOTS:
         };
         const QList<Source> read = runTask(reading(), 60000);
         const qint64 longest = stalls.longest();
-        const qint64 cpu = threadCpuMs() - cpuBefore;
+        const qint64 cpu = StallWatch::threadMs() - cpuBefore;
         QCOMPARE(read.size(), sources.size());
         QCOMPARE(read, sources);
         // Read elsewhere, handed over here.

@@ -1,10 +1,10 @@
 #include "Services/LocalArchive.h"
 
 #include "Services/AnswerLimits.h"
+#include "Testing/StallWatch.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,10 +298,12 @@ private Q_SLOTS:
         writeFile(path, ContractCoding::encoder().encode(QList<Notebook> { huge }));
         QVERIFY(QFileInfo(path).size() > 20 * 1000 * 1000);
 
-        QElapsedTimer clock;
-        clock.start();
+        // The reading's own time on the processor: on a busy machine the
+        // clock also runs while others have it.
+        const qint64 before = StallWatch::threadMs();
         const QList<Notebook> read = archive.loadNotebooks();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 spent = StallWatch::threadMs() - before;
+        QVERIFY2(spent < 1000, qPrintable(QString::number(spent)));
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.first().title, huge.title.left(ContractCoding::maximumTextLength - 1) + QStringLiteral("…"));
         archive.saveNotebooks(read);

@@ -33,7 +33,8 @@ public:
         return m_longest;
     }
 
-private:
+    // The processor time this thread has spent, in milliseconds: what a
+    // test times of its own work, whatever else the machine is busy with.
     static qint64 threadMs()
     {
         timespec now {};
@@ -41,6 +42,7 @@ private:
         return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
     }
 
+private:
     void note()
     {
         const qint64 now = threadMs();
