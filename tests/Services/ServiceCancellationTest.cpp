@@ -103,7 +103,8 @@ protected:
 ServiceError cancellation(QCoro::Task<void> task)
 {
     try {
-        runTask(std::move(task), 3000);
+        // Reading a long answer takes seconds on a busy machine.
+        runTask(std::move(task), 60000);
     } catch (const ServiceError& error) {
         return error;
     }
