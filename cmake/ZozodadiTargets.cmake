@@ -61,10 +61,17 @@ function(zozodadi_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The sanitizers make a test several times slower: its time limits, and
+  # QtTest's own for each test function (5 minutes), grow with it.
+  set(_sanitized_environment "")
+  if(ZOZODADI_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    set(_sanitized_environment "QTEST_FUNCTION_TIMEOUT=1200000;")
+  endif()
   # The pictures the views keep in the user's cache go to the build tree's.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=ffmpeg;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;${ARG_ENVIRONMENT}")
+    ENVIRONMENT "${_sanitized_environment}QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=ffmpeg;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;${ARG_ENVIRONMENT}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -13,9 +13,11 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   build=${BUILD_DIR:-build-sanitize}
   configure+=(-DZOZODADI_SANITIZE=ON)
   # Leaks are not looked for: the libraries the program loads (fontconfig,
-  # D-Bus, the sound server's client) keep what they made until exit.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allow_user_segv_handler=1}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # D-Bus, the sound server's client) keep what they made until exit. A
+  # fault (SIGSEGV) is left to the program's own crash reporter, whose tests
+  # make one on purpose; any other still ends its test as a crash.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:handle_segv=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt}
 else
   build=${BUILD_DIR:-build}
 fi

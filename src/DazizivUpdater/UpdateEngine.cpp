@@ -231,11 +231,18 @@ QCoro::Task<std::optional<AppcastItem>> UpdateEngine::fetchNewest(bool userIniti
 
     QByteArray feed;
     QByteArray signatureText;
-    bool fetched = co_await transfer(m_network, feedRequestURL(), maxFeedSize, appendTo(feed));
+    // Each transfer is started in a statement of its own, and only its task
+    // awaited: GCC 12 destroys a temporary of a co_await's own expression
+    // once too often when the awaited call takes it by value (the sink).
+    QCoro::Task<bool> feedTransfer = transfer(m_network, feedRequestURL(), maxFeedSize, appendTo(feed));
+    bool fetched = co_await std::move(feedTransfer);
     if (!self)
         co_return std::nullopt;
-    if (fetched)
-        fetched = co_await transfer(m_network, signatureURL, maxFeedSignatureSize, appendTo(signatureText));
+    if (fetched) {
+        QCoro::Task<bool> signatureTransfer
+            = transfer(m_network, signatureURL, maxFeedSignatureSize, appendTo(signatureText));
+        fetched = co_await std::move(signatureTransfer);
+    }
     if (!self)
         co_return std::nullopt;
     if (!fetched) {
@@ -275,8 +282,10 @@ QCoro::Task<void> UpdateEngine::download(AppcastItem item)
         reportError(true, UpdateError::Kind::SaveFailed);
         co_return;
     }
-    const bool received = co_await transfer(m_network, item.url, item.length,
+    // Started apart from its co_await, as in fetchNewest.
+    QCoro::Task<bool> fileTransfer = transfer(m_network, item.url, item.length,
         [partial](const QByteArray& chunk) { return partial->write(chunk) == chunk.size(); });
+    const bool received = co_await std::move(fileTransfer);
     if (!self)
         co_return;
     if (!received || !partial->flush() || partial->size() != item.length) {

@@ -1,5 +1,6 @@
 #include "Models/AppModelFixture.h"
 #include "Models/JobEventScript.h"
+#include "Testing/Figures.h"
 #include "Testing/StallWatch.h"
 
 #include <QJsonDocument>
@@ -222,7 +223,7 @@ private Q_SLOTS:
         qInfo("%lld events in %lld ms, %d announcements, the GUI thread stood still for %lld ms at most", count, took,
             announced, longest);
         QVERIFY2(announced <= most, qPrintable(u"%1 > %2"_s.arg(announced).arg(most)));
-        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+        QVERIFY_FIGURE(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     void anAccountMoveEmptiesTheProbe()

@@ -3,6 +3,7 @@
 #include "Services/ServiceTestSupport.h"
 #include "Testing/FakeService.h"
 #include "Testing/FakeServiceThread.h"
+#include "Testing/Figures.h"
 #include "Testing/StallWatch.h"
 #include "Testing/TaskRunner.h"
 
@@ -253,10 +254,12 @@ private Q_SLOTS:
             return after && after->resident - before->resident <= slack;
         };
         const auto mb = [](qint64 bytes) { return QString::number(bytes / 1024.0 / 1024.0, 'f', 1); };
-        QTRY_VERIFY2_WITH_TIMEOUT(settled(),
+        QTRY_VERIFY2_WITH_TIMEOUT(settled() || !figuresAreTheProgramsOwn,
             qPrintable(after ? QStringLiteral("%1 MB still held").arg(mb(after->resident - before->resident))
                              : QStringLiteral("/proc/self/status unread")),
             10000);
+        QVERIFY(after);
+        QVERIFY_FIGURE(after->resident - before->resident <= slack, qPrintable(mb(after->resident - before->resident)));
 
         // The service's sending went on only while the connection's buffers
         // on both ends, the client's read buffer and the fake's own unsent
@@ -265,7 +268,7 @@ private Q_SLOTS:
         qInfo("%s MB sent; resident %s MB before, %s MB at the peak, %s MB after", qPrintable(mb(sent)),
               qPrintable(mb(before->resident)), qPrintable(mb(after->peak)), qPrintable(mb(after->resident)));
         QVERIFY2(sent <= cap + onTheWay, qPrintable(mb(sent)));
-        QVERIFY2(after->peak - before->resident <= cap + 2 * slack, qPrintable(mb(after->peak - before->resident)));
+        QVERIFY_FIGURE(after->peak - before->resident <= cap + 2 * slack, qPrintable(mb(after->peak - before->resident)));
     }
 
     // Every ordinary request has a total time limit besides its silence
@@ -370,7 +373,7 @@ private Q_SLOTS:
         qInfo("%lld bytes read; the event loop stood still for %lld ms at most, the GUI thread worked %lld ms in "
               "all",
               qint64(json.size()), longest, cpu);
-        QVERIFY2(longest <= 50, qPrintable(QString::number(longest)));
+        QVERIFY_FIGURE(longest <= 50, qPrintable(QString::number(longest)));
     }
 };
 

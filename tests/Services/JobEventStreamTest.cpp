@@ -3,6 +3,7 @@
 
 #include "Services/ServiceTestSupport.h"
 #include "Testing/FakeService.h"
+#include "Testing/Figures.h"
 #include "Testing/TaskRunner.h"
 
 #include <QElapsedTimer>
@@ -595,7 +596,7 @@ private Q_SLOTS:
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->description(), unreachable(QStringLiteral("O serviço enviou um evento grande demais.")));
         QCOMPARE(feed.connections(), 3);
-        QVERIFY2(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth / 1024)));
+        QVERIFY_FIGURE(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth / 1024)));
     }
 
     // Several calls of next() waiting at once are served in the order they

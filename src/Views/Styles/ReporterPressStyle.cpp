@@ -168,8 +168,10 @@ bool ReporterPressStyle::eventFilter(QObject* watched, QEvent* event)
     // A new bounding rectangle repaints the whole parent. Taken while the
     // button is placed on the canvas, before it is drawn, that repaint is the
     // frame about to be drawn anyway; taken in the middle of drawing, it
-    // would be a second frame of the whole face.
-    if (watched == m_button && (event->type() == QEvent::Resize || event->type() == QEvent::ParentChange))
+    // would be a second frame of the whole face. The event's kind first:
+    // the button is watched while it is destroyed too, when it is no longer
+    // a button and its pointer must not be read as one.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::ParentChange) && watched == m_button)
         followScale();
     return QGraphicsEffect::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "Look/BundledFonts.h"
 #include "Models/JobEventScript.h"
+#include "Testing/Figures.h"
 #include "Testing/StallWatch.h"
 #include "Views/Missions/CompactMissionPanel.h"
 #include "Views/Missions/MissionLogList.h"
@@ -466,7 +467,7 @@ private Q_SLOTS:
         // The start, then at most one announcement an interval.
         QVERIFY2(announced <= 3 + took / NotebookSession::missionAnnounceInterval.count(),
             qPrintable(QString::number(announced)));
-        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+        QVERIFY_FIGURE(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     // 720 by 640 at first, never smaller than 560 by 420, and light whatever

@@ -1,4 +1,5 @@
 #include "Models/JobEventScript.h"
+#include "Testing/Figures.h"
 #include "Testing/StallWatch.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Missions/Timeline.h"
@@ -806,7 +807,7 @@ private Q_SLOTS:
         settle(400);
         ReviewGrab::grabOnScreen(f.window.get(), u"inspector-probe-flood"_s);
         qInfo("%lld events in %lld ms; the GUI thread stood still for %lld ms at most", count, took, longest);
-        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+        QVERIFY_FIGURE(longest <= 100, qPrintable(QString::number(longest)));
     }
 
     // In the sheet's own size the service test lies below the fold. Once the

@@ -1,5 +1,6 @@
-#include "Testing/TestMedia.h"
 #include "Testing/EndsLikeTheProgram.h"
+#include "Testing/StallWatch.h"
+#include "Testing/TestMedia.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Deck/ReporterCounter.h"
@@ -20,12 +21,12 @@
 #include "Views/Window/SectionHeader.h"
 #include "Views/Window/SourcesSection.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <ctime>
 
 using namespace MainWindowFixture;
 using ProductionTesting::button;
@@ -42,25 +43,35 @@ QRectF keyFrame(ReporterTab tab)
 template <class W> class FirstPaint : public QObject {
 public:
     FirstPaint()
+        : m_start(StallWatch::threadMs())
     {
-        m_clock.start();
         qApp->installEventFilter(this);
     }
     ~FirstPaint() override { qApp->removeEventFilter(this); }
 
+    // The GUI thread's own time on the processor up to the first paint: on
+    // a busy machine the clock also runs while other programs have it.
     qint64 at = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (at < 0 && event->type() == QEvent::Paint && qobject_cast<W*>(watched))
-            at = m_clock.elapsed();
+            at = StallWatch::threadMs() - m_start;
         return false;
     }
 
 private:
-    QElapsedTimer m_clock;
+    qint64 m_start;
 };
+
+// The processor time of the whole process, every thread's, in milliseconds.
+qint64 processMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 // The visible widget of type W in the window.
 template <class W> W* shown(QWidget* root)
@@ -327,12 +338,13 @@ private Q_SLOTS:
             w.sources << made;
         }
         w.routeNotebook();
-        QElapsedTimer clock;
-        clock.start();
+        // The work of every thread of the process, the fake service's
+        // included, not the clock: other programs share the machine.
+        const qint64 before = processMs();
         w.openRouted();
         RootView& root = w.show();
-        const qint64 opened = clock.elapsed();
-        qInfo("opened in %lld ms", opened);
+        const qint64 opened = processMs() - before;
+        qInfo("opened in %lld ms of processor time", opened);
         QCOMPARE(w.session().sources(), w.sources);
         QCOMPARE(root.paper()->welcomeHeading()->text(), w.book.title);
         QVERIFY2(opened < 5000, qPrintable(QString::number(opened)));
