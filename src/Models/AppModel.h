@@ -263,7 +263,9 @@ Q_SIGNALS:
     // The token store answered at start; awaitsToken() is now false.
     void tokenLoaded();
     // No code given to saveConnection waits for the token store any more.
-    void tokenSavesEnded(QPrivateSignal);
+    // The model's own, awaited within it; not private in Qt's sense, whose
+    // tag a coroutine awaiting the signal would receive as a null reference.
+    void tokenSavesEnded();
 
 private:
     static const QString urlKey;

@@ -41,7 +41,7 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
         if (!self)
             co_return;
         if (--m_tokenSaves == 0)
-            Q_EMIT tokenSavesEnded(QPrivateSignal());
+            Q_EMIT tokenSavesEnded();
         if (save != m_saves)
             co_return;
         if (!stored) {

@@ -1,6 +1,8 @@
 // Starts crash reporting for a beta build, then crashes on an invalid write,
 // or aborts. Arguments: the settings file, the crash-data base folder, and an
-// address to write to ("0") or "abort".
+// address to write to (in the first page, never mapped: "16") or "abort". Not
+// the null address: a build with the sanitizers stops a write there itself,
+// before the fault the reporter is to catch.
 #include "DazizivTelemetry/CrashReporter.h"
 #include "Testing/TelemetryTestSupport.h"
 

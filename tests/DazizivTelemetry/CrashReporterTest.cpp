@@ -399,7 +399,7 @@ private Q_SLOTS:
         Machine machine;
         QProcess helper;
         helper.start(QStringLiteral(TELEMETRY_CRASH_HELPER),
-            { machine.defaults.settings->fileName(), machine.base, QStringLiteral("0") });
+            { machine.defaults.settings->fileName(), machine.base, QStringLiteral("16") });
         QVERIFY(helper.waitForFinished(30000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 

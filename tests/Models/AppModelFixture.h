@@ -7,11 +7,11 @@
 
 #include "Models/AppModel.h"
 #include "Models/SessionFixture.h"
+#include "Testing/Gate.h"
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTimer>
 
 namespace AppModelFixture {
 
@@ -77,7 +77,6 @@ public:
     explicit CountingTokenStore(std::optional<QString> code = std::nullopt)
         : MemoryTokenStore(std::move(code))
     {
-        m_answer.setSingleShot(true);
     }
 
     int reads = 0;
@@ -91,14 +90,14 @@ public:
     QCoro::Task<bool> save(QString code) override
     {
         if (holdsSaves)
-            co_await qCoro(&m_answer, &QTimer::timeout);
+            co_await qCoro(&m_answer, &Gate::opened);
         co_return write(code);
     }
     // Answers every save held until now.
-    void answerSaves() { m_answer.start(0); }
+    void answerSaves() { m_answer.open(); }
 
 private:
-    QTimer m_answer;
+    Gate m_answer;
 };
 
 // A store that cannot answer at once, like a keyring over D-Bus: its first
@@ -108,10 +107,9 @@ public:
     explicit SlowTokenStore(TokenLookup answer)
         : m_answer(std::move(answer))
     {
-        m_gate.setSingleShot(true);
     }
 
-    void answer() { m_gate.start(0); }
+    void answer() { m_gate.open(); }
     int syncReadsBeforeAnswer = 0;
 
     std::optional<QString> read() override
@@ -133,7 +131,7 @@ public:
     QCoro::Task<TokenLookup> load() override
     {
         if (!m_answered)
-            co_await qCoro(&m_gate, &QTimer::timeout);
+            co_await qCoro(&m_gate, &Gate::opened);
         m_answered = true;
         // A copy: a member handed to co_return would be moved from.
         TokenLookup answer = m_answer;
@@ -148,7 +146,7 @@ public:
 private:
     TokenLookup m_answer;
     bool m_answered = false;
-    QTimer m_gate;
+    Gate m_gate;
 };
 
 struct ModelFixture : Fixture {

@@ -1,10 +1,10 @@
 #include "Services/FallbackTokenStore.h"
 
+#include "Testing/Gate.h"
 #include "Testing/TaskRunner.h"
 
 #include <QCoroSignal>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using Zozodadi::Testing::runTask;
@@ -17,18 +17,18 @@ class SlowKeyring : public MemoryTokenStore {
 public:
     QCoro::Task<bool> save(QString token) override
     {
-        auto* answer = new QTimer(&m_context);
-        answer->setSingleShot(true);
+        auto* answer = new Gate;
+        answer->setParent(&m_context);
         m_answers.append(answer);
-        co_await qCoro(answer, &QTimer::timeout);
+        co_await qCoro(answer, &Gate::opened);
         co_return write(token);
     }
     // Lets the save asked for `index`-th (from 0) answer.
-    void answer(int index) { m_answers.at(index)->start(0); }
+    void answer(int index) { m_answers.at(index)->open(); }
 
 private:
     QObject m_context;
-    QList<QTimer*> m_answers;
+    QList<Gate*> m_answers;
 };
 
 } // namespace

@@ -19,5 +19,5 @@ inline constexpr bool figuresAreTheProgramsOwn = true;
         if (figuresAreTheProgramsOwn)                                                                            \
             QVERIFY2(condition, message);                                                                        \
         else if (!(condition))                                                                                   \
-            qWarning("a figure not held under the sanitizers: %s (%s)", #condition, message);                    \
+            qInfo("a figure not held under the sanitizers: %s (%s)", #condition, message);                    \
     } while (false)
