@@ -20,7 +20,12 @@ namespace {
 constexpr double turnSlack = 0.05;
 // A play from this close to the end starts over.
 constexpr double endSlack = 0.05;
-constexpr int publishEveryTicks = 6;
+// About the deck's frame rate: a poll wakes the program and asks the platform
+// player, and the meter misses nothing between polls (feedMeter()).
+constexpr int pollMs = 35;
+constexpr int publishEveryTicks = 3;
+// A longer move between two polls is a jump: the meter takes its level alone.
+constexpr double longestPlayedStep = 0.5;
 
 // Stores `value` when it differs from `field`; true when it did, for the
 // caller to notify.
@@ -68,7 +73,7 @@ AudioPlayer::AudioPlayer(QString directory, PlatformPlayerFactory makePlayer, QO
     , m_makePlayer(std::move(makePlayer))
     , m_meter(new AudioMeter(this))
 {
-    m_polling.setInterval(16);
+    m_polling.setInterval(pollMs);
     m_polling.setTimerType(Qt::PreciseTimer);
     connect(&m_polling, &QTimer::timeout, this, &AudioPlayer::poll);
 }
@@ -380,6 +385,7 @@ void AudioPlayer::startPolling()
 {
     m_ticks = 0;
     m_clock.start();
+    m_metered = std::nan("");
     m_polling.start();
 }
 
@@ -402,9 +408,34 @@ void AudioPlayer::poll()
     const double elapsed = double(m_clock.nsecsElapsed()) / 1e9;
     m_clock.start();
     const double position = m_player->position();
-    m_meter->update(m_envelope ? m_envelope->decibels(position) : AudioEnvelope::silence, elapsed);
+    feedMeter(position, elapsed);
     if (++m_ticks % publishEveryTicks == 0)
         setTime(position);
+}
+
+void AudioPlayer::feedMeter(double position, double elapsed)
+{
+    const double from = std::exchange(m_metered, position);
+    const double interval = m_envelope ? m_envelope->interval : 0;
+    const double played = position - from;
+    if (!m_envelope || !(interval > 0) || !(played > 0) || played > longestPlayedStep) {
+        m_meter->update(m_envelope ? m_envelope->decibels(position) : AudioEnvelope::silence, elapsed);
+        return;
+    }
+    // Each window passed since the last poll, for its share of the time: the
+    // needle moves as with a poll in every window.
+    const double wall = elapsed / played;
+    double at = from;
+    while (at < position) {
+        double windowEnd = (std::floor(at / interval) + 1) * interval;
+        // At a window's edge rounding may give that edge back.
+        if (!(windowEnd > at))
+            windowEnd += interval;
+        const double until = std::min(windowEnd, position);
+        // The window holding the step's middle, clear of its edges.
+        m_meter->update(m_envelope->decibels((at + until) / 2), (until - at) * wall);
+        at = until;
+    }
 }
 
 void AudioPlayer::setProduction(std::optional<ProductionDetail> production)

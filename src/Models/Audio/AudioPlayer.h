@@ -143,6 +143,9 @@ private:
     QCoro::Task<void> playNewPass();
     void startPolling();
     void poll();
+    // Feeds the meter the levels the position passed since the last poll,
+    // `elapsed` seconds in all.
+    void feedMeter(double position, double elapsed);
 
     void setProduction(std::optional<ProductionDetail> production);
     void setTime(double time);
@@ -186,4 +189,7 @@ private:
     QTimer m_polling;
     QElapsedTimer m_clock;
     quint64 m_ticks = 0;
+    // The position the meter was last fed at; not a number before the
+    // first poll of a play.
+    double m_metered = 0;
 };
