@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -31,10 +32,15 @@ TextBlock::Measure::~Measure()
 {
     // A long text's document takes a while to take apart, and goes in the
     // turn that replaced it (a new scale, a new text): it goes on a later
-    // one, laying out nothing meanwhile.
+    // one, laying out nothing meanwhile. Not with deleteLater() alone: the
+    // events posted by that turn (the layouts, the frame at the new scale)
+    // are all handled in the next pass, and taking the document apart there
+    // would hold that first frame back; a timer brings it to a pass of its
+    // own.
     if (m_document && m_document->characterCount() > ParagraphLayout::wholeAtOnce) {
         m_layout->setRefining(false);
-        m_document.release()->deleteLater();
+        QTextDocument* document = m_document.release();
+        QTimer::singleShot(1, document, &QObject::deleteLater);
     }
 }
 
