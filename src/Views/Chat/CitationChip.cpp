@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace Zozodadi {
 
@@ -134,18 +136,54 @@ const Words& wordsAt(const QString& words, qreal scale)
     return *known.insert(key, std::move(w));
 }
 
-// The width of a chip's number in the badge's face: asked for every chip of
-// an answer at each scale.
-qreal numberWidth(qint64 number, const QFont& badgeFont, qreal scale)
+// The width of a chip's number in the badge's face, asked for every chip of
+// an answer at each new scale: shaping hundreds of numbers held the first
+// frame at that scale back. The face kerns its digits in pairs and nothing
+// more, so a number is as wide as its digits and the kerning of each two
+// neighbours, which are shaped once per pixel size (ChipNumberTest holds the
+// face to that).
+qreal numberWidth(const QString& number, const QFont& badgeFont)
 {
-    static QHash<std::pair<qint64, qreal>, qreal> known;
-    const std::pair<qint64, qreal> key { number, scale };
-    if (const qreal cached = known.value(key, -1); cached >= 0)
-        return cached;
-    if (known.size() >= 4096)
-        known.clear();
-    const qreal width = QFontMetricsF(badgeFont).horizontalAdvance(QString::number(number));
-    known.insert(key, width);
+    struct Digits {
+        std::array<qreal, 10> width {};
+        // Between two digits, shaped when a number first has them side by
+        // side; NaN until then.
+        std::array<qreal, 100> kerning {};
+    };
+    // By the badge face's pixel size, its only property that varies; a few
+    // in a session, and the table is emptied before it holds many.
+    static QHash<int, Digits> bySize;
+    const auto shaped = [&badgeFont](const QString& text) { return QFontMetricsF(badgeFont).horizontalAdvance(text); };
+    const bool digitsOnly = std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (number.isEmpty() || !digitsOnly)
+        return shaped(number);
+    const int pixels = badgeFont.pixelSize();
+    auto found = bySize.find(pixels);
+    if (found == bySize.end()) {
+        if (bySize.size() >= 64)
+            bySize.clear();
+        Digits digits;
+        for (int d = 0; d < 10; ++d)
+            digits.width[d] = shaped(QString(QChar(u'0' + d)));
+        digits.kerning.fill(std::numeric_limits<qreal>::quiet_NaN());
+        found = bySize.insert(pixels, digits);
+    }
+    Digits& digits = *found;
+    qreal width = 0;
+    int previous = -1;
+    for (const QChar c : number) {
+        const int d = c.unicode() - u'0';
+        width += digits.width[d];
+        if (previous >= 0) {
+            qreal& kerning = digits.kerning[previous * 10 + d];
+            if (std::isnan(kerning)) {
+                const QString pair = QString(QChar(u'0' + previous)) + QChar(u'0' + d);
+                kerning = shaped(pair) - digits.width[previous] - digits.width[d];
+            }
+            width += kerning;
+        }
+        previous = d;
+    }
     return width;
 }
 
@@ -163,7 +201,7 @@ CitationChip::Metrics CitationChip::measure(qint64 number, const Shown& shown, q
     m.number = QString::number(number);
     m.label = cut.label;
 
-    const QSizeF badge(std::max(badgeSide * s, numberWidth(number, m.badgeFont, s) + 2 * badgePadding * s),
+    const QSizeF badge(std::max(badgeSide * s, numberWidth(m.number, m.badgeFont) + 2 * badgePadding * s),
         std::max(badgeSide * s, cut.badgeHeight));
     const QSizeF label = cut.labelSize;
     const qreal rowHeight = std::max(badge.height(), label.height());
