@@ -81,6 +81,11 @@ MessageRow::MessageRow(Message message, PassageLoader loader, std::shared_ptr<co
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_text->setSelectable(true);
+    // The chips' sizes left after a new scale are taken after its first
+    // frame: a posted call would run in the same pass as that frame.
+    m_dueSizes.setSingleShot(true);
+    m_dueSizes.setInterval(1);
+    connect(&m_dueSizes, &QTimer::timeout, this, [this] { sizeChipsNow(m_sizeDue.size() - 1); });
     if (measure)
         m_scale = measure->scale();
 
@@ -118,6 +123,7 @@ void MessageRow::setScale(qreal scale)
 void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
 {
     const qreal s = m_scale;
+    const qreal before = m_measure ? m_measure->scale() : 0;
     m_measure = measure && qFuzzyCompare(measure->scale(), s) ? std::move(measure)
                                                                : std::make_shared<const Measure>(m_message, s);
     m_measuredWidth = -1;
@@ -135,16 +141,32 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
     for (CitationChip* chip : std::as_const(m_madeChips))
         chip->updateGeometry();
     // The chips not made are sized as they would be: most still say
-    // "trecho", as the measure has them.
+    // "trecho", as the measure has them. A chip whose passage came is sized
+    // by its words, which must be shaped anew at each scale, a long while
+    // for hundreds of chips: those far past what the list showed are only
+    // estimated, from their size at the old scale, and sized on later turns
+    // (placed after the chips in sight, they move none of those).
+    const qsizetype exactUpTo = lastChipNearSight();
+    const qreal ratio = before > 0 ? s / before : 0;
+    const bool estimable = ratio > 0 && m_chipSizes.size() == m_citations.size();
     m_chipSizes.resize(m_citations.size());
+    m_sizeDue.fill(false, m_citations.size());
     for (qsizetype i = 0; i < m_citations.size(); ++i) {
-        if (m_chips.at(i))
+        if (m_chips.at(i)) {
             m_chipSizes[i] = QSizeF(m_chips.at(i)->sizeHint());
-        else if (m_shown.at(i) != CitationChip::Shown {})
-            m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_shown.at(i), s));
-        else
+        } else if (m_shown.at(i) == CitationChip::Shown {}) {
             m_chipSizes[i] = m_measure->m_chips.value(i);
+        } else if (i <= exactUpTo || !estimable) {
+            m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_shown.at(i), s));
+        } else {
+            // Every chip of a scale is as tall as the others.
+            m_chipSizes[i]
+                = QSizeF(std::round(m_chipSizes.at(i).width() * ratio), m_measure->m_chips.value(i).height());
+            m_sizeDue[i] = true;
+        }
     }
+    if (m_sizeDue.contains(true))
+        m_dueSizes.start();
     updateGeometry();
     // The part of the row its list shows was told at the old scale: the
     // list tells it anew as it places the row at the new one, and the chips
@@ -181,9 +203,58 @@ bool MessageRow::readChipSizes()
             const QSizeF size(chip->sizeHint());
             changed = changed || size != m_chipSizes.at(i);
             m_chipSizes[i] = size;
+            m_sizeDue[i] = false;
         }
     }
     return changed;
+}
+
+qsizetype MessageRow::lastChipNearSight() const
+{
+    // Where the chips stood at the old scale: a screen past what was shown
+    // holds what will be near sight at the new one, as a rule. A chip that
+    // comes near sight still estimated is sized before the chips in sight
+    // are placed (makeChips()), so this only saves placing them twice.
+    if (!m_chipArea || !m_shownArea || m_chipPlaces.size() != m_citations.size())
+        return m_citations.size() - 1;
+    const QRect shown = m_shownArea->translated(-m_chipArea->pos());
+    const int reach = shown.bottom() + shown.height();
+    qsizetype last = -1;
+    while (last + 1 < m_chipPlaces.size() && m_chipPlaces.at(last + 1).top() <= reach)
+        ++last;
+    return last;
+}
+
+bool MessageRow::sizeChipsNow(qsizetype upTo)
+{
+    const auto end = m_sizeDue.cbegin() + std::min(upTo + 1, m_sizeDue.size());
+    if (std::find(m_sizeDue.cbegin(), end, true) == end)
+        return false;
+    const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
+    const int before = placed ? heightForWidth(width()) : 0;
+    sizeDueChips(upTo);
+    m_measuredWidth = -1;
+    if (placed) {
+        const int after = heightForWidth(width());
+        place();
+        if (after == before)
+            return true;
+    }
+    updateGeometry();
+    return true;
+}
+
+bool MessageRow::sizeDueChips(qsizetype upTo)
+{
+    bool sized = false;
+    for (qsizetype i = 0; i <= upTo && i < m_sizeDue.size(); ++i) {
+        if (m_sizeDue.at(i)) {
+            m_sizeDue[i] = false;
+            m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_shown.at(i), m_scale));
+            sized = true;
+        }
+    }
+    return sized;
 }
 
 MessageRow::Layout MessageRow::layout(int width) const
@@ -336,6 +407,13 @@ void MessageRow::makeChips(Reach reach)
         return shown.adjusted(0, -margin, 0, margin);
     };
     const QRect near = around(reach == Reach::sight ? 0 : 0.5), kept = around(1);
+    // The chips in sight stand where the chips before them leave room: any
+    // of those still estimated is sized first, and the row placed again.
+    qsizetype before = -1;
+    while (before + 1 < m_chipPlaces.size() && m_chipPlaces.at(before + 1).top() <= near.bottom())
+        ++before;
+    if (sizeChipsNow(before))
+        return;
     qsizetype focused = -1;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         if (m_chips.at(i) && m_chips.at(i)->hasFocus())

@@ -6,6 +6,7 @@
 #include "Views/Shared/TextBlock.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -57,8 +58,8 @@ public:
 
     // `measure`, when given, is the measure of `message` at the row's scale.
     MessageRow(Message message, PassageLoader loader, QWidget* parent = nullptr);
-    MessageRow(Message message, PassageLoader loader, std::shared_ptr<const Measure> measure,
-        QWidget* parent = nullptr);
+    MessageRow(
+        Message message, PassageLoader loader, std::shared_ptr<const Measure> measure, QWidget* parent = nullptr);
 
     const Message& message() const { return m_message; }
     // How many chips stand under an answer.
@@ -108,6 +109,14 @@ private:
     void showLook(const Layout* layout);
     // The chips' sizes read again; true when one changed.
     bool readChipSizes();
+    // The last chip that stood within a screen past what the list showed;
+    // every chip when the row was not placed or all of it shown.
+    qsizetype lastChipNearSight() const;
+    // Sizes the chips up to `upTo` that were only estimated at a new
+    // scale; true when there were any.
+    bool sizeDueChips(qsizetype upTo);
+    // The same, then the row placed again with their sizes.
+    bool sizeChipsNow(qsizetype upTo);
     // Sets the parts where they stand at the row's width, then makes the
     // chips near what is shown.
     void place();
@@ -140,6 +149,9 @@ private:
     QList<CitationChip*> m_chips;
     QList<QSizeF> m_chipSizes;
     QList<QRect> m_chipPlaces;
+    // Chips not made whose size at a new scale is an estimate until sized.
+    QList<bool> m_sizeDue;
+    QTimer m_dueSizes;
     QList<CitationChip*> m_madeChips;
     std::optional<QRect> m_shownArea;
     // The chips near sight are made on the next turn.

@@ -180,6 +180,75 @@ private Q_SLOTS:
         QCOMPARE(row->grab().toImage(), made);
     }
 
+    // Rescaled, the chips whose passages came are sized anew by their
+    // words: those in sight and before them at once, so what is shown stands
+    // right in the first frame, the others later; in the end every chip
+    // stands where a row made at the new scale puts it.
+    void rescaledChipsStandAsMadeAtTheNewScale()
+    {
+        const PassageLoader loader = [](QString id) -> QCoro::Task<std::optional<PassageView>> {
+            PassageView passage;
+            passage.id = id;
+            passage.sourceTitle = u"Ata de março"_s;
+            passage.locator.page = 3 * id.mid(2).toInt();
+            co_return passage;
+        };
+        const Message answer = said(MessageRole::assistant, u"As contas fecharam [7]."_s, numbered(120));
+        // Every chip on screen, so every one asks for its passage and keeps
+        // it; then all at rest.
+        const auto shownWhole = [&](ReporterCanvas& canvas) {
+            auto* row = new MessageRow(answer, loader, &canvas);
+            row->setScale(canvas.scale());
+            const int width = qRound(700 * canvas.scale());
+            row->setGeometry(0, 0, width, row->heightForWidth(width));
+            canvas.show();
+            return row;
+        };
+        const auto settled = [](MessageRow* row) {
+            if (row->height() != row->heightForWidth(row->width()))
+                row->resize(row->width(), row->heightForWidth(row->width()));
+            return row->chips().size() == row->chipCount()
+                && std::all_of(row->chips().cbegin(), row->chips().cend(), [](const CitationChip* chip) {
+                       return chip->passage().has_value() && chip->size() == chip->sizeHint();
+                   });
+        };
+        ReporterCanvas larger;
+        larger.resize(1920, 1280);
+        MessageRow* made = shownWhole(larger);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(made), "the chips made at the larger scale never came to rest", 10'000);
+        QList<QRect> places;
+        for (qsizetype i = 0; i < made->chipCount(); ++i)
+            places << made->chipRect(i);
+
+        ReporterCanvas canvas;
+        canvas.resize(1536, 1024);
+        MessageRow* row = shownWhole(canvas);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(row), "the chips never came to rest", 10'000);
+        // A strip in the middle of the chips shown: those far from it are
+        // let go of, and keep their passages' words.
+        const int middle = row->chipRect(row->chipCount() / 2).top();
+        row->setShownArea(QRect(0, middle, row->width(), 40));
+        QVERIFY(row->chips().size() < row->chipCount() / 2);
+
+        canvas.resize(1920, 1280);
+        row->setScale(canvas.scale());
+        const int width = qRound(700 * canvas.scale());
+        row->setGeometry(0, 0, width, row->heightForWidth(width));
+        const QRect shown(0, places.at(row->chipCount() / 2).top(), width, 50);
+        row->setShownArea(shown);
+        // Before any turn: the chips in sight, and so all before them.
+        qsizetype inSight = 0;
+        for (qsizetype i = 0; i < places.size() && places.at(i).top() <= shown.bottom(); ++i, ++inSight)
+            QCOMPARE(row->chipRect(i), places.at(i));
+        QVERIFY(inSight > row->chipCount() / 2);
+        QTRY_VERIFY2_WITH_TIMEOUT(row->heightForWidth(width) == made->height(),
+            qPrintable(u"the row is %1 tall rescaled, %2 made at the scale"_s.arg(row->heightForWidth(width))
+                           .arg(made->height())),
+            10'000);
+        for (qsizetype i = 0; i < places.size(); ++i)
+            QCOMPARE(row->chipRect(i), places.at(i));
+    }
+
     // A long answer is laid out as it shows: its height settles on the
     // exact figure, the chips stand under the text wherever it ends, and a
     // word far down is selected by a double click like any other.
