@@ -17,7 +17,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   # fault (SIGSEGV) is left to the program's own crash reporter, whose tests
   # make one on purpose; any other still ends its test as a crash.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:handle_segv=0}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
   build=${BUILD_DIR:-build}
 fi
