@@ -132,6 +132,9 @@ CompactMissionRows::Entry CompactMissionRows::make(const Shown& shown)
     auto* row = new TimelineRow(shown.step, true, m_motion, this);
     row->setScale(m_scale);
     row->setOpacity(0);
+    // Sized before it shows, at the width place() gives it: shown unsized,
+    // it would first be measured at its natural width, which it never takes.
+    row->resize(width(), row->heightForWidth(width()));
     row->show();
     return { shown.position, shown.step.id, row, 0, 0, true };
 }

@@ -166,6 +166,10 @@ int MissionLogList::topOf(qsizetype position) const
 TimelineRow* MissionLogList::make(qsizetype position)
 {
     auto* made = new TimelineRow(m_steps.at(position), false, m_motion, viewport());
+    // Sized before it shows: a widget shown unsized is given its natural
+    // size first, and measuring a row at a width it never takes costs more
+    // than making it. layOut() places it.
+    made->resize(m_width, heightAt(position));
     made->show();
     m_rows.emplace(position, made);
     return made;

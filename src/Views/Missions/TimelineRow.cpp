@@ -332,8 +332,14 @@ int TimelineRow::heightForWidth(int width) const
     for (const auto& [cachedWidth, height] : m_heights)
         if (cachedWidth == width)
             return height;
+    Layout measured = layout(width);
     m_heights[1] = m_heights[0];
-    m_heights[0] = { width, heightFor(m_step, m_compact, width, m_scale) };
+    m_heights[0] = { width, int(std::ceil(measured.height)) };
+    // A list measures a row at the width it is about to give it: the paint
+    // then draws the lines laid out here instead of wrapping the texts
+    // again.
+    if (!m_painted || m_painted->width != this->width())
+        m_painted = std::make_unique<Layout>(std::move(measured));
     return m_heights[0].second;
 }
 

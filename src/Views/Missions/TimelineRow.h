@@ -81,9 +81,9 @@ private:
     // Heights at the last two widths asked, and the natural size.
     mutable std::array<std::pair<int, int>, 2> m_heights { { { -1, 0 }, { -1, 0 } } };
     mutable QSize m_sizeHint;
-    // What the row last painted at its width: a list that scrolls repaints
-    // its rows at every frame, and measuring the texts again each time
-    // costs more than drawing them.
+    // The texts laid out at the row's width, kept from its measuring or its
+    // last paint: a list that scrolls repaints its rows at every frame, and
+    // measuring the texts again each time costs more than drawing them.
     mutable std::unique_ptr<Layout> m_painted;
     mutable qreal m_fixedWidth = 0; // all but the title, with the natural size
 };
