@@ -24,8 +24,13 @@
 //
 // The run comes from a mission started against the fake service, whose
 // event feed sends every event up to the 2 000th step in one piece, then one
-// event at a time. Waits run the event loop without sleeping between turns
-// (QTest's waits sleep 10 ms a turn, which would be timed too).
+// event at a time. The events after the first piece are sent only once the
+// views hold it at rest: the log has glided to its end and drawn it, and
+// nothing it posted is left to do; the card's rows, which move for 0.25 s,
+// are still long before the first event (a pause after). The glide is not
+// an event's work, and is only told, for the record, as its frames' work.
+// Waits run the event loop without sleeping between turns (QTest's waits
+// sleep 10 ms a turn, which would be timed too).
 //
 // Run: build/bench/mission/MissionWindowBench (Xvfb must be installed).
 
@@ -33,6 +38,7 @@
 #include "MissionScript.h"
 #include "Models/Step.h"
 #include "Views/Missions/CompactMissionPanel.h"
+#include "Views/Missions/MissionLogList.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Setup/InspectorView.h"
@@ -45,6 +51,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +191,7 @@ int main(int argc, char** argv)
         pieces << feedText({ event });
     FakeResponse feed = FakeResponse::eventStream(pieces, pauseMs);
     feed.keepOpen = true;
+    feed.holdAfterPiece = 0;
     f.service.route("GET", "/v1/jobs/job-1/events", feed);
 
     // The three views that follow a run, each in a window of its own, side
@@ -208,27 +216,60 @@ int main(int argc, char** argv)
     request.format = QStringLiteral("palestra");
     request.voiceIds = { QStringLiteral("v-1") };
     request.minutes = 8;
-    // Pieces after the first are timed once the views hold the first.
-    bool measuring = false;
     std::optional<QElapsedTimer> clock;
     qsizetype sent = -1;
-    QObject::connect(&f.service, &FakeService::streamPieceSent, window, [&](qsizetype index) {
-        if (!measuring || index < 1)
-            return;
-        sent = index - 1;
-        clock.emplace();
-        clock->start();
-    });
-    QCoro::Task<void> mission = session->startMission(request);
+    auto* log = window->findChild<MissionLogList*>();
+    if (!log) {
+        std::fprintf(stderr, "MissionWindowBench: the mission window has no log\n");
+        return 2;
+    }
     // The run keeps only its newest events; the script numbers its events
     // from 1, so the last one kept tells how many have arrived.
     const auto received = [&]() -> qsizetype {
         const auto& run = session->mission();
         return run && !run->events.isEmpty() ? qsizetype(run->events.constLast().seq) : 0;
     };
-    if (!runUntil([&] { return received() >= first.size(); }))
-        return 2;
+    QCoro::Task<void> mission = session->startMission(request);
+    // For the record: the work of each frame in which the log glided.
+    QList<double> glideFrames;
+    {
+        bool painted = false, glided = false;
+        double start = threadMs();
+        PaintSeen seen([&](QWidget*, QWidget*) { painted = true; });
+        for (QWidget* each : { window, static_cast<QWidget*>(&inspector), static_cast<QWidget*>(&card) })
+            seen.watch(each);
+        const QMetaObject::Connection moved
+            = QObject::connect(log->verticalScrollBar(), &QScrollBar::valueChanged, window, [&] { glided = true; });
+        const QMetaObject::Connection turned
+            = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window, [&] {
+                  if (!painted)
+                      return;
+                  const double now = threadMs();
+                  if (glided)
+                      glideFrames.append(now - start);
+                  painted = glided = false;
+                  start = now;
+              });
+        const qsizetype firstSteps = Step::from(first).size();
+        const auto atRest = [&] {
+            const QScrollBar* bar = log->verticalScrollBar();
+            return received() >= first.size() && log->count() == firstSteps && !log->isGliding() && bar->value() == bar->maximum();
+        };
+        if (!runUntil(atRest))
+            return 2;
+        // Its last frame drawn.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QObject::disconnect(moved);
+        QObject::disconnect(turned);
+    }
     std::printf("views following %lld events, %d steps\n", qlonglong(received()), steps);
+    if (!glideFrames.isEmpty()) {
+        QList<double> sorted = glideFrames;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("the log's glide to the end of them: %lld frames, median %.2f ms, worst %.2f ms\n",
+            qlonglong(sorted.size()), sorted.at(sorted.size() / 2), sorted.last());
+    }
     {
         // For the record: a window opened on the run as it stands, to the end
         // of the turn of the event loop that drew it on the display (the
@@ -289,7 +330,7 @@ int main(int argc, char** argv)
             waitDrawn = false;
             waits.ms.append(double(clock->nsecsElapsed()) / 1e6);
         }
-        if (measuring && sent >= 0) {
+        if (sent >= 0) {
             frames.append(now - frameStart);
             ++framesTimed;
         }
@@ -321,8 +362,6 @@ int main(int argc, char** argv)
     });
     for (QWidget* each : { window, static_cast<QWidget*>(&inspector), static_cast<QWidget*>(&card) })
         seen.watch(each);
-    measuring = true;
-    QObject::disconnect(&f.service, &FakeService::streamPieceSent, window, nullptr);
     QObject::connect(&f.service, &FakeService::streamPieceSent, window, [&](qsizetype index) {
         if (index < 1)
             return;
@@ -334,6 +373,7 @@ int main(int argc, char** argv)
         clock->start();
         waiting = true;
     });
+    f.service.releaseHeld();
     // The last event's frames run until the pause after it is over.
     if (!runUntil([&] { return received() == first.size() + later.size(); }))
         return 2;

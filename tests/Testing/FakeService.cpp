@@ -248,6 +248,9 @@ FakeService::FakeService(QObject* parent)
 FakeService::~FakeService()
 {
     dropConnections();
+    // A held stream goes on to find its connection closed, and ends.
+    for (const auto& goOn : std::exchange(m_heldStreams, {}))
+        goOn();
 }
 
 quint16 FakeService::port() const
@@ -342,7 +345,10 @@ int FakeService::releaseHeld()
         if (socket)
             writeResponse(socket, response, false);
     }
-    return int(held.size());
+    const auto streams = std::exchange(m_heldStreams, {});
+    for (const auto& goOn : streams)
+        goOn();
+    return int(held.size() + streams.size());
 }
 
 void FakeService::onNewConnection()
@@ -511,11 +517,12 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
     auto index = std::make_shared<qsizetype>(0);
     const bool keepOpen = response.keepOpen;
     const int delay = response.chunkDelayMs;
+    const qsizetype holdAfter = response.holdAfterPiece;
     auto step = std::make_shared<std::function<void()>>();
     // The step holds itself alive until the stream ends; the reference cycle is
     // broken from outside the running step.
     auto finish = [step] { QTimer::singleShot(0, [step] { *step = nullptr; }); };
-    *step = [guarded, self, pieces, index, keepOpen, delay, step, finish] {
+    *step = [guarded, self, pieces, index, keepOpen, delay, holdAfter, step, finish] {
         QTcpSocket* live = guarded.data();
         // (A dropped connection stays until its deletion, closed.)
         if (!live || !self || live->state() != QAbstractSocket::ConnectedState) {
@@ -531,7 +538,11 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
         live->write(pieces->at((*index)++));
         live->flush();
         Q_EMIT self->streamPieceSent(*index - 1);
-        QTimer::singleShot(delay, [step] { if (*step) (*step)(); });
+        const auto next = [delay, step] { QTimer::singleShot(delay, [step] { if (*step) (*step)(); }); };
+        if (*index - 1 == holdAfter && self)
+            self->m_heldStreams.append(next);
+        else
+            next();
     };
     QTimer::singleShot(delay, socket, [step] { if (*step) (*step)(); });
 }

@@ -59,6 +59,11 @@ struct FakeResponse {
     QList<QByteArray> chunks;
     int chunkDelayMs = 0;
     bool keepOpen = false;
+    // With a piece's place here, the stream stops after writing that piece
+    // and goes on (`chunkDelayMs` later) only when the test calls
+    // FakeService::releaseHeld(): a benchmark sends what it times only once
+    // the client has taken in the pieces before.
+    qsizetype holdAfterPiece = -1;
     // A job's feed as the service resumes it: each event of the pieces opens
     // with "id: <seq>" and ends with a blank line, and a request carrying
     // "Last-Event-ID" gets only the events after that one.
@@ -136,7 +141,9 @@ public:
     bool restart();
 
     // Sends every held answer (FakeResponse::held), in the order their
-    // requests arrived, each closing its connection; answers how many.
+    // requests arrived, each closing its connection, and lets every stream
+    // held after a piece (FakeResponse::holdAfterPiece) go on; answers how
+    // many of both.
     int releaseHeld();
     int heldCount() const { return int(m_held.size()); }
 
@@ -191,6 +198,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastArrival = 0; // on m_clock
     QList<QPair<QPointer<QTcpSocket>, FakeResponse>> m_held;
+    QList<std::function<void()>> m_heldStreams;
     int m_connections = 0;
 };
 
