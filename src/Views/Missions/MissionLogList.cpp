@@ -67,8 +67,12 @@ MissionLogList::MissionLogList(MotionPreference& motion, QWidget* parent)
         QScrollBar* bar = verticalScrollBar();
         bar->setValue(qRound(m_glideFrom + (bar->maximum() - m_glideFrom) * value.toReal()));
     });
+    // A glide shows each row it passes for a frame or two: it makes only
+    // the rows in sight, and the rows around them once it comes to rest, at
+    // the very end however tall the rows of its last frame turned out.
+    connect(&m_glide, &QAbstractAnimation::finished, this, [this] { layOut(true); });
     // Scroll bar, wheel and keys all act through the bar's actions.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_glide.stop(); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { stopGlide(); });
     installAccessibility();
 }
 
@@ -134,6 +138,14 @@ void MissionLogList::glideToEnd()
     m_glide.start();
 }
 
+void MissionLogList::stopGlide()
+{
+    if (!isGliding())
+        return;
+    m_glide.stop();
+    layOut();
+}
+
 void MissionLogList::resizeEvent(QResizeEvent*)
 {
     // A list resting at its end stays there when the view changes size (as
@@ -183,7 +195,7 @@ void MissionLogList::layOut(bool toEnd)
     QScrollBar* bar = verticalScrollBar();
     const int inner = std::max(1, viewport()->width() - 2 * sideInset);
     const int view = viewport()->height();
-    const int margin = view / 2;
+    const int margin = isGliding() ? 0 : view / 2;
     const qsizetype count = m_steps.size();
     if (inner != m_width) {
         m_width = inner;

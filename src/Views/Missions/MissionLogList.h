@@ -19,8 +19,8 @@ class TimelineRow;
 // the error that ended the job's stream 8 units under the last row, in a
 // vertical scroll area with 24 units at the sides and 12 above and below.
 //
-// Rows are made only for the steps in sight and half a screen around them,
-// and go when they leave it, so a long job keeps a cheap list: opening it
+// Rows are made only for the steps in sight and half a screen around them
+// (only those in sight while the list glides), and go when they leave it, so a long job keeps a cheap list: opening it
 // and taking one more step cost about the same with 20 steps or 2 000.
 // Until a step's row is made its height is taken to be that of a row with a
 // one-line title; when a row made above the first one in sight turns out
@@ -75,6 +75,8 @@ private:
     // Measures the rows in sight, makes and places them, and sets the scroll
     // range; with `toEnd`, the list rests at its end.
     void layOut(bool toEnd = false);
+    // Stops a glide where it stands, the list then at rest there.
+    void stopGlide();
     int heightAt(qsizetype position) const;
     TimelineRow* make(qsizetype position);
     // Where the row of `position` starts in the whole list.

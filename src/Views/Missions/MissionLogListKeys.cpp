@@ -205,7 +205,7 @@ void MissionLogList::keyPressEvent(QKeyEvent* event)
     }
     if (count() == 0)
         return;
-    m_glide.stop();
+    stopGlide();
     window()->setAttribute(Qt::WA_KeyboardFocusChange);
     qsizetype next = m_current;
     if (key == Qt::Key_Home)

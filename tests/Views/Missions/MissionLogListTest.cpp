@@ -200,6 +200,50 @@ private Q_SLOTS:
         QVERIFY(stopped < s.bar()->maximum());
     }
 
+    // A glide across a long list makes only the rows each of its frames
+    // shows; at its end, and where anything the user does stops it, the list
+    // rests holding the rows around the view as a list put there at once.
+    void glidesMakingOnlyWhatItShows()
+    {
+        Shown s;
+        s.list->setContent(steps(500, true), std::nullopt);
+        int frames = 0;
+        QStringList unseen;
+        QObject::connect(s.bar(), &QScrollBar::valueChanged, s.list, [&] {
+            if (!s.list->isGliding())
+                return;
+            ++frames;
+            for (qsizetype position : s.list->madeRows()) {
+                if (!s.list->row(position)->geometry().intersects(s.list->viewport()->rect()))
+                    unseen.append(u"%1 at %2"_s.arg(position).arg(s.bar()->value()));
+            }
+        });
+        s.list->glideToEnd();
+        QTRY_VERIFY2_WITH_TIMEOUT(!s.list->isGliding(), "the glide never ended", 10'000);
+        QVERIFY2(frames > 0, "the list never moved while gliding");
+        QVERIFY2(unseen.isEmpty(), qPrintable(u"rows made out of sight: "_s + unseen.join(u", "_s)));
+        QCOMPARE(s.bar()->value(), s.bar()->maximum());
+        const QList<qsizetype> rested = s.list->madeRows();
+        QVERIFY2(s.list->row(rested.first())->geometry().bottom() < 0, "no row made above the view at rest");
+        s.list->jumpToEnd();
+        QCOMPARE(s.list->madeRows(), rested);
+        QCOMPARE(s.stacked(), QString());
+
+        // Stopped halfway by the wheel: the rows around the view are made.
+        s.bar()->setValue(0);
+        s.list->glideToEnd();
+        s.bar()->setValue(s.bar()->maximum() / 2);
+        QVERIFY(s.list->isGliding());
+        QVERIFY2(unseen.isEmpty(), qPrintable(u"rows made out of sight: "_s + unseen.join(u", "_s)));
+        s.bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QVERIFY(!s.list->isGliding());
+        const QList<qsizetype> stopped = s.list->madeRows();
+        QVERIFY2(s.list->row(stopped.first())->geometry().bottom() < 0, "no row made above the view when stopped");
+        QVERIFY2(s.list->row(stopped.last())->geometry().top() >= s.list->viewport()->height(),
+            "no row made under the view when stopped");
+        QCOMPARE(s.stacked(), QString());
+    }
+
     // The steps from the keys: the first arrow takes a step in view, the
     // arrows then go step by step (building the rows on the way and keeping
     // the current one in view), Home and End to the ends. Each move tells a
