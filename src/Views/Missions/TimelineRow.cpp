@@ -276,26 +276,29 @@ QString TimelineRow::timeText(const Step& step, bool compact)
 
 int TimelineRow::heightFor(const Step& step, bool compact, int width, qreal scale)
 {
-    return int(std::ceil(layoutOf(step, compact, scale, width).height));
+    return int(std::ceil(layoutOf(step, timeText(step, compact), compact, scale, width).height));
 }
 
 void TimelineRow::stepChanged()
 {
+    // Read in the local time zone, which costs more than the rest of the
+    // text: once for the description, the measuring and the paint.
+    m_time = timeText(m_step, m_compact);
     setAccessibleName(m_step.title);
     QStringList details;
     if (!m_compact && m_step.decidedBy)
         details.append(QStringLiteral("decidido por ") + *m_step.decidedBy);
-    details.append(timeText(m_step, m_compact));
+    details.append(m_time);
     setAccessibleDescription(details.join(QStringLiteral(", ")));
     update();
 }
 
 TimelineRow::Layout TimelineRow::layout(qreal width) const
 {
-    return layoutOf(m_step, m_compact, m_scale, width);
+    return layoutOf(m_step, m_time, m_compact, m_scale, width);
 }
 
-TimelineRow::Layout TimelineRow::layoutOf(const Step& step, bool compact, qreal scale, qreal width)
+TimelineRow::Layout TimelineRow::layoutOf(const Step& step, const QString& time, bool compact, qreal scale, qreal width)
 {
     const qreal s = scale;
     Layout l;
@@ -303,7 +306,7 @@ TimelineRow::Layout TimelineRow::layoutOf(const Step& step, bool compact, qreal 
     l.titleFont = titleFontOf(compact, s);
     l.decidedFont = Theme::text(11.5 * s);
     l.timeFont = timeFontOf(s);
-    l.time = timeText(step, compact);
+    l.time = time;
     l.padding = paddingOf(compact) * s;
     l.left = (haloOverhang + dotColumn + spacing) * s;
     l.timeLeft = width - EqualDigits::width(l.timeFont, l.time);
@@ -373,7 +376,7 @@ QSize TimelineRow::minimumSizeHint() const
 qreal TimelineRow::fixedPartsWidth() const
 {
     // Dot column, the spacings around the flexible space, and the time.
-    const qreal time = EqualDigits::width(timeFontOf(m_scale), timeText(m_step, m_compact));
+    const qreal time = EqualDigits::width(timeFontOf(m_scale), m_time);
     return (haloOverhang + dotColumn + 3 * spacing) * m_scale + time;
 }
 

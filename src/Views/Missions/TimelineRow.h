@@ -66,12 +66,13 @@ protected:
 private:
     struct Layout;
     Layout layout(qreal width) const;
-    static Layout layoutOf(const Step& step, bool compact, qreal scale, qreal width);
+    static Layout layoutOf(const Step& step, const QString& time, bool compact, qreal scale, qreal width);
     static QString timeText(const Step& step, bool compact);
     qreal fixedPartsWidth() const;
     void stepChanged();
 
     Step m_step;
+    QString m_time; // the step's time of day, as shown
     bool m_compact;
     qreal m_scale = 1;
     qreal m_opacity = 1;
