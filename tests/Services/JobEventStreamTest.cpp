@@ -555,8 +555,10 @@ private Q_SLOTS:
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.seqs(), QList<qint64>{1});
         QCOMPARE(attempts.count(), 2);
-        QVERIFY2(attempts.gap(1) >= 1250 && attempts.gap(1) < 2200, QByteArray::number(attempts.gap(1)));
         QCOMPARE(session->requests.size(), 2);
+        // The silence limit, then the pause, as the client counts them.
+        const qint64 gap = session->madeAt.at(1) - session->madeAt.at(0);
+        QVERIFY2(gap >= 1250 && gap < 2200, QByteArray::number(gap));
         QCOMPARE(session->requests.first().transferTimeout(), 300);
 
         // Silent every time: the third time is the last, in the user's words.

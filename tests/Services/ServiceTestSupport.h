@@ -7,6 +7,7 @@
 #include "Testing/TaskRunner.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,14 +22,24 @@ namespace ServiceTestSupport {
 // what only the client side knows (the time limit, the redirect policy).
 class RecordingSession : public QNetworkAccessManager {
 public:
+    RecordingSession() { m_clock.start(); }
+
     QList<QNetworkRequest> requests;
+    // When the client made each request, in ms since the session was made:
+    // the client's own timing, which a busy fake service cannot blur by
+    // reading a request late.
+    QList<qint64> madeAt;
 
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
     {
         requests.append(request);
+        madeAt.append(m_clock.elapsed());
         return QNetworkAccessManager::createRequest(operation, request, data);
     }
+
+private:
+    QElapsedTimer m_clock;
 };
 
 // The canned answers of tests/data/service/responses.json, by name.
