@@ -13,6 +13,9 @@ inline constexpr bool figuresAreTheProgramsOwn = false;
 inline constexpr bool figuresAreTheProgramsOwn = true;
 #endif
 
+// How many times longer a long wait may take in this build.
+inline constexpr int sanitizedSlowdown = figuresAreTheProgramsOwn ? 1 : 4;
+
 // QVERIFY2 for a bound on a time or an amount of memory.
 #define QVERIFY_FIGURE(condition, message)                                                                       \
     do {                                                                                                         \

@@ -450,8 +450,8 @@ private Q_SLOTS:
         StallWatch stalls;
         f.start();
         // A million events take a dozen seconds on a busy machine, and more
-        // on one busier still.
-        f.finish(120000);
+        // on one busier still, or in a sanitized build.
+        f.finish(120000 * sanitizedSlowdown);
         const qint64 took = stalls.elapsed();
         QTRY_COMPARE(qsizetype(listOf(window)->count()), f.session()->missionSummary().steps().size());
         const qint64 longest = stalls.longest();
