@@ -218,9 +218,13 @@ qsizetype MessageRow::lastChipNearSight() const
     if (!m_chipArea || !m_shownArea || m_chipPlaces.size() != m_citations.size())
         return m_citations.size() - 1;
     const QRect shown = m_shownArea->translated(-m_chipArea->pos());
-    const int reach = shown.bottom() + shown.height();
+    return lastChipFrom(shown.bottom() + shown.height());
+}
+
+qsizetype MessageRow::lastChipFrom(int y) const
+{
     qsizetype last = -1;
-    while (last + 1 < m_chipPlaces.size() && m_chipPlaces.at(last + 1).top() <= reach)
+    while (last + 1 < m_chipPlaces.size() && m_chipPlaces.at(last + 1).top() <= y)
         ++last;
     return last;
 }
@@ -232,29 +236,18 @@ bool MessageRow::sizeChipsNow(qsizetype upTo)
         return false;
     const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
     const int before = placed ? heightForWidth(width()) : 0;
-    sizeDueChips(upTo);
-    m_measuredWidth = -1;
-    if (placed) {
-        const int after = heightForWidth(width());
-        place();
-        if (after == before)
-            return true;
-    }
-    updateGeometry();
-    return true;
-}
-
-bool MessageRow::sizeDueChips(qsizetype upTo)
-{
-    bool sized = false;
     for (qsizetype i = 0; i <= upTo && i < m_sizeDue.size(); ++i) {
         if (m_sizeDue.at(i)) {
             m_sizeDue[i] = false;
             m_chipSizes[i] = QSizeF(CitationChip::sizeFor(m_citations.at(i).n, m_shown.at(i), m_scale));
-            sized = true;
         }
     }
-    return sized;
+    m_measuredWidth = -1;
+    if (placed)
+        place();
+    if (!placed || heightForWidth(width()) != before)
+        updateGeometry();
+    return true;
 }
 
 MessageRow::Layout MessageRow::layout(int width) const
@@ -409,10 +402,7 @@ void MessageRow::makeChips(Reach reach)
     const QRect near = around(reach == Reach::sight ? 0 : 0.5), kept = around(1);
     // The chips in sight stand where the chips before them leave room: any
     // of those still estimated is sized first, and the row placed again.
-    qsizetype before = -1;
-    while (before + 1 < m_chipPlaces.size() && m_chipPlaces.at(before + 1).top() <= near.bottom())
-        ++before;
-    if (sizeChipsNow(before))
+    if (sizeChipsNow(lastChipFrom(near.bottom())))
         return;
     qsizetype focused = -1;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {

@@ -112,10 +112,12 @@ private:
     // The last chip that stood within a screen past what the list showed;
     // every chip when the row was not placed or all of it shown.
     qsizetype lastChipNearSight() const;
+    // The last chip whose place starts at or above `y` (in the chip area);
+    // -1 when none.
+    qsizetype lastChipFrom(int y) const;
     // Sizes the chips up to `upTo` that were only estimated at a new
-    // scale; true when there were any.
-    bool sizeDueChips(qsizetype upTo);
-    // The same, then the row placed again with their sizes.
+    // scale and places the row again with their sizes; true when there
+    // were any.
     bool sizeChipsNow(qsizetype upTo);
     // Sets the parts where they stand at the row's width, then makes the
     // chips near what is shown.
