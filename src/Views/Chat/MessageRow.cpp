@@ -124,8 +124,16 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
 {
     const qreal s = m_scale;
     const qreal before = m_measure ? m_measure->scale() : 0;
-    m_measure = measure && qFuzzyCompare(measure->scale(), s) ? std::move(measure)
-                                                               : std::make_shared<const Measure>(m_message, s);
+    // The texts of the old look are restyled where only this row and its
+    // blocks hold them: a long answer written anew at every scale held the
+    // first frame at the new one back by milliseconds, and its block had to
+    // take up a new document.
+    if (measure && qFuzzyCompare(measure->scale(), s))
+        m_measure = std::move(measure);
+    else if (m_measure && m_measure.use_count() == 1 && shownOnly(*m_measure))
+        m_measure = std::make_shared<const Measure>(m_message, s, *m_measure);
+    else
+        m_measure = std::make_shared<const Measure>(m_message, s);
     m_measuredWidth = -1;
     // A row placed shows its new look where it is placed next, which its
     // list does at once when the scale changes with the window's size:

@@ -43,15 +43,26 @@ public:
     class Measure {
     public:
         Measure(const Message& message, qreal scale);
+        // The measure of `message` at `scale` made from `old`, its measure
+        // at another scale, whose texts it takes and restyles: `old` must be
+        // held by no one but the row showing it, which takes this one.
+        Measure(const Message& message, qreal scale, const Measure& old);
         qreal scale() const { return m_scale; }
         int heightForWidth(int width) const;
 
     private:
         friend class MessageRow;
+        // No texts yet.
+        Measure(qreal scale, MessageRole role)
+            : m_scale(scale)
+            , m_role(role)
+        {
+        }
+
         qreal m_scale;
         MessageRole m_role;
-        std::shared_ptr<const TextBlock::Measure> m_text;
-        std::shared_ptr<const TextBlock::Measure> m_failure;
+        std::shared_ptr<TextBlock::Measure> m_text;
+        std::shared_ptr<TextBlock::Measure> m_failure;
         QSize m_retry;
         QList<QSizeF> m_chips;
     };
@@ -104,6 +115,9 @@ private:
     Layout layout(int width) const;
     static Layout layoutOf(const Measure& measure, const QList<QSizeF>& chips, int width);
     void applyLook(std::shared_ptr<const Measure> measure = nullptr);
+    // Whether the texts of `measure` are held by no one but it and the
+    // blocks of this row.
+    bool shownOnly(const Measure& measure) const;
     // The texts in the look of the measure, where `layout` places them, or
     // where they stand when the row has no place yet.
     void showLook(const Layout* layout);

@@ -59,19 +59,45 @@ TextBlock::Look failureLook(qreal s)
 
 } // namespace MessageRowLook
 
+namespace {
+
+// `measure` restyled in `look`, or the text written anew in it.
+std::shared_ptr<TextBlock::Measure> restyled(
+    std::shared_ptr<TextBlock::Measure> measure, TextBlock::Kind kind, const QString& text, const TextBlock::Look& look)
+{
+    if (measure && measure->restyle(look))
+        return measure;
+    return std::make_shared<TextBlock::Measure>(kind, text, look);
+}
+
+} // namespace
+
 MessageRow::Measure::Measure(const Message& message, qreal scale)
+    : Measure(message, scale, Measure(scale, message.role))
+{
+}
+
+MessageRow::Measure::Measure(const Message& message, qreal scale, const Measure& old)
     : m_scale(scale)
     , m_role(message.role)
-    , m_text(std::make_shared<const TextBlock::Measure>(kindOf(message), message.text, textLook(message, scale)))
+    , m_text(restyled(old.m_text, kindOf(message), message.text, textLook(message, scale)))
 {
     if (const std::optional<QString> line = ChatRules::failureLine(message)) {
-        m_failure = std::make_shared<const TextBlock::Measure>(TextBlock::Kind::plain, *line, failureLook(scale));
+        m_failure = restyled(old.m_failure, TextBlock::Kind::plain, *line, failureLook(scale));
         m_retry = retrySize(scale);
     }
     if (message.role == MessageRole::assistant) {
         for (const Citation& citation : ChatRules::chipOrder(message.citations))
             m_chips.append(QSizeF(CitationChip::unloadedSize(citation.n, scale)));
     }
+}
+
+bool MessageRow::shownOnly(const Measure& measure) const
+{
+    const auto held = [](const std::shared_ptr<TextBlock::Measure>& text, const TextBlock* block) {
+        return !text || text.use_count() <= (block && &block->measure() == text.get() ? 2 : 1);
+    };
+    return held(measure.m_text, m_text) && held(measure.m_failure, m_failure);
 }
 
 int MessageRow::Measure::heightForWidth(int width) const

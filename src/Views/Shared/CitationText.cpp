@@ -77,12 +77,17 @@ QTextCharFormat markFormat(qreal scale)
     return format;
 }
 
-void insert(QTextCursor& cursor, const QString& text, qreal scale)
+QList<Span> insert(QTextCursor& cursor, const QString& text, qreal scale)
 {
     const QTextCharFormat plain = cursor.charFormat();
     const QTextCharFormat mark = markFormat(scale);
-    for (const Run& run : runs(text))
+    QList<Span> marks;
+    for (const Run& run : runs(text)) {
+        if (run.mark)
+            marks.append({ cursor.position(), int(run.text.size()) });
         cursor.insertText(run.text, run.mark ? mark : plain);
+    }
+    return marks;
 }
 
 } // namespace Zozodadi::CitationText

@@ -28,8 +28,14 @@ QList<Run> runs(const QString& text);
 // superscript alignment would shrink the face further).
 QTextCharFormat markFormat(qreal scale);
 
+// Where a run of a document stands: its first position and its length.
+struct Span {
+    int position = 0;
+    int length = 0;
+};
+
 // Inserts the answer at `cursor`: plain runs in the cursor's own character
-// format, marks in markFormat(scale).
-void insert(QTextCursor& cursor, const QString& text, qreal scale);
+// format, marks in markFormat(scale). Where the marks went.
+QList<Span> insert(QTextCursor& cursor, const QString& text, qreal scale);
 
 } // namespace Zozodadi::CitationText

@@ -16,8 +16,37 @@
 
 namespace Zozodadi {
 
+namespace {
+
+// Every line of a paragraph gets the same spacing.
+QTextBlockFormat linesOf(const TextBlock::Look& look)
+{
+    QTextBlockFormat lines;
+    if (look.extraLineSpacing > 0)
+        lines.setLineHeight(look.extraLineSpacing, QTextBlockFormat::LineDistanceHeight);
+    return lines;
+}
+
+// The format of the runs a kind sets apart from the plain text.
+QTextCharFormat setApart(TextBlock::Kind kind, qreal scale)
+{
+    switch (kind) {
+    case TextBlock::Kind::answer:
+        return CitationText::markFormat(scale);
+    case TextBlock::Kind::spoken:
+        return SpokenText::cueFormat(scale);
+    case TextBlock::Kind::plain:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
-    : m_document(std::make_unique<QTextDocument>())
+    : m_kind(kind)
+    , m_look(look)
+    , m_document(std::make_unique<QTextDocument>())
     , m_layout(new ParagraphLayout(m_document.get()))
 {
     QTextOption wrapping = m_document->defaultTextOption();
@@ -25,7 +54,7 @@ TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
     m_document->setDefaultTextOption(wrapping);
     m_document->setDocumentMargin(0);
     m_document->setUndoRedoEnabled(false);
-    fill(m_document.get(), kind, text, look);
+    m_styled = fill(m_document.get(), kind, text, look);
 }
 
 TextBlock::Measure::~Measure()
@@ -52,6 +81,34 @@ int TextBlock::Measure::naturalWidth() const
     if (m_naturalWidth < 0)
         m_naturalWidth = at(-1, true).used;
     return m_naturalWidth;
+}
+
+bool TextBlock::Measure::restyle(const Look& look)
+{
+    if (look.colour != m_look.colour)
+        return false;
+    if (look == m_look)
+        return true;
+    // The plain runs take their face from the document's; the runs set
+    // apart and the paragraphs' spacing are set again, in one change, so
+    // the text is laid out again once.
+    QTextCursor cursor(m_document.get());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.setBlockFormat(linesOf(look));
+    const QTextCharFormat apart = setApart(m_kind, look.scale);
+    for (const CitationText::Span& span : std::as_const(m_styled)) {
+        cursor.setPosition(span.position);
+        cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(apart);
+    }
+    cursor.endEditBlock();
+    m_document->setDefaultFont(look.font);
+    m_look = look;
+    m_naturalWidth = -1;
+    m_widths = {};
+    m_probe.reset();
+    return true;
 }
 
 int TextBlock::Measure::layouts() const
@@ -187,6 +244,10 @@ void TextBlock::setContent(const QString& text, const Look& look, std::shared_pt
 {
     if (text == m_text && look == m_look && (!measure || measure == m_measure))
         return;
+    if (text == m_text && measure && measure == m_measure) {
+        takeLook(look);
+        return;
+    }
     m_text = text;
     m_look = look;
     rebuild(std::move(measure));
@@ -195,7 +256,18 @@ void TextBlock::setContent(const QString& text, const Look& look, std::shared_pt
 void TextBlock::setContent(
     const QString& text, const Look& look, std::shared_ptr<const Measure> measure, const QRect& geometry)
 {
-    if (geometry != this->geometry() && !(text == m_text && look == m_look && (!measure || measure == m_measure))) {
+    if (text == m_text && measure && measure == m_measure && look != m_look) {
+        // The face first, and the document at the width the block takes:
+        // the editor, resized, reads the document's size before it gives it
+        // the new width, which would lay a short text out at the old width
+        // in the new look, and then again.
+        takeLook(look);
+        m_measure->m_document->setTextWidth(geometry.width() - (width() - viewport()->width()));
+        setGeometry(geometry);
+        return;
+    }
+    const bool kept = text == m_text && look == m_look && (!measure || measure == m_measure);
+    if (geometry != this->geometry() && !kept) {
         // The text shown leaves before the block takes its new size:
         // resized with it, the editor would lay it out there for nothing.
         release();
@@ -203,6 +275,14 @@ void TextBlock::setContent(
     }
     setGeometry(geometry);
     setContent(text, look, std::move(measure));
+}
+
+void TextBlock::takeLook(const Look& look)
+{
+    // The document shown was restyled in this look: the block keeps it.
+    m_look = look;
+    setFont(m_look.font);
+    updateGeometry();
 }
 
 void TextBlock::setSelectable(bool selectable)
@@ -215,32 +295,34 @@ void TextBlock::setSelectable(bool selectable)
     viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
-void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, const Look& look)
+QList<CitationText::Span> TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, const Look& look)
 {
     document->clear();
+    // The plain runs take the document's face, so a new scale sets it once
+    // for all of them (Measure::restyle()).
     document->setDefaultFont(look.font);
     QTextCursor cursor(document);
     // One change for the whole text: the document is laid out once at its
     // end, not after every run.
     cursor.beginEditBlock();
-    QTextBlockFormat lines;
-    if (look.extraLineSpacing > 0)
-        lines.setLineHeight(look.extraLineSpacing, QTextBlockFormat::LineDistanceHeight);
-    cursor.setBlockFormat(lines);
+    cursor.setBlockFormat(linesOf(look));
     QTextCharFormat plain;
-    plain.setFont(look.font, QTextCharFormat::FontPropertiesAll);
     plain.setForeground(look.colour);
     cursor.setCharFormat(plain);
+    QList<CitationText::Span> apart;
     // Line breaks become blocks of the same format, so every line gets the
     // same spacing.
     switch (kind) {
     case Kind::answer:
-        CitationText::insert(cursor, text, look.scale);
+        apart = CitationText::insert(cursor, text, look.scale);
         break;
     case Kind::spoken: {
-        const QTextCharFormat cue = SpokenText::cueFormat(look.scale);
-        for (const SpokenText::Run& run : SpokenText::runs(text))
+        const QTextCharFormat cue = setApart(kind, look.scale);
+        for (const SpokenText::Run& run : SpokenText::runs(text)) {
+            if (run.cue)
+                apart.append({ cursor.position(), int(run.text.size()) });
             cursor.insertText(run.text, run.cue ? cue : plain);
+        }
         break;
     }
     case Kind::plain:
@@ -248,6 +330,7 @@ void TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, co
         break;
     }
     cursor.endEditBlock();
+    return apart;
 }
 
 void TextBlock::rebuild(std::shared_ptr<const Measure> measure)

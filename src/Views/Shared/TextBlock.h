@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Shared/CitationText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QTextEdit>
@@ -67,6 +69,14 @@ public:
         int usedWidth(int width) const;
         // How many paragraphs were laid out, at any width.
         int layouts() const;
+        // Sets the text in `look` where it stands, when the look differs
+        // from the one it was written in by its sizes only (a new scale):
+        // the runs keep their text and take the new sizes, a long text in
+        // a fraction of the time writing it anew takes, and a block showing
+        // it keeps its document. False, and nothing changed, for any other
+        // look. A measure shared by more than its row and block is not to
+        // be restyled under the others.
+        bool restyle(const Look& look);
 
     private:
         friend class TextBlock;
@@ -83,8 +93,12 @@ public:
         // a block shows it at, made when first needed.
         ParagraphLayout* probe() const;
 
+        Kind m_kind;
+        Look m_look;
         std::unique_ptr<QTextDocument> m_document;
         ParagraphLayout* m_layout;
+        // The runs set apart from the plain text (marks, cues).
+        QList<CitationText::Span> m_styled;
         mutable std::unique_ptr<QTextDocument> m_probe;
         // A block shows the document at its own width.
         mutable bool m_shown = false;
@@ -131,11 +145,13 @@ protected:
 
 private:
     void rebuild(std::shared_ptr<const Measure> measure = nullptr);
+    void takeLook(const Look& look);
     void adopt(std::shared_ptr<const Measure> measure);
     // The measure shown is no longer followed.
     void release();
-    // Writes `text` into `document` as a block of this kind and look shows it.
-    static void fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
+    // Writes `text` into `document` as a block of this kind and look shows
+    // it; the runs set apart from the plain text.
+    static QList<CitationText::Span> fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
 
     Kind m_kind;
     QString m_text;
