@@ -236,6 +236,12 @@ void TextBlock::setLook(const Look& look)
 {
     if (look == m_look)
         return;
+    // A text the block wrote itself and shares with no one is restyled
+    // where it stands, as a rescale asks of every block at once.
+    if (m_own && m_own == m_measure && m_own.use_count() == 2 && m_own->restyle(look)) {
+        takeLook(look);
+        return;
+    }
     m_look = look;
     rebuild();
 }
@@ -336,7 +342,8 @@ QList<CitationText::Span> TextBlock::fill(QTextDocument* document, Kind kind, co
 void TextBlock::rebuild(std::shared_ptr<const Measure> measure)
 {
     setFont(m_look.font);
-    adopt(measure ? std::move(measure) : std::make_shared<const Measure>(m_kind, m_text, m_look));
+    m_own = measure ? nullptr : std::make_shared<Measure>(m_kind, m_text, m_look);
+    adopt(measure ? std::move(measure) : m_own);
     updateGeometry();
 }
 

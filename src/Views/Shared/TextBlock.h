@@ -157,6 +157,8 @@ private:
     QString m_text;
     Look m_look;
     std::shared_ptr<const Measure> m_measure;
+    // The measure shown when the block wrote it itself.
+    std::shared_ptr<Measure> m_own;
     QMetaObject::Connection m_sizeWatch;
     bool m_sized = false;
 };

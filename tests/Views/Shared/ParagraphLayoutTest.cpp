@@ -127,6 +127,44 @@ private Q_SLOTS:
         }
     }
 
+    // A text restyled for a new scale keeps its document and stands and
+    // draws exactly as the same text written in that look: its marks or
+    // cues set apart, its lines spaced, at every width. A long one too,
+    // and back to the scale it was written at.
+    void aRestyledTextIsAsOneWrittenInItsLook_data()
+    {
+        QTest::addColumn<TextBlock::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        const QString sentence = u"A tesouraria mostrou que as contas fecharam no azul. "_s;
+        QTest::newRow("answer with marks") << TextBlock::Kind::answer << (sentence + u"[1] "_s + sentence + u"[2][3]\n\n"_s).repeated(4);
+        QTest::newRow("long answer") << TextBlock::Kind::answer << longAnswer(3 * ParagraphLayout::wholeAtOnce);
+        QTest::newRow("spoken with cues") << TextBlock::Kind::spoken << (u"[risos] "_s + sentence + u"\n[pausa] "_s).repeated(3);
+        QTest::newRow("plain lines") << TextBlock::Kind::plain << u"um\ndois\n\n\ntrês "_s + sentence;
+    }
+    void aRestyledTextIsAsOneWrittenInItsLook()
+    {
+        QFETCH(TextBlock::Kind, kind);
+        QFETCH(QString, text);
+        TextBlock restyled(kind);
+        restyled.setContent(text, lookOf(kind, 1));
+        const QTextDocument* first = restyled.document();
+        for (const qreal scale : { 1.25, 0.73, 1.0 }) {
+            restyled.setLook(lookOf(kind, scale));
+            QCOMPARE(restyled.document(), first);
+            TextBlock written(kind);
+            written.setContent(text, lookOf(kind, scale));
+            for (const qreal width : { 90.0, 333.0, 640.0 }) {
+                const QString where = u"scale %1, width %2"_s.arg(scale).arg(width);
+                restyled.document()->setTextWidth(width);
+                written.document()->setTextWidth(width);
+                QCOMPARE(layoutOf(restyled)->idealWidth(), layoutOf(written)->idealWidth());
+                QVERIFY2(restyled.document()->size() == written.document()->size(), qPrintable(where));
+                const QSize size(qCeil(width) + 2, qCeil(written.document()->size().height()) + 2);
+                QVERIFY2(drawn(restyled.document(), size) == drawn(written.document(), size), qPrintable(where));
+            }
+        }
+    }
+
     // A long text is laid out only where it is looked at; its height is
     // estimated until the rest is laid out a few paragraphs a turn, then it
     // is the standard layout's to the pixel, told to the block on the way.
