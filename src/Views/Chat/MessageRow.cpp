@@ -86,6 +86,9 @@ MessageRow::MessageRow(Message message, PassageLoader loader, std::shared_ptr<co
     m_dueSizes.setSingleShot(true);
     m_dueSizes.setInterval(1);
     connect(&m_dueSizes, &QTimer::timeout, this, [this] { sizeChipsNow(m_sizeDue.size() - 1); });
+    m_letGo.setSingleShot(true);
+    m_letGo.setInterval(1);
+    connect(&m_letGo, &QTimer::timeout, this, [this] { makeChips(Reach::near); });
     if (measure)
         m_scale = measure->scale();
 
@@ -175,6 +178,8 @@ void MessageRow::applyLook(std::shared_ptr<const Measure> measure)
     }
     if (m_sizeDue.contains(true))
         m_dueSizes.start();
+    if (!m_madeChips.isEmpty())
+        m_letGo.start();
     updateGeometry();
     // The part of the row its list shows was told at the old scale: the
     // list tells it anew as it places the row at the new one, and the chips
@@ -430,7 +435,7 @@ void MessageRow::makeChips(Reach reach)
         const bool held = i == 0 || i == last || (focused >= 0 && std::abs(i - focused) <= 1) || (chip && inUse(*chip));
         if (!chip && (held || place.intersects(near)))
             makeChip(i);
-        else if (chip && !held && !place.intersects(kept))
+        else if (chip && !held && !place.intersects(kept) && !m_letGo.isActive())
             unmakeChip(i);
     }
 }

@@ -168,6 +168,9 @@ private:
     // Chips not made whose size at a new scale is an estimate until sized.
     QList<bool> m_sizeDue;
     QTimer m_dueSizes;
+    // At a new scale the chips that fall out of sight are let go of after
+    // its first frame, which taking them apart held back.
+    QTimer m_letGo;
     QList<CitationChip*> m_madeChips;
     std::optional<QRect> m_shownArea;
     // The chips near sight are made on the next turn.
