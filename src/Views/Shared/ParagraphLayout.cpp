@@ -26,6 +26,12 @@ qreal pixels(qint64 fixed)
     return qreal(fixed) / 64;
 }
 
+// How many characters of the face's average width a line of `width` holds.
+qreal fits(const QFont& font, qreal width)
+{
+    return width / std::max(1.0, QFontMetricsF(font).averageCharWidth());
+}
+
 // A line without a page width is as long as its text.
 constexpr qreal unbounded = 1e7;
 
@@ -83,19 +89,36 @@ bool ParagraphLayout::sync() const
     if (!m_contentDirty && width == m_width && font == m_font && sameOption(option, m_option))
         return false;
 
-    if (m_contentDirty || qsizetype(m_paragraphs.size()) != doc->blockCount()) {
+    // The lines a paragraph took are kept past a new width or face, and a
+    // change of formats alone (a text restyled for a new scale), as the
+    // estimate of the lines it takes now: a text set again at another width
+    // or size breaks its lines much as before, and an estimate from its
+    // length alone misplaces the paragraphs deep in a long text by enough
+    // that those first laid out where a reader stands are the wrong ones.
+    if (m_exactCount > 0 && m_width > 0)
+        m_fitsBefore = fits(m_font, m_width);
+    const bool sameBlocks = qsizetype(m_paragraphs.size()) == doc->blockCount();
+    if (m_contentDirty || !sameBlocks) {
+        std::vector<Paragraph> before;
+        before.swap(m_paragraphs);
         m_paragraphs.assign(size_t(doc->blockCount()), Paragraph {});
         qsizetype i = 0;
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-            m_paragraphs[size_t(i++)].length = block.length() - 1;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++i) {
+            Paragraph& paragraph = m_paragraphs[size_t(i)];
+            paragraph.length = block.length() - 1;
+            if (sameBlocks && before[size_t(i)].length == paragraph.length)
+                paragraph.linesBefore = before[size_t(i)].exact ? before[size_t(i)].lines : before[size_t(i)].linesBefore;
+        }
     } else {
         qsizetype i = 0;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++i) {
             Paragraph& paragraph = m_paragraphs[size_t(i)];
             // Lines laid out at another width would mislead a cursor
             // moving through them.
-            if (paragraph.exact)
+            if (paragraph.exact) {
                 block.layout()->clearLayout();
+                paragraph.linesBefore = paragraph.lines;
+            }
             paragraph.exact = false;
         }
     }
@@ -186,12 +209,15 @@ void ParagraphLayout::estimate() const
 {
     const qint64 step = lineStep();
     const qreal perLine = charactersPerLine(m_width);
+    const qreal fitsNow = m_width > 0 ? fits(m_font, m_width) : 0;
     for (Paragraph& paragraph : m_paragraphs) {
         if (paragraph.exact)
             continue;
-        const qint64 lines = paragraph.length == 0 || m_width < 0
+        qint64 lines = paragraph.length == 0 || m_width < 0
             ? 1
             : std::max<qint64>(1, qint64(std::ceil(paragraph.length / perLine)));
+        if (paragraph.linesBefore > 0 && m_fitsBefore > 0 && fitsNow > 0 && m_width >= 0)
+            lines = std::max<qint64>(1, qRound64(paragraph.linesBefore * m_fitsBefore / fitsNow));
         paragraph.height = lines * step;
     }
 }

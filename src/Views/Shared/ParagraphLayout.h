@@ -69,6 +69,8 @@ private:
         // In 64ths of a pixel, as the standard layout counts.
         qint64 height = 0;
         int lines = 0;
+        // The lines it took when last laid out, at another width or face.
+        int linesBefore = 0;
         int length = 0;
         qreal natural = 0;
     };
@@ -104,6 +106,9 @@ private:
     mutable qint64 m_exactChars = 0;
     mutable qint64 m_wrappedLines = 0;
     mutable qsizetype m_exactCount = 0;
+    // What a line held, in characters of the face's average width, where
+    // the paragraphs' lines before were laid out; 0 before any.
+    mutable qreal m_fitsBefore = 0;
     mutable int m_laidOut = 0;
     // The height last read, by documentSize(); a height that differs from
     // it is told.

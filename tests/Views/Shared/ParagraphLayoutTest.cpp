@@ -127,6 +127,50 @@ private Q_SLOTS:
         }
     }
 
+    // A long text laid out whole and then set again at a new scale or width
+    // lays out, where it is drawn deep inside, the paragraphs drawn there
+    // and not first a screenful of others its estimate put there.
+    void aTextSetAgainLaysOutOnlyWhatIsDrawn_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("larger") << 1.25 << 625.0;
+        QTest::newRow("smaller") << 0.73 << 365.0;
+        QTest::newRow("wider") << 1.0 << 640.0;
+        QTest::newRow("narrower") << 1.0 << 400.0;
+    }
+    void aTextSetAgainLaysOutOnlyWhatIsDrawn()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(qreal, width);
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(longAnswer(60'000), lookOf(TextBlock::Kind::answer, 1));
+        ParagraphLayout* layout = layoutOf(block);
+        block.document()->setTextWidth(500);
+        layout->idealWidth();
+        QVERIFY(layout->isExact());
+
+        block.setLook(lookOf(TextBlock::Kind::answer, scale));
+        QCOMPARE(layoutOf(block), layout);
+        block.document()->setTextWidth(width);
+        const int before = layout->paragraphsLaidOut();
+        const qreal estimated = block.document()->size().height();
+        const QRectF clip(0, estimated * 0.8, width, 400 * scale);
+        QImage image(qCeil(width), qCeil(clip.height()), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        layout->draw(&painter, context);
+        const int laidOut = layout->paragraphsLaidOut() - before;
+
+        // The paragraphs that stand there once all is laid out.
+        layout->idealWidth();
+        int there = 0;
+        for (QTextBlock paragraph = block.document()->begin(); paragraph.isValid(); paragraph = paragraph.next())
+            there += layout->blockBoundingRect(paragraph).intersects(clip) ? 1 : 0;
+        QVERIFY2(laidOut <= there + 1, qPrintable(u"%1 laid out for %2 drawn"_s.arg(laidOut).arg(there)));
+    }
+
     // A text restyled for a new scale keeps its document and stands and
     // draws exactly as the same text written in that look: its marks or
     // cues set apart, its lines spaced, at every width. A long one too,
