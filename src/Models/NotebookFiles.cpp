@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
@@ -103,17 +105,37 @@ bool isWorkingName(const QString& name, Working kind)
     return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == rest;
 }
 
-// The paths in `folder` named as working folders of `kind`. Listed on the
+// The paths in `folder` named as working folders of `kind`: folders, and
+// what else is neither a folder nor a file (a dangling link, a socket), as
+// a listing of folders and system entries gives them. Listed on the
 // caller's thread: a folder made after this (a save that starts later) is
-// never among them.
+// never among them. The temporary folder is the system's, shared with every
+// program, and may hold thousands of entries: their names are read as the
+// system gives them and only those with our prefix become paths and are
+// looked at, which takes a fraction of a listing that makes each entry a
+// file's details first (milliseconds of every start, for a folder of a
+// thousand entries).
 QStringList workingFoldersIn(const QString& folder, Working kind)
 {
+    const QString prefix = kind == Working::staging ? QLatin1Char('.') + workingPrefix : workingPrefix;
+    const QByteArray encodedPrefix = QFile::encodeName(prefix);
     QStringList found;
+    DIR* entries = opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return found;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (isWorkingName(name, kind))
-            found.append(dir.filePath(name));
+    while (const dirent* entry = readdir(entries)) {
+        if (std::strncmp(entry->d_name, encodedPrefix.constData(), size_t(encodedPrefix.size())) != 0)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!isWorkingName(name, kind))
+            continue;
+        const QFileInfo info(dir.filePath(name));
+        if (info.isDir() || !info.isFile())
+            found.append(info.filePath());
     }
+    closedir(entries);
+    found.sort();
     return found;
 }
 
