@@ -12,6 +12,7 @@
 #include "DazizivTelemetry/Telemetry.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "DazizivUpdater/UpdateDialogs.h"
+#include "Desktop/SessionBus.h"
 #include "Libraries/ImageFormats.h"
 #include "Look/BundledFonts.h"
 #include "Look/Icons/IconArt.h"
@@ -305,6 +306,7 @@ int run(int argc, char** argv)
     const LaunchArguments launch = readLaunch(argc, argv);
     QApplication application(argc, argv);
     ImageFormats::loadInBackground();
+    SessionBus::connectInBackground();
     describe(application);
     StartupMark::installIfAsked();
 
