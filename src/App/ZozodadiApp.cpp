@@ -316,16 +316,18 @@ int run(int argc, char** argv)
         return renderIcons(launch.folder);
     }
 
+    // The fonts are registered on a worker while the model is made (it asks
+    // the keyring for the access code, which answers while the window is
+    // built), and are in place before the first window exists. Nothing before
+    // that point draws text; if something did, the fonts would still be
+    // registered, file by file (see registerFonts).
+    QFuture<void> fonts = BundledFonts::registerFontsInBackground();
     Shell shell(launch, delegate);
     const std::optional<int> refused
         = launch.mode == LaunchArguments::Mode::normal ? prepareNormal(shell) : prepareSample(shell);
+    fonts.waitForFinished();
     if (refused)
         return *refused;
-    // After the model, which has asked the keyring for the access code: the
-    // keyring answers while the fonts are registered and the window is built.
-    // Nothing before this point draws text; if something did, the fonts would
-    // still be registered, file by file (see registerFonts).
-    BundledFonts::registerFonts();
     return showWindows(shell);
 }
 

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fontconfig/fontconfig.h>
 
@@ -129,6 +130,11 @@ void registerFonts()
     const QString folder = AppResources::resource(QStringLiteral("Fonts"));
     if (scanFolder(folder).isEmpty())
         registerFolder(folder);
+}
+
+QFuture<void> registerFontsInBackground()
+{
+    return QtConcurrent::run(registerFonts);
 }
 
 } // namespace Zozodadi::BundledFonts

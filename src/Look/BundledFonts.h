@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QStringList>
 
 namespace Zozodadi::BundledFonts {
@@ -10,6 +11,12 @@ namespace Zozodadi::BundledFonts {
 // exists and before anything draws text or asks the font database, so the
 // quicker first way can work. (`register` is a C++ keyword.)
 void registerFonts();
+
+// registerFonts() on a worker thread, so that the fonts are scanned and Qt's
+// font database is filled while the start sets up what draws no text. The
+// caller waits for the future before anything lays out text or asks the
+// font database, as it would call registerFonts() there.
+QFuture<void> registerFontsInBackground();
 
 // Hands the whole of `folder` to fontconfig, which scans it once and keeps
 // what it found in its cache under the user's cache folder, so later starts
