@@ -303,6 +303,7 @@ std::shared_ptr<TokenStore> userTokens()
 
 int run(int argc, char** argv)
 {
+    const std::future<void> fontConfiguration = BundledFonts::readConfigurationInBackground();
     const LaunchArguments launch = readLaunch(argc, argv);
     QApplication application(argc, argv);
     ImageFormats::loadInBackground();

@@ -132,6 +132,11 @@ void registerFonts()
         registerFolder(folder);
 }
 
+std::future<void> readConfigurationInBackground()
+{
+    return std::async(std::launch::async, [] { FcInit(); });
+}
+
 QFuture<void> registerFontsInBackground()
 {
     return QtConcurrent::run(registerFonts);

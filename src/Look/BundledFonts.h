@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QStringList>
+#include <future>
 
 namespace Zozodadi::BundledFonts {
 
@@ -11,6 +12,16 @@ namespace Zozodadi::BundledFonts {
 // exists and before anything draws text or asks the font database, so the
 // quicker first way can work. (`register` is a C++ keyword.)
 void registerFonts();
+
+// Loads fontconfig's configuration and the system's font lists (its
+// configuration files parsed, its caches read: once per process) on a thread
+// of its own. Called first thing, before the application object, so that
+// this loading, most of what the first question to fontconfig costs, is done
+// beside the application object's making instead of in the way of the
+// fonts' registration. The future is done once it is loaded; a question
+// asked meanwhile would load it once more for itself, as it would have
+// without this.
+std::future<void> readConfigurationInBackground();
 
 // registerFonts() on a worker thread, so that the fonts are scanned and Qt's
 // font database is filled while the start sets up what draws no text. The
