@@ -23,6 +23,7 @@
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
 #include "Services/FallbackTokenStore.h"
+#include "Services/KeyringSession.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -305,6 +306,9 @@ int run(int argc, char** argv)
 {
     const std::future<void> fontConfiguration = BundledFonts::readConfigurationInBackground();
     const LaunchArguments launch = readLaunch(argc, argv);
+    // Only a normal start reads the user's keyring.
+    if (launch.mode == LaunchArguments::Mode::normal)
+        KeyringSession::openInBackground();
     QApplication application(argc, argv);
     ImageFormats::loadInBackground();
     SessionBus::connectInBackground();
