@@ -12,15 +12,17 @@ DeckFrameClock::DeckFrameClock(QObject* parent)
 
 void DeckFrameClock::request()
 {
-    if (m_next.isActive())
-        return;
-    const qint64 since = m_sinceTick.isValid() ? m_sinceTick.elapsed() : frameMs;
-    // After a frame or more at rest the first change is drawn at once; while
-    // anything moves the clock is running and the others take its next tick.
-    if (since >= frameMs)
+    const qint64 frameNs = qint64(frameMs) * 1'000'000;
+    const qint64 since = m_sinceTick.isValid() ? m_sinceTick.nsecsElapsed() : frameNs;
+    // After a frame or more at rest the first change is drawn at once, as is
+    // one that comes when the next tick is due anyway (the poll); otherwise
+    // the clock is running and the others take its next tick.
+    if (since >= frameNs - earlyNs) {
+        m_next.stop();
         fire();
-    else
-        m_next.start(int(frameMs - since));
+    } else if (!m_next.isActive()) {
+        m_next.start(int((frameNs - since + 999'999) / 1'000'000));
+    }
 }
 
 void DeckFrameClock::fire()

@@ -13,11 +13,24 @@ namespace Zozodadi {
 // Every part that asked takes the same tick, so the reels, the needle and
 // the counter repaint in one pass of the window, the chassis beneath them
 // copied back once, instead of each on a timer of its own.
+//
+// While the audio plays, its position is polled once a frame time, and each
+// poll asks for a frame. A part that goes on moving by itself (a counter
+// wheel rolling) asks for the next frame within a tick; its wait ends at the
+// next poll, which then ticks at once. Had it ended a little before the
+// poll, that tick would draw the position the poll before read, and the
+// poll, coming just after, would have to wait a whole frame: the frames
+// would trail the polls, each costing two wake-ups of the program instead
+// of one.
 class DeckFrameClock : public QObject {
     Q_OBJECT
 public:
-    // Under 30 frames a second.
-    static constexpr int frameMs = 34;
+    // The audio's poll's period: 28.6 frames a second.
+    static constexpr int frameMs = 35;
+    // How much sooner than a frame time after the last a request ticks, so a
+    // poll a little early on its period still ticks at once: never 30 frames
+    // a second.
+    static constexpr qint64 earlyNs = 1'500'000;
 
     explicit DeckFrameClock(QObject* parent = nullptr);
 

@@ -2,6 +2,7 @@
 #include "Models/Audio/AudioMeter.h"
 #include "Testing/FakePlatformPlayer.h"
 #include "Testing/TaskRunner.h"
+#include "Views/Deck/DeckFrameClock.h"
 #include "Views/Deck/DeckTesting.h"
 #include "Views/Deck/ReporterNeedle.h"
 #include "Views/Shared/PaneTesting.h"
@@ -240,6 +241,51 @@ private Q_SLOTS:
         QVERIFY2(takeUp.focused >= 1 && takeUp.focused <= takeUpMost,
             qPrintable(QStringLiteral("%1, at most %2").arg(takeUp.focused).arg(takeUpMost)));
         player.pause();
+    }
+
+    // A part that goes on moving asks for the next frame within each tick;
+    // the audio's poll asks a frame time after the last. The poll's request
+    // must tick at once, not wait behind the part's, and the clock must keep
+    // under 30 frames a second whoever asks. Times are held with a busy
+    // wait, which no load can shorten.
+    void frameClockTicksOnThePoll()
+    {
+        DeckFrameClock clock;
+        QList<qint64> ticks;
+        QElapsedTimer clockTime;
+        clockTime.start();
+        bool goesOn = true;
+        connect(&clock, &DeckFrameClock::tick, &clock, [&] {
+            ticks.append(clockTime.nsecsElapsed());
+            if (goesOn)
+                clock.request();
+        });
+        const auto hold = [](qint64 ns) {
+            QElapsedTimer held;
+            held.start();
+            while (held.nsecsElapsed() < ns) { }
+        };
+        const qint64 frameNs = qint64(DeckFrameClock::frameMs) * 1'000'000;
+
+        clock.request();
+        QCOMPARE(ticks.size(), 1); // from rest: at once
+        for (int poll = 1; poll <= 3; ++poll) {
+            hold(frameNs - DeckFrameClock::earlyNs);
+            clock.request();
+            QVERIFY2(ticks.size() == poll + 1, "the poll waited behind the moving part's request");
+        }
+        // Sooner than that, a request waits for the clock, which ticks once.
+        goesOn = false;
+        hold(frameNs / 2);
+        clock.request();
+        clock.request();
+        QCOMPARE(ticks.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), 5, 10000);
+        QTest::qWait(3 * DeckFrameClock::frameMs);
+        QCOMPARE(ticks.size(), 5);
+        for (int i = 1; i < ticks.size(); ++i)
+            QVERIFY2(ticks.at(i) - ticks.at(i - 1) >= 1'000'000'000 / 30,
+                qPrintable(QStringLiteral("ticks %1 ns apart").arg(ticks.at(i) - ticks.at(i - 1))));
     }
 };
 
