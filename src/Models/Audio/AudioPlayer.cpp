@@ -20,9 +20,6 @@ namespace {
 constexpr double turnSlack = 0.05;
 // A play from this close to the end starts over.
 constexpr double endSlack = 0.05;
-// About the deck's frame rate: a poll wakes the program and asks the platform
-// player, and the meter misses nothing between polls (feedMeter()).
-constexpr int pollMs = 35;
 constexpr int publishEveryTicks = 3;
 // A longer move between two polls is a jump: the meter takes its level alone.
 constexpr double longestPlayedStep = 0.5;

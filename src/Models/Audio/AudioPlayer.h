@@ -53,6 +53,10 @@ public:
     // How long an open may take before it counts as failed: without a
     // working audio output the platform may never finish opening.
     static constexpr std::chrono::milliseconds defaultOpenTimeout { 5000 };
+    // While playing, the position is asked of the platform player this
+    // often: a poll wakes the program, and the meter misses nothing between
+    // polls (feedMeter()). The deck draws a frame on each.
+    static constexpr int pollMs = 35;
 
     // `directory` holds the audio files; `makePlayer` makes the platform
     // player of each opened file.

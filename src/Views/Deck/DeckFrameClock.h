@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/Audio/AudioPlayer.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -26,7 +28,7 @@ class DeckFrameClock : public QObject {
     Q_OBJECT
 public:
     // The audio's poll's period: 28.6 frames a second.
-    static constexpr int frameMs = 35;
+    static constexpr int frameMs = AudioPlayer::pollMs;
     // How much sooner than a frame time after the last a request ticks, so a
     // poll a little early on its period still ticks at once: never 30 frames
     // a second.
