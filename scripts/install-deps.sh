@@ -41,6 +41,9 @@ packages=(
   # connection, its plugin's libraries, sending each frame), and for the test
   # that reads the program's first start back from the display
   libbenchmark-dev xvfb
+  # a real window manager on that display, for the tests that read each
+  # window's frame as the desktop places it, and the X tools to look at them
+  openbox x11-utils
 )
 
 missing=()

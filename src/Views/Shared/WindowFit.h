@@ -20,15 +20,17 @@ namespace WindowFit {
 QRect place(QSize size, QMargins frame, const QRect& anchor, const QRect& area);
 
 // Sizes and places `window`, not yet shown, by place() on the screen of
-// `anchor`, over that window. A window manager only reports a frame once
-// the window is shown, so the new window's frame is taken to be the
-// anchor's. A window held at a fixed size that the area cannot hold keeps
-// its size and is placed at the area's top-left corner.
+// `anchor`, over that window. A window manager only reports a window's
+// frame once it is shown: until then the frame is the one the window
+// manager said it puts round a window of its kind (WindowManagerFrame),
+// else that of the window in front. A window held at a fixed size that the
+// area cannot hold keeps its size and is placed at the area's top-left
+// corner.
 void fit(QWidget* window, const QWidget* anchor);
 
 // The height the content of `window` may take on its screen: the
-// available height less its frame (once shown; before, the frame of the
-// window in front, as fit() takes it).
+// available height less its frame (once shown; before, the frame it will
+// get, as fit() takes it).
 int room(const QWidget* window);
 // The size the content of `window` may take on its screen: the available
 // area less its frame, taken as room() takes it.
@@ -39,9 +41,13 @@ QSize roomSize(const QWidget* window);
 // that appears makes it taller) it is cut to what the area holds, as far as
 // its minimum size lets it, and moved in from any edge it passes, its
 // frame's top (the title bar) included; and again when its layout changes
-// (a smaller minimum lets it be cut further). Its place is otherwise left
-// as it is. Left alone while maximised, full screen or minimised. The keeper is
-// owned by the window; keeping a window twice is keeping it once.
+// (a smaller minimum lets it be cut further) and once the window manager
+// has framed it. A sheet or an alert (a window with a parent) opens
+// centred over the window it belongs to each time it is shown; a window of
+// its own the first time over the window in front, unless the application
+// placed it already (fit()). Its place is otherwise left as it is. Left
+// alone while maximised, full screen or minimised. The keeper is owned by
+// the window; keeping a window twice is keeping it once.
 void keep(QWidget* window);
 
 // Keeps every window and dialog of the application as keep() does, from

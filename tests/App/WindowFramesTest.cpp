@@ -1,0 +1,364 @@
+// Every window and dialog of the application on a desktop as a user has one:
+// a real window manager (openbox) frames and places them on an X screen
+// with a panel that takes a strip of it. Each window's frame, title bar and
+// borders included, is read back from the display from the moment the
+// window shows until it holds still: every place it took lies within the
+// work area the window manager leaves, and the sheets and alerts are centred
+// over the window they belong to. Registered for several screens
+// (tests/App/CMakeLists.txt); the screen is the test's own (RealDesktop).
+
+#include "App/AboutWindow.h"
+#include "App/AppMenus.h"
+#include "App/MainWindow.h"
+#include "DazizivUpdater/AppUpdater.h"
+#include "Look/BundledFonts.h"
+#include "Testing/RealDesktop.h"
+#include "Views/Missions/MissionLogWindow.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Setup/InspectorView.h"
+#include "Views/Setup/NewProductionSheet.h"
+#include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/VoicesSheet.h"
+#include "Views/Shared/DialogFilePanels.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
+#include "Views/Shared/ReviewGrab.h"
+#include "Views/Shared/ViewFixture.h"
+#include "Views/Shared/WindowFit.h"
+#include "Views/Window/NotebookPicker.h"
+#include "Views/Window/PageTools.h"
+#include "Views/Window/RootView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+using namespace ViewFixture;
+using Zozodadi::AboutWindow;
+using Zozodadi::MissionLogWindow;
+using Zozodadi::RootView;
+using Zozodadi::SettingsView;
+using Zozodadi::Testing::RealDesktop;
+
+namespace {
+
+// How long a window may take to show and come to rest on a loaded machine,
+// and how long it must then hold still to be taken as at rest (the main
+// window fits its face once its size has settled for a quarter second).
+constexpr int showLimitMs = 30000;
+constexpr int stillMs = 1200;
+
+QString toText(const QRect& rect)
+{
+    return u"(%1,%2 %3x%4)"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// Where a window stood on the display, read from the window system, from the
+// moment it was first on the screen until it held still.
+struct Shown {
+    QString name;
+    QList<QRect> frames;
+    QString failure;
+
+    QRect last() const { return frames.isEmpty() ? QRect() : frames.last(); }
+};
+
+Shown follow(const QString& name, QWidget* window)
+{
+    RealDesktop& desktop = *RealDesktop::current();
+    Shown shown { name, {}, {} };
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer still;
+    while (total.elapsed() < showLimitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!window->isVisible()) {
+            QThread::msleep(2);
+            continue;
+        }
+        const std::optional<QRect> frame = desktop.frameOf(xcb_window_t(window->winId()));
+        if (frame && (shown.frames.isEmpty() || shown.frames.last() != *frame)) {
+            shown.frames << *frame;
+            still.start();
+        }
+        // At rest once framed (the window manager told the frame's extents)
+        // and held still since.
+        if (!shown.frames.isEmpty() && desktop.frameExtents(xcb_window_t(window->winId())) && still.elapsed() > stillMs) {
+            QStringList places;
+            for (const QRect& place : shown.frames)
+                places << toText(place);
+            qInfo().noquote() << name << u"framed at"_s << places.join(u" then "_s);
+            return shown;
+        }
+        QThread::msleep(2);
+    }
+    shown.failure = name + (shown.frames.isEmpty() ? u" never showed"_s : u" never came to rest"_s);
+    return shown;
+}
+
+// Why `shown` did not lie wholly within the work area at every place it took;
+// empty when it did.
+QString outside(const Shown& shown)
+{
+    if (!shown.failure.isEmpty())
+        return shown.failure;
+    const QRect area = RealDesktop::current()->workArea();
+    QStringList places;
+    for (const QRect& frame : shown.frames) {
+        if (!area.contains(frame))
+            places << toText(frame);
+    }
+    if (places.isEmpty())
+        return {};
+    return u"%1: frame %2 outside the work area %3 (%4 places: %5)"_s.arg(shown.name, places.first(), toText(area))
+        .arg(shown.frames.size())
+        .arg(places.join(u", "_s));
+}
+
+// Why `shown` at rest is not centred over `over` (a frame read from the
+// display) within `slack` pixels, as far as the work area lets it be: a
+// frame that centred would pass an edge of the work area lies along it.
+// Empty when it is.
+QString notCentred(const Shown& shown, const QRect& over)
+{
+    const QRect area = RealDesktop::current()->workArea();
+    const QRect frame = shown.last();
+    QRect wanted(QPoint(0, 0), frame.size());
+    wanted.moveCenter(over.center());
+    wanted.moveRight(std::min(wanted.right(), area.right()));
+    wanted.moveBottom(std::min(wanted.bottom(), area.bottom()));
+    wanted.moveLeft(std::max(wanted.left(), area.left()));
+    wanted.moveTop(std::max(wanted.top(), area.top()));
+    const int slack = 2 * RealDesktop::current()->screen().scale;
+    if (std::abs(frame.x() - wanted.x()) <= slack && std::abs(frame.y() - wanted.y()) <= slack)
+        return {};
+    return u"%1: frame %2 not centred over %3 (at %4)"_s.arg(shown.name, toText(frame), toText(over), toText(wanted));
+}
+
+// Writes what the screen shows for review, as `what` on this screen.
+void writeScreen(const QString& what)
+{
+    RealDesktop& desktop = *RealDesktop::current();
+    desktop.screenshot().save(
+        ReviewGrab::folder() + u"/window-frames-screen-%1-%2.png"_s.arg(desktop.screen().name(), what));
+}
+
+// The frame of a window at rest, as the display has it.
+QRect frameOf(QWidget* window)
+{
+    return RealDesktop::current()->frameOf(xcb_window_t(window->winId())).value_or(QRect());
+}
+
+template <class T> T* shownWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+// Triggers the notebook picker's command `text`, as a click on it in the
+// picker's menu does.
+bool pickerCommand(RootView* root, const QString& text)
+{
+    QTest::mouseClick(root->picker(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 10000))
+        return false;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text && action->isEnabled()) {
+            menu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    menu->close();
+    return false;
+}
+
+} // namespace
+
+class WindowFramesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(RealDesktop::current());
+        BundledFonts::registerFonts();
+        Zozodadi::WindowFit::keepEveryWindow();
+        // Qt reads the work area the window manager leaves (the panel's
+        // strip taken out).
+        RealDesktop& desktop = *RealDesktop::current();
+        const int scale = desktop.screen().scale;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(QRect(available.topLeft() * scale, available.size() * scale), desktop.workArea());
+        qInfo().noquote() << u"screen"_s << desktop.screen().name() << u"work area"_s << toText(desktop.workArea());
+    }
+
+    void everyWindowWhole()
+    {
+        ViewsFixture f;
+        f.account().saveNotebooks({ notebook(u"a"_s) });
+        f.make();
+        // The service answers once the settings ask it to.
+        f.routeCheck({ notebook(u"a"_s) }, { voice(u"v1"_s, u"Ana"_s) });
+        AppUpdater updater(u"zozodadi"_s);
+        f.windows.registerWindow(
+            MainWindow::windowID, [&] { return new MainWindow(f.environment(), updater); });
+        SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);
+        MissionLogWindow::declare(f.environment());
+        QStringList failures;
+        const auto check = [&failures](const QString& failure) {
+            if (!failure.isEmpty()) {
+                qWarning().noquote() << failure;
+                failures << failure;
+            }
+        };
+
+        // The main window, as the application opens it.
+        auto* window = qobject_cast<MainWindow*>(f.windows.open(MainWindow::windowID));
+        QVERIFY(window);
+        const auto closeMain = qScopeGuard([window] { delete window; });
+        const Shown main = follow(u"the main window"_s, window);
+        check(outside(main));
+        QVERIFY2(holdsTheKeyboard(window), qPrintable(failures.join(u'\n')));
+        writeScreen(u"main"_s);
+        auto* root = qobject_cast<RootView*>(window->content());
+        QVERIFY(root);
+
+        // The settings before connecting, then after (they grow).
+        window->menus()->settings()->trigger();
+        auto* settings = qobject_cast<SettingsView*>(f.windows.window(SettingsView::windowID));
+        QVERIFY(settings);
+        const auto closeSettings = qScopeGuard([settings] { delete settings; });
+        check(outside(follow(u"Ajustes"_s, settings)));
+        QVERIFY(settings->connectButton()->isEnabled());
+        QTest::mouseClick(settings->connectButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(settings->connectButton()->text(), u"Salvar e conectar"_s, showLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->connection().isConnected(), showLimitMs);
+        check(outside(follow(u"Ajustes, connected"_s, settings)));
+        writeScreen(u"settings"_s);
+
+        // The feedback sheet, over the settings.
+        auto* feedbackButton = settings->findChild<QPushButton*>(u"feedbackButton"_s);
+        QVERIFY2(feedbackButton && feedbackButton->isVisible(), "the settings offer no feedback");
+        QTest::mouseClick(feedbackButton, Qt::LeftButton);
+        QDialog* feedback = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (feedback = settings->findChild<QDialog*>()) && feedback->isVisible(), showLimitMs);
+        const Shown feedbackShown = follow(u"Feedback do beta"_s, feedback);
+        check(outside(feedbackShown));
+        check(notCentred(feedbackShown, frameOf(settings)));
+        feedback->close();
+        settings->close();
+
+        // The about and the mission windows, from the main window.
+        for (const QString& id : { AboutWindow::windowID, MissionLogWindow::windowID }) {
+            window->activateWindow();
+            QVERIFY(holdsTheKeyboard(window));
+            QWidget* opened = f.windows.open(id);
+            QVERIFY(opened);
+            const Shown shown = follow(id, opened);
+            check(outside(shown));
+            check(notCentred(shown, frameOf(window)));
+            delete opened;
+        }
+
+        // The production form, a sheet over the main window, and the voices
+        // sheet over it.
+        QTRY_VERIFY(f.model->session());
+        window->activateWindow();
+        QVERIFY(holdsTheKeyboard(window));
+        QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(root->newProductionSheet() && root->newProductionSheet()->isVisible());
+        Zozodadi::NewProductionSheet* production = root->newProductionSheet();
+        const Shown productionShown = follow(u"Nova produção"_s, production);
+        check(outside(productionShown));
+        check(notCentred(productionShown, main.last()));
+        writeScreen(u"production"_s);
+        QTRY_VERIFY(production->inspector()->form());
+        Zozodadi::ProductionForm* form = production->inspector()->form();
+        QAbstractButton* manage = nullptr;
+        for (QWidget* stop : form->tabStops()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(stop); button && button->text() == u"Gerenciar"_s)
+                manage = button;
+        }
+        QVERIFY(manage);
+        QTest::mouseClick(manage, Qt::LeftButton);
+        QTRY_VERIFY(form->voicesSheet() && form->voicesSheet()->isVisible());
+        const Shown voices = follow(u"Vozes"_s, form->voicesSheet());
+        writeScreen(u"voices"_s);
+        check(outside(voices));
+        check(notCentred(voices, main.last()));
+        form->voicesSheet()->close();
+        production->close();
+        QTRY_VERIFY(!root->newProductionSheet());
+
+        // The picker's sheets: a new notebook, and the deletion's alert.
+        window->activateWindow();
+        QVERIFY(holdsTheKeyboard(window));
+        QVERIFY(pickerCommand(root, u"Novo caderno…"_s));
+        QDialog* created = nullptr;
+        QTRY_VERIFY((created = shownWindow<QDialog>()));
+        const Shown createdShown = follow(u"Novo caderno"_s, created);
+        check(outside(createdShown));
+        check(notCentred(createdShown, main.last()));
+        created->close();
+        QTRY_VERIFY(!shownWindow<QDialog>());
+        window->activateWindow();
+        QVERIFY(holdsTheKeyboard(window));
+        QVERIFY(pickerCommand(root, u"Apagar caderno…"_s));
+        QMessageBox* deletion = nullptr;
+        QTRY_VERIFY((deletion = shownWindow<QMessageBox>()));
+        const Shown deletionShown = follow(u"Apagar o caderno"_s, deletion);
+        check(outside(deletionShown));
+        check(notCentred(deletionShown, main.last()));
+        deletion->reject();
+        QTRY_VERIFY(!shownWindow<QMessageBox>());
+
+        // An export's alert.
+        Q_EMIT root->tools()->exportFailed(u"O disco está cheio."_s);
+        QTRY_VERIFY(root->exportAlert() && root->exportAlert()->isVisible());
+        const Shown alert = follow(u"Não foi possível exportar"_s, root->exportAlert());
+        check(outside(alert));
+        check(notCentred(alert, main.last()));
+        root->exportAlert()->close();
+
+        // A file panel of the desktop's, over the main window.
+        window->activateWindow();
+        QVERIFY(holdsTheKeyboard(window));
+        Zozodadi::DialogFilePanels panels(f.stored.settings);
+        Shown panel;
+        QTimer::singleShot(0, [&panel] {
+            QFileDialog* dialog = nullptr;
+            if (QTest::qWaitFor([&] { return (dialog = shownWindow<QFileDialog>()); }, showLimitMs)) {
+                panel = follow(u"Abrir caderno (file panel)"_s, dialog);
+                dialog->reject();
+            } else {
+                panel.failure = u"the file panel never showed"_s;
+            }
+        });
+        panels.open({ .title = u"Abrir caderno"_s, .contentTypes = { u"studio.daziziv.zozodadi.caderno"_s } });
+        check(outside(panel));
+        check(notCentred(panel, main.last()));
+
+        // Each told above as it was found: QtTest keeps only the end of a
+        // long message.
+        QVERIFY2(failures.isEmpty(),
+            qPrintable(u"%1 windows not whole on the screen or not over their own: %2"_s.arg(failures.size())
+                           .arg(failures.join(u"; "_s))));
+    }
+};
+
+ZOZODADI_REAL_DESKTOP_MAIN(WindowFramesTest)
+#include "WindowFramesTest.moc"
