@@ -12,6 +12,9 @@
 #include "Look/ReporterLayout.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Setup/FormatTile.h"
+#include "Views/Setup/InspectorView.h"
+#include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/NewProductionSheet.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
@@ -203,8 +206,58 @@ private Q_SLOTS:
         QCOMPARE(sheet->height(),
             std::min(Zozodadi::NewProductionSheet::sheetSize.height(), area.height() - frame.top() - frame.bottom()));
         ReviewGrab::grabOnScreen(sheet, u"screen-fit-production-"_s + screen);
+        // What the sheet holds scrolls, with a bar that says so, where it is
+        // cut; the produce key at the foot comes into sight.
+        auto* production = qobject_cast<Zozodadi::NewProductionSheet*>(sheet);
+        QVERIFY(production);
+        QTRY_VERIFY(production->inspector()->form());
+        QScrollArea* inspector = production->inspector()->scrollArea();
+        QScrollBar* bar = inspector->verticalScrollBar();
+        const bool cut = inspector->widget()->height() > inspector->viewport()->height();
+        QCOMPARE(bar->isVisible(), cut);
+        QPushButton* produce = nullptr;
+        for (QPushButton* key : production->findChildren<QPushButton*>()) {
+            if (key->text().startsWith(u"Produzir "_s))
+                produce = key;
+        }
+        QVERIFY(produce);
+        const auto inSight = [inspector](const QWidget* part) {
+            return inspector->viewport()->rect().contains(
+                QRect(part->mapTo(inspector->viewport(), QPoint(0, 0)), part->size()));
+        };
+        bar->setValue(bar->maximum());
+        QVERIFY2(inSight(produce), qPrintable(toText(QRect(produce->mapTo(inspector->viewport(), QPoint(0, 0)),
+            produce->size()))));
+        if (cut) {
+            ReviewGrab::grabOnScreen(sheet, u"screen-fit-production-scrolled-"_s + screen);
+            // A click on a format's key picks it; the focus does not go to
+            // the whole form, which would then show the focus edge round it.
+            const QList<Zozodadi::FormatTile*> tiles = production->inspector()->tiles();
+            bar->setValue(0);
+            production->closeButton()->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(tiles[1], Qt::LeftButton);
+            QVERIFY(tiles[1]->isLit());
+            QVERIFY(QApplication::focusWidget() != inspector);
+            // Left from its foot (the focus on its last stop, by the keys),
+            // and opened again: it starts at its top.
+            for (int stop = 0; stop < 40 && bar->value() < bar->maximum(); ++stop)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(bar->value() > 0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
         sheet->close();
         QTRY_VERIFY(!root->newProductionSheet());
+        if (cut) {
+            window->activateWindow();
+            QVERIFY(holdsTheKeyboard(window));
+            QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY(madeAndShown(root->newProductionSheet()));
+            auto* again = root->newProductionSheet();
+            QTRY_VERIFY(again->inspector()->form());
+            QCOMPARE(again->inspector()->scrollArea()->verticalScrollBar()->value(), 0);
+            again->close();
+            QTRY_VERIFY(!root->newProductionSheet());
+        }
 
         // The mission window, cut to the screen where it is taller (the
         // 1024 x 600 one), and the about window: each made to fit before it

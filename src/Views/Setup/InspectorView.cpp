@@ -1,5 +1,7 @@
 #include "Views/Setup/InspectorView.h"
 
+#include "Views/Styles/ScrollBarLook.h"
+
 #include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
@@ -12,13 +14,16 @@
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Styles/PaneLook.h"
+#include "Views/Styles/ScrollBarLook.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Zozodadi {
 
@@ -59,17 +64,29 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Where the sheet is cut (a short screen), a bar says that the rest lies
+    // below: this desktop has no scroll indicators that show only while
+    // scrolling.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    applyScrollBarLook(m_scroll->verticalScrollBar(), 1);
     m_scroll->viewport()->setAutoFillBackground(false);
     // A stop of its own, as the paper's pages are, from which the keys
-    // scroll what takes no focus (the service test's steps, say).
+    // scroll what takes no focus (the service test's steps, say). Only the
+    // keys stop there: a click on what takes no focus (a format's key that
+    // is not the picked one) leaves the focus where it was, rather than
+    // putting it, and its edge, round the whole form.
     FocusLanding::markArea(m_scroll, QStringLiteral("Nova produção"));
+    m_scroll->setFocusPolicy(Qt::TabFocus);
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
+    m_stack = stack;
     stack->setContentsMargins(paddingX, paddingTop, paddingX, paddingBottom);
+    // The bar, where it shows, stands in the right padding: the grid keeps
+    // its width and its right edge.
+    m_scroll->verticalScrollBar()->installEventFilter(this);
     stack->setSpacing(spacing);
 
     stack->addWidget(new SectionLabel(QStringLiteral("Nova produção"), content));
@@ -157,6 +174,12 @@ void InspectorView::pick(FormatKind format)
 
 bool InspectorView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (QScrollBar* bar = m_scroll->verticalScrollBar();
+        watched == bar && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const int right = paddingX - (event->type() == QEvent::Show ? bar->sizeHint().width() : 0);
+        m_stack->setContentsMargins(paddingX, paddingTop, std::max(0, right), paddingBottom);
+        return QWidget::eventFilter(watched, event);
+    }
     auto* tile = qobject_cast<FormatTile*>(watched);
     if (!tile || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);

@@ -91,6 +91,7 @@ private:
     QScrollArea* m_scroll;
     QList<FormatTile*> m_tiles;
     QWidget* m_notebookPart;
+    QVBoxLayout* m_stack;
     QVBoxLayout* m_notebookStack;
     CompactMissionPanel* m_card;
     QPointer<ProductionForm> m_form;

@@ -119,7 +119,6 @@ private Q_SLOTS:
         QVERIFY(!view.probe()->button()->isEnabled());
         QCOMPARE(view.tiles().size(), 8);
         QVERIFY(tile(view, u"Podcast"_s)->isLit());
-        QCOMPARE(view.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
         // A format picked now reaches the form once a notebook shows.
         click(tile(view, u"Sermão"_s));
