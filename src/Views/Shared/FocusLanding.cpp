@@ -72,6 +72,10 @@ void markArea(QAbstractScrollArea* area, const QString& name)
     }();
     Q_UNUSED(factoryInstalled);
     area->setProperty(paneProperty, true);
+    // What the area was taken for before (a screen reader may have asked as
+    // it was made) is forgotten: the next to ask gets a pane.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(area))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     area->setAccessibleName(name);
     mark(area);
     FocusEdge::showOn(area);

@@ -1,7 +1,6 @@
 #include "Views/Shared/KeyedList.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
