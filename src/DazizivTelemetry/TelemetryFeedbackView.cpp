@@ -41,6 +41,9 @@ TelemetryFeedbackView::TelemetryFeedbackView(TelemetryConfiguration configuratio
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setFixedHeight(140);
     m_message->setAccessibleName(QStringLiteral("Mensagem de feedback"));
+    // Tab goes on to the sheet's keys, as in any field of a form; a message
+    // has no use for tab characters.
+    m_message->setTabChangesFocus(true);
 
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     cancel->setObjectName(QStringLiteral("cancel"));

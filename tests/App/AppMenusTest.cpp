@@ -12,15 +12,19 @@
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
+#include "Views/Shared/VisibleFocus.h"
 #include "Views/Shared/Wordmark.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/MenuLook.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/RecorderFace.h"
 #include "Views/Window/RootView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -32,6 +36,7 @@
 
 using namespace ViewFixture;
 using Zozodadi::AboutWindow;
+namespace FocusEdge = Zozodadi::FocusEdge;
 using Zozodadi::MissionLogWindow;
 using Zozodadi::RootView;
 using Zozodadi::SettingsView;
@@ -261,6 +266,11 @@ private Q_SLOTS:
         const auto close = qScopeGuard([about] { delete about; });
         QVERIFY(QTest::qWaitForWindowExposed(about));
         QCOMPARE(about->windowTitle(), u"Sobre o Zozodadi"_s);
+        // A window to a screen reader, which says so as it opens, not a
+        // filler it passes over.
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(about);
+        QCOMPARE(told->role(), QAccessible::Window);
+        QCOMPARE(told->text(QAccessible::Name), u"Zozodadi, versão 2.4.1"_s);
         QVERIFY(about->findChild<Zozodadi::Wordmark*>());
         QCOMPARE(about->versionLabel()->text(), u"Versão 2.4.1"_s);
         QCOMPARE(about->size(), about->sizeHint());
@@ -357,6 +367,55 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
         QVERIFY(!f.windows.window(u"ajustes"_s));
+    }
+
+    // A key pressed in a window puts the keyboard in use there, as the
+    // desktop's toolkit takes it, and the focus shows from then on: the
+    // picker the window started on shows it from the first key, whichever;
+    // a window opened by its shortcut before any Tab (Ctrl+, for the
+    // settings) shows at once the focus it gives itself. Written for review.
+    void theFirstKeyShowsTheFocus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << int(Qt::ControlModifier);
+    }
+    void theFirstKeyShowsTheFocus()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);
+        const auto closeSettings = qScopeGuard([&] { delete f.windows.window(SettingsView::windowID); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(holdsTheKeyboard(&window));
+        auto* root = qobject_cast<RootView*>(window.content());
+        QVERIFY(root);
+        QTRY_COMPARE(QApplication::focusWidget(), root->picker());
+        // As the window opened: no key yet, no edge.
+        QVERIFY(!FocusEdge::shows(root->picker()));
+
+        QTest::keyClick(root->picker(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QWidget* shown = root->picker();
+        if (key == Qt::Key_Comma) {
+            QWidget* settings = nullptr;
+            QTRY_VERIFY((settings = f.windows.window(SettingsView::windowID)));
+            QVERIFY(holdsTheKeyboard(settings));
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == settings);
+            shown = QApplication::focusWidget();
+            QCOMPARE(shown, static_cast<SettingsView*>(settings)->addressField());
+        }
+        QVERIFY2(FocusEdge::shows(shown), qPrintable(VisibleFocus::nameOf(shown)));
+        const VisibleFocus::Grabs grabs = VisibleFocus::grabBoth(shown);
+        VisibleFocus::writeSheet(
+            { VisibleFocus::pair(grabs) }, u"focus-first-key-"_s + QString::fromUtf8(QTest::currentDataTag()));
+        const QString fault = VisibleFocus::fault(grabs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void closingTheWindowQuits()

@@ -221,6 +221,32 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), sheet.report());
     }
 
+    // Tab and Shift+Tab leave the message for the sheet's keys, as in any
+    // field of a form, and type no tab character; Ctrl+Tab neither.
+    void tabLeavesTheMessage()
+    {
+        TelemetryFeedbackView sheet(betaConfiguration(), QStringLiteral("Zozodadi"));
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        auto* message = sheet.findChild<QPlainTextEdit*>(QStringLiteral("message"));
+        auto* share = sheet.findChild<QPushButton*>(QStringLiteral("share"));
+        auto* cancel = sheet.findChild<QPushButton*>(QStringLiteral("cancel"));
+        message->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(message->hasFocus());
+        QTest::keyClicks(message, QStringLiteral("Ótimo"));
+        QTest::keyClick(message, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), share);
+        message->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(message, Qt::Key_Backtab);
+        QVERIFY(!message->hasFocus());
+        message->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(message, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(sheet.message(), QStringLiteral("Ótimo"));
+    }
+
     // "Salvar como…" opens in the user's documents with the report's name,
     // never in the folder the program was started from: Qt's documents
     // folder, else a "Documentos" at home (no user-dirs.dirs names one),

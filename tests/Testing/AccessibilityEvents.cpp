@@ -68,9 +68,12 @@ void AccessibilityEvents::record(QAccessibleEvent* event)
         kept.name = element->text(QAccessible::Name);
         kept.description = element->text(QAccessible::Description);
         kept.hasValue = element->valueInterface() != nullptr;
-        kept.focused = element->state().focused;
-        kept.selected = element->state().selected;
+        kept.state = element->state();
+        kept.focused = kept.state.focused;
+        kept.selected = kept.state.selected;
     }
+    if (event->type() == QAccessible::StateChanged)
+        kept.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
     if (event->type() == QAccessible::ValueChanged)
         kept.value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
     recorder->m_events.append(std::move(kept));

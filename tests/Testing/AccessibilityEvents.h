@@ -23,6 +23,10 @@ public:
         bool hasValue = false;
         bool focused = false;
         bool selected = false;
+        // The element's whole state, and for a state change the states it
+        // says changed.
+        QAccessible::State state {};
+        QAccessible::State changed {};
     };
 
     // Qt sends no event while no assistive technology listens, and the

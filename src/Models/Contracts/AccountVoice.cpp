@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-QString AccountVoice::summary() const
+QStringList AccountVoice::summaryPieces() const
 {
     static const QStringList summaryLabels = { QStringLiteral("accent"), QStringLiteral("gender"),
         QStringLiteral("age"), QStringLiteral("use_case"), QStringLiteral("language") };
@@ -12,5 +12,10 @@ QString AccountVoice::summary() const
         if (it != labels.constEnd())
             pieces.append(QString(*it).replace(u'_', u' '));
     }
-    return pieces.join(QStringLiteral(" · "));
+    return pieces;
+}
+
+QString AccountVoice::summary() const
+{
+    return summaryPieces().join(QStringLiteral(" · "));
 }

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Body that hands the user's provider key to the service.
@@ -39,6 +40,9 @@ struct AccountVoice {
     // One line from the accent, gender, age, use case and language labels, in
     // that order, joined by " · ".
     QString summary() const;
+    // The values summary() joins, each as it is joined (a label present but
+    // empty is an empty piece).
+    QStringList summaryPieces() const;
 
     bool operator==(const AccountVoice&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/PrivacyBanner.h"
 #include "Views/Shared/Announcer.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/FocusEdge.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -283,7 +285,14 @@ void Composer::sync()
 {
     const std::shared_ptr<NotebookSession> session = m_model.session();
     const std::optional<Notebook> notebook = m_model.selectedNotebook();
-    m_banner->setVisible(!(notebook && notebook->externalProcessing));
+    const bool asking = !(notebook && notebook->externalProcessing);
+    // The permission given from the banner's key: the question is what
+    // comes next, so the focus goes on to the field rather than to wherever
+    // the page would land it once the key is gone.
+    if (const QWidget* focused = QApplication::focusWidget();
+        !asking && m_banner->isVisible() && focused && m_banner->isAncestorOf(focused))
+        FocusLanding::land(m_input->field);
+    m_banner->setVisible(asking);
 
     const std::optional<QString> error = session ? session->sendError() : std::nullopt;
     m_error->setText(error.value_or(QString()));

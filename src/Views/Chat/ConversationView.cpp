@@ -8,7 +8,6 @@
 #include "Views/Chat/SessionLookups.h"
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/OutsideText.h"
-#include "Views/Shared/ReporterTab.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Styles/DesignScaleWatch.h"
 #include "Views/Styles/PaneLook.h"
@@ -184,6 +183,8 @@ private:
     qreal m_scale = 1;
 };
 
+const QString ConversationView::messagesName = QStringLiteral("Mensagens");
+
 ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_model(environment.model)
@@ -193,7 +194,7 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     , m_composer(new Composer(environment.model, environment.icons, this))
     , m_scrolling(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
-    FocusLanding::markArea(m_scroll, ReporterTabs::rawValue(ReporterTab::sources));
+    FocusLanding::markArea(m_scroll, messagesName);
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, Theme::ink);
     setPalette(colours);

@@ -33,6 +33,9 @@ class MessageList;
 class ConversationView : public QWidget {
     Q_OBJECT
 public:
+    // What a screen reader calls the scrolling list of the messages.
+    static const QString messagesName;
+
     ConversationView(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~ConversationView() override;
 

@@ -9,27 +9,13 @@ namespace Zozodadi {
 
 namespace {
 
-class ReadingAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ReadingAccessible : public QAccessibleWidget {
 public:
     ReadingAccessible(QWidget* widget, const SpokenReading& reading)
         : QAccessibleWidget(widget, reading.accessibleRole())
         , m_reading(reading)
     {
     }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QVariant currentValue() const override { return m_reading.readingValue(); }
-    // A reading follows the audio: nobody sets it.
-    void setCurrentValue(const QVariant&) override { }
-    QVariant maximumValue() const override { return m_reading.readingRange().maximum; }
-    QVariant minimumValue() const override { return m_reading.readingRange().minimum; }
-    QVariant minimumStepSize() const override { return 1; }
 
     QString text(QAccessible::Text kind) const override
     {

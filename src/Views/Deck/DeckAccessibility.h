@@ -11,23 +11,16 @@ namespace Zozodadi {
 // widget's accessible name. Desktop screen readers on this system read no
 // value text of an element that is not adjustable, only its name and its
 // description, so the value is also given as the description ("Contador"
-// then "0:09").
+// then "0:09"), and a change of it is told as a change of the description.
 //
-// The reading is a number as well, read-only, within its range: the
-// desktop's bridge passes a change of value on to assistive tools only for
-// an element that has one.
+// An instrument is read, never set: it has no value interface, for which
+// the desktop's bridge would offer assistive tools actions to raise and
+// lower it, actions that could do nothing.
 class SpokenReading {
 public:
-    struct Range {
-        double minimum = 0, maximum = 0;
-    };
-
     virtual ~SpokenReading() = default;
     virtual QString spokenValue() const = 0;
     virtual QAccessible::Role accessibleRole() const = 0;
-    // The number the spoken value says, in the reading's own unit.
-    virtual double readingValue() const = 0;
-    virtual Range readingRange() const = 0;
 };
 
 // A text the face prints in its own painting (the plate's status line, the

@@ -5,7 +5,6 @@
 #include "Look/Theme.h"
 #include "Text/Clock.h"
 #include "Views/Deck/CounterReading.h"
-#include "Views/Deck/DeckNumbers.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCanvas.h"
 
@@ -74,9 +73,7 @@ void ReporterCounter::setTime(double time)
     const QString spoken = spokenValue();
     if (spoken != m_spoken) {
         m_spoken = spoken;
-        QAccessibleValueChangeEvent changed(this, readingValue());
-        QAccessible::updateAccessibility(&changed);
-        // The reading is the description too (SpokenReading).
+        // The reading is told as the description (SpokenReading).
         QAccessibleEvent described(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&described);
     }
@@ -93,11 +90,6 @@ double ReporterCounter::wheelPosition(int place) const
 QString ReporterCounter::spokenValue() const
 {
     return Clock::format(m_time);
-}
-
-double ReporterCounter::readingValue() const
-{
-    return double(DeckNumbers::whole(m_time, 0, qint64(CounterReading::longest)));
 }
 
 QRect ReporterCounter::wheelArea(int place) const

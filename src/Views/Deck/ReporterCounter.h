@@ -23,8 +23,9 @@ class MotionPreference;
 // changed move, and each repaints only itself. Under
 // reduced motion, or while the counter is not shown, the digits change at
 // once. Digits fade toward the top and bottom of their windows. It takes no
-// clicks; to a screen reader it is one element (named by its owner) whose
-// value is the position ("1:15").
+// clicks; to a screen reader it is one label (named by its owner) whose
+// value and description are the position ("1:15"), told again whenever
+// that changes.
 class ReporterCounter : public QWidget, public SpokenReading {
     Q_OBJECT
     Q_PROPERTY(double time READ time WRITE setTime NOTIFY timeChanged)
@@ -52,9 +53,6 @@ public:
     bool isRolling() const { return m_rolling; }
 
     QString spokenValue() const override;
-    // The whole seconds the wheels show.
-    double readingValue() const override;
-    Range readingRange() const override { return { 0, CounterReading::longest }; }
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 Q_SIGNALS:

@@ -137,8 +137,9 @@ void ReporterNeedle::tellLevel()
     if (reading == m_told)
         return;
     m_told = reading;
-    QAccessibleValueChangeEvent changed(this, reading);
-    QAccessible::updateAccessibility(&changed);
+    // The level is told as the description (SpokenReading).
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
 }
 
 void ReporterNeedle::paintEvent(QPaintEvent* event)

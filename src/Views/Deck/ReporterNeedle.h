@@ -47,9 +47,8 @@ public:
 
     QString spokenValue() const override;
     // The level in whole decibels, as the meter keeps it (-100...0);
-    // silence at -100.
-    double readingValue() const override;
-    Range readingRange() const override { return { -100, 0 }; }
+    // silence at -100: what the spoken value says, had without its words.
+    double readingValue() const;
     // Qt has no level-bar role; the progress bar is the one a desktop
     // screen reader knows as a level (an indicator would read as unknown).
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }

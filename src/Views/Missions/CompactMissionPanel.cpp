@@ -10,15 +10,13 @@
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewEnvironment.h"
 #include "Views/Styles/PaneLook.h"
-#include "Views/Styles/ReporterPressStyle.h"
+#include "Views/Styles/PressButton.h"
 
 #include <QAbstractButton>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace Zozodadi {
 
@@ -34,41 +32,6 @@ const QString viewAllHelp = QStringLiteral("Abre o log completo da missão numa 
 
 } // namespace
 
-// ---- "Ver tudo" ---------------------------------------------------------------
-
-// A text action: only its words, in the accent, with the press feedback of
-// the recorder's controls.
-class CompactMissionPanel::ViewAll : public QAbstractButton {
-public:
-    explicit ViewAll(QWidget* parent)
-        : QAbstractButton(parent)
-    {
-        setText(QStringLiteral("Ver tudo"));
-        setToolTip(viewAllHelp);
-        setAccessibleDescription(viewAllHelp);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        ReporterPressStyle::apply(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font());
-        painter.setPen(Theme::accent);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
 // ---- the card -----------------------------------------------------------------
 
 CompactMissionPanel::CompactMissionPanel(const ViewEnvironment& environment, QWidget* parent)
@@ -78,7 +41,9 @@ CompactMissionPanel::CompactMissionPanel(const ViewEnvironment& environment, QWi
     , m_header(new QHBoxLayout)
     , m_heading(new SectionLabel(QStringLiteral("Missão em andamento"), this))
     , m_spinner(new Spinner(environment.icons, Spinner::Size::mini, this))
-    , m_viewAll(new ViewAll(this))
+    // A text action: only its words, in the accent, with room round them
+    // for the focus edge, which lies clear of them.
+    , m_viewAll(new PressButton(QStringLiteral("Ver tudo"), Theme::text(11.5, QFont::Medium), Theme::accent, this))
     , m_counts(new EqualDigitsLine(this))
     , m_rows(new CompactMissionRows(environment.motion, this))
     , m_error(new QLabel(this))
@@ -86,6 +51,9 @@ CompactMissionPanel::CompactMissionPanel(const ViewEnvironment& environment, QWi
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+
+    m_viewAll->setToolTip(viewAllHelp);
+    m_viewAll->setAccessibleDescription(viewAllHelp);
 
     m_header->addWidget(m_heading);
     m_header->addWidget(m_spinner);

@@ -15,6 +15,7 @@ class AppWindows;
 class CompactMissionRows;
 class EqualDigitsLine;
 class MissionSummary;
+class PressButton;
 class SectionLabel;
 class Spinner;
 struct ViewEnvironment;
@@ -66,7 +67,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class ViewAll;
     void applyScale();
 
     AppWindows& m_windows;
@@ -76,7 +76,7 @@ private:
     QHBoxLayout* m_header;
     SectionLabel* m_heading;
     Spinner* m_spinner;
-    ViewAll* m_viewAll;
+    PressButton* m_viewAll;
     EqualDigitsLine* m_counts;
     CompactMissionRows* m_rows;
     QLabel* m_error;

@@ -3,9 +3,13 @@
 #include "Look/Theme.h"
 #include "Views/Missions/Easing.h"
 #include "Views/Missions/TimelineRow.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
@@ -41,10 +45,51 @@ bool reflows(const Step& a, const Step& b)
     return a.title != b.title || a.decidedBy != b.decidedBy || a.at != b.at;
 }
 
+// A step of the log: an item of the list read by its title, then its state,
+// who decided it and its time, focused while it is the current step.
+class LogStepAccessible : public QAccessibleWidget {
+public:
+    LogStepAccessible(TimelineRow* row, MissionLogList* log)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+        , m_log(log)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        state.focused = m_log->isFocusedRow(widget());
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Description)
+            return text;
+        const QString state = TimelineRow::stateLabel(static_cast<TimelineRow*>(widget())->step().state);
+        return text.isEmpty() ? state : state + QStringLiteral(", ") + text;
+    }
+
+private:
+    MissionLogList* m_log;
+};
+
+// A row of a log: the row's parent is the log's viewport.
+QAccessibleInterface* logStepAccessibleFactory(const QString&, QObject* object)
+{
+    auto* row = qobject_cast<TimelineRow*>(object);
+    const QWidget* viewport = row ? row->parentWidget() : nullptr;
+    auto* log = viewport ? qobject_cast<MissionLogList*>(viewport->parentWidget()) : nullptr;
+    return log ? new LogStepAccessible(row, log) : nullptr;
+}
+
 } // namespace
 
 MissionLogList::MissionLogList(MotionPreference& motion, QWidget* parent)
     : QAbstractScrollArea(parent)
+    , KeyedList(this, Key::walk, Start::onFirstKey)
     , m_motion(motion)
     , m_error(new QLabel(viewport()))
 {
@@ -73,7 +118,11 @@ MissionLogList::MissionLogList(MotionPreference& motion, QWidget* parent)
     connect(&m_glide, &QAbstractAnimation::finished, this, [this] { layOut(true); });
     // Scroll bar, wheel and keys all act through the bar's actions.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { stopGlide(); });
-    installAccessibility();
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(logStepAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 MissionLogList::~MissionLogList() = default;
@@ -84,7 +133,7 @@ TimelineRow* MissionLogList::row(qsizetype position) const
     return made == m_rows.end() ? nullptr : made->second;
 }
 
-QList<qsizetype> MissionLogList::madeRows() const
+QList<qsizetype> MissionLogList::madeItems() const
 {
     QList<qsizetype> positions;
     for (const auto& [position, row] : m_rows)
@@ -111,14 +160,15 @@ void MissionLogList::setContent(const QList<Step>& steps, const std::optional<QS
     }
     for (auto made = m_rows.lower_bound(steps.size()); made != m_rows.end(); made = m_rows.erase(made))
         delete made->second;
-    if (m_current >= steps.size())
-        m_current = steps.isEmpty() ? -1 : steps.size() - 1;
+    const bool shorter = current() >= steps.size();
     // Steps of its own, taken one by one: a list sharing the caller's would
     // make the caller's next step copy all the earlier ones.
     m_steps.resize(kept);
     for (qsizetype i = kept; i < steps.size(); ++i)
         m_steps.append(steps.at(i));
     m_heights.resize(steps.size(), -1);
+    if (shorter)
+        setCurrent(steps.size() - 1);
 
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
@@ -278,6 +328,77 @@ void MissionLogList::layOut(bool toEnd)
     }
     if (!m_error->isHidden())
         m_error->setGeometry(sideInset, tops.at(count) + errorTop - value, inner, errorHeight);
+}
+
+// ---- the keyboard's side ----------------------------------------------------
+
+qsizetype MissionLogList::firstInView() const
+{
+    const int value = verticalScrollBar()->value();
+    int bottom = topOf(0);
+    for (qsizetype i = 0; i < count(); ++i) {
+        bottom += heightAt(i);
+        if (bottom > value)
+            return i;
+    }
+    return count() - 1;
+}
+
+void MissionLogList::revealItem(qsizetype position)
+{
+    // The keys take the list from a glide.
+    stopGlide();
+    QScrollBar* bar = verticalScrollBar();
+    // Twice: the first pass may make and measure the row, which moves its
+    // bottom.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int top = topOf(position);
+        const int bottom = top + heightAt(position);
+        const int view = viewport()->height();
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (bottom > bar->value() + view)
+            bar->setValue(std::min(top, bottom - view));
+        layOut();
+    }
+}
+
+void MissionLogList::showEdge(qsizetype, bool)
+{
+    // The log draws the edge round the current step itself.
+    viewport()->update();
+}
+
+void MissionLogList::paintEvent(QPaintEvent* event)
+{
+    QAbstractScrollArea::paintEvent(event);
+    TimelineRow* current = row(KeyedList::current());
+    if (!current || !edgeShown())
+        return;
+    // Round the step's row, under its texts, the way a list's current row
+    // shows it.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal margin = 4;
+    FocusEdge::paint(painter, QRectF(current->geometry()).adjusted(-margin, 0, margin, 0), 1);
+}
+
+void MissionLogList::keyPressEvent(QKeyEvent* event)
+{
+    if (!keyPress(event))
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void MissionLogList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    focusIn(event);
+}
+
+void MissionLogList::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    focusOut();
 }
 
 } // namespace Zozodadi

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Models/Step.h"
+#include "Views/Missions/TimelineRow.h"
+#include "Views/Shared/KeyedList.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
@@ -13,7 +15,6 @@ class QLabel;
 namespace Zozodadi {
 
 class MotionPreference;
-class TimelineRow;
 
 // A job's whole log: every step as a full timeline row, oldest first, and
 // the error that ended the job's stream 8 units under the last row, in a
@@ -33,30 +34,27 @@ class TimelineRow;
 // easing out, and anything the user does to the scroll bar, the wheel or the
 // keys stops a glide.
 //
-// From the keyboard the steps are walked as the notebook's lists are: the
-// arrows move a current step up and down (Home and End to the first and the
-// last), bringing it into view, made if need be; the first arrow starts
-// from a step in view. The current step shows the focus edge while the list
-// has the focus. To assistive technology the list holds every step, each
-// row made standing at its step's place, read by its title and then its
-// state and time; the current step is the list's focused child, and each
-// move tells a screen reader of it.
-class MissionLogList : public QAbstractScrollArea {
+// From the keyboard the steps are walked as the notebook's lists are
+// (KeyedList, without the keys that act): the arrows move a current step up
+// and down, Home and End to the first and the last, bringing it into view,
+// made if need be; the first arrow starts from a step in view. The current
+// step shows the focus edge while the log has the focus from the keyboard.
+// To assistive technology the log is a list that holds every step, each row
+// made standing at its step's place, read by its title and then its state
+// and time; the current step is the list's focused child, and each move
+// tells a screen reader of it.
+class MissionLogList : public QAbstractScrollArea, public KeyedList {
     Q_OBJECT
 public:
     explicit MissionLogList(MotionPreference& motion, QWidget* parent = nullptr);
     ~MissionLogList() override;
 
     void setContent(const QList<Step>& steps, const std::optional<QString>& error);
-    qsizetype count() const { return m_steps.size(); }
+    qsizetype count() const override { return m_steps.size(); }
     // The row of the step at `position`, while it is made.
-    TimelineRow* row(qsizetype position) const;
+    TimelineRow* row(qsizetype position) const override;
     // The positions of the rows made now, in order.
-    QList<qsizetype> madeRows() const;
-
-    // The step the keys act on; -1: none yet.
-    qsizetype current() const { return m_current; }
-    void setCurrent(qsizetype position);
+    QList<qsizetype> madeItems() const override;
 
     void jumpToEnd();
     void glideToEnd();
@@ -71,6 +69,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+    // Scrolls just enough to show the row of `position` whole.
+    void revealItem(qsizetype position) override;
+    qsizetype firstInView() const override;
+    void showEdge(qsizetype, bool) override;
+
 private:
     // Measures the rows in sight, makes and places them, and sets the scroll
     // range; with `toEnd`, the list rests at its end.
@@ -81,16 +84,6 @@ private:
     TimelineRow* make(qsizetype position);
     // Where the row of `position` starts in the whole list.
     int topOf(qsizetype position) const;
-    // Scrolls just enough to show the row of `position` whole.
-    void reveal(qsizetype position);
-    // The first step whose row reaches into the view.
-    qsizetype firstInView() const;
-    // Whether the current step shows the focus: the list has it, from the
-    // keyboard.
-    bool stepFocusShown() const;
-    // Marks the current step (or none) and tells a screen reader of it.
-    void showCurrent();
-    static void installAccessibility();
 
     MotionPreference& m_motion;
     QList<Step> m_steps;
@@ -105,7 +98,6 @@ private:
     QVariantAnimation m_glide;
     int m_glideFrom = 0;
     bool m_layingOut = false;
-    qsizetype m_current = -1;
 };
 
 } // namespace Zozodadi

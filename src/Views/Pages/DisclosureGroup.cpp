@@ -3,6 +3,7 @@
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterCanvas.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,18 +12,36 @@
 
 namespace Zozodadi {
 
-// The chevron and the title; checked while expanded.
+// The chevron and the title.
 class DisclosureGroup::Toggle : public QAbstractButton {
 public:
     explicit Toggle(const QString& title, QWidget* parent)
         : QAbstractButton(parent)
     {
+        static const bool factoryInstalled = [] {
+            QAccessible::installFactory(accessibleFactory);
+            return true;
+        }();
+        Q_UNUSED(factoryInstalled);
         setText(title);
-        setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(title);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded)
+    {
+        if (expanded == m_expanded)
+            return;
+        m_expanded = expanded;
+        update();
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
     }
 
     // Room the chevron takes before the title's text.
@@ -54,7 +73,7 @@ protected:
         const QPointF centre(side / 2 + side * 0.15, metrics.ascent() - metrics.xHeight() / 2);
         const qreal half = side * 0.28;
         QPainterPath chevron;
-        if (isChecked()) {
+        if (m_expanded) {
             chevron.moveTo(centre + QPointF(-half, -half / 2));
             chevron.lineTo(centre + QPointF(0, half / 2));
             chevron.lineTo(centre + QPointF(half, -half / 2));
@@ -73,7 +92,45 @@ protected:
     }
 
 private:
+    // The title is a button that expands or collapses what it holds:
+    // assistive technology hears an expandable button, expanded or
+    // collapsed, never a check box that is checked.
+    class Accessible : public QAccessibleWidget {
+    public:
+        explicit Accessible(Toggle* toggle)
+            : QAccessibleWidget(toggle, QAccessible::Button)
+        {
+        }
+
+        QAccessible::State state() const override
+        {
+            QAccessible::State state = QAccessibleWidget::state();
+            const bool expanded = static_cast<Toggle*>(widget())->isExpanded();
+            state.expandable = true;
+            state.expanded = expanded;
+            state.collapsed = !expanded;
+            return state;
+        }
+
+        QStringList actionNames() const override { return { pressAction() }; }
+
+        void doAction(const QString& name) override
+        {
+            if (name == pressAction())
+                static_cast<Toggle*>(widget())->click();
+        }
+    };
+
+    static QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
+    {
+        // Asked while the toggle is being made too: it is one already.
+        auto* toggle = dynamic_cast<Toggle*>(object);
+        return toggle ? new Accessible(toggle) : nullptr;
+    }
+
     qreal chevronSide() const { return QFontMetricsF(font()).height() * 0.7; }
+
+    bool m_expanded = false;
 };
 
 DisclosureGroup::DisclosureGroup(const QString& title, QWidget* content, QWidget* parent)
@@ -91,10 +148,7 @@ DisclosureGroup::DisclosureGroup(const QString& title, QWidget* content, QWidget
     holding->setContentsMargins(0, 0, 0, 0);
     holding->addWidget(m_content);
     m_holder->hide();
-    connect(m_toggle, &QAbstractButton::toggled, this, [this](bool expanded) {
-        m_holder->setVisible(expanded);
-        Q_EMIT expandedChanged(expanded);
-    });
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { setExpanded(!isExpanded()); });
 }
 
 void DisclosureGroup::setTitleLook(const QFont& font, const QColor& ink, int contentTop)
@@ -116,12 +170,17 @@ QAbstractButton* DisclosureGroup::toggle() const
 
 bool DisclosureGroup::isExpanded() const
 {
-    return m_toggle->isChecked();
+    return m_toggle->isExpanded();
 }
 
 void DisclosureGroup::setExpanded(bool expanded)
 {
-    m_toggle->setChecked(expanded);
+    if (expanded == isExpanded())
+        return;
+    // What it holds shows before a screen reader hears it expanded.
+    m_holder->setVisible(expanded);
+    m_toggle->setExpanded(expanded);
+    Q_EMIT expandedChanged(expanded);
 }
 
 } // namespace Zozodadi

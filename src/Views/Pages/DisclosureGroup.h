@@ -9,7 +9,9 @@ namespace Zozodadi {
 
 // A title that shows or hides what it holds: a chevron pointing to the
 // title while collapsed and down while expanded, then the title; a click
-// (or Space with the focus on it) turns it. It starts collapsed. The title
+// (or Space with the focus on it) turns it. It starts collapsed. To
+// assistive technology the title is an expandable button, expanded or
+// collapsed, told of each turn. The title
 // keeps room round it for the keyboard's focus edge. The content stands
 // under the title, `contentTop` pixels below it and in line with the
 // title's text.

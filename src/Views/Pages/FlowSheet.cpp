@@ -6,6 +6,7 @@
 #include "Models/FailureText.h"
 #include "Services/ServiceCancellation.h"
 #include "Services/TransferError.h"
+#include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/PaneLook.h"
@@ -146,6 +147,11 @@ QString FlowSheet::explanation(Kind kind)
     return QStringLiteral("O caminho da informação, das fontes ao episódio, e cada decisão com a regra que a tomou.");
 }
 
+QString FlowSheet::diagramName(Kind kind)
+{
+    return QStringLiteral("Diagrama: ") + label(kind);
+}
+
 std::optional<FlowSheet::Kind> FlowSheet::kind(const QString& text)
 {
     for (Kind candidate : allKinds()) {
@@ -212,6 +218,17 @@ FlowSheet::FlowSheet(const ViewEnvironment& environment, QString productionID, Q
     auto* areaFrame = new QWidget(this);
     fill(areaFrame, Theme::background);
     areaFrame->setLayout(m_states);
+    // A stop of the keyboard only while the diagram is larger than the
+    // area, for the arrows to scroll it, named by the diagram and showing
+    // the focus edge; a diagram seen whole needs no stop.
+    FocusLanding::markArea(m_area, diagramName(m_kind));
+    m_area->setFocusPolicy(Qt::NoFocus);
+    const auto scrollable = [this] {
+        const bool scrolls = m_area->horizontalScrollBar()->maximum() > 0 || m_area->verticalScrollBar()->maximum() > 0;
+        m_area->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
+    };
+    connect(m_area->horizontalScrollBar(), &QScrollBar::rangeChanged, this, scrollable);
+    connect(m_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, scrollable);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setAlignment(Qt::AlignCenter);
     m_area->setWidgetResizable(false);
@@ -343,6 +360,8 @@ void FlowSheet::sync()
     }
     m_reveal->setVisible(m_environment.model.selectedNotebookURL().has_value());
     m_explanation->setText(explanation(m_kind) + kept);
+    if (const QString name = diagramName(m_kind); m_area->accessibleName() != name)
+        m_area->setAccessibleName(name);
 
     const std::shared_ptr<const SafeSvg::Document> diagram = m_diagrams.value(int(m_kind));
     if (diagram) {

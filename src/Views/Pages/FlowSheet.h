@@ -31,7 +31,9 @@ struct Document;
 // files outside itself, is not drawn: "Não foi possível desenhar o fluxo.".
 // The document is checked, and drawn into a picture for each size it is
 // shown at, off the GUI thread; painting only copies that picture.
-// Leaving a key calls off its request, which then sets no error. Without a
+// A diagram larger than the area is a stop of the keyboard, named after it,
+// that shows the focus edge and whose arrows scroll it; one seen whole is
+// none. Leaving a key calls off its request, which then sets no error. Without a
 // service client nothing is asked and the spinner stays. "Fechar" and Escape
 // close the sheet.
 class FlowSheet : public QDialog {
@@ -45,6 +47,9 @@ public:
     // The file asked of the service: "path.svg", "flow.svg".
     static QString file(Kind kind);
     static QString explanation(Kind kind);
+    // What a screen reader calls the area while it shows the diagram:
+    // "Diagrama: Caminho".
+    static QString diagramName(Kind kind);
     // The kind of a label, compared as a whole text; none for any other.
     static std::optional<Kind> kind(const QString& label);
 

@@ -7,7 +7,7 @@
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/PaneLabels.h"
-#include "Views/Shared/ReporterTab.h"
+#include "Views/Shared/SourceIcon.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/DesignScaleWatch.h"
@@ -45,23 +45,6 @@ constexpr qreal passagesInsetX = 8;
 constexpr qreal passagesBottom = 24;
 // A passage row before it is built: three lines of text and its label.
 constexpr qreal passageEstimate = 90;
-
-QString kindLabel(SourceKind kind)
-{
-    switch (kind) {
-    case SourceKind::pdf:
-        return QStringLiteral("PDF");
-    case SourceKind::text:
-        return QStringLiteral("Texto");
-    case SourceKind::web:
-        return QStringLiteral("Página web");
-    case SourceKind::youtube:
-        return QStringLiteral("Vídeo do YouTube");
-    case SourceKind::conversation:
-        break;
-    }
-    return QStringLiteral("Conversa enviada às fontes");
-}
 
 SourceDetailView::State stateOf(const std::optional<Source>& source)
 {
@@ -199,9 +182,11 @@ public:
     ElidedLabel* meta;
 };
 
+const QString SourceDetailView::passagesName = QStringLiteral("Trechos");
+
 QString SourceDetailView::meta(const Source& source)
 {
-    QString text = kindLabel(source.kind);
+    QString text = SourceIcon::kindName(source.kind);
     if (source.status == SourceStatus::ready)
         text += QStringLiteral(" · %1 trechos").arg(source.passageCount);
     if (source.kind != SourceKind::conversation)
@@ -346,7 +331,7 @@ void SourceDetailView::rebuild()
     case State::ready: {
         m_passages = LazyColumn::inScrollArea(this, s);
         QScrollArea* area = m_passages->area();
-        FocusLanding::markArea(area, ReporterTabs::rawValue(ReporterTab::sources));
+        FocusLanding::markArea(area, passagesName);
         m_content = area;
         column->addWidget(area, 1);
         fillPassages();

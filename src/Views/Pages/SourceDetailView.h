@@ -31,6 +31,9 @@ class SourceDetailView : public QWidget {
 public:
     enum class State { removed, processing, ready, failed };
 
+    // What a screen reader calls the scrolling list of the passages.
+    static const QString passagesName;
+
     // The description line: the kind, " · N trechos" once ready (always the
     // plural), and " · " and the origin but for a conversation.
     static QString meta(const Source& source);

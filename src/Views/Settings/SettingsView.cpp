@@ -16,6 +16,7 @@
 #include "Views/Shared/Wordmark.h"
 #include "Views/Shared/WrappedText.h"
 #include "Views/Styles/AccentButtonStyle.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/PressButton.h"
 #include "Views/Styles/QuietButtonStyle.h"
@@ -25,10 +26,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -87,6 +90,31 @@ protected:
 
 private:
     QString m_text;
+};
+
+// Gives the feedback sheet of the section it watches the settings' look as
+// the sheet is first shown: light paper, key caps for its buttons, and the
+// recorder's focus edge round its message, which the base look shows no
+// focus on.
+class SettingsView::SheetLook : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ChildPolished)
+            return false;
+        auto* sheet = qobject_cast<DazizivTelemetry::TelemetryFeedbackView*>(static_cast<QChildEvent*>(event)->child());
+        if (!sheet)
+            return false;
+        setPaperLook(sheet);
+        sheet->setPalette(lightPalette());
+        ReporterButtonStyle::applyWhereUnstyled(sheet);
+        for (QPlainTextEdit* field : sheet->findChildren<QPlainTextEdit*>())
+            FocusEdge::showOn(field);
+        return false;
+    }
 };
 
 const QString SettingsView::windowID = QStringLiteral("ajustes");
@@ -162,8 +190,12 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     main->addWidget(lineRule());
     main->addWidget(new UpdateSettingsSection(&updater, column));
     main->addWidget(lineRule());
-    main->addWidget(
-        new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column));
+    auto* telemetrySection
+        = new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column);
+    // The feedback sheet the section opens over the window takes the
+    // window's look, and with it the focus edge on its field and keys.
+    telemetrySection->installEventFilter(new SheetLook(telemetrySection));
+    main->addWidget(telemetrySection);
     outer->addWidget(column);
 
     auto* foot = new QWidget;

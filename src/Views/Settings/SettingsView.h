@@ -77,6 +77,7 @@ protected:
 
 private:
     class StatusText;
+    class SheetLook;
 
     void save();
     QCoro::Task<void> connectWith(QString url, std::optional<QString> code);

@@ -28,6 +28,13 @@ constexpr qreal lineGap = 1;
 
 } // namespace
 
+QString AccountVoiceRow::spokenSummary(const AccountVoice& voice)
+{
+    QStringList pieces = voice.summaryPieces();
+    pieces.removeIf([](const QString& piece) { return piece.trimmed().isEmpty(); });
+    return pieces.join(QStringLiteral(" · "));
+}
+
 AccountVoiceRow::AccountVoiceRow(const AccountVoice& voice, SymbolIcons& icons, QWidget* parent)
     : QWidget(parent)
     , m_voice(voice)
@@ -35,7 +42,7 @@ AccountVoiceRow::AccountVoiceRow(const AccountVoice& voice, SymbolIcons& icons, 
 {
     const qreal s = designScale(parent);
     setAccessibleName(voice.name);
-    setAccessibleDescription(voice.summary());
+    setAccessibleDescription(spokenSummary(voice));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_preview = new PressButton(icons, QStringLiteral("play.circle"), previewSize * s, Theme::ink,

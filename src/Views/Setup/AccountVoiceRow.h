@@ -15,6 +15,11 @@ class SymbolIcons;
 // anywhere but on the preview key chooses it (onChosen).
 class AccountVoiceRow : public QWidget {
 public:
+    // What a screen reader hears after the voice's name: its summary without
+    // the empty pieces of labels sent blank, which would leave a separator
+    // dangling or doubled ("male · ").
+    static QString spokenSummary(const AccountVoice& voice);
+
     AccountVoiceRow(const AccountVoice& voice, SymbolIcons& icons, QWidget* parent);
 
     const AccountVoice& voice() const { return m_voice; }

@@ -9,6 +9,7 @@
 #include "Views/Setup/FormatTile.h"
 #include "Views/Setup/NotebookPrivacy.h"
 #include "Views/Setup/ProductionForm.h"
+#include "Views/Setup/RadioKeys.h"
 #include "Views/Setup/ServiceProbe.h"
 #include "Views/Setup/TabOrder.h"
 #include "Views/Shared/FocusLanding.h"
@@ -17,7 +18,6 @@
 #include "Views/Styles/ScrollBarLook.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -98,20 +98,18 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, 1);
     const QList<FormatKind>& formats = FormatKind::allCases();
-    // A group of their own: Qt would otherwise take every exclusive key
-    // below the content (the form's variant keys too) for one group.
-    auto* group = new QButtonGroup(this);
+    QList<QAbstractButton*> keys;
     for (qsizetype i = 0; i < formats.size(); ++i) {
         const FormatKind format = formats[i];
         auto* tile = new FormatTile(format, m_environment.icons, content);
-        group->addButton(tile);
+        keys << tile;
         tile->setSelected(format == m_selectedFormat);
-        tile->setAccessibleDescription(QStringLiteral("%1, %2 de %3").arg(formatGroup).arg(i + 1).arg(formats.size()));
         tile->installEventFilter(this);
         connect(tile, &FormatTile::clicked, this, [this, format] { pick(format); });
         grid->addWidget(tile, int(i) / columns, int(i) % columns);
         m_tiles << tile;
     }
+    RadioKeys::group(keys, formatGroup, this);
     stack->addLayout(grid);
 
     m_notebookPart = new QWidget(content);

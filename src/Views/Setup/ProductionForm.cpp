@@ -7,6 +7,7 @@
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/PaintedKey.h"
+#include "Views/Setup/RadioKeys.h"
 #include "Views/Setup/TabOrder.h"
 #include "Views/Setup/VoiceChoice.h"
 #include "Views/Setup/VoicesSheet.h"
@@ -18,7 +19,6 @@
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"
 
-#include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +90,8 @@ private:
     VoiceChoice m_choice;
 };
 
+const QString ProductionForm::variantGroup = QStringLiteral("Variante");
+
 ProductionForm::ProductionForm(const ViewEnvironment& environment, FormatKind format,
     std::shared_ptr<NotebookSession> session, Notebook notebook, QWidget* parent)
     : QWidget(parent)
@@ -160,9 +162,6 @@ QWidget* ProductionForm::makeVariantRow()
     auto* row = new QHBoxLayout(m_variantRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(variantSpacing * s));
-    // A group of their own, apart from any other exclusive keys round the
-    // form.
-    auto* group = new QButtonGroup(m_variantRow);
     for (const PodcastVariant variant : variants) {
         auto* key = new QPushButton(label(variant), m_variantRow);
         ReporterButtonStyle::apply(key);
@@ -170,7 +169,6 @@ QWidget* ProductionForm::makeVariantRow()
         // group is lit; the look follows the draft only.
         key->setCheckable(true);
         key->setAutoExclusive(true);
-        group->addButton(key);
         key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         key->setMinimumWidth(0);
         connect(key, &QPushButton::clicked, this, [this, variant] {
@@ -181,6 +179,7 @@ QWidget* ProductionForm::makeVariantRow()
         row->addWidget(key, 1);
         m_variantKeys << key;
     }
+    RadioKeys::group({ m_variantKeys.cbegin(), m_variantKeys.cend() }, variantGroup, m_variantRow);
     return m_variantRow;
 }
 

@@ -40,6 +40,9 @@ class ReporterVolumeKnob;
 class ProductionForm : public QWidget {
     Q_OBJECT
 public:
+    // What a screen reader hears of a variant key's group after its name.
+    static const QString variantGroup;
+
     ProductionForm(const ViewEnvironment& environment, FormatKind format, std::shared_ptr<NotebookSession> session,
         Notebook notebook, QWidget* parent = nullptr);
     ~ProductionForm() override;

@@ -80,6 +80,12 @@ QWidget* AppWindows::open(const QString& id)
         made = factory();
         if (!made)
             return nullptr;
+        // Every window opened here is a window to assistive technology,
+        // whatever widget it is made of: one Qt would tell a filler is
+        // exposed as a window.
+        if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(made);
+            told && told->role() == QAccessible::Client)
+            exposeAsWindow(made);
         m_madeOrder.removeAll(id);
         m_madeOrder.append(id);
         // Over the window it opens from (the first one in the middle of the

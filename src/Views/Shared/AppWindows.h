@@ -13,7 +13,9 @@ namespace Zozodadi {
 // The application's windows by id ("main", "missao", ...). Each id has a
 // factory, registered once by whoever declares the window; opening the id
 // makes its window the first time, then shows it, raises it and gives it
-// the focus, so a second open brings the one window forward. A window made
+// the focus, so a second open brings the one window forward. A window it
+// makes is told to assistive technology as a window (exposeAsWindow), a
+// plain widget too. A window made
 // while another is shown opens over the one in front, the first in the
 // middle of the screen, sized and placed within the screen's available
 // area, and kept within it as it grows (WindowFit::keep); opened while the
@@ -45,7 +47,7 @@ public:
     // Tells assistive technology that `window`, a plain widget shown as a
     // window of its own, is a window: Qt would tell it a filler, and a
     // screen reader says nothing when one opens. Called in the window's
-    // constructor.
+    // constructor, for one made outside the registry as well.
     static void exposeAsWindow(QWidget* window);
 
 private:

@@ -12,12 +12,26 @@ namespace {
 
 const char* const landingProperty = "zozodadiFocusLanding";
 const char* const headingProperty = "zozodadiHeading";
+const char* const paneProperty = "zozodadiPane";
 
 QAccessibleInterface* headingAccessibleFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && widget->property(headingProperty).toBool())
         return new QAccessibleWidget(widget, QAccessible::Heading);
+    return nullptr;
+}
+
+// Asked by class name, most derived first: only a plain scroll area, which
+// Qt would tell a filler, becomes a pane; an area with an element of its own
+// (a list) stays what it is.
+QAccessibleInterface* paneAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QScrollArea") && className != QLatin1String("QAbstractScrollArea"))
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->property(paneProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     return nullptr;
 }
 
@@ -52,6 +66,16 @@ bool isMarked(const QWidget* stop)
 
 void markArea(QAbstractScrollArea* area, const QString& name)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(paneAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    area->setProperty(paneProperty, true);
+    // What the area was taken for before (a screen reader may have asked as
+    // it was made) is forgotten: the next to ask gets a pane.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(area))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     area->setAccessibleName(name);
     mark(area);
     FocusEdge::showOn(area);

@@ -24,7 +24,10 @@ bool isMarked(const QWidget* stop);
 // Marks `area` (a page of the paper, a stop of the keyboard) as where the
 // focus lands in its page, names it `name` for a screen reader, and has it
 // show the focus edge round its visible part while it holds the focus, over
-// what it shows.
+// what it shows. Assistive technology is told a pane (a region it names
+// as the focus enters it), never the filler Qt tells of a plain scroll
+// area, which a screen reader passes over as a piece of layout. Before
+// anything asks what it is: as it is made.
 void markArea(QAbstractScrollArea* area, const QString& name);
 
 // Where the focus lands in `page`, among the page itself and the stops in

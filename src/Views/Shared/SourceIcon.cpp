@@ -23,6 +23,23 @@ QString label(SourceKind kind)
     return {};
 }
 
+QString kindName(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::pdf:
+        return QStringLiteral("PDF");
+    case SourceKind::text:
+        return QStringLiteral("Texto");
+    case SourceKind::web:
+        return QStringLiteral("Página web");
+    case SourceKind::youtube:
+        return QStringLiteral("Vídeo do YouTube");
+    case SourceKind::conversation:
+        break;
+    }
+    return QStringLiteral("Conversa enviada às fontes");
+}
+
 void paint(QPainter& painter, const QPointF& topLeft, SourceKind kind, qreal scale)
 {
     const QRectF frame(topLeft, QSizeF(side, side) * scale);

@@ -16,6 +16,12 @@ inline constexpr qreal side = 26;
 // (U+1F4AC), never with a variation selector.
 QString label(SourceKind kind);
 
+// What the badge stands for, in words: "PDF", "Texto", "Página web",
+// "Vídeo do YouTube", "Conversa enviada às fontes". The source detail's
+// description starts with them, and a screen reader hears them for the
+// badge it skips.
+QString kindName(SourceKind kind);
+
 // Draws the badge of `kind` with its top-left corner at `topLeft` (pixels of
 // the painter), at `scale` pixels per design unit: the label in the text
 // face at 9, semibold, dimmed ink, centred on a card-coloured square with

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace Zozodadi::FocusEdge {
@@ -66,6 +67,10 @@ public:
         setFocusPolicy(Qt::NoFocus);
         hide();
         area->installEventFilter(this);
+        // The area lays its scroll bars out again, over what stands on it,
+        // as their ranges change: the edge comes back on top after them.
+        for (QScrollBar* bar : { area->horizontalScrollBar(), area->verticalScrollBar() })
+            connect(bar, &QScrollBar::rangeChanged, this, &AreaEdge::keepOnTop, Qt::QueuedConnection);
     }
 
 protected:
@@ -80,23 +85,31 @@ protected:
             if (isVisible()) {
                 setGeometry(m_area->rect());
                 raise();
+                // Over the scroll bars too, which the area may lay out
+                // again as it takes the focus.
+                QMetaObject::invokeMethod(this, &AreaEdge::keepOnTop, Qt::QueuedConnection);
             }
             break;
         case QEvent::Resize:
             setGeometry(m_area->rect());
             break;
-        case QEvent::KeyPress: {
-            // Tab in a window whose one stop is the area keeps the focus
-            // where it is, yet the keyboard is in use there: the edge shows.
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && m_area->hasFocus() && !isVisible()) {
-                m_area->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-                setGeometry(m_area->rect());
-                raise();
-                show();
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            // A key pressed in the area puts the keyboard in use in its
+            // window (KeyUse, which sees the key first): the edge shows.
+            // So does Tab in a window whose one stop is the area, which
+            // keeps the focus where it is.
+            if (m_area->hasFocus() && !isVisible()) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                    m_area->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                if (shows(m_area)) {
+                    setGeometry(m_area->rect());
+                    raise();
+                    show();
+                }
             }
             break;
-        }
         default:
             break;
         }
@@ -110,6 +123,12 @@ protected:
     }
 
 private:
+    void keepOnTop()
+    {
+        if (isVisible())
+            raise();
+    }
+
     QAbstractScrollArea* m_area;
 };
 
@@ -135,6 +154,43 @@ private:
     QWidget* m_holder;
 };
 
+// The keyboard in use: a key pressed in a window, any key (a shortcut's as
+// well, which reaches the focus as a shortcut override first), marks the
+// window as Tab does, as the desktop's own toolkit does; what holds its focus
+// is drawn again with the edge. Before anything else sees the key.
+class KeyUse : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            || !watched->isWidgetType())
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange))
+            return false;
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        // The focus and the holder that may draw its edge (a field's).
+        if (QWidget* focused = window->focusWidget()) {
+            focused->update();
+            if (QWidget* holder = focused->parentWidget())
+                holder->update();
+        }
+        return false;
+    }
+};
+
+void watchKeyUse()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new KeyUse(qApp));
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 ReturnPress* returnPress()
 {
     static auto* filter = [] {
@@ -151,8 +207,9 @@ ReturnPress* returnPress()
 constexpr char keysMark[] = "zozodadiKeysInUse";
 
 // Whether the keyboard is in use in `window`: Qt marks a window once the
-// keyboard (Tab, a shortcut) has moved the focus in it; until then the focus
-// a window gives itself on opening shows nothing. A sheet shown over a
+// keyboard (Tab, a shortcut) has moved the focus in it, and so does KeyUse
+// once a key is pressed there; until then the focus a window gives itself
+// on opening shows nothing. A sheet shown over a
 // window the keyboard is in use in (its parent's) takes the keys from it, so
 // the focus it gives itself on opening shows at once.
 bool keysInUse(const QWidget* window)
@@ -169,11 +226,13 @@ bool keysInUse(const QWidget* window)
 
 bool shows(const QWidget* widget)
 {
+    watchKeyUse();
     return widget && widget->hasFocus() && keysInUse(widget->window());
 }
 
 void openFrom(QWidget* window, const QWidget* opener)
 {
+    watchKeyUse();
     if (window && opener && window != opener->window() && keysInUse(opener->window()))
         window->setProperty(keysMark, true);
 }

@@ -35,9 +35,10 @@ inline constexpr qreal room = glowWidth + 2;
 enum class Ground { plain, lit };
 
 // Whether `widget` shows the edge now: it holds the keyboard focus, and the
-// keyboard has moved the focus in its window, or in the window a sheet of
-// it stands over, or in the window it was opened from (openFrom); a window
-// that only gave itself its first focus shows none.
+// keyboard is in use in its window (a key was pressed there, or Tab moved
+// the focus), or in the window a sheet of it stands over, or in the window
+// it was opened from (openFrom); a window that only gave itself its first
+// focus shows none until a key is pressed in it.
 bool shows(const QWidget* widget);
 
 // Takes the keyboard's use on to `window`, about to open from `opener`:

@@ -2,6 +2,8 @@
 
 #include "Views/Window/Row.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
@@ -13,6 +15,7 @@ namespace Zozodadi {
 
 LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
     : QWidget(parent)
+    , KeyedList(this, { Key::walk, Key::act }, Start::onFocus)
     , m_make(std::move(make))
     , m_fill(std::move(fill))
     // A child of the list like every row (so it measures with the list's
@@ -25,7 +28,6 @@ LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::TabFocus);
-    installAccessibility();
 }
 
 LazyRows::~LazyRows() = default;
@@ -37,8 +39,8 @@ void LazyRows::reset(qsizetype count)
         release(m_made.rbegin()->first);
     const bool sameCount = count == m_count;
     m_count = count;
-    if (m_current >= count)
-        m_current = count - 1;
+    if (current() >= count)
+        setCurrent(count - 1);
     if (count > 0)
         m_fill(m_probe, 0);
     m_estimateWidth = -1;
@@ -100,6 +102,15 @@ Row* LazyRows::row(qsizetype index) const
 {
     const auto found = m_made.find(index);
     return found == m_made.end() ? nullptr : found->second;
+}
+
+QList<qsizetype> LazyRows::madeItems() const
+{
+    QList<qsizetype> made;
+    made.reserve(qsizetype(m_made.size()));
+    for (const auto& [index, row] : m_made)
+        made.append(index);
+    return made;
 }
 
 qsizetype LazyRows::indexOf(const Row* row) const
@@ -221,7 +232,7 @@ void LazyRows::release(qsizetype index)
 void LazyRows::refill(Row* row, qsizetype index)
 {
     m_fill(row, index);
-    row->setFocusShown(focusShown() && index == m_current);
+    row->setFocusShown(edgeShown() && index == current());
 }
 
 void LazyRows::recomputeTops()
@@ -411,6 +422,75 @@ void LazyRows::paintEvent(QPaintEvent*)
             break;
         }
     }
+}
+
+// ---- the keyboard's side ----------------------------------------------------
+
+qsizetype LazyRows::firstInView() const
+{
+    // The first row whose bottom lies in the view.
+    qsizetype first = 0;
+    if (const QScrollArea* area = m_area) {
+        const int viewTop = mapFrom(area->viewport(), QPoint(0, 0)).y();
+        while (first + 1 < m_count && m_tops[first] + m_heights[first] <= viewTop)
+            ++first;
+    }
+    return first;
+}
+
+void LazyRows::showEdge(qsizetype index, bool shown)
+{
+    if (Row* made = row(index))
+        made->setFocusShown(shown);
+}
+
+void LazyRows::setMenuItem(const QString& item)
+{
+    m_menuItem = item;
+}
+
+void LazyRows::openMenu(qsizetype index)
+{
+    Row* made = reveal(index);
+    if (!made)
+        return;
+    // Under the row, from its left edge: the row stays readable above the
+    // menu.
+    Q_EMIT menuRequested(index, made->mapToGlobal(QPoint(0, made->height())), true);
+}
+
+void LazyRows::requestItem(qsizetype index)
+{
+    if (!m_menuItem.isEmpty() && index >= 0 && index < m_count)
+        Q_EMIT itemRequested(index);
+}
+
+void LazyRows::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The platform's own menu event for the keys: some send it after the
+    // key press, which has opened the menu already, some instead of it. A
+    // click between rows asks for nothing.
+    if (event->reason() == QContextMenuEvent::Keyboard && current() >= 0 && !QApplication::activePopupWidget())
+        openMenu(current());
+    event->accept();
+}
+
+void LazyRows::keyPressEvent(QKeyEvent* event)
+{
+    if (!keyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
+void LazyRows::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    focusIn(event);
+}
+
+void LazyRows::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    focusOut();
 }
 
 } // namespace Zozodadi

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Views/Shared/KeyedList.h"
+#include "Views/Window/Row.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -9,8 +12,6 @@
 class QScrollArea;
 
 namespace Zozodadi {
-
-class Row;
 
 // The rows of a list on a scrolled page, made only near the part of the page
 // in view, so a notebook of thousands of items opens and searches at once.
@@ -24,20 +25,19 @@ class Row;
 // a screen or two, whatever the list's length. Outside a scroll area every
 // row is made.
 //
-// The list is one stop of the keyboard's focus: the arrow keys move the
-// current row up and down (bringing it into view, made if need be), Space
-// and Return activate it as a click does; the current row shows a warm edge
-// while the list has the focus from the keyboard (Tab, or a key pressed in
-// it; a window that hands the list its focus on its own shows no edge until
-// then). A click activates its row and makes it the current one. A row's
-// context menu is asked for with its index: by a right click on the row, or
-// by the Menu key or Shift+F10 for the current row, at its place. A list
-// whose rows have a menu names its item (setMenuItem): Delete asks for it on
-// the current row without the menu, and each row offers the menu and the
-// item to assistive technology as actions of its own. To assistive
-// technology the list holds all its items, and each row made stands at its
-// item's place.
-class LazyRows : public QWidget {
+// The list is one stop of the keyboard (KeyedList, with the keys that act):
+// the arrows, Home and End move the current row, Space and Return activate
+// it as a click does; the list takes as its current row the first in view
+// as it takes the focus. The current row shows a warm edge while the list
+// has the focus from the keyboard. A click activates its row and makes it
+// the current one. A row's context menu is asked for with its index: by a
+// right click on the row, or by the Menu key or Shift+F10 for the current
+// row, at its place. A list whose rows have a menu names its item
+// (setMenuItem): Delete asks for it on the current row without the menu,
+// and each row offers the menu and the item to assistive technology as
+// actions of its own. To assistive technology the list holds all its items,
+// and each row made stands at its item's place.
+class LazyRows : public QWidget, public KeyedList {
     Q_OBJECT
 public:
     using Make = std::function<Row*(QWidget* parent)>;
@@ -49,7 +49,7 @@ public:
 
     // The list now holds `count` items: the rows made are filled again.
     void reset(qsizetype count);
-    qsizetype count() const { return m_count; }
+    qsizetype count() const override { return m_count; }
 
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
@@ -59,16 +59,13 @@ public:
     // The rows made for items, in the items' order.
     QList<Row*> rows() const;
     // The row of `index` when made, else null.
-    Row* row(qsizetype index) const;
+    Row* row(qsizetype index) const override;
+    QList<qsizetype> madeItems() const override;
     // The index a row shows, -1 for none.
     qsizetype indexOf(const Row* row) const;
     // Makes the row of `index` if need be and scrolls the page just enough to
     // show it whole.
     Row* reveal(qsizetype index);
-
-    // The row the keys act on; -1: none yet.
-    qsizetype current() const { return m_current; }
-    void setCurrent(qsizetype index);
 
     // The one item of every row's context menu; empty: the rows have none.
     const QString& menuItem() const { return m_menuItem; }
@@ -105,6 +102,14 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+    void revealItem(qsizetype index) override { reveal(index); }
+    qsizetype firstInView() const override;
+    void showEdge(qsizetype index, bool shown) override;
+    void activateItem(qsizetype index) override { Q_EMIT activated(index); }
+    void openItemMenu(qsizetype index) override { openMenu(index); }
+    void requestItemAction(qsizetype index) override { requestItem(index); }
+    bool hasItemAction() const override { return !m_menuItem.isEmpty(); }
+
 private:
     struct Range {
         qsizetype first = 0, last = -1;
@@ -127,12 +132,6 @@ private:
     int measure(Row* row) const;
     void recomputeTops();
     void place();
-    void showFocus(qsizetype index, bool shown);
-    bool focusShown() const;
-    void move(int step);
-    // Once per program: the list is told to assistive technology as a list
-    // whose focused child is the current row.
-    static void installAccessibility();
 
     const Make m_make;
     const Fill m_fill;
@@ -150,10 +149,7 @@ private:
     Row* m_probe = nullptr;
     mutable int m_estimateWidth = -1;
     mutable int m_estimate = 0;
-    qsizetype m_current = -1;
     QString m_menuItem;
-    // Whether the focus came from the keyboard, so the edge shows.
-    bool m_keyed = false;
     QPointer<QScrollArea> m_area;
     bool m_filling = false;
     bool m_fillQueued = false;

@@ -39,23 +39,6 @@ QString statusLine(const Source& source)
     return QStringLiteral("não foi possível ler");
 }
 
-QString spokenSourceKind(SourceKind kind)
-{
-    switch (kind) {
-    case SourceKind::pdf:
-        return QStringLiteral("PDF");
-    case SourceKind::text:
-        return QStringLiteral("Texto");
-    case SourceKind::web:
-        return QStringLiteral("Página da web");
-    case SourceKind::youtube:
-        return QStringLiteral("Vídeo do YouTube");
-    case SourceKind::conversation:
-        break;
-    }
-    return QStringLiteral("Conversa");
-}
-
 QString spokenPosition(qsizetype index, qsizetype count)
 {
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);

@@ -27,10 +27,6 @@ QString productionDetail(const Production& production);
 // trechos" included), "não foi possível ler" when reading failed.
 QString statusLine(const Source& source);
 
-// What a source's badge shows, in words for screen readers: "PDF", "Texto",
-// "Página da web", "Vídeo do YouTube", "Conversa".
-QString spokenSourceKind(SourceKind kind);
-
 // Where a row stands in its list, in words for screen readers: its place
 // counted from 1 and the list's length, digits grouped as in Brazil ("3 de
 // 5.000"). Every item counts, also those whose rows are not made.

@@ -3,12 +3,14 @@
 #include "Look/SymbolIcons.h"
 #include "Look/Theme.h"
 #include "Views/Shared/OutsideText.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace Zozodadi {
 
@@ -20,12 +22,12 @@ MissionStatusButton::MissionStatusButton(SymbolIcons& icons, qreal textSize, con
     setToolTip(help);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    ReporterPressStyle::apply(this);
+    ReporterPressStyle::applyToLabel(this);
 }
 
 qreal MissionStatusButton::naturalWidth(qreal scale) const
 {
-    return symbolSide(scale) + gap(scale) + QFontMetricsF(lineFont(scale)).horizontalAdvance(line());
+    return 2 * room(scale) + symbolSide(scale) + gap(scale) + QFontMetricsF(lineFont(scale)).horizontalAdvance(line());
 }
 
 void MissionStatusButton::paintEvent(QPaintEvent*)
@@ -34,13 +36,20 @@ void MissionStatusButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = symbolSide(s);
-    m_icons.paint(painter, QRectF(0, (height() - side) / 2, side, side), QStringLiteral("waveform"), Theme::inkDim);
+    const qreal inset = room(s);
+    m_icons.paint(painter, QRectF(inset, (height() - side) / 2, side, side), QStringLiteral("waveform"), Theme::inkDim);
     const QFont face = lineFont(s);
-    const qreal left = side + gap(s);
+    const qreal left = inset + side + gap(s);
+    const qreal width = std::max<qreal>(0, this->width() - inset - left);
     painter.setFont(face);
     painter.setPen(Theme::inkDim);
-    painter.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(face).elidedText(line(), Qt::ElideRight, width() - left));
+    painter.drawText(QRectF(left, 0, width, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(face).elidedText(line(), Qt::ElideRight, width));
+}
+
+qreal MissionStatusButton::room(qreal scale)
+{
+    return FocusEdge::room * scale;
 }
 
 QString MissionStatusButton::line() const

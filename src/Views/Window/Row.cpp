@@ -35,7 +35,8 @@ public:
         state.selected = row()->content().selected;
         // The list holds the keyboard's focus for its rows.
         state.focusable = true;
-        state.focused = row()->isFocusShown();
+        const auto [list, index] = place();
+        state.focused = index >= 0 ? list->isFocusedRow(row()) : row()->isFocusShown();
         return state;
     }
 

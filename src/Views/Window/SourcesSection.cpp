@@ -58,8 +58,7 @@ void SourceRow::setSource(const Source& source, bool selected)
         .detail = ListRules::statusLine(source),
         .selected = selected,
         .symbol = std::nullopt });
-    const QString spoken
-        = ListRules::spokenSourceKind(source.kind) + QStringLiteral(", ") + ListRules::statusLine(source);
+    const QString spoken = SourceIcon::kindName(source.kind) + QStringLiteral(", ") + ListRules::statusLine(source);
     if (accessibleDescription() != spoken)
         setAccessibleDescription(spoken);
     m_spinner->setVisible(source.status == SourceStatus::processing);

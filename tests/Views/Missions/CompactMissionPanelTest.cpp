@@ -1,15 +1,21 @@
 #include "Views/Missions/CompactMissionPanel.h"
 
 #include "Look/BundledFonts.h"
+#include "Look/ReporterLayout.h"
 #include "Models/JobEventScript.h"
 #include "Testing/SteppedAnimations.h"
 #include "Views/Missions/TimelineRow.h"
 #include "Views/Shared/EqualDigitsLine.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"
+#include "Views/Shared/VisibleFocus.h"
+#include "Views/Styles/FocusEdge.h"
+#include "Views/Styles/ReporterCanvas.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QVBoxLayout>
@@ -406,6 +412,36 @@ private Q_SLOTS:
         QVERIFY(f.windows.window(u"missao"_s)->isVisible());
     }
 
+    // "Ver tudo" is as wide as its words and the room of the focus edge
+    // round them, and the edge the keyboard gives it lies clear of every
+    // letter; at one and at twice the density, written for review.
+    void viewAllKeepsClearOfItsEdge()
+    {
+        ViewsFixture f;
+        f.make();
+        Card card(f.environment());
+        card.panel->setRun(runOf(doneSteps(1)));
+        card.show();
+        card.paper.activateWindow();
+        QVERIFY(holdsTheKeyboard(&card.paper));
+        QAbstractButton* button = card.panel->findChild<QAbstractButton*>();
+        QCOMPARE(button->text(), u"Ver tudo"_s);
+        const QFontMetricsF metrics(button->font());
+        const qreal room = 2 * FocusEdge::room * designScale(button);
+        QVERIFY2(button->width() >= metrics.horizontalAdvance(button->text()) + room
+                && button->width() >= metrics.tightBoundingRect(button->text()).width() + room,
+            qPrintable(u"%1 wide"_s.arg(button->width())));
+        QVERIFY(button->height() >= metrics.height() + room);
+        // Reached with Tab, the card's one stop.
+        card.paper.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&card.paper, Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        const VisibleFocus::Grabs grabs = VisibleFocus::grabBoth(button);
+        VisibleFocus::writeSheet({ VisibleFocus::pair(grabs) }, u"focus-view-all"_s);
+        const QString fault = VisibleFocus::fault(grabs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // On a recorder face drawn twice as large, the card is twice as large:
     // its padding, faces, spinner and rows.
     void scalesWithTheDesign()
@@ -415,7 +451,11 @@ private Q_SLOTS:
         const MissionRun run = runOf(doneSteps(5) + QList { begins(7, u"a6"_s) });
         CompactMissionPanel single(f.environment());
         single.setRun(run);
-        CompactMissionPanel twice(f.environment());
+        // On a face twice as large, which the card's keys take their room
+        // from, as the face's page of productions gives it its scale.
+        ReporterCanvas face;
+        face.resize((ReporterLayout::size * 2).toSize());
+        CompactMissionPanel twice(f.environment(), &face);
         twice.setScale(2);
         twice.setRun(run);
         QCOMPARE(twice.scale(), 2.0);

@@ -54,7 +54,7 @@ struct Shown {
     QMap<qsizetype, QRect> placed() const
     {
         QMap<qsizetype, QRect> rows;
-        for (qsizetype position : list->madeRows())
+        for (qsizetype position : list->madeItems())
             rows.insert(position, list->row(position)->geometry());
         return rows;
     }
@@ -100,7 +100,7 @@ private Q_SLOTS:
         Shown s;
         s.list->setContent(steps(500), std::nullopt);
         QCOMPARE(s.list->count(), 500);
-        QList<qsizetype> made = s.list->madeRows();
+        QList<qsizetype> made = s.list->madeItems();
         QCOMPARE(made.first(), 0);
         const int rowHeight = s.list->row(0)->height();
         QVERIFY2(made.size() <= 2 * 400 / rowHeight + 2, qPrintable(QString::number(made.size())));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         TimelineRow* first = s.list->row(0);
 
         s.list->jumpToEnd();
-        made = s.list->madeRows();
+        made = s.list->madeItems();
         QCOMPARE(made.last(), 499);
         QVERIFY(made.first() > 450);
         QCOMPARE(s.list->row(499)->geometry().bottom() + 1, s.list->viewport()->height() - 12);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(s.stacked(), QString());
 
         s.list->setContent(shown.first(2), std::nullopt);
-        QCOMPARE(s.list->madeRows(), QList<qsizetype>({ 0, 1 }));
+        QCOMPARE(s.list->madeItems(), QList<qsizetype>({ 0, 1 }));
     }
 
     // The error stands 8 under the last row; without steps, 12 under the
@@ -213,7 +213,7 @@ private Q_SLOTS:
             if (!s.list->isGliding())
                 return;
             ++frames;
-            for (qsizetype position : s.list->madeRows()) {
+            for (qsizetype position : s.list->madeItems()) {
                 if (!s.list->row(position)->geometry().intersects(s.list->viewport()->rect()))
                     unseen.append(u"%1 at %2"_s.arg(position).arg(s.bar()->value()));
             }
@@ -223,10 +223,10 @@ private Q_SLOTS:
         QVERIFY2(frames > 0, "the list never moved while gliding");
         QVERIFY2(unseen.isEmpty(), qPrintable(u"rows made out of sight: "_s + unseen.join(u", "_s)));
         QCOMPARE(s.bar()->value(), s.bar()->maximum());
-        const QList<qsizetype> rested = s.list->madeRows();
+        const QList<qsizetype> rested = s.list->madeItems();
         QVERIFY2(s.list->row(rested.first())->geometry().bottom() < 0, "no row made above the view at rest");
         s.list->jumpToEnd();
-        QCOMPARE(s.list->madeRows(), rested);
+        QCOMPARE(s.list->madeItems(), rested);
         QCOMPARE(s.stacked(), QString());
 
         // Stopped halfway by the wheel: the rows around the view are made.
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY2(unseen.isEmpty(), qPrintable(u"rows made out of sight: "_s + unseen.join(u", "_s)));
         s.bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         QVERIFY(!s.list->isGliding());
-        const QList<qsizetype> stopped = s.list->madeRows();
+        const QList<qsizetype> stopped = s.list->madeItems();
         QVERIFY2(s.list->row(stopped.first())->geometry().bottom() < 0, "no row made above the view when stopped");
         QVERIFY2(s.list->row(stopped.last())->geometry().top() >= s.list->viewport()->height(),
             "no row made under the view when stopped");

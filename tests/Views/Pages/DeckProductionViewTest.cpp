@@ -232,8 +232,13 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(first->artPrompt()->toggle())->text(QAccessible::Name),
             u"Sugestão de imagem para gerar no Radedavu: "_s + first->slide().title);
 
+        // The notes are a disclosure to a screen reader, not a check box.
+        QAccessibleInterface* notes = QAccessible::queryAccessibleInterface(first->notes()->toggle());
+        QCOMPARE(notes->role(), QAccessible::Button);
+        QVERIFY(notes->state().expandable && notes->state().collapsed && !notes->state().checkable);
         PaneTesting::click(first->notes()->toggle());
         QVERIFY(first->notes()->isExpanded());
+        QVERIFY(notes->state().expanded && !notes->state().checked);
         settle();
         ReviewGrab::grab(f.page->paper, u"pane-deck-"_s + scaleName(scale));
     }

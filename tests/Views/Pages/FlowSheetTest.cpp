@@ -5,9 +5,12 @@
 #include "Views/Pages/ProductionView.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/Spinner.h"
+#include "Views/Shared/VisibleFocus.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterCapStyle.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -154,6 +157,47 @@ private Q_SLOTS:
         QPointer<FlowSheet> closing = sheet;
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!closing);
+    }
+
+    // A diagram larger than the area is a stop of the keyboard, named after
+    // it for a screen reader and showing the focus edge clear round it,
+    // whose arrows scroll it; one seen whole is no stop.
+    void aDiagramThatScrollsIsANamedStop()
+    {
+        Pane f;
+        f.service.route("GET", pathFile, svg(diagram(5, 1400, 900)));
+        f.service.route("GET", flowFile, svg(diagram(2, 400, 300)));
+        FlowSheet* sheet = openSheet(f);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->hasDiagram(Kind::path));
+        QScrollArea* area = sheet->area();
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(area);
+        QCOMPARE(element->role(), QAccessible::Pane);
+        QCOMPARE(element->text(QAccessible::Name), u"Diagrama: Caminho"_s);
+        // Reached with Tab from the key before it.
+        sheet->closeButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(sheet->closeButton()->hasFocus());
+        for (int i = 0; i < 8 && !area->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(area->hasFocus());
+        QTRY_VERIFY(!sheet->diagramPicture().isNull());
+        const VisibleFocus::Grabs grabs = VisibleFocus::grabBoth(area);
+        VisibleFocus::writeSheet({ VisibleFocus::pair(grabs) }, u"focus-flow-diagram"_s);
+        const QString fault = VisibleFocus::fault(grabs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const int top = area->verticalScrollBar()->value();
+        QTest::keyClick(area, Qt::Key_Down);
+        QVERIFY(area->verticalScrollBar()->value() > top);
+
+        // The small one: seen whole, no stop, and named after it.
+        PaneTesting::click(sheet->key(Kind::decisions));
+        QTRY_VERIFY(sheet->hasDiagram(Kind::decisions));
+        QTRY_COMPARE(area->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(element->text(QAccessible::Name), u"Diagrama: Decisões"_s);
+        PaneTesting::click(sheet->key(Kind::path));
+        QTRY_COMPARE(area->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     }
 
     // Bytes that are no diagram, one too large to draw, or one that names

@@ -1,4 +1,5 @@
 #include "Models/Audio/AudioPlayer.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Chat/CitationChip.h"
@@ -148,6 +149,64 @@ private Q_SLOTS:
             element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             QCOMPARE(tapped.count(), 1);
         }
+    }
+
+    // The warnings' title is a disclosure to a screen reader: a button that
+    // is expandable, collapsed and then expanded, told of each turn, whose
+    // one action is the press; never a check box that is checked.
+    void warningsAreADisclosure()
+    {
+        Pane f;
+        prepare(f);
+        f.open();
+        NotebookView& view = f.show(1, QSizeF(760, 420));
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        auto* warnings = page->script()->entry(0)->findChild<DisclosureGroup*>();
+        QVERIFY(warnings);
+        QAbstractButton* title = warnings->toggle();
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(title);
+        const auto told = [&] {
+            const QAccessible::State state = element->state();
+            QStringList words;
+            if (state.expandable)
+                words << u"expandable"_s;
+            if (state.expanded)
+                words << u"expanded"_s;
+            if (state.collapsed)
+                words << u"collapsed"_s;
+            if (state.checkable)
+                words << u"checkable"_s;
+            if (state.checked)
+                words << u"checked"_s;
+            return words.join(u' ');
+        };
+        QCOMPARE(element->role(), QAccessible::Button);
+        QCOMPARE(element->text(QAccessible::Name), u"2 avisos das checagens"_s);
+        QCOMPARE(told(), u"expandable collapsed"_s);
+        QCOMPARE(element->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+
+        // Space with the focus on it, as the keys turn it.
+        title->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(title, Qt::Key_Space);
+        QVERIFY(warnings->isExpanded());
+        QCOMPARE(told(), u"expandable expanded"_s);
+        QList<AccessibilityEvents::Event> turns = heard.of(QAccessible::StateChanged, title);
+        QCOMPARE(turns.size(), 1);
+        QVERIFY(turns.last().changed.expanded);
+        QVERIFY(turns.last().state.expanded && !turns.last().state.checked);
+        QCOMPARE(turns.last().role, QAccessible::Button);
+
+        // And back, by a screen reader's press.
+        element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!warnings->isExpanded());
+        QCOMPARE(told(), u"expandable collapsed"_s);
+        turns = heard.of(QAccessible::StateChanged, title);
+        QCOMPARE(turns.size(), 2);
+        QVERIFY(turns.last().changed.collapsed && turns.last().state.collapsed);
     }
 
     // Title, actions and rule; the warnings collapsed; every chapter with

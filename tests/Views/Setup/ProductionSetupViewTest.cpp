@@ -409,6 +409,19 @@ private Q_SLOTS:
         QCOMPARE(heard(button(&view, u"Conversa"_s)), std::pair(QAccessible::RadioButton, true));
         QCOMPARE(stops(tiles), QStringList { u"Podcast"_s });
         QCOMPARE(stops(variants), QStringList { u"Conversa"_s });
+        // Each key says its group and its place there, as a radio group is
+        // heard: the formats and the variants alike.
+        const auto placed = [](const QList<QWidget*>& keys) {
+            QStringList places;
+            for (QWidget* key : keys)
+                places << QAccessible::queryAccessibleInterface(key)->text(QAccessible::Description);
+            return places;
+        };
+        QCOMPARE(placed(tiles).first(), u"Formato, 1 de 8"_s);
+        QCOMPARE(placed(tiles).last(), u"Formato, 8 de 8"_s);
+        QCOMPARE(placed(variants),
+            QStringList(
+                { u"Variante, 1 de 4"_s, u"Variante, 2 de 4"_s, u"Variante, 3 de 4"_s, u"Variante, 4 de 4"_s }));
 
         // The arrows pick in the grid as it is drawn: right, then down a row.
         tile(view, u"Podcast"_s)->setFocus(Qt::TabFocusReason);

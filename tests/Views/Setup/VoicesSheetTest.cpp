@@ -588,6 +588,29 @@ private Q_SLOTS:
         QCOMPARE(element->focusChild()->text(QAccessible::Name), u"Bruno Alves"_s);
     }
 
+    // A label the service sends blank is no piece of what a screen reader
+    // hears of a voice: no separator dangles or doubles.
+    void blankLabelsAreNotSpoken()
+    {
+        Sheet f;
+        f.elevenLabs = elevenLabsAccount();
+        f.elevenLabs << accountVoice(u"el-davi"_s, u"Davi"_s, { { u"gender"_s, u"male"_s }, { u"age"_s, u""_s } })
+                     << accountVoice(u"el-lia"_s, u"Lia"_s,
+                            { { u"accent"_s, u""_s }, { u"gender"_s, u"female"_s }, { u"use_case"_s, u" "_s },
+                                { u"language"_s, u"pt"_s } })
+                     << accountVoice(u"el-rui"_s, u"Rui"_s, { { u"accent"_s, u""_s } });
+        f.connectService();
+        VoicesSheet& sheet = f.open();
+        AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(picker->list());
+        QTRY_COMPARE(element->childCount(), 6);
+        QStringList rows;
+        for (int i = 3; i < element->childCount(); ++i)
+            rows << element->child(i)->text(QAccessible::Name) + u": "_s
+                    + element->child(i)->text(QAccessible::Description);
+        QCOMPARE(rows, QStringList({ u"Davi: male"_s, u"Lia: female · pt"_s, u"Rui: "_s }));
+    }
+
     // The account's voices from the keys: the list is one stop, a list of
     // its rows to a screen reader; the arrows move the current row (the
     // chosen voice's, when the keys arrive), telling each; Space and Return

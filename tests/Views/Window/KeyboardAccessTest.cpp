@@ -3,6 +3,9 @@
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Text/Clock.h"
+#include "Views/Chat/Composer.h"
+#include "Views/Chat/ConversationView.h"
+#include "Views/Chat/PrivacyBanner.h"
 #include "Views/Deck/DeckAccessibility.h"
 #include "Views/Deck/ReporterCounter.h"
 #include "Views/Deck/ReporterNeedle.h"
@@ -27,6 +30,7 @@
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PressButton.h"
 #include "Views/Window/AddLinkSheet.h"
 #include "Views/Window/LazyRows.h"
@@ -52,6 +56,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <algorithm>
 
 using namespace MainWindowFixture;
@@ -477,6 +482,18 @@ private Q_SLOTS:
             { root.picker(), QAccessible::Button }, { root.pageKeys()[0], QAccessible::PageTab } };
         for (const auto& each : roles)
             QCOMPARE(accessibleOf(each.element)->role(), each.role);
+        // The counter and the needle are read, never set: no value for the
+        // desktop's bridge to offer raising and lowering (it offers both
+        // for every element with one), and no action of their own.
+        for (QObject* reading : std::initializer_list<QObject*> { counter, needle }) {
+            QAccessibleInterface* element = accessibleOf(reading);
+            QVERIFY2(!element->valueInterface(), qPrintable(element->text(QAccessible::Name)));
+            const QStringList actions
+                = element->actionInterface() ? element->actionInterface()->actionNames() : QStringList();
+            QVERIFY2(!actions.contains(QAccessibleActionInterface::increaseAction())
+                    && !actions.contains(QAccessibleActionInterface::decreaseAction()),
+                qPrintable(element->text(QAccessible::Name) + u": "_s + actions.join(u", "_s)));
+        }
         // No key can be marked by a toggle of its own: its one action is the
         // click.
         QVERIFY(!accessibleOf(root.pageKeys()[0])
@@ -543,10 +560,11 @@ private Q_SLOTS:
     }
 
     // The deck's readings and controls tell assistive tools of every change
-    // of what they say, each from an element with a value, the only kind
-    // whose value change the desktop's bridge passes on: the counter and the
-    // needle as the audio plays, the slider as it follows and seeks, the
-    // knob as the keys turn it.
+    // of what they say: the counter and the needle, which are read and never
+    // set, by their descriptions as the audio plays; the slider, as it
+    // follows and seeks, and the knob, as the keys turn it, by their values,
+    // each from an element with a value, the only kind whose value change
+    // the desktop's bridge passes on.
     void valueChangesReachAssistiveTools()
     {
         Window w;
@@ -572,6 +590,13 @@ private Q_SLOTS:
             }
             return values;
         };
+        // The descriptions told of `element`, in order.
+        const auto described = [&](QObject* element) {
+            QStringList descriptions;
+            for (const AccessibilityEvents::Event& event : heard.of(QAccessible::DescriptionChanged, element))
+                descriptions << event.description;
+            return descriptions;
+        };
         const auto current
             = [](QObject* element) { return accessibleOf(element)->valueInterface()->currentValue().toInt(); };
 
@@ -580,28 +605,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player.time() >= 2.2, 30000);
         player.toggle();
         QTRY_VERIFY(!player.isPlaying());
-        const int seconds = current(counter);
+        const int seconds = int(counter->time());
         QVERIFY(seconds >= 2);
-        QCOMPARE(seconds, int(counter->time()));
         // Every whole second the wheels passed, in order, once each (the
         // start may be told too, as the audio comes to it).
-        QList<int> passed;
+        QStringList passed;
         for (int second = 1; second <= seconds; ++second)
-            passed << second;
-        QList<int> counted = told(counter);
-        if (!counted.isEmpty() && counted.first() == 0)
+            passed << Clock::format(second);
+        QStringList counted = described(counter);
+        if (!counted.isEmpty() && counted.first() == Clock::format(0))
             counted.removeFirst();
         QCOMPARE(counted, passed);
-        QCOMPARE(accessibleOf(counter)->valueInterface()->maximumValue().toInt(), 5999);
+        QCOMPARE(accessibleOf(counter)->text(QAccessible::Description), passed.last());
         // The needle rose from silence and fell back to it: levels in whole
-        // decibels, silence at the bottom.
+        // decibels, silence at the end.
         QTRY_COMPARE_WITH_TIMEOUT(spoken(needle), u"Nível do áudio = Silêncio"_s, 5000);
-        const QList<int> levels = told(needle);
+        const QStringList levels = described(needle);
         QVERIFY(levels.size() >= 2);
-        for (int level : levels)
-            QVERIFY2((level >= -60 && level <= 0) || level == -100, qPrintable(QString::number(level)));
-        QCOMPARE(levels.last(), -100);
-        QCOMPARE(current(needle), -100);
+        for (const QString& level : levels)
+            QVERIFY2(level == u"Silêncio"_s || level.endsWith(u" decibéis"_s), qPrintable(level));
+        QCOMPARE(levels.last(), u"Silêncio"_s);
+        // Told only when what is said changes.
+        for (qsizetype i = 1; i < levels.size(); ++i)
+            QVERIFY2(levels[i] != levels[i - 1], qPrintable(levels.join(u", "_s)));
         // The slider followed the audio in whole per cent, only growing.
         const QList<int> followed = told(slider);
         QVERIFY(!followed.isEmpty());
@@ -612,7 +638,7 @@ private Q_SLOTS:
         heard.clear();
         accessibleOf(slider)->valueInterface()->setCurrentValue(75);
         QCOMPARE(told(slider), QList<int>({ 75 }));
-        QCOMPARE(told(counter), QList<int>({ 9 }));
+        QCOMPARE(described(counter), QStringList({ u"0:09"_s }));
         knob->setFocus(Qt::TabFocusReason);
         QTest::keyClick(knob, Qt::Key_Down);
         QTest::keyClick(knob, Qt::Key_Down);
@@ -920,6 +946,86 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::production);
         QTRY_COMPARE(focusedNow(), u"paper: ROTEIRO"_s);
+    }
+
+    // The stops that hold a page's region, which the focus lands on, are
+    // panes to a screen reader, each named by what it holds: a filler would
+    // be passed over as a piece of layout, and the chat's messages and a
+    // source's passages are not the FONTES page they stand on.
+    void pagePanesAreNamedRegions()
+    {
+        Window w;
+        w.sources = { source(u"s-1"_s, SourceStatus::ready) };
+        w.conversations = { conversation(u"c-1"_s) };
+        w.service.route("GET", "/v1/sources/s-1/passages", answer(QList { passage(u"t-1"_s, u"s-1"_s) }));
+        w.service.route("GET", "/v1/conversations/c-1/messages", answer(QList<Message>()));
+        w.addProduction(titled(u"p-1"_s, u"O rio"_s));
+        w.open();
+        RootView& root = w.show(reviewSize, ReporterTab::sources);
+        const auto told = [](QWidget* pane) {
+            QAccessibleInterface* element = accessibleOf(pane);
+            return std::pair(element->role(), element->text(QAccessible::Name));
+        };
+        const auto page = [&] { return root.paper()->notebookView()->pageView(); };
+
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::lists);
+        QCOMPARE(told(root.paper()->shownView()), std::pair(QAccessible::Pane, u"FONTES"_s));
+
+        // A conversation focused: the chat on the FONTES page.
+        w.session().setFocus(NotebookFocus::newConversation());
+        w.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::notebook);
+        ConversationView* chat = nullptr;
+        QTRY_VERIFY((chat = qobject_cast<ConversationView*>(page())));
+        QCOMPARE(told(chat->scrollArea()), std::pair(QAccessible::Pane, u"Mensagens"_s));
+
+        w.session().setFocus(NotebookFocus::source(u"s-1"_s));
+        SourceDetailView* detail = nullptr;
+        QTRY_VERIFY(
+            (detail = qobject_cast<SourceDetailView*>(page())) && detail->state() == SourceDetailView::State::ready);
+        QCOMPARE(told(detail->content()), std::pair(QAccessible::Pane, u"Trechos"_s));
+
+        w.click(root.pageKeys()[int(ReporterTab::productions)]);
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::productions);
+        QCOMPARE(told(root.paper()->shownView()), std::pair(QAccessible::Pane, u"PRODUÇÕES"_s));
+    }
+
+    // "Permitir" pressed from the keys: once the permission is in, the key
+    // goes and the focus goes on to the question's field, showing there,
+    // not back to the page's messages.
+    void permissionGivenGoesOnToTheQuestion()
+    {
+        Window w;
+        w.book.externalProcessing = false;
+        w.conversations = { conversation(u"c-1"_s) };
+        w.service.route("GET", "/v1/conversations/c-1/messages", answer(QList<Message>()));
+        Notebook permitted = w.book;
+        permitted.externalProcessing = true;
+        w.service.route("PATCH", "/v1/notebooks/nb-1", answer(permitted));
+        w.open();
+        RootView& root = w.show(reviewSize, ReporterTab::sources);
+        root.activateWindow();
+        QVERIFY(holdsTheKeyboard(&root));
+        // The conversation brought forward, whichever focus the notebook
+        // opened on.
+        w.session().setFocus(NotebookFocus::newConversation());
+        w.session().setFocus(NotebookFocus::conversation(u"c-1"_s));
+        QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::notebook);
+        ConversationView* chat = nullptr;
+        QTRY_VERIFY((chat = qobject_cast<ConversationView*>(root.paper()->notebookView()->pageView())));
+        QPushButton* allow = nullptr;
+        for (QPushButton* button : chat->composer()->banner()->findChildren<QPushButton*>())
+            if (button->text() == u"Permitir"_s)
+                allow = button;
+        QVERIFY(allow);
+        QTRY_VERIFY(allow->isVisible());
+        allow->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(allow->hasFocus());
+        QTest::keyClick(allow, Qt::Key_Return);
+        QTRY_VERIFY(!allow->isVisible());
+        settle();
+        QCOMPARE(QApplication::focusWidget(), chat->composer()->field());
+        QVERIFY(FocusEdge::shows(chat->composer()->field()));
     }
 
     // A link added through its sheet: the sheet closes over a page that

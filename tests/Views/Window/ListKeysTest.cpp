@@ -5,6 +5,7 @@
 // current item as a click does; screen readers hear the rows by what they
 // show.
 
+#include "Views/Pages/SourceDetailView.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Window/AddLinkSheet.h"
 #include "Views/Window/ConversationsSection.h"
@@ -53,6 +54,21 @@ struct LongNotebook : Window {
     }
 
     QScrollArea* page() const { return qobject_cast<QScrollArea*>(root->paper()->shownView()); }
+
+    // The list `which` of the page shown (0 sources, 1 conversations, 2
+    // productions). The conversations lie under the sources: the page is
+    // scrolled to them, as a reader would before reaching them.
+    LazyRows* list(int which)
+    {
+        PaperPages* paper = root->paper();
+        if (which == 1) {
+            page()->ensureWidgetVisible(paper->conversationsSection()->searchField());
+            settle();
+        }
+        return which == 0 ? paper->sourcesSection()->list()
+            : which == 1  ? paper->conversationsSection()->list()
+                          : paper->productionsSection()->list();
+    }
 };
 
 // The indexes of the rows made, read from their titles' numbers.
@@ -162,17 +178,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         LongNotebook w;
         w.show(reviewSize, page);
-        PaperPages* paper = w.root->paper();
-        LazyRows* rows = list == 0 ? paper->sourcesSection()->list()
-            : list == 1            ? paper->conversationsSection()->list()
-                                   : paper->productionsSection()->list();
+        LazyRows* rows = w.list(list);
         QCOMPARE(rows->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-        if (list == 1) {
-            // Under the sources: the page is scrolled to it, as a reader
-            // would before reaching it.
-            w.page()->ensureWidgetVisible(paper->conversationsSection()->searchField());
-            settle();
-        }
         rows->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(rows->hasFocus());
         const qsizetype start = rows->current();
@@ -229,6 +236,71 @@ private Q_SLOTS:
             QCOMPARE(w.session().focus(), NotebookFocus::production(u"p-"_s + id));
             QCOMPARE(w.root->tab(), ReporterTab::script);
         }
+    }
+
+    // Home and End take each list to its first and its last item, made and
+    // scrolled into view when they were not, as they do in a mission's log.
+    void homeAndEndGoToTheEnds_data()
+    {
+        QTest::addColumn<ReporterTab>("page");
+        QTest::addColumn<int>("list");
+        QTest::newRow("sources") << ReporterTab::sources << 0;
+        QTest::newRow("conversations") << ReporterTab::sources << 1;
+        QTest::newRow("productions") << ReporterTab::productions << 2;
+    }
+    void homeAndEndGoToTheEnds()
+    {
+        QFETCH(ReporterTab, page);
+        QFETCH(int, list);
+        LongNotebook w;
+        w.show(reviewSize, page);
+        LazyRows* rows = w.list(list);
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+        QAccessibleInterface* spokenList = QAccessible::queryAccessibleInterface(rows);
+        const struct {
+            Qt::Key key;
+            qsizetype item;
+        } ends[]
+            = { { Qt::Key_End, many - 1 }, { Qt::Key_Up, many - 2 }, { Qt::Key_Home, 0 }, { Qt::Key_End, many - 1 } };
+        for (const auto& end : ends) {
+            QTest::keyClick(rows, end.key);
+            settle();
+            QCOMPARE(rows->current(), end.item);
+            Row* reached = rows->row(end.item);
+            QVERIFY(reached);
+            QVERIFY(inView(w.page(), reached));
+            QVERIFY(reached->isFocusShown());
+            QCOMPARE(spokenList->focusChild(), QAccessible::queryAccessibleInterface(reached));
+        }
+    }
+
+    // A source's kind is heard in the words the source's detail shows it in.
+    void spokenKindsAreTheDetailsOwn_data()
+    {
+        QTest::addColumn<SourceKind>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("pdf") << SourceKind::pdf << u"PDF"_s;
+        QTest::newRow("text") << SourceKind::text << u"Texto"_s;
+        QTest::newRow("web") << SourceKind::web << u"Página web"_s;
+        QTest::newRow("youtube") << SourceKind::youtube << u"Vídeo do YouTube"_s;
+        QTest::newRow("conversation") << SourceKind::conversation << u"Conversa enviada às fontes"_s;
+    }
+    void spokenKindsAreTheDetailsOwn()
+    {
+        QFETCH(SourceKind, kind);
+        QFETCH(QString, words);
+        LongNotebook w(1);
+        w.sources[0].kind = kind;
+        w.routeNotebook();
+        runTask(w.model->refresh());
+        settle();
+        w.show(reviewSize, ReporterTab::sources);
+        SourcesSection* section = w.root->paper()->sourcesSection();
+        QTRY_COMPARE(section->rows().size(), 1);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(section->rows()[0]);
+        QCOMPARE(row->text(QAccessible::Description), words + u", 0 trechos, 1 de 1"_s);
+        QVERIFY(SourceDetailView::meta(w.sources[0]).startsWith(words + u" · "_s));
     }
 
     // Focus the window hands over on its own shows no edge until a key is

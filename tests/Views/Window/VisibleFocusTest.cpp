@@ -1,3 +1,4 @@
+#include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
@@ -26,6 +27,7 @@
 #include "Views/Window/SourcesSection.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 #include <QApplication>
 
@@ -122,6 +124,11 @@ private Q_SLOTS:
                 + QStringList { u"Ações da produção"_s, u"1 avisos das checagens"_s, u"Reproduzir"_s,
                       u"Posição da reprodução"_s };
         QTest::newRow("productions") << u"productions"_s << face + QStringList { u"PRODUÇÕES"_s };
+        // A mission on its way, on the status line; one finished, its card
+        // on the page of productions (with no spinner turning under the
+        // grabs).
+        QTest::newRow("running") << u"running"_s << face + QStringList { u"FONTES"_s, u"Escrevendo o roteiro"_s };
+        QTest::newRow("finished") << u"finished"_s << face + QStringList { u"PRODUÇÕES"_s, u"Ver tudo"_s };
         QTest::newRow("deck") << u"deck"_s
                               << face
                 + QStringList { u"Sugestão de imagem para gerar no Radedavu: O que a assembleia decidiu"_s,
@@ -148,11 +155,27 @@ private Q_SLOTS:
         const Production slides = titled(u"p-2"_s, u"Assembleia"_s, u"radedavu"_s);
         w.addProduction(slides, deck(slides));
         w.open();
+        if (page == u"running"_s || page == u"finished"_s) {
+            JobEvent writing = jobEvent(1, JobEventType::actionStarted, u"job-m"_s);
+            writing.action = u"roteiro"_s;
+            writing.summary = u"Escrevendo o roteiro"_s;
+            JobEvent done = jobEvent(2, JobEventType::completed, u"job-m"_s);
+            done.summary = u"Pronto"_s;
+            w.service.route("POST", "/v1/notebooks/nb-1/missions", answer(job(u"job-m"_s)));
+            FakeResponse events = page == u"running"_s ? feed({ writing }) : feed({ writing, done });
+            events.keepOpen = page == u"running"_s;
+            w.service.route("GET", "/v1/jobs/job-m/events", events);
+            w.session().startMission(MissionCreate {});
+            if (page == u"running"_s)
+                QTRY_VERIFY(w.session().mission() && !w.session().missionSummary().steps().isEmpty());
+            else
+                QTRY_VERIFY(w.session().mission() && w.session().mission()->finished());
+        }
 
         const bool onScript = page == u"script"_s || page == u"deck"_s;
+        const bool onProductions = page == u"productions"_s || page == u"finished"_s;
         RootView& root = w.show(reviewSize,
-            onScript ? ReporterTab::script
-                     : (page == u"productions"_s ? ReporterTab::productions : ReporterTab::sources));
+            onScript ? ReporterTab::script : (onProductions ? ReporterTab::productions : ReporterTab::sources));
         if (page == u"script"_s)
             w.session().setFocus(NotebookFocus::production(u"p-1"_s));
         else if (page == u"deck"_s)
@@ -197,6 +220,9 @@ private Q_SLOTS:
                                   << QStringList { u"Endereço do serviço"_s, u"Código de acesso"_s,
                                          u"Salvar e conectar"_s, u"Compartilhar métricas de uso"_s,
                                          u"Chave da ElevenLabs"_s, u"Remover chave do serviço"_s };
+        QTest::newRow("feedback") << u"feedback"_s
+                                  << QStringList { u"Mensagem de feedback"_s, u"Cancelar"_s,
+                                         u"Compartilhar feedback"_s };
         QTest::newRow("mission") << u"mission"_s << QStringList { u"Log da missão"_s };
         QTest::newRow("production") << u"production"_s
                                     << QStringList { u"Fechar"_s, u"Gerenciar"_s, u"Ana"_s, u"Duração"_s,
@@ -257,6 +283,17 @@ private Q_SLOTS:
         QWidget* window = nullptr;
         if (opened == u"settings"_s) {
             QVERIFY2(pressByKeys(root.gear()), "the key never took the focus");
+        } else if (opened == u"feedback"_s) {
+            QVERIFY2(pressByKeys(root.gear()), "the key never took the focus");
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() && QApplication::activeWindow() != &root, sheetWait);
+            QWidget* settings = QApplication::activeWindow();
+            QVERIFY(holdsTheKeyboard(settings));
+            auto* section = settings->findChild<DazizivTelemetry::TelemetrySettingsSection*>();
+            QVERIFY(section);
+            QVERIFY2(
+                pressByKeys(section->findChild<QPushButton*>(u"feedbackButton"_s)), "the key never took the focus");
+            QTRY_VERIFY_WITH_TIMEOUT(madeAndShown(section->feedbackView()), sheetWait);
+            window = section->feedbackView();
         } else if (opened == u"mission"_s) {
             QTRY_VERIFY_WITH_TIMEOUT(root.status()->missionButton()->isVisible(), sheetWait);
             QVERIFY2(pressByKeys(root.status()->missionButton()), "the key never took the focus");
@@ -303,6 +340,13 @@ private Q_SLOTS:
         QWidget* first = QApplication::focusWidget();
         QVERIFY2(FocusEdge::shows(first),
             qPrintable(VisibleFocus::nameOf(first) + u" has the focus the window gave it but shows none"_s));
+        if (opened == u"feedback"_s) {
+            // A message, so that the key that shares it can be pressed.
+            QTest::keyClicks(first, u"Ótimo"_s);
+            QVERIFY(qobject_cast<DazizivTelemetry::TelemetryFeedbackView*>(window)
+                        ->findChild<QPushButton*>(u"share"_s)
+                        ->isEnabled());
+        }
         if (opened == u"voices"_s) {
             // A persona open, so that its editor's stops are there.
             auto* list = window->findChild<QListWidget*>();
