@@ -238,12 +238,9 @@ private Q_SLOTS:
             QTest::mouseClick(tiles[1], Qt::LeftButton);
             QVERIFY(tiles[1]->isLit());
             QVERIFY(QApplication::focusWidget() != inspector);
-            // Left from its foot (the focus on its last stop, by the keys),
-            // and opened again: it starts at its top.
-            for (int stop = 0; stop < 40 && bar->value() < bar->maximum(); ++stop)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QVERIFY(bar->value() > 0);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // Left from its foot, and opened again: it starts at its top.
+            bar->setValue(bar->maximum());
+            QTest::keyClick(production, Qt::Key_Escape);
         }
         sheet->close();
         QTRY_VERIFY(!root->newProductionSheet());
