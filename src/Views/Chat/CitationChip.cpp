@@ -5,6 +5,7 @@
 #include "Views/Chat/VisibleAreaWatch.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PassageLabel.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
@@ -295,7 +296,8 @@ void CitationChip::setShown(Shown shown)
     m_shown = std::move(shown);
     const std::optional<PassageView>& passage = m_shown.passage;
     const QString brief = passage ? PassageLabel::shortLabel(*passage) : QString();
-    setToolTip(OutsideText::toolTip(passage ? brief : m_shown.failed ? failureText : QString()));
+    const QString help = passage ? brief : m_shown.failed ? failureText : QString();
+    SpokenDescription::setToolTip(this, OutsideText::toolTip(help));
     setAccessibleName(QStringLiteral("Citação ") + QString::number(m_citation.n) + QStringLiteral(": ")
         + (passage ? brief : labelText(m_shown)));
     if (!changed)
