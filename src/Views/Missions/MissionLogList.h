@@ -88,8 +88,10 @@ private:
     // Whether the current step shows the focus: the list has it, from the
     // keyboard.
     bool stepFocusShown() const;
-    // Marks the current step (or none) and tells a screen reader of it.
-    void showCurrent();
+    // Marks the current step (or none) and tells a screen reader of it; as
+    // the list takes the focus (`focusArriving`), once Qt has told the
+    // list's own.
+    void showCurrent(bool focusArriving = false);
     static void installAccessibility();
 
     MotionPreference& m_motion;

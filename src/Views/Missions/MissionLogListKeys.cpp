@@ -3,6 +3,7 @@
 #include "Views/Missions/MissionLogList.h"
 
 #include "Views/Missions/TimelineRow.h"
+#include "Views/Shared/ItemFocus.h"
 #include "Views/Styles/FocusEdge.h"
 
 #include <QAccessibleWidget>
@@ -171,14 +172,16 @@ bool MissionLogList::stepFocusShown() const
     return m_current >= 0 && FocusEdge::shows(this);
 }
 
-void MissionLogList::showCurrent()
+void MissionLogList::showCurrent(bool focusArriving)
 {
     viewport()->update();
-    TimelineRow* current = row(m_current);
-    if (current && hasFocus()) {
-        QAccessibleEvent event(current, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+    if (focusArriving) {
+        ItemFocus::tellAfterFocusIn(this, [this]() -> QWidget* { return row(m_current); });
+        return;
     }
+    TimelineRow* current = row(m_current);
+    if (current && hasFocus())
+        ItemFocus::tell(current);
 }
 
 void MissionLogList::paintEvent(QPaintEvent* event)
@@ -223,7 +226,7 @@ void MissionLogList::keyPressEvent(QKeyEvent* event)
 void MissionLogList::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    showCurrent();
+    showCurrent(true);
 }
 
 void MissionLogList::focusOutEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 // what assistive technology is told about the focus.
 #include "Views/Window/LazyRows.h"
 
+#include "Views/Shared/ItemFocus.h"
 #include "Views/Window/Row.h"
 
 #include <QAccessibleWidget>
@@ -105,10 +106,8 @@ void LazyRows::showFocus(qsizetype index, bool shown)
         return;
     const bool focused = shown && focusShown();
     made->setFocusShown(focused);
-    if (focused) {
-        QAccessibleEvent event(made, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (focused)
+        ItemFocus::tell(made);
 }
 
 void LazyRows::move(int step)
@@ -225,7 +224,9 @@ void LazyRows::focusInEvent(QFocusEvent* event)
     }
     if (m_keyed)
         reveal(m_current);
-    showFocus(m_current, true);
+    if (Row* made = row(m_current))
+        made->setFocusShown(focusShown());
+    ItemFocus::tellAfterFocusIn(this, [this]() -> QWidget* { return focusShown() ? row(m_current) : nullptr; });
 }
 
 void LazyRows::focusOutEvent(QFocusEvent* event)

@@ -5,6 +5,7 @@
 // current item as a click does; screen readers hear the rows by what they
 // show.
 
+#include "Testing/AccessibilityEvents.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Window/AddLinkSheet.h"
 #include "Views/Window/ConversationsSection.h"
@@ -229,6 +230,46 @@ private Q_SLOTS:
             QCOMPARE(w.session().focus(), NotebookFocus::production(u"p-"_s + id));
             QCOMPARE(w.root->tab(), ReporterTab::script);
         }
+    }
+
+    // Tabbing into a list, a screen reader is left on its current row: the
+    // list's own focus, which Qt tells as the list takes the focus, comes
+    // before the row's, never after it.
+    void tabbingInLeavesTheReaderOnTheRow_data()
+    {
+        QTest::addColumn<ReporterTab>("page");
+        QTest::addColumn<int>("list");
+        QTest::newRow("sources") << ReporterTab::sources << 0;
+        QTest::newRow("conversations") << ReporterTab::sources << 1;
+        QTest::newRow("productions") << ReporterTab::productions << 2;
+    }
+    void tabbingInLeavesTheReaderOnTheRow()
+    {
+        QFETCH(ReporterTab, page);
+        QFETCH(int, list);
+        LongNotebook w(3);
+        w.show(reviewSize, page);
+        PaperPages* paper = w.root->paper();
+        LazyRows* rows = list == 0 ? paper->sourcesSection()->list()
+            : list == 1            ? paper->conversationsSection()->list()
+                                   : paper->productionsSection()->list();
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+        Row* current = rows->row(rows->current());
+        QVERIFY(current);
+        const auto lastFocus = [&] {
+            const QList<AccessibilityEvents::Event> told = heard.of(QAccessible::Focus);
+            return told.isEmpty() ? nullptr : told.last().object.data();
+        };
+        QTRY_COMPARE(lastFocus(), current);
+        settle();
+        QCOMPARE(lastFocus(), current);
+        const AccessibilityEvents::Event told = heard.of(QAccessible::Focus).last();
+        QCOMPARE(told.name, current->accessibleName());
+        QVERIFY(told.focused);
     }
 
     // Focus the window hands over on its own shows no edge until a key is
