@@ -593,7 +593,8 @@ private Q_SLOTS:
     // its rows to a screen reader, which is left on the current row as the
     // list takes the focus; the arrows move the current row (the chosen
     // voice's, when the keys arrive), telling each; Space and Return choose
-    // it, and the current row's preview key is the one stop after the list.
+    // it, which is told as the row's selection, and the current row's
+    // preview key is the one stop after the list.
     void accountVoicesFromTheKeys()
     {
         Sheet f;
@@ -651,8 +652,13 @@ private Q_SLOTS:
             QCOMPARE(previewStops(), QStringList { u"Prévia de "_s + name });
         }
         QTest::keyClick(list, Qt::Key_Up);
+        heard.clear();
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(sheet.draft().voiceId, u"el-joao"_s);
+        const QList<AccessibilityEvents::Event> chosen = heard.of(QAccessible::SelectionAdd);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0].name, u"João"_s);
+        QVERIFY(chosen[0].selected);
         QCOMPARE(idField(picker)->text(), u"el-joao"_s);
         QVERIFY(element->child(1)->state().selected);
         QVERIFY(!element->child(0)->state().selected);
