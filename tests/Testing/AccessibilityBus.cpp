@@ -120,10 +120,11 @@ Display::Display()
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(ends[1]);
+        // It ends with its last client, the test, even one that crashed.
         std::string program = "Xvfb", displayFd = "-displayfd", screen = "-screen", first = "0",
-                    size = "1600x1200x24", noListen = "-nolisten", tcp = "tcp";
+                    size = "1600x1200x24", noListen = "-nolisten", tcp = "tcp", terminate = "-terminate";
         char* arguments[] { program.data(), displayFd.data(), fd.data(), screen.data(), first.data(), size.data(),
-            noListen.data(), tcp.data(), nullptr };
+            noListen.data(), tcp.data(), terminate.data(), nullptr };
         const int spawned = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
