@@ -34,6 +34,9 @@ packages=(
   fonts-noto-color-emoji
   # real services used by the tests
   dbus gnome-keyring pulseaudio ffmpeg
+  # the desktop's accessibility bus, started by the tests that listen on it
+  # to what the program tells a screen reader (on a virtual display: xvfb)
+  at-spi2-core
   # checks of the installed desktop entry and package type
   desktop-file-utils libxml2-utils
   # benchmarks; a virtual X display for those timed in a real window (the

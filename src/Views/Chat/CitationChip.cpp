@@ -5,9 +5,11 @@
 #include "Views/Chat/VisibleAreaWatch.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PassageLabel.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Styles/ReporterCanvas.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -64,6 +66,15 @@ CitationChip::CitationChip(Citation citation, PassageLoader loader, QWidget* par
     // of room.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ReporterPressStyle::apply(this);
+    static const bool followsTheFocus = [] {
+        connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (now)
+                askNextTo(now);
+        });
+        return true;
+    }();
+    Q_UNUSED(followsTheFocus);
+    m_namedFocus = focusPolicy();
     setShown({});
     connect(m_watch, &VisibleAreaWatch::onScreenChanged, this, &CitationChip::onScreenChanged);
     connect(this, &QAbstractButton::clicked, this, &CitationChip::openPopover);
@@ -295,9 +306,14 @@ void CitationChip::setShown(Shown shown)
     m_shown = std::move(shown);
     const std::optional<PassageView>& passage = m_shown.passage;
     const QString brief = passage ? PassageLabel::shortLabel(*passage) : QString();
-    setToolTip(OutsideText::toolTip(passage ? brief : m_shown.failed ? failureText : QString()));
+    const QString help = passage ? brief : m_shown.failed ? failureText : QString();
+    SpokenDescription::setToolTip(this, OutsideText::toolTip(help));
     setAccessibleName(QStringLiteral("Citação ") + QString::number(m_citation.n) + QStringLiteral(": ")
         + (passage ? brief : labelText(m_shown)));
+    // Until it is named the chip takes the focus from a click only: Tab and
+    // Shift+Tab pass it by, and it keeps its place in the keyboard's order,
+    // which Qt sets only for a widget that takes the focus some way.
+    setFocusPolicy(passage || m_shown.failed ? m_namedFocus : Qt::ClickFocus);
     if (!changed)
         return;
     m_sizeHint = QSize();
@@ -314,6 +330,31 @@ void CitationChip::onScreenChanged(bool onScreen)
 {
     if (onScreen)
         ask();
+}
+
+void CitationChip::askNextTo(QWidget* focus)
+{
+    // The chain of the focus holds every widget: the next stop either way is
+    // the first one the keyboard could reach, or a chip that could be
+    // reached once named. Few steps lie between two stops; the walk is
+    // bounded all the same.
+    constexpr int steps = 64;
+    for (const bool forward : { true, false }) {
+        QWidget* next = focus;
+        for (int step = 0; step < steps; ++step) {
+            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+            if (!next || next == focus)
+                break;
+            if (!next->isVisible())
+                continue;
+            if (auto* chip = qobject_cast<CitationChip*>(next)) {
+                chip->ask();
+                break;
+            }
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled())
+                break;
+        }
+    }
 }
 
 void CitationChip::ask()

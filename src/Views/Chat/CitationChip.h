@@ -35,6 +35,13 @@ using PassageLoader = std::function<QCoro::Task<std::optional<PassageView>>(QStr
 // when the chip leaves the screen is answered all the same, and a chip that
 // has its passage asks nothing more. Only a chip whose passage could not be
 // had asks again, the next time it comes into sight.
+//
+// The keyboard reaches a chip only once it is named by its passage (or by
+// its failure): a screen reader reads a chip's name as it takes the focus,
+// and would read "trecho" there, the real name a moment later. So that the
+// keyboard finds it named, a chip also asks as soon as it stands next to
+// the focus in the keyboard's order, a Tab or a Shift+Tab away, on screen
+// or not.
 class CitationChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -98,6 +105,8 @@ private:
     static QString labelText(const Shown& shown);
     void onScreenChanged(bool onScreen);
     void ask();
+    // Has the chips a Tab or a Shift+Tab away from `focus` ask.
+    static void askNextTo(QWidget* focus);
     void openPopover();
     static QCoro::Task<> load(QPointer<CitationChip> chip, PassageLoader loader, QString passageId);
 
@@ -108,6 +117,8 @@ private:
     QPointer<PassagePopover> m_popover;
     // An ask is on its way.
     bool m_asking = false;
+    // How the chip takes the focus once it is named.
+    Qt::FocusPolicy m_namedFocus = Qt::StrongFocus;
     mutable qreal m_laidOutScale = 0;
     mutable QSize m_sizeHint;
 };

@@ -11,6 +11,7 @@
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Shared/EqualDigits.h"
 #include "Views/Shared/OutsideText.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/ReporterCanvas.h"
 
@@ -51,7 +52,7 @@ public:
         if (m_text == text)
             return;
         m_text = text;
-        setToolTip(OutsideText::toolTip(text));
+        SpokenDescription::setToolTip(this, OutsideText::toolTip(text));
         setAccessibleName(text);
         update();
     }

@@ -12,6 +12,7 @@
 #include "Views/Deck/ReporterCounter.h"
 #include "Views/Deck/ReporterNeedle.h"
 #include "Views/Deck/TapeMotion.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCapStyle.h"
@@ -210,7 +211,7 @@ void ReporterTransport::followPlaying()
     const QString label = playing ? QStringLiteral("Pausar") : QStringLiteral("Reproduzir");
     for (QAbstractButton* button : { m_centre, static_cast<QAbstractButton*>(m_playKey) }) {
         button->setAccessibleName(label);
-        button->setToolTip(label);
+        SpokenDescription::setToolTip(button, label);
     }
     ReporterCapStyle::setLit(m_playKey, playing);
     refreshKeyIcons();

@@ -4,6 +4,7 @@
 #include "Models/AppModel.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/SettingsRules.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/PressButton.h"
 #include "Views/Styles/QuietButtonStyle.h"
@@ -65,7 +66,7 @@ void ElevenLabsSettings::sync()
     const std::optional<ProviderStatus>& status = m_model.elevenLabs();
     m_status->setText(keyStatus(status));
     setTextColour(m_status, keyConfigured(status) ? Theme::success : Theme::inkDim);
-    m_key->setPlaceholderText(keyPrompt(status));
+    SpokenDescription::setPrompt(m_key, keyPrompt(status));
     m_save->setText(saveKeyTitle(m_saving));
     m_save->setEnabled(canSaveKey(m_key->text(), m_saving));
     m_remove->setVisible(canRemoveKey(status));

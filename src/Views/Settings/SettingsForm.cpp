@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsForm.h"
 
 #include "Models/FailureText.h"
+#include "Views/Shared/SecretField.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"
 
 #include <QAbstractButton>
@@ -46,11 +47,9 @@ SectionLabel* labelFor(QLineEdit* field, const QString& text)
 
 QLineEdit* field(const QString& prompt, bool secure)
 {
-    auto* edit = new QLineEdit;
+    QLineEdit* edit = secure ? new SecretField : new QLineEdit;
     ReporterTextFieldStyle::apply(edit);
     edit->setPlaceholderText(prompt);
-    if (secure)
-        edit->setEchoMode(QLineEdit::Password);
     return edit;
 }
 

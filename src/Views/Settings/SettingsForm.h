@@ -29,7 +29,8 @@ void releaseFocus(QAbstractButton* button, QWidget* fallback);
 // (in its own words, not the capitals shown) and reads the two together.
 SectionLabel* labelFor(QLineEdit* field, const QString& text);
 
-// A text field in the settings' look, its text hidden when `secure`.
+// A text field in the settings' look; a secret field (SecretField) when
+// `secure`.
 QLineEdit* field(const QString& prompt, bool secure);
 
 // A column without margins whose items stand `spacing` pixels apart.

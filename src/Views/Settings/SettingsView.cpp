@@ -12,6 +12,7 @@
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Shared/WindowFit.h"
 #include "Views/Shared/Wordmark.h"
 #include "Views/Shared/WrappedText.h"
@@ -284,7 +285,7 @@ void SettingsView::takeReturnIn(QLineEdit* edit)
 void SettingsView::syncButton()
 {
     const bool hasToken = m_model.hasToken();
-    m_token->setPlaceholderText(tokenPrompt(hasToken));
+    SpokenDescription::setPrompt(m_token, tokenPrompt(hasToken));
     m_keyringNote->setVisible(m_tokens.keptForThisRunOnly());
     m_connect->setText(connectTitle(m_saving));
     m_connect->setEnabled(canConnect(m_url->text(), m_token->text(), hasToken, m_saving));

@@ -47,7 +47,7 @@ void AccountVoicePicker::VoiceList::keyPressEvent(QKeyEvent* event)
 void AccountVoicePicker::VoiceList::focusInEvent(QFocusEvent* event)
 {
     QScrollArea::focusInEvent(event);
-    m_picker->showCurrent();
+    m_picker->showCurrent(true);
 }
 
 void AccountVoicePicker::VoiceList::focusOutEvent(QFocusEvent* event)

@@ -9,6 +9,7 @@
 #include "Views/Setup/AccountVoiceList.h"
 #include "Views/Setup/AccountVoiceRow.h"
 #include "Views/Setup/TabOrder.h"
+#include "Views/Shared/ItemFocus.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Styles/FocusEdge.h"
@@ -212,7 +213,7 @@ void AccountVoicePicker::chooseCurrent()
         choose(m_rows[m_current]->voice().voiceId);
 }
 
-void AccountVoicePicker::showCurrent()
+void AccountVoicePicker::showCurrent(bool focusArriving)
 {
     VoiceList* list = m_list->scroll;
     const bool edge = FocusEdge::shows(list);
@@ -222,8 +223,12 @@ void AccountVoicePicker::showCurrent()
         return;
     AccountVoiceRow* current = m_rows[m_current];
     list->ensureWidgetVisible(current, 0, 0);
-    QAccessibleEvent event(current, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    if (!focusArriving) {
+        ItemFocus::tell(current);
+        return;
+    }
+    ItemFocus::tellAfterFocusIn(list,
+        [this]() -> QWidget* { return m_current >= 0 && m_current < m_rows.size() ? m_rows[m_current] : nullptr; });
 }
 
 void AccountVoicePicker::showMarks()

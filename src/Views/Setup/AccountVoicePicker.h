@@ -110,10 +110,11 @@ private:
     void choose(const QString& voiceID);
     // The current row, moved by the arrows and chosen by Space and Return;
     // showCurrent() marks it, and tells a screen reader while the list holds
-    // the focus.
+    // the focus: as the list takes it (`focusArriving`), once Qt has told
+    // the list's own.
     void moveCurrent(int step);
     void chooseCurrent();
-    void showCurrent();
+    void showCurrent(bool focusArriving = false);
     // Makes the chosen voice's row the current one, when it is listed.
     void followChosen();
 

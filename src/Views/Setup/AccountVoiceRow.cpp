@@ -61,10 +61,9 @@ void AccountVoiceRow::setChecked(bool checked)
         return;
     m_checked = checked;
     update();
-    // The chosen voice is the list's selected item.
-    QAccessible::State changed;
-    changed.selected = true;
-    QAccessibleStateChangeEvent event(this, changed);
+    // The chosen voice is the list's selected item; the desktop's bridge
+    // passes a change of selection on as a selection event only.
+    QAccessibleEvent event(this, checked ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     QAccessible::updateAccessibility(&event);
 }
 

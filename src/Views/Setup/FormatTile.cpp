@@ -2,6 +2,7 @@
 
 #include "Look/SymbolIcons.h"
 #include "Look/Theme.h"
+#include "Views/Setup/ChoiceKey.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/ReporterControlFace.h"
 
@@ -24,13 +25,12 @@ FormatTile::FormatTile(FormatKind format, SymbolIcons& icons, QWidget* parent)
     , m_format(format)
     , m_icons(icons)
 {
-    setToolTip(format.label());
-    setAccessibleName(format.label());
     // Checked stands for "picked" to assistive technologies, and exclusive
     // for one of a group: the grid is a group of radio keys, one stop of the
     // keyboard whose arrows pick. The look follows setSelected() only.
-    setCheckable(true);
-    setAutoExclusive(true);
+    ChoiceKey::make(this, true);
+    setToolTip(format.label());
+    setAccessibleName(format.label());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

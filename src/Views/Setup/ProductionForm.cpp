@@ -5,6 +5,7 @@
 #include "Models/AppModel.h"
 #include "Models/NotebookSession.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
+#include "Views/Setup/ChoiceKey.h"
 #include "Views/Setup/GrowingTextField.h"
 #include "Views/Setup/PaintedKey.h"
 #include "Views/Setup/RadioKeys.h"
@@ -62,7 +63,7 @@ public:
     {
         // Checked tells assistive technologies the voice is chosen; the look
         // follows the choice only.
-        setCheckable(true);
+        ChoiceKey::make(this, false);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -163,12 +164,12 @@ QWidget* ProductionForm::makeVariantRow()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(variantSpacing * s));
     for (const PodcastVariant variant : variants) {
-        auto* key = new QPushButton(label(variant), m_variantRow);
-        ReporterButtonStyle::apply(key);
+        auto* key = new QPushButton(m_variantRow);
         // Checked and exclusive tell assistive technologies which one of the
         // group is lit; the look follows the draft only.
-        key->setCheckable(true);
-        key->setAutoExclusive(true);
+        ChoiceKey::make(key, true);
+        key->setText(label(variant));
+        ReporterButtonStyle::apply(key);
         key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         key->setMinimumWidth(0);
         connect(key, &QPushButton::clicked, this, [this, variant] {

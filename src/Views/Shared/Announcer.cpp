@@ -3,6 +3,7 @@
 #include "Views/Shared/OutsideText.h"
 
 #include <QAccessibleWidget>
+#include <QHideEvent>
 
 namespace Zozodadi {
 
@@ -47,6 +48,16 @@ void Announcer::announce(const QString& text)
     setAccessibleName(said);
     raise();
     show();
+}
+
+void Announcer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Out of sight with what holds it: it stays hidden when that shows
+    // again. A window the desktop only hid (minimised) shows it as it was,
+    // telling nobody.
+    if (!event->spontaneous() && !isHidden())
+        hide();
 }
 
 } // namespace Zozodadi

@@ -15,7 +15,9 @@ namespace Zozodadi {
 // moment it shows, reading its name. So the announcer is such an element:
 // invisible (it draws nothing, takes no clicks and no focus), named by the
 // text, and shown anew for each announcement. It stays shown with the last
-// text until the next one.
+// text until the next one, or until what holds it (its page, its window)
+// goes out of sight: shown again with it, the announcer would say that text
+// again, long after it was news.
 class Announcer : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     void announce(const QString& text);
     // What was said last.
     QString lastAnnounced() const { return accessibleName(); }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 };
 
 } // namespace Zozodadi

@@ -1,5 +1,7 @@
 #include "Views/Shared/KeyedList.h"
 
+#include "Views/Shared/ItemFocus.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QWidget>
@@ -127,14 +129,15 @@ qsizetype KeyedList::itemOf(const QWidget* shown) const
     return -1;
 }
 
-void KeyedList::showCurrent()
+void KeyedList::showCurrent(bool focusArriving)
 {
     showEdge(m_current, edgeShown());
-    QWidget* current = row(m_current);
-    if (current && m_list->hasFocus()) {
-        QAccessibleEvent event(current, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+    if (focusArriving) {
+        ItemFocus::tellAfterFocusIn(m_list, [this]() -> QWidget* { return row(m_current); });
+        return;
     }
+    if (QWidget* current = row(m_current); current && m_list->hasFocus())
+        ItemFocus::tell(current);
 }
 
 void KeyedList::move(qsizetype next)
@@ -210,7 +213,7 @@ void KeyedList::focusIn(QFocusEvent* event)
     }
     if (m_keyed && m_current >= 0)
         revealItem(m_current);
-    showCurrent();
+    showCurrent(true);
 }
 
 void KeyedList::focusOut()

@@ -94,8 +94,9 @@ protected:
 private:
     void move(qsizetype next);
     // Shows the current item's edge as it stands and tells a screen reader
-    // of it while the list has the focus.
-    void showCurrent();
+    // of it while the list has the focus; as the list takes the focus
+    // (`focusArriving`), once Qt has told the list's own.
+    void showCurrent(bool focusArriving = false);
 
     QWidget* m_list;
     const Keys m_keys;

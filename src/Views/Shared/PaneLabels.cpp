@@ -1,6 +1,7 @@
 #include "Views/Shared/PaneLabels.h"
 
 #include "Views/Shared/OutsideText.h"
+#include "Views/Shared/SpokenDescription.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -28,7 +29,7 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
 void ElidedLabel::setFullText(const QString& text)
 {
     m_text = text;
-    setToolTip(OutsideText::toolTip(text));
+    SpokenDescription::setToolTip(this, OutsideText::toolTip(text));
     setAccessibleName(text);
     elide();
     updateGeometry();

@@ -1,6 +1,7 @@
 #include "Views/Window/ConnectionDot.h"
 
 #include "Look/Theme.h"
+#include "Views/Shared/SpokenDescription.h"
 
 #include <QPainter>
 
@@ -15,7 +16,7 @@ ConnectionDot::ConnectionDot(const QString& connectedHelp, const QString& discon
 
 void ConnectionDot::setConnected(bool connected)
 {
-    setToolTip(connected ? m_connectedHelp : m_disconnectedHelp);
+    SpokenDescription::setToolTip(this, connected ? m_connectedHelp : m_disconnectedHelp);
     setAccessibleName(toolTip());
     if (m_connected == connected)
         return;

@@ -6,6 +6,7 @@
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/SessionFollow.h"
+#include "Views/Shared/SpokenDescription.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Styles/ReporterCanvas.h"
@@ -119,8 +120,8 @@ void PaperStatus::sync()
     OutsideText::setButtonText(m_mission, m_leading.kind == Leading::Kind::mission ? m_leading.text : QString());
     m_mission->setAccessibleName(m_mission->text());
     m_fileMessage->setVisible(m_leading.kind == Leading::Kind::fileMessage);
-    m_fileMessage->setToolTip(
-        OutsideText::toolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString()));
+    SpokenDescription::setToolTip(
+        m_fileMessage, OutsideText::toolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString()));
     m_dot->setConnected(model.connection().isConnected());
     place();
     const QString message = m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString();

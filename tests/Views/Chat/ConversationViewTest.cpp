@@ -750,10 +750,18 @@ private Q_SLOTS:
         }
         QCOMPARE(made(count - 2)->label(), label);
 
-        // From the last chip backwards, from the first forwards.
+        // From the last chip backwards, from the first forwards. The keys
+        // reach a chip once it is named: the one beside the focus is made
+        // and asked for its passage as the focus comes, and the keys wait
+        // for it.
+        const auto named = [&](qsizetype i) {
+            const CitationChip* chip = made(i);
+            return chip && (chip->passage() || chip->failed());
+        };
         bar->setValue(0);
         made(count - 1)->setFocus(Qt::TabFocusReason);
         for (int step = 1; step <= 40; ++step) {
+            QTRY_VERIFY(named(count - step - 1));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
             const auto* chip = qobject_cast<const CitationChip*>(QApplication::focusWidget());
             QVERIFY(chip);
@@ -763,6 +771,7 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         made(0)->setFocus(Qt::TabFocusReason);
         for (int step = 1; step <= 40; ++step) {
+            QTRY_VERIFY(named(step));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             const auto* chip = qobject_cast<const CitationChip*>(QApplication::focusWidget());
             QVERIFY(chip);

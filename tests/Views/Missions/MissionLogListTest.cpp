@@ -306,6 +306,16 @@ private Q_SLOTS:
         const QRect pixels(QRectF(QRectF(place).topLeft() * ratio, QRectF(place).size() * ratio).toRect());
         QVERIFY(focused.copy(pixels.adjusted(-8, -2, 8, 2)) != unfocused.copy(pixels.adjusted(-8, -2, 8, 2)));
         QVERIFY(!log->focusChild());
+
+        // Back into the log by Tab: the screen reader is left on the current
+        // step, whose focus is told after the log's own.
+        heard.clear();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTRY_COMPARE(
+            lastFocus(), u"Passo 0 | concluída, decidido por revisor, %1"_s.arg(at.time().toString(u"HH:mm:ss"_s)));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard.of(QAccessible::Focus).last().object.data(), current);
     }
 };
 

@@ -11,7 +11,9 @@
 #include "Views/Pages/NotebookPaneFixture.h"
 #include "Views/Pages/ProductionView.h"
 #include "Views/Pages/TurnRow.h"
+#include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/LazyColumn.h"
+#include "Views/Shared/PassageLabel.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Window/ProductionsSection.h"
@@ -19,6 +21,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -286,6 +289,71 @@ private Q_SLOTS:
         // Only the rows near the view are made.
         QVERIFY2(column->builtCount() < column->count(), qPrintable(QString::number(column->builtCount())));
         ReviewGrab::grab(f.page->paper, u"pane-script-"_s + scaleName(scale));
+    }
+
+    // The keys reach a line's chips only once they are named: the focus
+    // never lands on a chip still called "trecho", which a screen reader
+    // would read before the chip's real name came. Once their passages are
+    // here, Tab goes on from the line to its first chip, named.
+    void chipsAreNamedBeforeTheKeysReachThem()
+    {
+        Pane f;
+        ProductionDetail served = script();
+        // The 21st line (the 15th of the last chapter) cites four passages.
+        served.chapters[2].turns[14].passageIds = { u"q-1"_s, u"q-2"_s, u"q-3"_s, u"q-4"_s };
+        prepare(f, served);
+        QHash<QString, PassageView> passages;
+        for (int i = 1; i <= 6; ++i) {
+            const QString id = u"q-"_s + QString::number(i);
+            passages.insert(id, passageView(id));
+            passages[id].locator.page = i * 3;
+            // On its way until the test lets it come.
+            f.service.route("GET", "/v1/passages/" + id.toUtf8(), FakeResponse::held(answer(passages[id])));
+        }
+        f.open();
+        NotebookView& view = f.show(1, QSizeF(760, 420));
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        view.window()->activateWindow();
+        QVERIFY(holdsTheKeyboard(view.window()));
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        // The chip that took the focus while it was still called "trecho".
+        const auto unnamedFocus = [&] {
+            for (const AccessibilityEvents::Event& event : heard.of(QAccessible::Focus)) {
+                if (qobject_cast<CitationChip*>(event.object) && event.name.endsWith(u": trecho"_s))
+                    return event.name;
+            }
+            return QString();
+        };
+
+        // Down the script to the cited line, off screen until now, and on
+        // with Tab at once.
+        page->row(0)->setFocus(Qt::TabFocusReason);
+        for (int line = 0; line < 20; ++line)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        TurnRow* cited = page->row(20);
+        QCOMPARE(QApplication::focusWidget(), cited);
+        const QList<CitationChip*> chips = cited->findChildren<CitationChip*>();
+        QCOMPARE(chips.size(), 4);
+        QVERIFY(!chips[0]->passage());
+        QTest::keyClick(cited, Qt::Key_Tab);
+        QCOMPARE(unnamedFocus(), QString());
+
+        // The passages come: the chips are named, and the keys reach them.
+        QTRY_VERIFY([&] {
+            f.service.releaseHeld();
+            return std::all_of(chips.begin(), chips.end(), [](const CitationChip* chip) { return chip->passage(); });
+        }());
+        cited->setFocus(Qt::TabFocusReason);
+        heard.clear();
+        QTest::keyClick(cited, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), chips[0]);
+        QVERIFY(!heard.of(QAccessible::Focus, chips[0]).isEmpty());
+        QCOMPARE(heard.of(QAccessible::Focus).last().name,
+            u"Citação 1: "_s + PassageLabel::shortLabel(passages[u"q-1"_s]));
+        QCOMPARE(unnamedFocus(), QString());
     }
 
     // A click plays from its line; the line heard is marked and kept in the

@@ -2,6 +2,7 @@
 
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"
@@ -619,6 +620,48 @@ private Q_SLOTS:
         QCOMPARE(keys->keyField()->placeholderText(), u"Cole uma chave nova para trocar"_s);
         QVERIFY(keys->removeButton()->isVisible());
         QVERIFY(!keys->error()->isVisible());
+    }
+
+    // A field's prompt is its description to a screen reader: each change
+    // of it is told, the code's once a code is kept, the key's once the
+    // service holds one.
+    void promptsAreTold()
+    {
+        ViewsFixture f;
+        f.tokens->write(QString());
+        f.make();
+        f.routeCheck({ notebook(u"a"_s) }, {}, { keyFrom(std::nullopt, false) });
+        Settings s(f);
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        const auto described = [](QWidget* field) {
+            return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+        };
+        // The last description told of `field`, as it was read then.
+        const auto told = [&](QWidget* field) {
+            const QList<AccessibilityEvents::Event> changes = heard.of(QAccessible::DescriptionChanged, field);
+            return changes.isEmpty() ? u"(none)"_s : changes.last().description;
+        };
+
+        QLineEdit* code = s.view->codeField();
+        QCOMPARE(described(code), u"Cole seu código, sem Bearer"_s);
+        s.type(code, u"codigo"_s);
+        s.press(s.view->connectButton());
+        QTRY_VERIFY(!s.view->isSaving());
+        QTRY_VERIFY(s.keys());
+        QCOMPARE(described(code), u"Código guardado. Digite para trocar."_s);
+        QCOMPARE(told(code), u"Código guardado. Digite para trocar."_s);
+
+        ElevenLabsSettings* keys = s.keys();
+        QLineEdit* key = keys->keyField();
+        QCOMPARE(described(key), u"Cole a chave"_s);
+        f.service.route("PUT", keyPath, answer(keyFrom(u"app"_s)));
+        s.type(key, u"sk-1234567890"_s);
+        s.press(keys->saveButton());
+        QTRY_VERIFY(!keys->isSaving());
+        QCOMPARE(described(key), u"Cole uma chave nova para trocar"_s);
+        QCOMPARE(told(key), u"Cole uma chave nova para trocar"_s);
     }
 
     // Return in the key field saves the key, as the key's own button does:

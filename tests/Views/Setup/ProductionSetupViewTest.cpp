@@ -16,6 +16,7 @@
 #include "Views/Styles/ReporterToggleStyle.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QLineEdit>
 #include <QPushButton>
@@ -445,6 +446,52 @@ private Q_SLOTS:
         QCOMPARE(view.form()->draft().variant(), PodcastVariant::entrevista);
         QCOMPARE(heard(button(&view, u"Entrevista"_s)), std::pair(QAccessible::RadioButton, true));
         QCOMPARE(stops(variants), QStringList { u"Entrevista"_s });
+    }
+
+    // The action a screen reader offers on a key of choice does what Space
+    // does: "Toggle" on a format tile, a variant or a voice key makes the
+    // choice in the form, whose keys then say what it chose; none says
+    // "checked" while the form keeps its old choice.
+    void toggleChoosesAsSpaceDoes()
+    {
+        Setup f;
+        f.connectService();
+        InspectorView& view = f.show();
+        const auto toggle = [](QWidget* key) {
+            QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(key)->actionInterface();
+            QVERIFY(actions);
+            QCOMPARE(actions->actionNames().first(), QAccessibleActionInterface::toggleAction());
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        const auto checked = [](QWidget* key) {
+            return QAccessible::queryAccessibleInterface(key)->state().checked != 0;
+        };
+
+        toggle(tile(view, u"Palestra"_s));
+        QCOMPARE(view.selectedFormat().label(), u"Palestra"_s);
+        QCOMPARE(view.form()->draft().format().label(), u"Palestra"_s);
+        QVERIFY(checked(tile(view, u"Palestra"_s)));
+        QVERIFY(!checked(tile(view, u"Podcast"_s)));
+        // Toggled again, a picked format stays picked, as Space leaves it.
+        toggle(tile(view, u"Palestra"_s));
+        QCOMPARE(view.selectedFormat().label(), u"Palestra"_s);
+        QVERIFY(checked(tile(view, u"Palestra"_s)));
+
+        toggle(tile(view, u"Podcast"_s));
+        QCOMPARE(view.form()->draft().format().label(), u"Podcast"_s);
+        toggle(button(&view, u"Debate"_s));
+        QCOMPARE(view.form()->draft().variant(), PodcastVariant::debate);
+        QVERIFY(checked(button(&view, u"Debate"_s)));
+        QVERIFY(!checked(button(&view, u"Conversa"_s)));
+
+        const QString clara = f.voices.at(2).id;
+        toggle(voiceKey(view, u"Clara"_s));
+        QCOMPARE(view.form()->draft().chosen(), QStringList { clara });
+        QVERIFY(checked(voiceKey(view, u"Clara"_s)));
+        QVERIFY(voiceKey(view, u"Clara"_s)->accessibleName().startsWith(u"1, Clara"_s));
+        toggle(voiceKey(view, u"Clara"_s));
+        QVERIFY(view.form()->draft().chosen().isEmpty());
+        QVERIFY(!checked(voiceKey(view, u"Clara"_s)));
     }
 
     // To a screen reader the duration knob is in minutes: 12 in 3 to 40, in

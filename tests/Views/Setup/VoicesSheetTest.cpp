@@ -2,6 +2,7 @@
 
 #include "Models/AccountVoiceSearch.h"
 #include "Models/VoicePreview.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Setup/AccountVoicePicker.h"
@@ -612,10 +613,11 @@ private Q_SLOTS:
     }
 
     // The account's voices from the keys: the list is one stop, a list of
-    // its rows to a screen reader; the arrows move the current row (the
-    // chosen voice's, when the keys arrive), telling each; Space and Return
-    // choose it, and the current row's preview key is the one stop after the
-    // list.
+    // its rows to a screen reader, which is left on the current row as the
+    // list takes the focus; the arrows move the current row (the chosen
+    // voice's, when the keys arrive), telling each; Space and Return choose
+    // it, which is told as the row's selection, and the current row's
+    // preview key is the one stop after the list.
     void accountVoicesFromTheKeys()
     {
         Sheet f;
@@ -650,10 +652,20 @@ private Q_SLOTS:
         };
         QCOMPARE(previewStops(), QStringList { u"Prévia de Rachel"_s });
 
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        const auto lastFocus = [&] {
+            const QList<AccessibilityEvents::Event> told = heard.of(QAccessible::Focus);
+            return told.isEmpty() ? u"(none)"_s : told.last().name;
+        };
         idField(picker)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(idField(picker), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list);
         QCOMPARE(element->focusChild()->text(QAccessible::Name), u"Rachel"_s);
+        QTRY_COMPARE(lastFocus(), u"Rachel"_s);
+        settle();
+        QCOMPARE(lastFocus(), u"Rachel"_s);
         for (const QString& name : { u"João"_s, u"Inês"_s, u"Inês"_s }) {
             QTest::keyClick(list, Qt::Key_Down);
             QAccessibleInterface* current = element->focusChild();
@@ -663,8 +675,13 @@ private Q_SLOTS:
             QCOMPARE(previewStops(), QStringList { u"Prévia de "_s + name });
         }
         QTest::keyClick(list, Qt::Key_Up);
+        heard.clear();
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(sheet.draft().voiceId, u"el-joao"_s);
+        const QList<AccessibilityEvents::Event> chosen = heard.of(QAccessible::SelectionAdd);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0].name, u"João"_s);
+        QVERIFY(chosen[0].selected);
         QCOMPARE(idField(picker)->text(), u"el-joao"_s);
         QVERIFY(element->child(1)->state().selected);
         QVERIFY(!element->child(0)->state().selected);

@@ -14,11 +14,13 @@
 #include "Views/Shared/Announcer.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Window/ConversationsSection.h"
+#include "Views/Window/LazyRows.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/PageTools.h"
 #include "Views/Window/PaperPages.h"
 #include "Views/Window/PaperStatus.h"
+#include "Views/Window/RecorderFace.h"
 #include "Views/Window/SectionHeader.h"
 
 #include <QAccessible>
@@ -261,6 +263,25 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(w.count(u"POST /v1/notebooks/nb-1/conversations"_s), 1);
         QVERIFY(said(heard).filter(u"Pergunta não enviada"_s).isEmpty());
+
+        // The conversation deleted from its list and a new one started: the
+        // chat shows again, and what was said of the permission before it
+        // was given is not said again.
+        QTRY_COMPARE(w.session().focus(), NotebookFocus::conversation(u"c-2"_s));
+        w.service.route("DELETE", "/v1/conversations/c-2", FakeResponse::empty(204));
+        root.pageKeys()[int(ReporterTab::sources)]->click();
+        LazyRows* rows = root.paper()->conversationsSection()->list();
+        QTRY_VERIFY(rows->isVisible() && rows->count() == 1);
+        rows->setFocus(Qt::TabFocusReason);
+        rows->setCurrent(0);
+        QTest::keyClick(rows, Qt::Key_Delete);
+        QTRY_COMPARE(w.count(u"DELETE /v1/conversations/c-2"_s), 1);
+        QTRY_COMPARE(rows->count(), 0);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Space);
+        QTRY_VERIFY(composer = shownComposer(&root));
+        settle();
+        QVERIFY2(said(heard).filter(u"Pergunta não enviada"_s).isEmpty(), qPrintable(said(heard).join(u" | "_s)));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Testing/TestMedia.h"
 #include "Views/Deck/ReporterPlayerBar.h"
 #include "Views/Deck/ReporterSlider.h"
+#include "Views/Deck/ReporterTransport.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Setup/AccountVoicePicker.h"
 #include "Views/Setup/FormatTile.h"
@@ -350,9 +351,10 @@ private Q_SLOTS:
         QVERIFY(focused.last().focused);
     }
 
-    // What describes a control follows it, each change told: the duration
-    // knob's words as the keys turn it, "Produzir podcast"'s reason once
-    // the voices are chosen, the position slider's words after a seek.
+    // What describes a control follows it, each change told: the position
+    // slider's words after a seek, the play key's words as it plays and
+    // pauses, the duration knob's words as the keys turn it, "Produzir
+    // podcast"'s reason once the voices are chosen.
     void descriptionsFollowTheirControls()
     {
         Window w;
@@ -376,11 +378,26 @@ private Q_SLOTS:
             return changes.isEmpty() ? u"(none)"_s : changes.last().description;
         };
 
+
         ReporterSlider* slider = root.playerBar()->slider();
         QCOMPARE(accessibleOf(slider)->text(QAccessible::Description), u"0 por cento"_s);
         accessibleOf(slider)->valueInterface()->setCurrentValue(46);
         QTRY_COMPARE(told(slider), u"46 por cento"_s);
         QCOMPARE(accessibleOf(slider)->text(QAccessible::Description), u"46 por cento"_s);
+
+        QPushButton* play = nullptr;
+        for (QPushButton* key : root.transport()->findChildren<QPushButton*>())
+            if (key->accessibleName() == u"Reproduzir"_s)
+                play = key;
+        QVERIFY(play);
+        play->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(play, Qt::Key_Space);
+        QTRY_VERIFY(w.model->player()->isPlaying());
+        QCOMPARE(accessibleOf(play)->text(QAccessible::Name), u"Pausar"_s);
+        QCOMPARE(told(play), u"Pausar"_s);
+        QTest::keyClick(play, Qt::Key_Space);
+        QTRY_VERIFY(!w.model->player()->isPlaying());
+        QCOMPARE(told(play), u"Reproduzir"_s);
 
         NewProductionSheet* sheet = openProductionSheet(root);
         if (QTest::currentTestFailed())

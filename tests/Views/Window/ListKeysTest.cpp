@@ -5,6 +5,7 @@
 // current item as a click does; screen readers hear the rows by what they
 // show.
 
+#include "Testing/AccessibilityEvents.h"
 #include "Views/Pages/SourceDetailView.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Window/AddLinkSheet.h"
@@ -301,6 +302,39 @@ private Q_SLOTS:
         QAccessibleInterface* row = QAccessible::queryAccessibleInterface(section->rows()[0]);
         QCOMPARE(row->text(QAccessible::Description), words + u", 0 trechos, 1 de 1"_s);
         QVERIFY(SourceDetailView::meta(w.sources[0]).startsWith(words + u" · "_s));
+    }
+
+    // Tabbing into a list, a screen reader is left on its current row: the
+    // list's own focus, which Qt tells as the list takes the focus, comes
+    // before the row's, never after it.
+    void tabbingInLeavesTheReaderOnTheRow_data() { homeAndEndGoToTheEnds_data(); }
+    void tabbingInLeavesTheReaderOnTheRow()
+    {
+        QFETCH(ReporterTab, page);
+        QFETCH(int, list);
+        LongNotebook w(3);
+        w.show(reviewSize, page);
+        PaperPages* paper = w.root->paper();
+        LazyRows* rows = list == 0 ? paper->sourcesSection()->list()
+            : list == 1            ? paper->conversationsSection()->list()
+                                   : paper->productionsSection()->list();
+        AccessibilityEvents heard;
+        if (QTest::currentTestFailed())
+            return;
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+        Row* current = rows->row(rows->current());
+        QVERIFY(current);
+        const auto lastFocus = [&] {
+            const QList<AccessibilityEvents::Event> told = heard.of(QAccessible::Focus);
+            return told.isEmpty() ? nullptr : told.last().object.data();
+        };
+        QTRY_COMPARE(lastFocus(), current);
+        settle();
+        QCOMPARE(lastFocus(), current);
+        const AccessibilityEvents::Event told = heard.of(QAccessible::Focus).last();
+        QCOMPARE(told.name, current->accessibleName());
+        QVERIFY(told.focused);
     }
 
     // Focus the window hands over on its own shows no edge until a key is
