@@ -1083,6 +1083,9 @@ private Q_SLOTS:
 
         auto* list = sheet->findChild<QListWidget*>();
         list->setFocus(Qt::TabFocusReason);
+        // The keys arrive on no row: the first arrow chooses the first.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(sheet->selection(), std::optional(u"v-1"_s));
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(sheet->selection(), std::optional(u"v-2"_s));
         QVERIFY(sheet->picker());
