@@ -100,6 +100,8 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     const std::optional<QString> first = firstID(m_notebooks);
     const bool selectionChanged = first != m_selectedNotebookID;
     m_selectedNotebookID = first;
+    // The file messages were of the other account's notebooks.
+    m_fileMessages.clear();
     if (listChanged)
         Q_EMIT notebooksChanged();
     if (selectionChanged)
@@ -107,6 +109,7 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     // Opened anew also when the first id is the one selected before: its
     // session must read the new folder.
     openSession();
+    showFileMessage();
 
     setVoices({});
     setRoleModels({});
