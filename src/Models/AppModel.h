@@ -178,7 +178,8 @@ public:
     // stored, and a later save without a code then keeps it). Without a code
     // (none, not the empty text, which removes the stored one) the stored
     // code is left alone and the address saved with it; when the store
-    // cannot be read the account folder stays the current one.
+    // cannot be read the account folder stays the current one. With the
+    // service disabled the model stays in its archive.
     QCoro::Task<void> saveConnection(QString url, std::optional<QString> token);
     // The connection check: the access check and the notebook list, then,
     // once connected, the role models, the voices, the ElevenLabs status and

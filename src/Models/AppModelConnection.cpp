@@ -63,7 +63,9 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
             token = stored.token;
     }
     setServiceURL(url);
-    if (token) {
+    // With the service disabled the model keeps to the archive it was given
+    // (the sample data of the review modes): there is no account to move to.
+    if (token && m_serviceEnabled) {
         LocalArchive next = m_baseArchive.scoped(url, *token);
         if (next.directory() != m_archive.directory())
             moveTo(std::move(next));

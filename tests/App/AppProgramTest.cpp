@@ -310,7 +310,7 @@ private Q_SLOTS:
                                << u"Não foi possível criar a pasta %1/arquivo/pasta."_qs;
         QTest::newRow("review") << u"--review-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ")
                                 << sampleFolder;
-        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ")
+        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na prévia Rovudoru: ")
                                  << sampleFolder;
     }
     void failuresOfTheModesBeforeAnyWindow()
@@ -413,6 +413,53 @@ private Q_SLOTS:
         QCOMPARE(QDir(user.path(u"previa"_qs)).entryList({ u"*.png"_qs }, QDir::Files), QStringList());
         process.kill();
         process.waitForFinished();
+    }
+
+    // The preview keeps its settings in its folder and its code in memory:
+    // an address and a code saved with "Salvar e conectar" in its settings
+    // window leave the user's settings and keyring as they were, ask the
+    // service nothing, and are the preview's own. The program is driven from
+    // inside (ProgramDriver) with a keyring of the user's own.
+    void thePreviewLeavesTheUsersSettingsAlone()
+    {
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
+            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        FakeService service;
+        User user;
+        const QString config = user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs;
+        const QByteArray usersOwn = "[General]\nserviceURL=https://servico.exemplo/zozodadi-api\n";
+        writeFile(config, usersOwn);
+        QProcessEnvironment environment = user.environment(true);
+        environment.insert(u"ZOZODADI_DRIVE_ADDRESS"_qs, service.url().toString());
+        environment.insert(u"ZOZODADI_DRIVE_CODE"_qs, u"codigo-da-previa"_qs);
+        QProcess application;
+        application.setProcessEnvironment(environment);
+        application.setWorkingDirectory(user.work);
+        // The user's code in the keyring, the preview driven, then what the
+        // keyring holds afterwards on standard output.
+        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "\"$1\" codigo || exit 9; \"$2\" --preview-reporter previa; status=$?; "
+                               "\"$1\" --read || exit 8; exit $status"_qs;
+        application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
+                                                      QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            application.kill();
+            application.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(application.state() == QProcess::NotRunning, 240000);
+        const QByteArray said = application.readAllStandardError();
+        QVERIFY2(application.exitStatus() == QProcess::NormalExit && application.exitCode() == 0, said.constData());
+        QVERIFY2(said.contains("driver: quitting"), said.constData());
+
+        QCOMPARE(application.readAllStandardOutput(), QByteArray("codigo\n"));
+        QFile users(config);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), usersOwn);
+        QCOMPARE(service.requestCount(), 0);
+        const QSettings previews(user.path(u"previa/ajustes/studio.daziziv/zozodadi.conf"_qs), QSettings::IniFormat);
+        QCOMPARE(previews.value(u"serviceURL"_qs).toString(), service.url().toString());
     }
 
     // A normal start with a notebook package, against the fake service
