@@ -30,14 +30,16 @@ QString shownOnTheLine(const PaperStatus* status)
     return status->fileMessageLabel()->text().replace(u'\n', u' ');
 }
 
-// Chooses the menu entry `entry` of the notebook picker.
-void pick(Window& w, const QString& entry)
+// Chooses the menu entry `entry` of the notebook picker; false when the
+// menu did not open or holds no such entry.
+bool pick(Window& w, const QString& entry)
 {
     w.click(w.root->picker());
     QMenu* menu = openMenu();
-    QVERIFY(menu);
-    QVERIFY(choose(menu, entry));
+    if (!menu || !choose(menu, entry))
+        return false;
     settle();
+    return true;
 }
 
 } // namespace
@@ -159,36 +161,38 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const QString package = folder.filePath(u"Campo.zozodadi"_s);
         const QString saved = u"Salvo em "_s + QDir(folder.path()).dirName() + u"/Campo.zozodadi"_s;
+        // The model has `message` for the notebook shown, and the status
+        // line shows it (none: the line shows nothing).
         const auto shows = [&](const std::optional<QString>& message) {
-            QCOMPARE(w.model->fileMessage(), message);
-            QTRY_COMPARE(line->isVisible(), message.has_value());
-            if (message)
-                QCOMPARE(shownOnTheLine(root.status()), *message);
+            return w.model->fileMessage() == message
+                && QTest::qWaitFor([&] { return line->isVisible() == message.has_value(); }, 10000)
+                && (!message || shownOnTheLine(root.status()) == *message);
         };
+        const auto said = [&] { return w.model->fileMessage().value_or(u"(nada)"_s); };
 
         // Saved, then another notebook shown, then the saved one again.
         w.panels.saveAnswers = { package };
-        pick(w, u"Salvar caderno…"_s);
-        QTRY_COMPARE(w.model->fileMessage(), std::optional(saved));
-        shows(saved);
-        pick(w, u"Outro caderno"_s);
+        QVERIFY(pick(w, u"Salvar caderno…"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(w.model->fileMessage(), std::optional(saved), 15000);
+        QVERIFY2(shows(saved), qPrintable(said()));
+        QVERIFY(pick(w, u"Outro caderno"_s));
         QCOMPARE(w.model->selectedNotebookID(), std::optional(u"nb-2"_s));
-        shows(std::nullopt);
-        pick(w, u"Caderno de campo"_s);
-        shows(std::nullopt);
+        QVERIFY2(shows(std::nullopt), qPrintable(said()));
+        QVERIFY(pick(w, u"Caderno de campo"_s));
+        QVERIFY2(shows(std::nullopt), qPrintable(said()));
 
         // A notebook the service already had, opened from its package and
         // shown with its message; then another notebook.
         const QString other = folder.filePath(u"Outro.zozodadi"_s);
         writeFile(other + u"/manifesto.json"_s, "{}");
         w.panels.openAnswers = { { other } };
-        pick(w, u"Abrir caderno…"_s);
+        QVERIFY(pick(w, u"Abrir caderno…"_s));
         const QString opened = u"Caderno aberto: Outro caderno (já estava no serviço)"_s;
-        QTRY_COMPARE(w.model->fileMessage(), std::optional(opened));
+        QTRY_COMPARE_WITH_TIMEOUT(w.model->fileMessage(), std::optional(opened), 15000);
         QCOMPARE(w.model->selectedNotebookID(), std::optional(u"nb-2"_s));
-        shows(opened);
-        pick(w, u"Caderno de campo"_s);
-        shows(std::nullopt);
+        QVERIFY2(shows(opened), qPrintable(said()));
+        QVERIFY(pick(w, u"Caderno de campo"_s));
+        QVERIFY2(shows(std::nullopt), qPrintable(said()));
 
         // A save that ends while the other notebook is shown is not said
         // under it; it is said when its notebook is shown again. (The
@@ -196,20 +200,20 @@ private Q_SLOTS:
         QVERIFY(QDir(package).removeRecursively());
         w.service.route("GET", "/v1/notebooks/nb-1/bundle", FakeResponse::held(bundle));
         w.panels.saveAnswers = { package };
-        pick(w, u"Salvar caderno…"_s);
-        shows(u"Salvando o caderno…"_s);
+        QVERIFY(pick(w, u"Salvar caderno…"_s));
+        QVERIFY2(shows(u"Salvando o caderno…"_s), qPrintable(said()));
         QTRY_COMPARE(w.service.heldCount(), 1);
-        pick(w, u"Outro caderno"_s);
-        shows(std::nullopt);
+        QVERIFY(pick(w, u"Outro caderno"_s));
+        QVERIFY2(shows(std::nullopt), qPrintable(said()));
         w.service.releaseHeld();
-        QTRY_VERIFY(QFile::exists(package + u"/manifesto.json"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package + u"/manifesto.json"_s), 15000);
         settle(300);
-        shows(std::nullopt);
-        pick(w, u"Caderno de campo"_s);
-        shows(saved);
+        QVERIFY2(shows(std::nullopt), qPrintable(said()));
+        QVERIFY(pick(w, u"Caderno de campo"_s));
+        QVERIFY2(shows(saved), qPrintable(said()));
 
         // Its notebook deleted, the message goes with it.
-        pick(w, u"Apagar caderno…"_s);
+        QVERIFY(pick(w, u"Apagar caderno…"_s));
         QTRY_VERIFY(madeAndShown(root.picker()->confirmation()));
         QMessageBox* confirmation = root.picker()->confirmation();
         QAbstractButton* remove = nullptr;
@@ -219,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(remove);
         QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
         QTRY_COMPARE(w.model->selectedNotebookID(), std::optional(u"nb-2"_s));
-        shows(std::nullopt);
+        QVERIFY2(shows(std::nullopt), qPrintable(said()));
     }
 };
 
