@@ -234,6 +234,35 @@ struct User {
     QString path(const QString& relative) const { return QDir(work).filePath(relative); }
 };
 
+// Why a run with a keyring of its own cannot be made here; null when it can.
+const char* keyringMissing()
+{
+    return QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty()
+        ? "needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)"
+        : nullptr;
+}
+
+// Starts the program driven from inside (ProgramDriver) with `arguments`
+// as `user`, in a D-Bus session of its own whose keyring holds the access
+// code "codigo". With `readKeyring`, the code the keyring holds once the
+// program has ended follows on standard output. The run ends with the
+// program's status.
+void startDriven(QProcess& application, const User& user, const QProcessEnvironment& environment,
+    const QStringList& arguments = {}, bool readKeyring = false)
+{
+    application.setProcessEnvironment(environment);
+    application.setWorkingDirectory(user.work);
+    const QString script
+        = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+          "store=$1; driver=$2; shift 2; \"$store\" codigo || exit 9; \"$driver\" \"$@\"; status=$?; "_qs
+        + (readKeyring ? u"\"$store\" --read || exit 8; "_qs : QString()) + u"exit $status"_qs;
+    application.start(u"dbus-run-session"_qs,
+        QStringList { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
+            QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") }
+            + arguments);
+}
+
 // The owner's, the group's and the others' bits (the user's repeat the
 // owner's).
 constexpr QFileDevice::Permissions permissionBits = QFileDevice::Permissions::fromInt(0x7077);
@@ -422,9 +451,8 @@ private Q_SLOTS:
     // inside (ProgramDriver) with a keyring of the user's own.
     void thePreviewLeavesTheUsersSettingsAlone()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
         FakeService service;
         User user;
         const QString config = user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs;
@@ -434,15 +462,7 @@ private Q_SLOTS:
         environment.insert(u"ZOZODADI_DRIVE_ADDRESS"_qs, service.url().toString());
         environment.insert(u"ZOZODADI_DRIVE_CODE"_qs, u"codigo-da-previa"_qs);
         QProcess application;
-        application.setProcessEnvironment(environment);
-        application.setWorkingDirectory(user.work);
-        // The user's code in the keyring, the preview driven, then what the
-        // keyring holds afterwards on standard output.
-        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                               "\"$1\" codigo || exit 9; \"$2\" --preview-reporter previa; status=$?; "
-                               "\"$1\" --read || exit 8; exit $status"_qs;
-        application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-                                                      QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+        startDriven(application, user, environment, { u"--preview-reporter"_qs, u"previa"_qs }, true);
         QVERIFY(application.waitForStarted());
         const auto stop = qScopeGuard([&] {
             application.kill();
@@ -470,9 +490,8 @@ private Q_SLOTS:
     // FFmpeg library.
     void aNormalStartOpensItsPackagesAfterTheCheck()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
         User user;
         FakeService service;
         service.route("GET", "/v1/access",
@@ -548,9 +567,8 @@ private Q_SLOTS:
     // access code in its keyring.
     void quitsCleanlyAfterEveryWindow()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
         FakeService service;
         routeAWholeNotebook(service);
         // Several runs: a fault of the order in which windows go shows in
@@ -560,12 +578,7 @@ private Q_SLOTS:
             writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
                 "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
             QProcess application;
-            application.setProcessEnvironment(user.environment(true));
-            application.setWorkingDirectory(user.work);
-            const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                                   "\"$1\" codigo || exit 9; exec \"$2\""_qs;
-            application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-                                                          QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+            startDriven(application, user, user.environment(true));
             QVERIFY(application.waitForStarted());
             const auto stop = qScopeGuard([&] {
                 application.kill();

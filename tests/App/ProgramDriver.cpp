@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace Zozodadi;
 
@@ -131,7 +132,8 @@ QWidget* stopNamed(const QList<QWidget*>& stops, const QString& name)
     return nullptr;
 }
 
-void drive()
+// Waits for the main window and its face.
+std::pair<MainWindow*, RootView*> awaitMainWindow()
 {
     MainWindow* main = nullptr;
     RootView* root = nullptr;
@@ -140,6 +142,14 @@ void drive()
         root = main ? main->findChild<RootView*>() : nullptr;
         return root && root->isVisible();
     });
+    return { main, root };
+}
+
+void drive()
+{
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
     PaperPages* paper = root->paper();
     // Connected: the notebook's first production is open on ROTEIRO.
     await("connected, the first production open", [&] {
@@ -230,13 +240,9 @@ void drive()
 
 void drivePreview()
 {
-    MainWindow* main = nullptr;
-    RootView* root = nullptr;
-    await("main window", [&] {
-        main = shownWindow<MainWindow>();
-        root = main ? main->findChild<RootView*>() : nullptr;
-        return root && root->isVisible();
-    });
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
     await("the sample production open", [&] { return root->paper()->shown() == PaperPages::Shown::production; });
     main->menus()->settings()->trigger();
     SettingsView* settings = nullptr;

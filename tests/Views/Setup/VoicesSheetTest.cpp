@@ -123,6 +123,15 @@ struct Sheet : Setup {
         return *sheet;
     }
 
+    // Opens the sheet as open() does, the window the keys go to.
+    VoicesSheet& openForTheKeys()
+    {
+        VoicesSheet& sheet = open();
+        sheet.activateWindow();
+        [&] { QVERIFY(holdsTheKeyboard(&sheet)); }();
+        return sheet;
+    }
+
     static QListWidget* list(const VoicesSheet& sheet) { return sheet.findChild<QListWidget*>(); }
 
     // Opens the persona `name` in the editor and waits for the picker's
@@ -477,10 +486,9 @@ private Q_SLOTS:
     void saveAndDeleteKeepTheFocus()
     {
         Sheet f;
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         clickRow(Sheet::list(sheet), u"Bruno"_s);
         Voice renamed = f.voices.at(1);
         renamed.name = u"Bruno Lima"_s;
@@ -550,10 +558,9 @@ private Q_SLOTS:
     void opensWithNothingChosen()
     {
         Sheet f;
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         QListWidget* list = Sheet::list(sheet);
         QCOMPARE(list->count(), 3);
         const auto nothingChosen = [&](const QString& name) {
@@ -592,10 +599,9 @@ private Q_SLOTS:
     void personaListFromTheKeys()
     {
         Sheet f;
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         QListWidget* list = Sheet::list(sheet);
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);
         QCOMPARE(element->text(QAccessible::Name), u"Vozes"_s);
@@ -643,10 +649,9 @@ private Q_SLOTS:
     {
         Sheet f;
         f.elevenLabs = elevenLabsAccount(u"http://127.0.0.1:9/previews"_s);
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
         QScrollArea* list = picker->list();
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);

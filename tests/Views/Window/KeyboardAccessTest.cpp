@@ -208,10 +208,7 @@ class KeyboardAccessTest : public QObject {
         const Production listed = titled(u"p-1"_s, u"O rio"_s);
         w.addProduction(listed, scripted(listed));
         w.service.route("GET", "/v1/productions/p-1/audio", FakeResponse::text(200, m_audio, "audio/mp4"));
-        w.others = { notebook(u"nb-2"_s, u"Rio\nabaixo"_s) };
-        w.service.route("GET", "/v1/notebooks/nb-2/sources", answer(QList<Source>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/conversations", answer(QList<Conversation>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/productions", answer(QList<Production>()));
+        w.addEmptyNotebook(notebook(u"nb-2"_s, u"Rio\nabaixo"_s));
         w.open();
         RootView& root = w.show(reviewSize, tab);
         root.activateWindow();

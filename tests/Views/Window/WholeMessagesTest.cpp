@@ -145,10 +145,7 @@ private Q_SLOTS:
     void aFileMessageBelongsToItsNotebook()
     {
         Window w;
-        w.others = { notebook(u"nb-2"_s, u"Outro caderno"_s) };
-        w.service.route("GET", "/v1/notebooks/nb-2/sources", answer(QList<Source>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/conversations", answer(QList<Conversation>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/productions", answer(QList<Production>()));
+        w.addEmptyNotebook(notebook(u"nb-2"_s, u"Outro caderno"_s));
         const FakeResponse bundle
             = FakeResponse::text(200, makeZip({ Item::makeFile("manifesto.json", "{}") }), "application/zip");
         w.service.route("GET", "/v1/notebooks/nb-1/bundle", bundle);
