@@ -416,7 +416,16 @@ private Q_SLOTS:
             ServiceClient(ServiceConfiguration{service.url(), token}).withTotalTimeLimit(std::chrono::milliseconds(300));
         QElapsedTimer took;
         took.start();
-        runTask(call(client), 60000);
+        const auto cutShort = [&](const QString& why) {
+            return QStringLiteral("a steady answer was cut short after %1 ms: %2").arg(took.elapsed()).arg(why);
+        };
+        try {
+            runTask(call(client), 60000);
+        } catch (const ServiceError& error) {
+            QFAIL(qPrintable(cutShort(error.description())));
+        } catch (const TransferError& error) {
+            QFAIL(qPrintable(cutShort(error.description())));
+        }
         QVERIFY2(took.elapsed() > 300, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(service.requestCount(), 1);
     }
