@@ -290,10 +290,13 @@ private Q_SLOTS:
         QCOMPARE(polls, 3);
         // Sooner than that, a request waits for the clock, which ticks once.
         goesOn = false;
-        hold(frameNs / 2);
-        clock.request();
-        clock.request();
         const qsizetype before = ticks.size();
+        hold(frameNs / 2);
+        const qint64 asked = clockTime.nsecsElapsed() - ticks.constLast();
+        clock.request();
+        clock.request();
+        if (asked < frameNs - DeckFrameClock::earlyNs)
+            QCOMPARE(ticks.size(), before);
         QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), before + 1, 10000);
         QTest::qWait(3 * DeckFrameClock::frameMs);
         QCOMPARE(ticks.size(), before + 1);
