@@ -224,9 +224,8 @@ private Q_SLOTS:
     // looked at the one before, however slowly a busy machine lets it.
     void followsTheNewestStep()
     {
-        const QList<JobEvent> bulk = QList { started(1) } + doneSteps(14);
-        FakeResponse feed = feedOf({ bulk, { begins(30, u"b"_s, u"revisor"_s) }, { completes(31, u"b"_s) },
-                                       { begins(32, u"c"_s, u"revisor"_s) }, { ends(33) } },
+        FakeResponse feed = feedOf({ { started(1) }, doneSteps(14), { begins(30, u"b"_s, u"revisor"_s) },
+                                       { completes(31, u"b"_s) }, { begins(32, u"c"_s, u"revisor"_s) }, { ends(33) } },
             0);
         feed.holdAfterEveryPiece = true;
         Road f(feed);
@@ -243,21 +242,25 @@ private Q_SLOTS:
         // Values taken while the list glided: the glide lasts a fifth of a
         // second, and a busy machine may draw few of its frames.
         int glided = 0;
-        connect(bar, &QScrollBar::valueChanged, this, [&](int value) {
+        QMap<qsizetype, QPair<int, int>> onArrival;
+        // Gone before what the watches write to, whatever the test's end.
+        QObject watching;
+        connect(bar, &QScrollBar::valueChanged, &watching, [&](int value) {
             values << value;
             glided += list->isGliding();
         });
-        QMap<qsizetype, QPair<int, int>> onArrival;
-        connect(f.session().get(), &NotebookSession::missionChanged, this, [&] {
+        connect(f.session().get(), &NotebookSession::missionChanged, &watching, [&] {
             onArrival.insert(f.received(), { bar->value(), bar->maximum() });
         });
 
         f.start();
+        QTRY_COMPARE(f.received(), 1);
         QTRY_VERIFY(listOf(window)->isVisible());
         QCOMPARE(headerState(window), running);
         QCOMPARE(bar->value(), 0);
 
         // The first steps overflow the list; it glides to its end.
+        QCOMPARE(f.service.releaseHeld(), 1);
         QTRY_COMPARE(list->count(), 14);
         QVERIFY(bar->maximum() > 0);
         QTRY_VERIFY(!list->isGliding() && bar->value() == bar->maximum());
@@ -411,7 +414,9 @@ private Q_SLOTS:
         paper.show();
         f.start();
         QSet<const Step*> storages;
-        QObject::connect(f.session().get(), &NotebookSession::missionChanged, window, [&] {
+        // Gone before `storages`, whatever the test's end.
+        QObject watching;
+        QObject::connect(f.session().get(), &NotebookSession::missionChanged, &watching, [&] {
             const std::shared_ptr<NotebookSession> session = f.session();
             card->setRun(session->mission(), session->missionSummary());
             if (!session->missionSummary().steps().isEmpty())
