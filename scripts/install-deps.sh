@@ -32,6 +32,9 @@ packages=(
   # the system's colour emoji face, which draws pictograms our faces lack (the
   # conversation source's badge)
   fonts-noto-color-emoji
+  # the sound library's own headers: the player asks it whether a sound server
+  # answers wherever the desktop names one, and hears when it goes away
+  libpulse-dev
   # real services used by the tests
   dbus gnome-keyring pulseaudio ffmpeg
   # the desktop's accessibility bus, started by the tests that listen on it

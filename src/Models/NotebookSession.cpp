@@ -40,6 +40,8 @@ NotebookSession::NotebookSession(QString notebookID, LocalArchive archive, Clien
     , m_client(std::move(client))
     , m_telemetry(telemetry)
 {
+    m_lostMissionCheck.setSingleShot(true);
+    connect(&m_lostMissionCheck, &QTimer::timeout, this, [this] { resumeLostMission(); });
     m_productions = m_archive.loadProductions(m_notebookID);
     if (m_productions.isEmpty())
         return;
@@ -100,6 +102,7 @@ void NotebookSession::callOff()
     if (m_calledOff)
         return;
     m_calledOff = true;
+    m_lostMissionCheck.stop();
     m_work.cancel();
     m_background.cancel();
 }

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -217,14 +218,24 @@ public:
     // the connection lost (MissionRun::connectionLost) and its end waits for
     // resumeLostMission().
     QCoro::Task<void> startMission(MissionCreate request);
-    // For the owner's connection check that found the service. When the run
-    // shown lost its connection, the job is read again and, if the service
-    // knows it, its events are followed from the last one received to the
-    // job's end, as after the start: the run goes on or ends as the job did,
-    // and the productions are read again. While the service still cannot be
-    // reached the run stays as it is, for the next check; any other answer
-    // ends the run with its text. Does nothing for any other run.
+    // When the run shown lost its connection, the job is read again and, if
+    // the service knows it, its events are followed from the last one
+    // received to the job's end, as after the start: the run goes on or ends
+    // as the job did, and the productions are read again. While the service
+    // still cannot be reached the run stays as it is, for the next check;
+    // any other answer ends the run with its text. Does nothing for any
+    // other run. The session checks by itself while a run has lost its
+    // connection (firstLostMissionCheck); the owner's connection check that
+    // found the service checks at once.
     QCoro::Task<void> resumeLostMission();
+    // While the run shown has lost its connection, the session asks the
+    // service again by itself: this long after the loss, then twice as long
+    // each time the service still cannot be reached, up to the longest; and
+    // at once whenever the system says the network came back.
+    static constexpr std::chrono::milliseconds firstLostMissionCheck { 3000 };
+    static constexpr std::chrono::milliseconds longestLostMissionCheck { 60000 };
+    // Other pauses than those (tests shorten them).
+    void setLostMissionChecks(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
     // ---- deletions -----------------------------------------------------
     // None clears `actionError` first; a failure sets it. A focused item's
@@ -328,9 +339,17 @@ private:
     // for resumeLostMission().
     QCoro::Task<void> followMission(
         ServiceClient client, MissionRun run, MissionSummary summary, ZozodadiFormat format);
-    // The service cannot be reached for the job `jobID` (a refusal or any
-    // other answer is no lost connection).
-    static QCoro::Task<bool> cannotReach(ServiceClient client, QString jobID);
+    // What asking the service for a job came to: it could not be reached,
+    // or asking failed otherwise than by an answer of the service (a refusal
+    // is an answer: neither). The failure's text, for the run.
+    struct JobAsked {
+        bool unreachable = false;
+        std::optional<QString> failure {};
+    };
+    static QCoro::Task<JobAsked> askJob(ServiceClient client, QString jobID);
+    // The next check of the lost run, after the current pause, which then
+    // doubles up to the longest.
+    void checkLostMissionLater();
     // A run's events are over: shown as they ended, then the productions
     // are read again, and the outcome recorded; a run that did not fail
     // focuses the first production and calls the owner's hook.
@@ -392,6 +411,12 @@ private:
         ZozodadiFormat format;
     };
     std::optional<LostMission> m_lostMission;
+    QTimer m_lostMissionCheck;
+    std::chrono::milliseconds m_firstLostMissionCheck = firstLostMissionCheck;
+    std::chrono::milliseconds m_longestLostMissionCheck = longestLostMissionCheck;
+    std::chrono::milliseconds m_nextLostMissionCheck = firstLostMissionCheck;
+    // The system's word that the network came back; made with the first loss.
+    QMetaObject::Connection m_networkBack;
     ProductionCreatedHook m_onProductionCreated;
     // The sources whose reading job a watcher follows.
     QSet<QString> m_watchers;

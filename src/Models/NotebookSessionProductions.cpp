@@ -1,6 +1,7 @@
 #include "DazizivTelemetry/Telemetry.h"
 #include "Desktop/SafeFileName.h"
 #include "Models/FailureText.h"
+#include "Models/NetworkReturns.h"
 #include "Models/NotebookSession.h"
 #include "Models/NotebookSessionSteps.h"
 #include "Models/ZozodadiEvent.h"
@@ -63,6 +64,8 @@ QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
     MissionSummary summary;
     setMission(run, summary);
     m_lostMission.reset();
+    m_lostMissionCheck.stop();
+    m_nextLostMissionCheck = m_firstLostMissionCheck;
     // Cleared only once the run is shown, so that no moment lets a second
     // start through.
     setStartingMission(false);
@@ -120,11 +123,14 @@ QCoro::Task<void> NotebookSession::followMission(
         // The feed gives up alike on a service that is gone and on one that
         // sends what cannot be read: only a service the job cannot be asked
         // of either is a lost connection.
-        if (co_await cannotReach(client, run.job.id)) {
-            if (!live(self))
-                co_return;
-            if (!m_mission || m_mission->job == run.job)
+        const JobAsked asked = co_await askJob(client, run.job.id);
+        if (!live(self))
+            co_return;
+        if (asked.unreachable) {
+            if (!m_mission || m_mission->job == run.job) {
                 m_lostMission = LostMission { run.job.id, summary, format };
+                checkLostMissionLater();
+            }
             run.error = missionConnectionLost;
             run.connectionLost = true;
             // Not a step is known to run any more; nor is the job known to
@@ -133,22 +139,44 @@ QCoro::Task<void> NotebookSession::followMission(
             showMission(run, summary);
             co_return;
         }
-        if (!live(self))
-            co_return;
+        if (asked.failure)
+            run.error = asked.failure;
     }
     co_await endMission(std::move(run), std::move(summary), format);
 }
 
-QCoro::Task<bool> NotebookSession::cannotReach(ServiceClient client, QString jobID)
+QCoro::Task<NotebookSession::JobAsked> NotebookSession::askJob(ServiceClient client, QString jobID)
 {
     try {
         QCoro::Task<Job> asking = client.job(jobID);
         co_await std::move(asking);
     } catch (const ServiceError& error) {
-        co_return error.kind() == ServiceError::Kind::Unreachable && !error.isCancellation();
+        co_return JobAsked { error.kind() == ServiceError::Kind::Unreachable && !error.isCancellation() };
     } catch (...) {
+        co_return JobAsked { false, failureText() };
     }
-    co_return false;
+    co_return JobAsked {};
+}
+
+void NotebookSession::setLostMissionChecks(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+{
+    m_firstLostMissionCheck = first;
+    m_longestLostMissionCheck = longest;
+    m_nextLostMissionCheck = first;
+}
+
+void NotebookSession::checkLostMissionLater()
+{
+    m_lostMissionCheck.start(m_nextLostMissionCheck);
+    m_nextLostMissionCheck = std::min(m_nextLostMissionCheck * 2, m_longestLostMissionCheck);
+    if (!m_networkBack) {
+        m_networkBack = NetworkReturns::watch(this, [this] {
+            if (!m_lostMission)
+                return;
+            m_lostMissionCheck.stop();
+            resumeLostMission();
+        });
+    }
 }
 
 QCoro::Task<void> NotebookSession::resumeLostMission()
@@ -160,31 +188,37 @@ QCoro::Task<void> NotebookSession::resumeLostMission()
     QPointer<NotebookSession> self(this);
     // Taken at once: a second check meanwhile finds nothing to follow.
     LostMission lost = *std::exchange(m_lostMission, std::nullopt);
+    m_lostMissionCheck.stop();
     MissionRun run = *m_mission;
-    std::optional<ServiceError> answer;
+    std::optional<QString> failure;
+    bool unreachable = false;
     try {
         QCoro::Task<Job> asking = client->job(run.job.id);
         co_await std::move(asking);
     } catch (const ServiceError& error) {
-        answer = error;
+        unreachable = error.kind() == ServiceError::Kind::Unreachable;
+        if (unreachable && error.isCancellation())
+            co_return;
+        failure = error.description();
     } catch (...) {
-        answer = ServiceError::invalidResponse();
+        failure = failureText();
     }
     if (!live(self))
         co_return;
     // Another start may have replaced the run meanwhile.
     if (!m_mission || m_mission->job != run.job)
         co_return;
+    if (unreachable) {
+        m_lostMission = std::move(lost);
+        checkLostMissionLater();
+        co_return;
+    }
     run.connectionLost = false;
-    if (answer) {
-        if (answer->kind() == ServiceError::Kind::Unreachable) {
-            if (!answer->isCancellation())
-                m_lostMission = std::move(lost);
-            co_return;
-        }
-        // The service answered, but not with the job: nothing more will be
-        // heard of it.
-        run.error = answer->description();
+    m_nextLostMissionCheck = m_firstLostMissionCheck;
+    if (failure) {
+        // The service answered, but not with the job, or asking failed:
+        // nothing more will be heard of it.
+        run.error = failure;
         co_await endMission(std::move(run), std::move(lost.summary), lost.format);
         co_return;
     }

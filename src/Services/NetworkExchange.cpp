@@ -4,6 +4,7 @@
 #include "Services/ServiceError.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTimer>
 
@@ -85,18 +86,27 @@ class Follower : public QObject {
     Q_OBJECT
 
 public:
-    Follower(QNetworkReply& reply, Reader read, bool readHeaders, std::optional<std::chrono::milliseconds> totalLimit)
+    Follower(QNetworkReply& reply, Reader read, bool readHeaders, std::optional<TotalLimit> totalLimit)
         : m_reply(reply)
         , m_read(std::move(read))
+        , m_totalLimit(totalLimit)
     {
         if (readHeaders)
             connect(&reply, &QNetworkReply::metaDataChanged, this, &Follower::take);
         connect(&reply, &QNetworkReply::readyRead, this, &Follower::take);
         connect(&reply, &QNetworkReply::finished, this, [this] { end(Ending::finished); });
         if (totalLimit) {
+            // The bytes moved only ever push the limit further: it is
+            // looked at when it would have passed, and put off by what came
+            // meanwhile.
+            connect(&reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { m_sent = sent; });
+            connect(&reply, &QNetworkReply::downloadProgress, this,
+                    [this](qint64 received, qint64) { m_received = received; });
             m_limit.setSingleShot(true);
-            connect(&m_limit, &QTimer::timeout, this, [this] { end(Ending::outlasted); });
-            m_limit.start(*totalLimit);
+            m_limit.setTimerType(Qt::PreciseTimer);
+            connect(&m_limit, &QTimer::timeout, this, &Follower::lookAtLimit);
+            m_since.start();
+            m_limit.start(totalLimit->base);
         }
     }
 
@@ -110,6 +120,15 @@ private:
     {
         if (!m_over && !m_read(m_reply))
             end(Ending::gaveUp);
+    }
+
+    void lookAtLimit()
+    {
+        const qint64 left = m_totalLimit->after(m_sent + m_received).count() - m_since.elapsed();
+        if (left <= 0)
+            end(Ending::outlasted);
+        else
+            m_limit.start(std::chrono::milliseconds(left));
     }
 
     void end(Ending ending)
@@ -127,6 +146,10 @@ private:
 
     QNetworkReply& m_reply;
     const Reader m_read;
+    const std::optional<TotalLimit> m_totalLimit;
+    QElapsedTimer m_since;
+    qint64 m_sent = 0;
+    qint64 m_received = 0;
     QTimer m_limit;
     bool m_over = false;
     Ending m_ending = Ending::finished;
@@ -161,8 +184,13 @@ ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, con
     return reply;
 }
 
+std::chrono::milliseconds TotalLimit::after(qint64 bytes) const
+{
+    return base + std::chrono::milliseconds(bytes * 1000 / std::max<qint64>(bytesPerSecond, 1));
+}
+
 QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
-                           std::optional<std::chrono::milliseconds> totalLimit)
+                           std::optional<TotalLimit> totalLimit)
 {
     Follower follower(reply, std::move(read), readHeaders, totalLimit);
     co_await qCoro(&follower, &Follower::over);
@@ -171,14 +199,14 @@ QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
 
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
                             std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes,
-                            std::chrono::milliseconds totalLimit)
+                            TotalLimit totalLimit)
 {
     ReplyPointer reply = start(session, method, request, body, cancellation);
     BodyReader reader(maximumBytes);
     // Named: g++ 12 can destroy a class temporary built inside a co_await
     // expression twice.
     Reader read = [&reader](QNetworkReply& replied) { return reader.take(replied); };
-    const std::optional<std::chrono::milliseconds> limit = totalLimit;
+    const std::optional<TotalLimit> limit = totalLimit;
     const Ending ending = co_await follow(*reply, std::move(read), true, limit);
     throwIfCancelled(cancellation);
     Result result;

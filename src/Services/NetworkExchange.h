@@ -63,6 +63,18 @@ enum class Ending {
     outlasted,  // it passed its total time limit
 };
 
+// The longest an exchange may take in all: `base`, and as long again as the
+// bytes it moved (sent and received) take at `bytesPerSecond`. A transfer
+// steadily faster than that never reaches it, however large; a trickle ends
+// soon after `base`.
+struct TotalLimit {
+    std::chrono::milliseconds base;
+    qint64 bytesPerSecond;
+
+    // The limit once `bytes` have moved.
+    std::chrono::milliseconds after(qint64 bytes) const;
+};
+
 // Takes what a reply holds of its body as it arrives; answers false when it
 // wants no more of the reply. It runs from the reply's signals: it must not
 // throw, nor delete the reply.
@@ -78,18 +90,18 @@ using Reader = std::function<bool(QNetworkReply&)>;
 // have queued its report of a refusal, and an abort would report a second
 // failure.
 QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
-                           std::optional<std::chrono::milliseconds> totalLimit);
+                           std::optional<TotalLimit> totalLimit);
 
 // One whole exchange, its body read as it arrives. A body longer than
 // `maximumBytes` (AnswerLimits::refusal when the status is 400 or more), or
 // one that announces such a length, is not read on: the exchange is dropped
 // at once and the result is `tooLarge`, with the status. An exchange still
-// running after `totalLimit` is dropped as a transport failure
+// running past `totalLimit` is dropped as a transport failure
 // (tookTooLong()). Throws ServiceError::cancelled() when `cancellation`
 // called it off, whatever the reply got to before.
 QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, QNetworkRequest request,
                             std::optional<QByteArray> body, Cancellation cancellation, qint64 maximumBytes,
-                            std::chrono::milliseconds totalLimit);
+                            TotalLimit totalLimit);
 
 // What the user reads of an exchange that passed its total time limit.
 QString tookTooLong();

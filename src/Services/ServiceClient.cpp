@@ -158,9 +158,9 @@ ServiceClient ServiceClient::withTotalTimeLimit(std::chrono::milliseconds limit)
     return copy;
 }
 
-std::chrono::milliseconds ServiceClient::totalLimit(const TimeLimits& limits) const
+NetworkExchange::TotalLimit ServiceClient::totalLimit(const TimeLimits& limits) const
 {
-    return m_totalLimit.value_or(limits.total);
+    return {m_totalLimit.value_or(limits.total), steadyBytesPerSecond};
 }
 
 QNetworkRequest ServiceClient::makeRequest(const RequestPath& path, bool authorized) const
@@ -225,7 +225,7 @@ QCoro::Task<std::optional<QByteArray>> ServiceClient::exchange(ServiceClient sel
         bytes = std::move(body->bytes);
     }
 
-    const std::chrono::milliseconds total = self.totalLimit(limits);
+    const NetworkExchange::TotalLimit total = self.totalLimit(limits);
     const NetworkExchange::Result result =
         co_await NetworkExchange::perform(*self.m_session, std::move(method), std::move(request), std::move(bytes),
                                           self.m_cancellation, maximumBytes, total);

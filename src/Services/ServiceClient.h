@@ -24,6 +24,9 @@
 
 class QNetworkAccessManager;
 class JobEventStream;
+namespace NetworkExchange {
+struct TotalLimit;
+}
 
 // The notebook and production service's HTTP interface, one asynchronous,
 // failing operation per endpoint. A small value: the configuration and the
@@ -57,8 +60,8 @@ public:
     // two arguments); tests shorten the pauses.
     ServiceClient withEventOptions(JobEventStreamOptions options) const;
     // A copy whose ordinary requests (everything but the downloads and the
-    // job event streams) each end after `limit` in all, whatever their own
-    // total time limit; tests shorten it.
+    // job event streams) take `limit` as the base of their total time limit
+    // (TimeLimits), whatever their own; tests shorten it.
     ServiceClient withTotalTimeLimit(std::chrono::milliseconds limit) const;
 
     // ---- request core ----------------------------------------------------
@@ -79,16 +82,19 @@ public:
 
     // The two time limits of an ordinary request. Silence is Qt's transfer
     // timeout: the longest the exchange may go without sending or receiving
-    // anything. Total is the longest the whole exchange may take, however
-    // steadily the service trickles its answer in; past it the call fails as
+    // anything. Total bounds the whole exchange, however steadily the
+    // service trickles its answer in: it is `total`, and as long again as
+    // the bytes moved take at steadyBytesPerSecond. Past it the call fails as
     // a transport failure (NetworkExchange::tookTooLong()).
     struct TimeLimits {
         std::chrono::seconds silence;
         std::chrono::seconds total;
     };
-    // Most requests: a list of the largest size the client reads arrives in
-    // two minutes at a little over one megabyte a second.
+    // Most requests. A transfer at least this fast (a slow mobile link) is
+    // never cut short, whatever its size; a trickle of a byte now and then
+    // ends about `total` after it began.
     static constexpr TimeLimits ordinaryLimits{std::chrono::seconds(20), std::chrono::minutes(2)};
+    static constexpr qint64 steadyBytesPerSecond = 8 * 1024;
 
     // ---- service status (no authorization for health) ---------------------
     QCoro::Task<ServiceInfo> health() const;
@@ -177,7 +183,7 @@ private:
                                                            std::optional<RawBody> body, TimeLimits limits,
                                                            Headers headers, bool authorized, qint64 maximumBytes);
     // The total time limit an ordinary request of `limits` keeps.
-    std::chrono::milliseconds totalLimit(const TimeLimits& limits) const;
+    NetworkExchange::TotalLimit totalLimit(const TimeLimits& limits) const;
 
     // Answers up to this size are read where they arrive; a larger one on a
     // worker thread, so that reading it never holds the GUI thread: the

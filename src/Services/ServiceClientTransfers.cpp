@@ -179,7 +179,7 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
     // expression twice. A download keeps its silence limit alone: audio and
     // bundles may be long.
     NetworkExchange::Reader read = [&file](QNetworkReply& replied) { return file.take(replied); };
-    const std::optional<std::chrono::milliseconds> noTotalLimit;
+    const std::optional<NetworkExchange::TotalLimit> noTotalLimit;
     co_await NetworkExchange::follow(*reply, std::move(read), false, noTotalLimit);
 
     NetworkExchange::throwIfCancelled(self.m_cancellation);
@@ -218,7 +218,7 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     // a class temporary built inside a co_await expression twice.
     QByteArray method("GET");
     std::optional<QByteArray> noBody;
-    const std::chrono::milliseconds total = self.totalLimit(ordinaryLimits);
+    const NetworkExchange::TotalLimit total = self.totalLimit(ordinaryLimits);
     const NetworkExchange::Result result =
         co_await NetworkExchange::perform(*self.m_session, std::move(method), request, std::move(noBody),
                                           self.m_cancellation, maxDiagramBytes, total);

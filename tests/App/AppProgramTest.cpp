@@ -5,14 +5,18 @@
 #include "Models/PackageTesting.h"
 #include "Services/LocalArchive.h"
 #include "Testing/FakeService.h"
+#include "Testing/Figures.h"
+#include "Testing/TestMedia.h"
 #include "Views/Deck/ReporterTransport.h"
 #include "Views/Shared/ReviewGrab.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -294,6 +298,129 @@ QList<double> peaks(const QList<float>& samples, int rate, double from, double t
     return result;
 }
 
+// The program driven from inside (ProgramDriver) by one of its drives, over
+// `service`, started as `user` starts it with the access code in a keyring
+// of their own; what it says on its error output is gathered as it comes.
+struct Drive {
+    Drive(FakeService& fake, const User& driving, const QString& drive,
+        const QString& drivingProgram = QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver"))
+        : service(fake)
+        , user(driving)
+        , driver(drivingProgram)
+    {
+        writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
+            "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
+        QProcessEnvironment environment = user.environment(true);
+        environment.insert(u"ZOZODADI_DRIVE"_qs, drive);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(user.work);
+    }
+    ~Drive()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty()) {
+            said = "needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)";
+            qWarning("%s", said.constData());
+            return false;
+        }
+        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "\"$1\" codigo || exit 9; exec \"$2\""_qs;
+        process.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken, driver });
+        return process.waitForStarted();
+    }
+
+    // Waits, turning the event loop (the fake service answers on this
+    // thread), until the program has said `line`.
+    bool waitFor(const QByteArray& line, int timeoutMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                said += process.readAllStandardError();
+                return said.contains(line) || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs)
+            && said.contains(line);
+    }
+
+    bool waitForEnd(int timeoutMs)
+    {
+        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+        said += process.readAllStandardError();
+        return ended;
+    }
+
+    QString report(int run) const
+    {
+        QByteArray text = said + "asked of the service:";
+        for (const RecordedRequest& request : service.requests())
+            text += ' ' + request.method + ' ' + request.target;
+        return u"run %1 ended with %2 %3:\n%4"_qs.arg(run)
+            .arg(process.exitStatus() == QProcess::NormalExit ? u"status"_qs : u"a crash"_qs)
+            .arg(process.exitCode())
+            .arg(QString::fromUtf8(text));
+    }
+
+    // Ended by its quit, with status 0, and without the exit-time handlers.
+    void checkEnd(int run) const
+    {
+        QVERIFY2(process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0,
+            qPrintable(report(run)));
+        QVERIFY2(said.contains("driver: quitting"), said.constData());
+        QVERIFY2(!said.contains("pure virtual"), said.constData());
+        QVERIFY2(!said.contains("driver: exit-time handlers ran"), said.constData());
+    }
+
+    FakeService& service;
+    const User& user;
+    const QString driver;
+    QProcess process;
+    QByteArray said;
+};
+
+// A sound server of the user's own: a null sink in the user's runtime
+// folder, its cookie in their home, off the session bus.
+struct SoundServer {
+    explicit SoundServer(const User& user)
+        : m_socket(user.runtime + u"/pulse/native"_qs)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_qs);
+        environment.remove(u"PULSE_SERVER"_qs);
+        environment.insert(u"HOME"_qs, user.home);
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, user.runtime);
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~SoundServer() { kill(); }
+
+    bool start()
+    {
+        m_server.start(u"pulseaudio"_qs,
+            { u"-n"_qs, u"--daemonize=no"_qs, u"--exit-idle-time=-1"_qs, u"--system=false"_qs,
+                u"--load=module-null-sink sink_name=null"_qs,
+                u"--load=module-native-protocol-unix socket="_qs + m_socket });
+        return m_server.waitForStarted() && QTest::qWaitFor([&] { return QFileInfo::exists(m_socket); }, 30000);
+    }
+    // Gone at once, as a desktop's restart of its audio ends it.
+    void kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+    const QString& socket() const { return m_socket; }
+
+private:
+    QString m_socket;
+    QProcess m_server;
+};
+
 } // namespace
 
 // The application program itself, run offscreen in a home of its own: its
@@ -562,7 +689,8 @@ private Q_SLOTS:
 
     // Every list and window shown, then Ctrl+Q: the program quits with
     // status 0, whatever order its windows go in (that order changes from
-    // run to run), with the mission's feed still open. The program is driven
+    // run to run), with the mission's feed still open, and without the
+    // exit-time handlers of the libraries it loaded. The program is driven
     // from inside (ProgramDriver), started as a user starts it with the
     // access code in its keyring.
     void quitsCleanlyAfterEveryWindow()
@@ -575,31 +703,93 @@ private Q_SLOTS:
         // some orders only.
         for (int run = 1; run <= 3; ++run) {
             User user;
-            writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
-                "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
-            QProcess application;
-            startDriven(application, user, user.environment(true));
-            QVERIFY(application.waitForStarted());
-            const auto stop = qScopeGuard([&] {
-                application.kill();
-                application.waitForFinished();
-            });
-            // The fake service answers on this thread: wait by turning the
-            // event loop, not by blocking it.
-            QTRY_VERIFY_WITH_TIMEOUT(application.state() == QProcess::NotRunning, 240000);
-            QByteArray said = application.readAllStandardError();
-            said += "asked of the service:";
-            for (const RecordedRequest& request : service.requests())
-                said += ' ' + request.method + ' ' + request.target;
-            QVERIFY2(application.exitStatus() == QProcess::NormalExit && application.exitCode() == 0,
-                qPrintable(u"run %1 ended with %2 %3:\n%4"_qs.arg(run)
-                               .arg(application.exitStatus() == QProcess::NormalExit ? u"status"_qs : u"a crash"_qs)
-                               .arg(application.exitCode())
-                               .arg(QString::fromUtf8(said))));
-            QVERIFY2(said.contains("driver: quitting"), said.constData());
-            QVERIFY2(!said.contains("pure virtual"), said.constData());
-            QVERIFY2(!said.contains("without a parent"), said.constData());
+            Drive drive(service, user, u"windows"_qs);
+            QVERIFY2(drive.start(), drive.said.constData());
+            QVERIFY2(drive.waitForEnd(240000), qPrintable(drive.report(run)));
+            drive.checkEnd(run);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(!drive.said.contains("without a parent"), drive.said.constData());
         }
+    }
+
+    // The sound server goes away while a production plays: the deck says
+    // the sound output was lost, and Ctrl+Q then ends the program within
+    // two seconds (the player whose server went away is never torn down,
+    // which would wait for ever). The server is the test's own, killed as
+    // a desktop that restarts its audio kills it.
+    void quitsAfterTheSoundServerWent()
+    {
+        FakeService service;
+        routeAWholeNotebook(service);
+        QTemporaryDir media;
+        const QString tone = media.filePath(u"tom.m4a"_qs);
+        QVERIFY(TestMedia::makeAac(tone, 30, 0.5));
+        QFile toneFile(tone);
+        QVERIFY(toneFile.open(QIODevice::ReadOnly));
+        FakeResponse audio;
+        audio.body = toneFile.readAll();
+        audio.header("Content-Type", "audio/mp4");
+        service.route("GET", "/v1/productions/p-1/audio", audio);
+        for (int run = 1; run <= 3; ++run) {
+            User user;
+            SoundServer sound(user);
+            QVERIFY2(sound.start(), "pulseaudio (package pulseaudio) could not be started");
+            user.pulseServer = u"unix:"_qs + sound.socket();
+            Drive drive(service, user, u"sound"_qs);
+            QVERIFY2(drive.start(), drive.said.constData());
+            QVERIFY2(drive.waitFor("driver: playing\n", 120000), qPrintable(drive.report(run)));
+            sound.kill();
+            QVERIFY2(drive.waitFor("driver: quitting\n", 60000), qPrintable(drive.report(run)));
+            QElapsedTimer quitting;
+            quitting.start();
+            QVERIFY2(drive.waitForEnd(30000), qPrintable(drive.report(run)));
+            const qint64 took = quitting.elapsed();
+            qInfo("run %d: ended %lld ms after Ctrl+Q", run, took);
+            drive.checkEnd(run);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY_FIGURE(took <= 2000, qPrintable(QString::number(took)));
+        }
+    }
+
+    // "Buscar atualizações…" in a bundle whose update keys are the safe
+    // ones: its dialog (the check fails, the update host hanging up) belongs
+    // to the main window and holds it, window-modal.
+    void updateDialogsStandOverTheMainWindow()
+    {
+        FakeService service;
+        routeAWholeNotebook(service);
+        User user;
+        // The driver as the program of a bundle of the test's own, beside
+        // the build's libraries and resources.
+        const QString bundle = user.root.filePath(u"Zozodadi.app"_qs);
+        QVERIFY(QDir().mkpath(bundle + u"/bin"_qs));
+        const QString driver = bundle + u"/bin/ProgramDriver"_qs;
+        const QByteArray built = QFile::encodeName(QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver"));
+        QVERIFY(::link(built.constData(), QFile::encodeName(driver).constData()) == 0
+            || QFile::copy(QString::fromLocal8Bit(built), driver));
+        for (const QString& folder : { u"lib"_qs, u"Resources"_qs })
+            QVERIFY(QFile::link(QStringLiteral(ZOZODADI_APP_DIR "/") + folder, bundle + u'/' + folder));
+        QByteArray publicKey(32, 'k');
+        QFile info(bundle + u"/Info.json"_qs);
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write(QJsonDocument(QJsonObject {
+                                     { u"CFBundleShortVersionString"_qs, u"1.0.0"_qs },
+                                     { u"DazizivUpdateFeedURL"_qs,
+                                         u"https://updates.daziziv.studio/zozodadi/updates/appcast.xml"_qs },
+                                     { u"DazizivUpdatePublicKey"_qs, QString::fromLatin1(publicKey.toBase64()) },
+                                     { u"DazizivUpdateRequireSignedFeed"_qs, true },
+                                     { u"DazizivUpdateVerifyBeforeExtraction"_qs, true },
+                                     { u"DazizivUpdateAllowAutomaticUpdates"_qs, false },
+                                     { u"DazizivUpdateInstallAutomatically"_qs, false },
+                                 })
+                       .toJson());
+        info.close();
+        Drive drive(service, user, u"updates"_qs, driver);
+        QVERIFY2(drive.start(), drive.said.constData());
+        QVERIFY2(drive.waitForEnd(240000), qPrintable(drive.report(1)));
+        drive.checkEnd(1);
     }
 
     // What saves of an earlier run left when it was killed half-way (its

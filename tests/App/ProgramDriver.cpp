@@ -1,26 +1,34 @@
-// The program itself, run as a user starts it, and driven from inside as a
-// user drives it: once its main window shows, every list and window is shown
-// (the sources, a source's passages, the conversations with a citation's
-// passage, the productions and a production's page, the production form and
-// its voices sheet, a mission and its window, the settings and the About
-// window), then the program is left through its own quit command, Ctrl+Q.
-// Its exit status is the program's; a step that does not come about ends it
-// with status 3 and a line on the error output that says which.
+// The program itself, run as a user starts it (its own main, from
+// src/App/main.cpp), and driven from inside as a user drives it, one of
+// these drives, named by ZOZODADI_DRIVE:
+// - "windows" (the default): once its main window shows, every list and
+//   window is shown (the sources, a source's passages, the conversations
+//   with a citation's passage, the productions and a production's page, the
+//   production form and its voices sheet, a mission and its window, the
+//   settings and the About window);
+// - "sound": the production on the deck plays ("driver: playing"), and once
+//   the sound server has gone away (the test stops it then) the deck says
+//   playback stopped; once the test has started a server again and says so
+//   by a file (ZOZODADI_DRIVE_SOUND_BACK), Play plays again;
+// - "updates": "Buscar atualizações…" is chosen, and the dialog it opens is
+//   checked to belong to the main window and to hold it (the update host is
+//   reached through a proxy of the driver's own, which hangs up: the check
+//   fails, and says so in a dialog).
+// Started with --preview-reporter, the preview's settings are saved with the
+// address and code of ZOZODADI_DRIVE_ADDRESS and ZOZODADI_DRIVE_CODE instead.
+// Then the program is left through its own quit command, Ctrl+Q. Its exit
+// status is the program's; a step that does not come about ends it with
+// status 3 and a line on the error output that says which. Exit-time
+// handlers ran if "driver: exit-time handlers ran" is written: the program's
+// end skips them.
 //
 // AppProgramTest starts it over the fake service with the access code in a
 // keyring of its own.
-//
-// Started in the preview ("--preview-reporter" <folder>), it drives the
-// settings instead: once the sample production is ready in the main window,
-// it saves the address and the code given in the environment
-// (ZOZODADI_DRIVE_ADDRESS, ZOZODADI_DRIVE_CODE) with "Salvar e conectar",
-// waits for the save's end and quits.
 
 #include "App/AboutWindow.h"
 #include "App/AppMenus.h"
 #include "App/MainWindow.h"
 #include "App/ZozodadiApp.h"
-#include "Libraries/ProcessEnd.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -41,16 +49,32 @@
 #include "Views/Window/RootView.h"
 #include "Views/Window/SourcesSection.h"
 
+#include "DazizivUpdater/AppUpdater.h"
+#include "DazizivUpdater/UpdateKeys.h"
+#include "Models/AppModel.h"
+#include "Models/Audio/AudioPlayer.h"
+#include "Views/Deck/ReporterPlayerBar.h"
+#include "Views/Deck/ReporterSlider.h"
+#include "Views/Deck/ReporterTransport.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkProxyFactory>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
 using namespace Zozodadi;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -132,29 +156,10 @@ QWidget* stopNamed(const QList<QWidget*>& stops, const QString& name)
     return nullptr;
 }
 
-// Waits for the main window and its face.
-std::pair<MainWindow*, RootView*> awaitMainWindow()
+// Every list and window shown.
+void showEveryWindow(MainWindow* main, RootView* root)
 {
-    MainWindow* main = nullptr;
-    RootView* root = nullptr;
-    await("main window", [&] {
-        main = shownWindow<MainWindow>();
-        root = main ? main->findChild<RootView*>() : nullptr;
-        return root && root->isVisible();
-    });
-    return { main, root };
-}
-
-void drive()
-{
-    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
-    MainWindow* const main = shown.first;
-    RootView* const root = shown.second;
     PaperPages* paper = root->paper();
-    // Connected: the notebook's first production is open on ROTEIRO.
-    await("connected, the first production open", [&] {
-        return root->tab() == ReporterTab::script && paper->shown() == PaperPages::Shown::production;
-    });
 
     click(root->pageKeys()[int(ReporterTab::sources)]);
     await("sources and conversations listed", [&] {
@@ -230,6 +235,96 @@ void drive()
     await("the settings", [&] { return shownWindow<SettingsView>() != nullptr; });
     main->menus()->about()->trigger();
     await("the About window", [&] { return shownWindow<AboutWindow>() != nullptr; });
+}
+
+// The production on the deck plays, then stops for want of its sound server.
+void playUntilTheSoundGoes(RootView* root)
+{
+    ReporterTransport* deck = root->transport();
+    const auto playButton = [deck](const QString& name) -> QAbstractButton* {
+        for (QAbstractButton* button : deck->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && button->accessibleName() == name)
+                return button;
+        }
+        return nullptr;
+    };
+    QAbstractButton* play = nullptr;
+    await("the deck ready to play", [&] { return (play = playButton(u"Reproduzir"_s)) != nullptr; });
+    click(play);
+    // The time moves: the sound goes out.
+    await("playing", [&] { return playButton(u"Pausar"_s) && root->playerBar()->slider()->value() > 0; });
+    QWidget* error = root->playerBar()->errorLine();
+    await("the deck saying the sound output was lost", [&] {
+        return playButton(u"Reproduzir"_s) && error->isVisible()
+            && error->accessibleName() == u"A reprodução parou porque a saída de som foi perdida."_s;
+    });
+    // The test starts a sound server again and says so by a file: Play then
+    // plays again, through the server that came back.
+    say("sound lost");
+    const QString back = qEnvironmentVariable("ZOZODADI_DRIVE_SOUND_BACK");
+    await("the sound server back", [&] { return QFileInfo::exists(back); });
+    const int stoppedAt = root->playerBar()->slider()->value();
+    click(playButton(u"Reproduzir"_s));
+    await("playing again", [&] {
+        return playButton(u"Pausar"_s) && root->playerBar()->slider()->value() > stoppedAt;
+    });
+    say("playing again");
+}
+
+// "Buscar atualizações…", whose dialog belongs to the main window.
+void checkForUpdates(MainWindow* main)
+{
+    QAction* command = main->menus()->checkForUpdates();
+    await("the update command available", [&] { return command->isEnabled(); });
+    command->trigger();
+    QMessageBox* dialog = nullptr;
+    await("an update dialog", [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                dialog = box;
+        }
+        return dialog != nullptr;
+    });
+    // Over the main window and going with it: a window of its own would
+    // open wherever the desktop puts it, behind the main window as often as
+    // not, and outlive it.
+    if (dialog->parentWidget() != main)
+        throw Failed { "the update dialog does not belong to the main window" };
+    if (dialog->windowModality() != Qt::WindowModal)
+        throw Failed { "the update dialog does not hold the main window" };
+    dialog->accept();
+    await("the update dialog closed", [&] { return !dialog->isVisible(); });
+}
+
+// Waits for the main window and its face.
+std::pair<MainWindow*, RootView*> awaitMainWindow()
+{
+    MainWindow* main = nullptr;
+    RootView* root = nullptr;
+    await("main window", [&] {
+        main = shownWindow<MainWindow>();
+        root = main ? main->findChild<RootView*>() : nullptr;
+        return root && root->isVisible();
+    });
+    return { main, root };
+}
+
+void drive()
+{
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
+    // Connected: the notebook's first production is open on ROTEIRO.
+    await("connected, the first production open", [&] {
+        return root->tab() == ReporterTab::script && root->paper()->shown() == PaperPages::Shown::production;
+    });
+    const QByteArray chosen = qgetenv("ZOZODADI_DRIVE");
+    if (chosen == "sound")
+        playUntilTheSoundGoes(root);
+    else if (chosen == "updates")
+        checkForUpdates(main);
+    else
+        showEveryWindow(main, root);
 
     // Left with every window open, as a user quits.
     main->activateWindow();
@@ -256,8 +351,44 @@ void drivePreview()
     main->menus()->quit()->trigger();
 }
 
+// The update host through a proxy of the driver's own, which hangs up on
+// every connection: nothing leaves the machine, and the check fails at once.
+void hangUpOnTheUpdateHost()
+{
+    class UpdateHostProxy : public QNetworkProxyFactory {
+    public:
+        explicit UpdateHostProxy(quint16 port)
+            : m_port(port)
+        {
+        }
+        QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+        {
+            if (query.peerHostName() == UpdateKeys::updateHost)
+                return { QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port) };
+            return { QNetworkProxy::NoProxy };
+        }
+
+    private:
+        quint16 m_port;
+    };
+    auto* proxy = new QTcpServer(qApp);
+    proxy->listen(QHostAddress::LocalHost);
+    QObject::connect(proxy, &QTcpServer::newConnection, proxy, [proxy] {
+        while (QTcpSocket* connection = proxy->nextPendingConnection()) {
+            connection->close();
+            connection->deleteLater();
+        }
+    });
+    QNetworkProxyFactory::setApplicationProxyFactory(new UpdateHostProxy(proxy->serverPort()));
+}
+
 void startDriving()
 {
+    // Registered before the program's first step: the program's end skips
+    // what runs at exit, and says so by the absence of this line.
+    std::atexit([] { std::fputs("driver: exit-time handlers ran\n", stderr); });
+    if (qgetenv("ZOZODADI_DRIVE") == "updates")
+        hangUpOnTheUpdateHost();
     QTimer::singleShot(0, qApp, [] {
         try {
             if (QCoreApplication::arguments().contains(QStringLiteral("--preview-reporter")))
@@ -274,9 +405,3 @@ void startDriving()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startDriving)
-
-// Ends as the program's own main does.
-int main(int argc, char** argv)
-{
-    endProcess(ZozodadiApp::run(argc, argv));
-}

@@ -167,6 +167,42 @@ private Q_SLOTS:
         QCOMPARE(f.productionEvents().size(), 2);
     }
 
+    // Nobody checks the connection again: the session asks the service by
+    // itself, soon after the loss and then less and less often, keeps
+    // asking while it is away, and once it answers the run ends as the job
+    // did, with no step of the user's.
+    void theSessionAsksAgainByItself()
+    {
+        using namespace std::chrono_literals;
+        using namespace JobEventScript;
+        Lost f;
+        f.session->setLostMissionChecks(100ms, 400ms);
+        f.loseTheService();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.session->mission() && f.session->mission()->connectionLost);
+        // Several checks find the service away still.
+        QTest::qWait(1500);
+        QVERIFY(f.session->mission()->connectionLost);
+        QCOMPARE(f.productionEvents(), QStringList { u"production_started:aula"_s });
+
+        f.service.route("GET", jobPath, answer(jobWith(JobStatus::completed)));
+        f.service.route("GET", eventsPath, feed(heard + QList { completes(3, u"pesquisa"_s), ends(4) }));
+        f.service.route("GET", productionsPath, answer(QList { production(u"p-new"_s), production(u"p-old"_s) }));
+        f.service.route("GET", "/v1/productions/p-new", answer(detail(u"p-new"_s, u"Nova"_s)));
+        QVERIFY(f.service.restart());
+        QTRY_COMPARE_WITH_TIMEOUT(f.productionEvents().size(), 2, 15000);
+        QCOMPARE(f.productionEvents().constLast(), u"production_completed:aula"_s);
+        const MissionRun run = *f.session->mission();
+        QVERIFY(!run.connectionLost);
+        QVERIFY(!run.failed());
+        QCOMPARE(f.session->focus(), NotebookFocus::production(u"p-new"_s));
+        // Over: nothing more is asked.
+        f.service.clearRequests();
+        QTest::qWait(1000);
+        QCOMPARE(f.count(u"GET /v1/jobs/job-1"_s), 0);
+    }
+
     // A feed given up although the service answers (it sends what cannot be
     // read) is no lost connection: the run fails with the feed's own text,
     // as before, and the next check does not read it again.

@@ -7,6 +7,7 @@
 #include "Testing/StallWatch.h"
 #include "Testing/TaskRunner.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -271,6 +272,61 @@ private Q_SLOTS:
         QVERIFY_FIGURE(after->peak - before->resident <= cap + 2 * slack, qPrintable(mb(after->peak - before->resident)));
     }
 
+    // What Qt holds of an answer nobody has read yet is bounded by the
+    // reply's read buffer, not by what the service can send: while the GUI
+    // thread is busy elsewhere (a long layout, a large decode) and the
+    // service streams an endless answer as fast as the connection takes it,
+    // the process holds barely more than that buffer. Without the bound,
+    // Qt's network thread reads on into memory that only the busy thread
+    // would let go of, tens of megabytes a second. The process is measured
+    // from the GUI thread while it does nothing else.
+    void aBusyThreadHoldsLittleOfWhatArrives()
+    {
+        const QByteArray piece = endlessPiece();
+        std::atomic<bool> asked = false;
+        FakeServiceThread served;
+        served.on([&](FakeService& service) {
+            service.setFallback([&](const RecordedRequest&) {
+                asked = true;
+                return FakeResponse::endless(200, piece);
+            });
+        });
+        ServiceCancellation cancellation;
+        const ServiceClient client = ServiceClient(ServiceConfiguration{served.url(), token},
+                                                   std::make_shared<QNetworkAccessManager>())
+                                         .cancellable(cancellation);
+        QCoro::Task<QList<Notebook>> listing = client.notebooks();
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+        // The answer under way, read as it comes while the loop turns.
+        QTest::qWait(200);
+
+        const std::optional<Memory> before = memory();
+        if (!before)
+            QFAIL("the process's memory cannot be read from /proc/self/status: this test needs Linux's proc file "
+                  "system");
+        // Busy for a few seconds, or until the process has clearly taken in
+        // far more than the buffer.
+        const qint64 bound = 8 * 1024 * 1024;
+        qint64 grown = 0;
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 3000 && grown <= 8 * bound) {
+            QThread::msleep(10);
+            if (const std::optional<Memory> now = memory())
+                grown = std::max(grown, now->resident - before->resident);
+        }
+        cancellation.cancel();
+        try {
+            runTask(std::move(listing), 60000);
+            QFAIL("an endless answer was read whole");
+        } catch (const ServiceError& error) {
+            QVERIFY2(error.isCancellation(), qPrintable(error.description()));
+        }
+        qInfo("the process grew by %.1f MB while its GUI thread was busy for %lld ms", grown / 1024.0 / 1024.0,
+              busy.elapsed());
+        QVERIFY_FIGURE(grown <= bound, qPrintable(QString::number(grown)));
+    }
+
     // Every ordinary request has a total time limit besides its silence
     // limit: an answer that trickles in, a byte now and then, ends there,
     // and the user reads that the service took too long. A download keeps
@@ -325,6 +381,52 @@ private Q_SLOTS:
             QCOMPARE(error.kind(), TransferError::Kind::Network);
             QCOMPARE(error.description(), failure);
         }
+        QCOMPARE(service.requestCount(), 1);
+    }
+
+    // The total time limit bounds a trickle, not a steady transfer: a valid
+    // answer that arrives steadily, piece by piece, over several times the
+    // base of the limit arrives whole, as a large answer does on a slow
+    // link.
+    void steadyAnswersArriveWhole_data()
+    {
+        QTest::addColumn<ClientCall>("call");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a list") << CALL(notebooks()) << padded(response(QStringLiteral("notebooks")), 160 * 1024);
+        QTest::newRow("the flow diagram") << ClientCall([](ServiceClient c) -> QCoro::Task<QByteArray> {
+            co_return co_await c.flowSVG(QStringLiteral("pr-1"));
+        }) << QByteArray(160 * 1024, 'x');
+    }
+
+    void steadyAnswersArriveWhole()
+    {
+        QFETCH(ClientCall, call);
+        QFETCH(QByteArray, body);
+        // Sixteen pieces a tenth of a second apart: over five times the
+        // base of the limit, at a hundred kilobytes a second.
+        FakeResponse steady;
+        steady.header("Content-Type", "application/json");
+        const qsizetype pieceBytes = (body.size() + 15) / 16;
+        for (qsizetype at = 0; at < body.size(); at += pieceBytes)
+            steady.chunks.append(body.mid(at, pieceBytes));
+        steady.chunkDelayMs = 100;
+        FakeService service;
+        service.setFallback([&](const RecordedRequest&) { return steady; });
+        const ServiceClient client =
+            ServiceClient(ServiceConfiguration{service.url(), token}).withTotalTimeLimit(std::chrono::milliseconds(300));
+        QElapsedTimer took;
+        took.start();
+        const auto cutShort = [&](const QString& why) {
+            return QStringLiteral("a steady answer was cut short after %1 ms: %2").arg(took.elapsed()).arg(why);
+        };
+        try {
+            runTask(call(client), 60000);
+        } catch (const ServiceError& error) {
+            QFAIL(qPrintable(cutShort(error.description())));
+        } catch (const TransferError& error) {
+            QFAIL(qPrintable(cutShort(error.description())));
+        }
+        QVERIFY2(took.elapsed() > 300, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(service.requestCount(), 1);
     }
 

@@ -97,6 +97,12 @@ public:
         m_playing = false;
         m_ended = true;
     }
+    // Stops by itself, as the platform's does when its sound output fails.
+    void halt(Halt why)
+    {
+        m_playing = false;
+        Q_EMIT halted(why);
+    }
     int plays() const { return m_plays; }
     float volume() const { return m_volume; }
     const QString& path() const { return m_path; }

@@ -518,11 +518,12 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
     const bool keepOpen = response.keepOpen;
     const int delay = response.chunkDelayMs;
     const qsizetype holdAfter = response.holdAfterPiece;
+    const bool holdEach = response.holdAfterEveryPiece;
     auto step = std::make_shared<std::function<void()>>();
     // The step holds itself alive until the stream ends; the reference cycle is
     // broken from outside the running step.
     auto finish = [step] { QTimer::singleShot(0, [step] { *step = nullptr; }); };
-    *step = [guarded, self, pieces, index, keepOpen, delay, holdAfter, step, finish] {
+    *step = [guarded, self, pieces, index, keepOpen, delay, holdAfter, holdEach, step, finish] {
         QTcpSocket* live = guarded.data();
         // (A dropped connection stays until its deletion, closed.)
         if (!live || !self || live->state() != QAbstractSocket::ConnectedState) {
@@ -539,7 +540,7 @@ void FakeService::writeResponse(QTcpSocket* socket, const FakeResponse& response
         live->flush();
         Q_EMIT self->streamPieceSent(*index - 1);
         const auto next = [delay, step] { QTimer::singleShot(delay, [step] { if (*step) (*step)(); }); };
-        if (*index - 1 == holdAfter && self)
+        if ((*index - 1 == holdAfter || (holdEach && *index < pieces->size())) && self)
             self->m_heldStreams.append(next);
         else
             next();

@@ -64,6 +64,9 @@ struct FakeResponse {
     // FakeService::releaseHeld(): a benchmark sends what it times only once
     // the client has taken in the pieces before.
     qsizetype holdAfterPiece = -1;
+    // The stream stops so after every piece but the last: a test that looks
+    // at each piece's effect sends the next only once it has.
+    bool holdAfterEveryPiece = false;
     // A job's feed as the service resumes it: each event of the pieces opens
     // with "id: <seq>" and ends with a blank line, and a request carrying
     // "Last-Event-ID" gets only the events after that one.

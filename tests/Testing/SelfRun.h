@@ -17,8 +17,9 @@ namespace SelfRun {
 
 using Settings = QList<QPair<QString, QString>>;
 
-// Runs the current test function alone in a child with `settings`. Empty
-// when the child passed; otherwise what it printed, for the failure.
+// Runs the current test function alone (of a table, the current row alone)
+// in a child with `settings`. Empty when the child passed; otherwise what it
+// printed, for the failure.
 inline QString alone(const Settings& settings, int timeoutMs = 90'000)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -27,7 +28,10 @@ inline QString alone(const Settings& settings, int timeoutMs = 90'000)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(QTest::currentTestFunction()) });
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* row = QTest::currentDataTag())
+        function += u':' + QString::fromUtf8(row);
+    child.start(QCoreApplication::applicationFilePath(), { function });
     if (!child.waitForFinished(timeoutMs)) {
         child.kill();
         child.waitForFinished();

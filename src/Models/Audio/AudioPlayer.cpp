@@ -191,8 +191,7 @@ QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 tok
 {
     QPointer<AudioPlayer> self(this);
     const auto current = [&] { return !self.isNull() && m_loadID == token; };
-    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
-    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    std::unique_ptr<PlatformPlayer> player = newPlayer();
     player->open(path);
     const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
     if (!current())
@@ -223,11 +222,48 @@ QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 tok
     co_return true;
 }
 
+std::unique_ptr<PlatformPlayer> AudioPlayer::newPlayer()
+{
+    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
+    PlatformPlayer* made = player.get();
+    connect(made, &PlatformPlayer::halted, this, [this, made](PlatformPlayer::Halt why) { onHalted(made, why); });
+    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    return player;
+}
+
+void AudioPlayer::onHalted(PlatformPlayer* player, PlatformPlayer::Halt why)
+{
+    if (player != m_player.get())
+        return;
+    const bool wasPlaying = m_isPlaying;
+    m_polling.stop();
+    m_meter->reset();
+    PlaybackError::Kind kind = PlaybackError::Kind::NotStarted;
+    if (why == PlatformPlayer::Halt::OutputLost) {
+        // That player never plays again: the next play opens the file anew,
+        // from here. Let go of after its own notice.
+        kind = PlaybackError::Kind::OutputLost;
+        setTime(player->position());
+        m_passOver = true;
+        m_player.release()->deleteLater();
+    } else if (why == PlatformPlayer::Halt::OutputNotBack) {
+        kind = PlaybackError::Kind::OutputNotBack;
+    }
+    setIsPlaying(false);
+    // An output lost while paused stopped nothing the user hears.
+    if (!wasPlaying && why == PlatformPlayer::Halt::OutputLost)
+        return;
+    // Said anew at every halt, the same text as the last one included: the
+    // player bar shows it and the screen reader reads it again.
+    setError({});
+    setError(PlaybackError(kind).description());
+}
+
 void AudioPlayer::clear()
 {
     ++m_loadID;
     ++m_passID;
-    m_ended = false;
+    m_passOver = false;
     m_path.clear();
     m_analysisStop.request_stop();
     m_analysisStop = std::stop_source();
@@ -251,16 +287,17 @@ void AudioPlayer::play()
 {
     if (!m_ready)
         return;
-    if (m_ended) {
+    if (m_passOver) {
         // A platform player whose pass reached the end of the file cannot be
         // trusted with another: a late notice of that end may stop the new
-        // pass as it starts, or leave it silent at 0. The file is played in
-        // a platform player of its own instead.
+        // pass as it starts, or leave it silent at 0. One whose output went
+        // away is gone. The file is played in a platform player of its own
+        // instead, from where the last pass stopped.
         if (m_isPlaying)
             return;
         if (m_time >= duration() - endSlack)
             setTime(0);
-        m_ended = false;
+        m_passOver = false;
         m_player.reset();
         m_meter->reset();
         setIsPlaying(true);
@@ -272,7 +309,7 @@ void AudioPlayer::play()
     if (m_time >= duration() - endSlack)
         seek(0);
     if (!m_player->play()) {
-        setError(QStringLiteral("Não foi possível iniciar a reprodução."));
+        setError(PlaybackError(PlaybackError::Kind::NotStarted).description());
         return;
     }
     setIsPlaying(true);
@@ -283,8 +320,7 @@ QCoro::Task<void> AudioPlayer::playNewPass()
 {
     const quint64 pass = ++m_passID;
     QPointer<AudioPlayer> self(this);
-    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
-    player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
+    std::unique_ptr<PlatformPlayer> player = newPlayer();
     player->open(m_path);
     const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
     // A pause, a stop or another load while the file opened cancels the pass.
@@ -292,7 +328,7 @@ QCoro::Task<void> AudioPlayer::playNewPass()
         co_return;
     if (status != PlatformPlayer::Status::Ready) {
         // Kept as a finished pass, so the next play tries once more.
-        m_ended = true;
+        m_passOver = true;
         setIsPlaying(false);
         setError(PlaybackError::describe(std::make_exception_ptr(
             PlaybackError(status == PlatformPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
@@ -305,7 +341,7 @@ QCoro::Task<void> AudioPlayer::playNewPass()
         m_player->setPosition(m_time);
     if (!m_player->play()) {
         setIsPlaying(false);
-        setError(QStringLiteral("Não foi possível iniciar a reprodução."));
+        setError(PlaybackError(PlaybackError::Kind::NotStarted).description());
         co_return;
     }
     startPolling();
@@ -319,7 +355,7 @@ void AudioPlayer::pause()
     } else if (m_isPlaying) {
         // A new pass still opening is cancelled; the next play opens another.
         ++m_passID;
-        m_ended = true;
+        m_passOver = true;
     }
     setIsPlaying(false);
     m_polling.stop();
@@ -395,7 +431,7 @@ void AudioPlayer::poll()
     if (!m_player->isPlaying()) {
         // The end of the file. Told last, so that whoever hears of it finds
         // the engine settled (and may play again).
-        m_ended = true;
+        m_passOver = true;
         m_polling.stop();
         m_meter->reset();
         setTime(duration());

@@ -142,6 +142,12 @@ private:
     // once it plays, false when it does not read as audio, none when a later
     // load took over meanwhile. Every other failure is thrown.
     QCoro::Task<std::optional<bool>> openFile(QString path, quint64 token);
+    // A platform player from the factory, at the engine's volume, whose
+    // halts the engine follows while it is the engine's.
+    std::unique_ptr<PlatformPlayer> newPlayer();
+    // The platform player stopped by itself (no sound output, or the output
+    // lost): the engine pauses where it was and says why.
+    void onHalted(PlatformPlayer* player, PlatformPlayer::Halt why);
     void clear();
     // Plays the file again in a platform player of its own, from `time`.
     QCoro::Task<void> playNewPass();
@@ -180,8 +186,9 @@ private:
     std::unique_ptr<PlatformPlayer> m_player;
     // The opened file.
     QString m_path;
-    // The platform player's pass reached the end of the file.
-    bool m_ended = false;
+    // The platform player's pass is over: it reached the end of the file, or
+    // its sound output went away (then the player is let go of at once).
+    bool m_passOver = false;
     // Changes with every new pass and every clear: an open of a pass that
     // was cancelled meanwhile is dropped.
     quint64 m_passID = 0;

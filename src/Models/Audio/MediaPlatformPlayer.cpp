@@ -24,14 +24,29 @@ PlatformPlayer::Status statusOf(MediaPlayback::Status status)
     return PlatformPlayer::Status::Opening;
 }
 
+PlatformPlayer::Halt haltOf(MediaPlayback::Halt why)
+{
+    switch (why) {
+    case MediaPlayback::Halt::noOutput:
+        break;
+    case MediaPlayback::Halt::outputLost:
+        return PlatformPlayer::Halt::OutputLost;
+    case MediaPlayback::Halt::outputNotBack:
+        return PlatformPlayer::Halt::OutputNotBack;
+    }
+    return PlatformPlayer::Halt::NoOutput;
+}
+
 } // namespace
 
 MediaPlatformPlayer::MediaPlatformPlayer(QObject* parent)
     : PlatformPlayer(parent)
     , m_playback(Zozodadi::MediaModule::make())
 {
-    if (m_playback)
-        m_playback->setStatusListener([this] { setStatus(statusOf(m_playback->status())); });
+    if (!m_playback)
+        return;
+    m_playback->setStatusListener([this] { setStatus(statusOf(m_playback->status())); });
+    m_playback->setHaltListener([this](MediaPlayback::Halt why) { Q_EMIT halted(haltOf(why)); });
 }
 
 PlatformPlayerFactory MediaPlatformPlayer::factory()
@@ -73,7 +88,7 @@ void MediaPlatformPlayer::setVolume(float volume)
 
 bool MediaPlatformPlayer::play()
 {
-    // Refused without an output, so the engine reports that playback could
+    // Refused without the module, so the engine reports that playback could
     // not start.
     return m_playback && m_playback->play();
 }

@@ -34,13 +34,29 @@ public:
     virtual void open(std::unique_ptr<QIODevice> source, const QUrl& name) = 0;
     virtual Status status() const = 0;
 
+    // Why a playback stopped by itself, short of the end of the sound.
+    enum class Halt {
+        // No sound server answered a play, or the sound output would not
+        // open.
+        noOutput,
+        // The sound server went away under the open output. The playback
+        // never plays again: a play needs a new one.
+        outputLost,
+        // A sound server answers again, but the sound output of this process
+        // did not come back with it.
+        outputNotBack,
+    };
+    // Called, on the playback's thread, when it stops by itself (Halt).
+    virtual void setHaltListener(std::function<void(Halt)> halted) = 0;
+
     // 0...1.
     virtual void setVolume(float volume) = 0;
-    // False when there is no audio output to play into: with none at all,
-    // the backend would write its samples through a device it never made
-    // and take the process down.
-    virtual bool canPlay() const = 0;
-    // False when refused (canPlay) or the player did not start.
+    // The sound output is made for the first play, once a sound server
+    // answers (asked off the GUI thread): until then the play is under way
+    // and isPlaying() holds. Without one the playback halts (noOutput): with
+    // no output at all, the backend would write its samples through a
+    // device it never made and take the process down. False when the player
+    // refused at once: it lost its output, or did not start.
     virtual bool play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
@@ -54,7 +70,9 @@ public:
     // Ends the playback: the platform's audio sink finishes the end of a
     // sound for a moment after the media reports it and calls back into
     // itself when done, so a playback that reached its end shortly before
-    // is let go of only once that has passed. Never deleted otherwise.
+    // is let go of only once that has passed. One whose sound server went
+    // away is let go of without its teardown, which would wait for ever on
+    // the sound library's thread. Never deleted otherwise.
     virtual void release() = 0;
 
     struct Release {

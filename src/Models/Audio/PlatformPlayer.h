@@ -19,6 +19,13 @@ public:
         Failed, // any other failure (the file could not be reached)
     };
 
+    // Why the player stopped by itself, short of the end of the file.
+    enum class Halt {
+        NoOutput, // no sound output took the play
+        OutputLost, // the sound output went away: the player never plays again
+        OutputNotBack, // a sound server answers again, but the output did not come back
+    };
+
     using QObject::QObject;
 
     virtual void open(const QString& path) = 0;
@@ -26,7 +33,8 @@ public:
 
     // 0...1.
     virtual void setVolume(float volume) = 0;
-    // False when the player refuses to start.
+    // False when the player refuses to start. A play may also end later in
+    // halted(), while the player still looks for its sound output.
     virtual bool play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
@@ -39,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void statusChanged();
+    void halted(PlatformPlayer::Halt why);
 };
 
 using PlatformPlayerFactory = std::function<std::unique_ptr<PlatformPlayer>()>;

@@ -15,6 +15,13 @@ QString PlaybackError::description() const
         return QStringLiteral("A saída de áudio não respondeu a tempo. Verifique o dispositivo de som.");
     case Kind::UnsafeName:
         return QStringLiteral("O identificador desta produção não serve como nome de arquivo.");
+    case Kind::NotStarted:
+        return QStringLiteral("Não foi possível iniciar a reprodução.");
+    case Kind::OutputLost:
+        return QStringLiteral("A reprodução parou porque a saída de som foi perdida.");
+    case Kind::OutputNotBack:
+        return QStringLiteral("Não foi possível iniciar a reprodução: a saída de som foi perdida e só volta quando o "
+                              "Zozodadi for aberto de novo.");
     }
     return {};
 }

@@ -6,7 +6,16 @@
 // The audio engine's own failures, with the texts the user reads.
 class PlaybackError : public std::exception {
 public:
-    enum class Kind { Unavailable, Unreadable, OutputTimedOut, UnsafeName };
+    enum class Kind {
+        Unavailable,
+        Unreadable,
+        OutputTimedOut,
+        UnsafeName,
+        // Of a play: it did not start, or the sound output went away under it.
+        NotStarted,
+        OutputLost,
+        OutputNotBack,
+    };
 
     explicit PlaybackError(Kind kind)
         : m_kind(kind)

@@ -7,16 +7,65 @@
 
 #include <QAudioDevice>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 using Zozodadi::Testing::runTask;
+
+namespace {
+
+// A sound server of the test's own, its socket at `socket`, off the session
+// bus: a sound server there takes a name only one may hold, and a second
+// copy of the test beside it would stop.
+class OwnSoundServer {
+public:
+    explicit OwnSoundServer(QString socket)
+        : m_socket(std::move(socket))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~OwnSoundServer()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+
+    // Started and listening. A server killed before left its socket behind.
+    bool start()
+    {
+        QDir().mkpath(QFileInfo(m_socket).path());
+        QFile::remove(m_socket);
+        m_server.start(QStringLiteral("pulseaudio"),
+            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+                QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--system=false"),
+                QStringLiteral("--load=module-null-sink sink_name=null"),
+                QStringLiteral("--load=module-native-protocol-unix socket=") + m_socket });
+        return m_server.waitForStarted() && QTest::qWaitFor([&] { return QFileInfo::exists(m_socket); }, 30000);
+    }
+    // Gone at once, as a desktop that restarts its audio ends it.
+    void kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+
+private:
+    QString m_socket;
+    QProcess m_server;
+};
+
+} // namespace
 
 // The engine over the real platform player, on the audio output of the
 // session (scripts/run-tests.sh starts a PulseAudio null sink for it).
@@ -25,16 +74,28 @@ class AudioPlayerPlatformTest : public QObject {
 
     // Set in the child that runs without any audio output.
     static constexpr char withoutOutput[] = "ZOZODADI_TEST_NO_AUDIO";
-    // Set, to its runtime folder, in the child whose sound server starts
-    // only after its first play.
+    // Set, to its runtime folder, in a child whose sound server is its own.
     static constexpr char serverLater[] = "ZOZODADI_TEST_SOUND_SERVER_LATER";
+
+    // Runs the current test function (and row) again in a child whose
+    // runtime folder, and whatever sound server it starts there, are its
+    // own; `settings` are added to its environment. Empty when it passed.
+    static QString inAChildOfItsOwn(const QTemporaryDir& runtime, SelfRun::Settings settings = {})
+    {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        settings += { { QString::fromLatin1(serverLater), runtime.path() },
+            { QStringLiteral("XDG_RUNTIME_DIR"), runtime.path() } };
+        return SelfRun::alone(settings, 120'000);
+    }
 
 private Q_SLOTS:
     void init()
     {
+        // Those that run in a child of their own need nothing of this run.
+        const QByteArray function = QTest::currentTestFunction();
         if (qEnvironmentVariableIsSet(withoutOutput) || qEnvironmentVariableIsSet(serverLater)
-            || QTest::currentTestFunction() == QByteArray("refusedWithoutAnOutput")
-            || QTest::currentTestFunction() == QByteArray("playsOnceASoundServerStarts"))
+            || function == "refusedWithoutAnOutput" || function == "playsOnceASoundServerStarts"
+            || function == "theSoundServerGoes" || function == "playsThroughTheServerOfClientConf")
             return;
         if (QMediaDevices::audioOutputs().isEmpty())
             QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
@@ -56,10 +117,11 @@ private Q_SLOTS:
         ProductionDetail detail;
         detail.id = QStringLiteral("prod_3");
         runTask(player.load(detail));
-        // The file opens without an output; only playing needs one.
+        // The file opens without an output; only playing needs one, and
+        // asks for a sound server first.
         QVERIFY2(player.ready(), qPrintable(player.error()));
         player.play();
-        QVERIFY(!player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
         QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
         // Nothing plays later either (a sample written would take the
         // process down).
@@ -76,54 +138,137 @@ private Q_SLOTS:
     {
         if (!qEnvironmentVariableIsSet(serverLater)) {
             QTemporaryDir runtime;
-            QVERIFY(QFile::setPermissions(
-                runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-            const QString failed = SelfRun::alone({ { QString::fromLatin1(serverLater), runtime.path() },
-                                                      { QStringLiteral("XDG_RUNTIME_DIR"), runtime.path() },
-                                                      { QStringLiteral("PULSE_SERVER"),
-                                                          QStringLiteral("unix:") + runtime.path() + QStringLiteral("/som") } },
-                120'000);
+            const QString failed = inAChildOfItsOwn(runtime,
+                { { QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + runtime.path() + QStringLiteral("/som") } });
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            return;
+        }
+        QTemporaryDir folder;
+        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_4.m4a")), 3, 0.5));
+        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        ProductionDetail detail;
+        detail.id = QStringLiteral("prod_4");
+        runTask(player.load(detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
+        QCOMPARE(player.error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+
+        OwnSoundServer server(qEnvironmentVariable(serverLater) + QStringLiteral("/som"));
+        QVERIFY2(server.start(), "pulseaudio (package pulseaudio) could not be started");
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
+            qPrintable(u"playing %1 at %2: %3"_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error())),
+            30000);
+        player.stop();
+    }
+
+    // The sound server goes away, killed as a desktop that restarts its
+    // audio kills it, and comes back at once. While the production plays,
+    // the engine stops where the sound stopped and says the sound output was
+    // lost; while paused, nothing is said. The player that lost its output
+    // is let go of without its teardown (which would wait for ever on the
+    // sound library's thread), and nothing waits on the caller's thread, nor
+    // does the process go down. Qt's sound does not come back to a process
+    // once its server went away under an open output: a play then says so,
+    // and the production stays where it stopped. In a child whose runtime
+    // folder and servers are its own.
+    void theSoundServerGoes_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("while playing") << true;
+        QTest::newRow("while paused") << false;
+    }
+    void theSoundServerGoes()
+    {
+        QFETCH(bool, playing);
+        if (!qEnvironmentVariableIsSet(serverLater)) {
+            QTemporaryDir runtime;
+            const QString failed = inAChildOfItsOwn(runtime,
+                { { QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + runtime.path() + QStringLiteral("/som") } });
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
             return;
         }
         const QString socket = qEnvironmentVariable(serverLater) + QStringLiteral("/som");
+        std::optional<OwnSoundServer> server(std::in_place, socket);
+        QVERIFY2(server->start(), "pulseaudio (package pulseaudio) could not be started");
         QTemporaryDir folder;
-        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_4.m4a")), 3, 0.5));
-        // Let go of before the server stops (below): a sound output whose
-        // server went away under it can hang Qt's audio as it is deleted.
-        std::optional<AudioPlayer> player(std::in_place, folder.path(), MediaPlatformPlayer::factory());
+        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_5.m4a")), 20, 0.5));
+        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
         ProductionDetail detail;
-        detail.id = QStringLiteral("prod_4");
-        runTask(player->load(detail));
-        QVERIFY2(player->ready(), qPrintable(player->error()));
-        player->play();
-        QVERIFY(!player->isPlaying());
-        QCOMPARE(player->error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+        detail.id = QStringLiteral("prod_5");
+        runTask(player.load(detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        const auto state = [&] {
+            return u"playing %1 at %2: \"%3\""_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error());
+        };
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.5, qPrintable(state()), 30000);
+        if (!playing)
+            player.pause();
+        const double before = player.transportTime();
 
-        QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Off the session bus: a sound server there takes a name only one
-        // may hold, and a second copy of this test beside it would stop.
-        QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
-        serverEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        server.setProcessEnvironment(serverEnvironment);
-        server.start(QStringLiteral("pulseaudio"),
-            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--system=false"), QStringLiteral("--load=module-null-sink sink_name=null"),
-                QStringLiteral("--load=module-native-protocol-unix socket=") + socket });
-        const auto stop = qScopeGuard([&server, &player] {
-            player.reset();
-            server.terminate();
-            if (!server.waitForFinished(10000))
-                server.kill();
-            server.waitForFinished();
-        });
-        QVERIFY2(server.waitForStarted(), "pulseaudio (package pulseaudio) could not be started");
-        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(socket), "the sound server never listened", 30000);
-        player->play();
-        QTRY_VERIFY2_WITH_TIMEOUT(player->isPlaying() && player->transportTime() > 0.3,
-            qPrintable(u"playing %1 at %2: %3"_s.arg(player->isPlaying()).arg(player->transportTime()).arg(player->error())),
+        server->kill();
+        server.emplace(socket);
+        QVERIFY2(server->start(), "pulseaudio (package pulseaudio) could not be started again");
+        double stoppedAt = before;
+        if (playing) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!player.isPlaying(), qPrintable(state()), 15000);
+            QCOMPARE(player.error(), u"A reprodução parou porque a saída de som foi perdida."_s);
+            stoppedAt = player.transportTime();
+            QVERIFY2(stoppedAt >= before, qPrintable(state()));
+            QCOMPARE(player.time(), stoppedAt);
+        } else {
+            QTest::qWait(1000);
+            QVERIFY(!player.isPlaying());
+            QVERIFY2(player.error().isEmpty(), qPrintable(state()));
+            QCOMPARE(player.transportTime(), before);
+        }
+
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(!player.isPlaying(), qPrintable(state()), 15000);
+        QCOMPARE(player.error(),
+            u"Não foi possível iniciar a reprodução: a saída de som foi perdida e só volta quando o Zozodadi for "
+            u"aberto de novo."_s);
+        QCOMPARE(player.transportTime(), stoppedAt);
+        // The engine empties without waiting.
+        QElapsedTimer stopping;
+        stopping.start();
+        player.stop();
+        QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+    }
+
+    // A sound server named only in the sound library's client.conf: no
+    // PULSE_SERVER, nothing in the runtime folder. Playback goes through it.
+    void playsThroughTheServerOfClientConf()
+    {
+        if (!qEnvironmentVariableIsSet(serverLater)) {
+            QTemporaryDir runtime;
+            const QString configuration = runtime.filePath(QStringLiteral("client.conf"));
+            QFile file(configuration);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("default-server = unix:" + QFile::encodeName(runtime.filePath(QStringLiteral("outro/som"))) + "\n");
+            file.close();
+            const QString failed
+                = inAChildOfItsOwn(runtime, { { QStringLiteral("PULSE_CLIENTCONFIG"), configuration } });
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            return;
+        }
+        qunsetenv("PULSE_SERVER");
+        OwnSoundServer server(qEnvironmentVariable(serverLater) + QStringLiteral("/outro/som"));
+        QVERIFY2(server.start(), "pulseaudio (package pulseaudio) could not be started");
+        QTemporaryDir folder;
+        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_6.m4a")), 3, 0.5));
+        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        ProductionDetail detail;
+        detail.id = QStringLiteral("prod_6");
+        runTask(player.load(detail));
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
+            qPrintable(u"playing %1 at %2: %3"_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error())),
             30000);
+        player.stop();
     }
 
     // In a folder whose name is not ASCII, like every account's "Produções".

@@ -6,6 +6,7 @@
 #include "Testing/TestMedia.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(PlatformPlayer::Status)
+Q_DECLARE_METATYPE(PlatformPlayer::Halt)
 
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::FakeService;
@@ -529,6 +531,74 @@ private Q_SLOTS:
         m_player->play();
         QVERIFY(m_player->isPlaying());
         QCOMPARE(m_player->error(), QStringLiteral("Não foi possível iniciar a reprodução."));
+    }
+
+    // The platform player stops by itself for want of a sound output. The
+    // engine stops where the sound stopped and says why, each time anew
+    // (the screen reader reads it again). A player whose output went away
+    // never plays again: it is let go of, and the next play opens the file
+    // in a new one from there. One that found no output is asked again by
+    // the next play. An output lost while paused stopped nothing: nothing
+    // is said, but the next play opens a new player all the same.
+    void haltsForWantOfOutput_data()
+    {
+        QTest::addColumn<PlatformPlayer::Halt>("halt");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("newPlayer");
+        using H = PlatformPlayer::Halt;
+        const QString lost = QStringLiteral("A reprodução parou porque a saída de som foi perdida.");
+        QTest::newRow("output lost while playing") << H::OutputLost << true << lost << true;
+        QTest::newRow("output lost while paused") << H::OutputLost << false << QString() << true;
+        QTest::newRow("no output for the play")
+            << H::NoOutput << true << QStringLiteral("Não foi possível iniciar a reprodução.") << false;
+        QTest::newRow("the output did not come back")
+            << H::OutputNotBack << true
+            << QStringLiteral("Não foi possível iniciar a reprodução: a saída de som foi perdida e só volta quando "
+                              "o Zozodadi for aberto de novo.")
+            << false;
+    }
+    void haltsForWantOfOutput()
+    {
+        QFETCH(PlatformPlayer::Halt, halt);
+        QFETCH(bool, playing);
+        QFETCH(QString, error);
+        QFETCH(bool, newPlayer);
+        loadReady(QStringLiteral("prod_1"));
+        FakePlatformPlayer& first = m_script.last();
+        const QPointer<FakePlatformPlayer> watched = &first;
+        m_player->play();
+        first.advance(2.5);
+        QTRY_COMPARE(m_player->time(), 2.5);
+        if (!playing)
+            m_player->pause();
+        QSignalSpy errors(m_player.get(), &AudioPlayer::errorChanged);
+
+        for (int time = 1; time <= 2; ++time) {
+            first.halt(halt);
+            QVERIFY(!m_player->isPlaying());
+            QCOMPARE(m_player->time(), 2.5);
+            QCOMPARE(m_player->transportTime(), 2.5);
+            QCOMPARE(m_player->meter()->needle(), 0.0);
+            QCOMPARE(m_player->error(), error);
+            const auto said = std::count_if(errors.cbegin(), errors.cend(),
+                [](const QList<QVariant>& arguments) { return !arguments.constFirst().toString().isEmpty(); });
+            QCOMPARE(said, error.isEmpty() ? 0 : time);
+            if (newPlayer)
+                break;
+        }
+        // Let go of once its notice is over.
+        if (newPlayer)
+            QTRY_VERIFY(watched.isNull());
+
+        m_player->play();
+        QVERIFY(m_player->isPlaying());
+        QCOMPARE(m_script.made.size(), newPlayer ? 2 : 1);
+        if (newPlayer)
+            QTRY_COMPARE(m_script.last().plays(), 1);
+        QCOMPARE(m_script.last().position(), 2.5);
+        m_script.last().advance(0.5);
+        QTRY_COMPARE(m_player->time(), 3.0);
     }
 
     void seekAndSkip_data()

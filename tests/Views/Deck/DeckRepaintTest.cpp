@@ -244,10 +244,12 @@ private Q_SLOTS:
     }
 
     // A part that goes on moving asks for the next frame within each tick;
-    // the audio's poll asks a frame time after the last. The poll's request
-    // must tick at once, not wait behind the part's, and the clock must keep
+    // the audio's poll asks a frame time after the last, give or take the
+    // timer's millisecond. The poll's request must tick at once, also a
+    // millisecond early, not wait behind the part's, and the clock must keep
     // under 30 frames a second whoever asks. Times are held with a busy
-    // wait, which no load can shorten.
+    // wait, which no load can shorten; a poll the machine held up past its
+    // moment says nothing of an early one, and is asked again.
     void frameClockTicksOnThePoll()
     {
         DeckFrameClock clock;
@@ -269,20 +271,35 @@ private Q_SLOTS:
 
         clock.request();
         QCOMPARE(ticks.size(), 1); // from rest: at once
-        for (int poll = 1; poll <= 3; ++poll) {
-            hold(frameNs - DeckFrameClock::earlyNs);
+        const qint64 earlyPoll = frameNs - 1'000'000;
+        int polls = 0;
+        for (int attempt = 0; attempt < 1000 && polls < 3; ++attempt) {
+            const qint64 lastTick = ticks.constLast();
+            const qsizetype ticked = ticks.size();
+            while (clockTime.nsecsElapsed() - lastTick < earlyPoll) { }
             clock.request();
-            QVERIFY2(ticks.size() == poll + 1, "the poll waited behind the moving part's request");
+            // Asked later than a quarter of a millisecond after the early
+            // moment (the process was held up): not an early poll.
+            if (clockTime.nsecsElapsed() - lastTick > earlyPoll + 250'000) {
+                QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > ticked, 10000);
+                continue;
+            }
+            QVERIFY2(ticks.size() == ticked + 1, "the poll waited behind the moving part's request");
+            ++polls;
         }
+        QCOMPARE(polls, 3);
         // Sooner than that, a request waits for the clock, which ticks once.
         goesOn = false;
+        const qsizetype before = ticks.size();
         hold(frameNs / 2);
+        const qint64 asked = clockTime.nsecsElapsed() - ticks.constLast();
         clock.request();
         clock.request();
-        QCOMPARE(ticks.size(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), 5, 10000);
+        if (asked < frameNs - DeckFrameClock::earlyNs)
+            QCOMPARE(ticks.size(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), before + 1, 10000);
         QTest::qWait(3 * DeckFrameClock::frameMs);
-        QCOMPARE(ticks.size(), 5);
+        QCOMPARE(ticks.size(), before + 1);
         for (int i = 1; i < ticks.size(); ++i)
             QVERIFY2(ticks.at(i) - ticks.at(i - 1) >= 1'000'000'000 / 30,
                 qPrintable(QStringLiteral("ticks %1 ns apart").arg(ticks.at(i) - ticks.at(i - 1))));

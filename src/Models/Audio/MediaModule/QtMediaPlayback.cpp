@@ -3,82 +3,100 @@
 // application). The file is handed over as an open device: this Qt's FFmpeg
 // backend cannot open a file URL whose path holds non-ASCII characters, and
 // every account's audio lies in "Produções".
+#include "Models/Audio/MediaModule/SoundServerLink.h"
 #include "Models/Audio/MediaPlayback.h"
 
 #include <QAudioDevice>
-#include <QFile>
 #include <QAudioOutput>
+#include <QAudioSink>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
-#include <cmath>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace Zozodadi {
 
 namespace {
 
 using Status = MediaPlayback::Status;
+using Halt = MediaPlayback::Halt;
 
 constexpr std::chrono::milliseconds endLinger { 3000 };
+// How long a play waits for a sound server to answer; a server of this
+// machine answers within milliseconds.
+constexpr std::chrono::milliseconds serverAnswerLimit { 2000 };
+// What the process knows of Qt's sound output. Qt's sound engine connects to
+// the server with the first sink the process opens, and lives on the thread
+// that opened it. When the server goes away, the engine tears its connection
+// down on that thread and tries once more three seconds later; but a sink
+// writing at that moment keeps the engine's lock for good (its write fails,
+// and it forgets to let go), the teardown then waits on it for ever, and a
+// sink still writing into the connection as it goes takes the process down.
+// So the first sink of the process is opened on a thread that ends at once:
+// the engine never tears anything down, nor comes back; a sound server that
+// goes away under an output is gone for this process, and every output made
+// after it would open nothing (the backend then writes its samples through a
+// device it never made, and takes the process down). Application thread
+// only.
+struct SoundOutput {
+    // A sink of Qt's engine opened: the engine exists and works.
+    bool proven = false;
+    // The sound server went away under an open output.
+    bool lost = false;
+};
 
-// Whether the sound server that Qt's audio would talk to listens now. Qt's
-// audio connects to it once per process, with the first audio output made,
-// and never again: one made while no server runs leaves the process
-// without sound until it ends. So no output is made before a server
-// listens, and this is asked afresh at each play until one does. The
-// server is found where its clients look: PULSE_SERVER, else the "native"
-// socket in the user's runtime folder. An address this cannot try (a host
-// on the network, no runtime folder) is left to Qt.
-bool soundServerListens()
+SoundOutput& soundOutput()
 {
-    QStringList sockets;
-    const QString named = qEnvironmentVariable("PULSE_SERVER");
-    if (!named.isEmpty()) {
-        for (QString address : named.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            // "{machine id}address" names a server of one machine only.
-            if (address.startsWith(QLatin1Char('{')))
-                address = address.mid(address.indexOf(QLatin1Char('}')) + 1);
-            if (address.startsWith(QLatin1String("unix:")))
-                sockets.append(address.mid(5));
-            else if (address.startsWith(QLatin1Char('/')))
-                sockets.append(address);
-            else
-                return true;
+    static SoundOutput output;
+    return output;
+}
+
+// How long the look at Qt's sound engine may take: it answers within
+// milliseconds once a server has answered.
+constexpr std::chrono::milliseconds sinkLookLimit { 2000 };
+
+// Whether a sink of Qt's sound engine opens on the default output now.
+bool sinkOpens()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+    QAudioSink sink(device, device.preferredFormat());
+    const QIODevice* into = sink.start();
+    const bool opens = into && sink.error() == QAudio::NoError;
+    sink.stop();
+    return opens;
+}
+
+// Asks, on a thread of its own that ends with the look, whether a sink
+// opens; `answer` hears on the application's thread, once: false when none
+// opened, or no answer came in time. Nothing is heard once `asker` is gone.
+void lookForASink(QObject* asker, std::function<void(bool)> answer)
+{
+    struct Look {
+        std::function<void(bool)> answer;
+        bool answered = false;
+    };
+    const auto look = std::make_shared<Look>(Look { std::move(answer) });
+    const QPointer<QObject> guard(asker);
+    const auto tell = [look, guard](bool opens) {
+        if (guard && !look->answered) {
+            look->answered = true;
+            look->answer(opens);
         }
-    } else {
-        QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH");
-        if (runtime.isEmpty() && qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-            runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse");
-        if (runtime.isEmpty())
-            return true;
-        sockets.append(runtime + QStringLiteral("/native"));
-    }
-    for (const QString& path : sockets) {
-        const QByteArray file = QFile::encodeName(path);
-        sockaddr_un address {};
-        if (file.isEmpty() || size_t(file.size()) >= sizeof address.sun_path)
-            continue;
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, file.constData(), size_t(file.size()));
-        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket < 0)
-            continue;
-        const bool listens = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        ::close(socket);
-        if (listens)
-            return true;
-    }
-    return false;
+    };
+    QTimer::singleShot(sinkLookLimit, asker, [tell] { tell(false); });
+    QCoreApplication* application = QCoreApplication::instance();
+    std::thread([tell, application] {
+        const bool opens = sinkOpens();
+        QMetaObject::invokeMethod(application, [tell, opens] { tell(opens); }, Qt::QueuedConnection);
+    }).detach();
 }
 
 class QtMediaPlayback;
@@ -103,6 +121,7 @@ public:
     ~QtMediaPlayback() override { lingering().remove(this); }
 
     void setStatusListener(std::function<void()> changed) override { m_changed = std::move(changed); }
+    void setHaltListener(std::function<void(Halt)> halted) override { m_halted = std::move(halted); }
 
     void open(std::unique_ptr<QIODevice> source, const QUrl& name) override
     {
@@ -122,45 +141,71 @@ public:
     void setVolume(float volume) override
     {
         m_volume = volume;
-        if (m_output)
+        if (m_output && !m_lost)
             m_output->setVolume(volume);
-    }
-
-    bool canPlay() const override
-    {
-        return m_output && !QMediaDevices::audioOutputs().isEmpty() && !m_output->device().isNull();
     }
 
     bool play() override
     {
-        // The sound opens without an output; the output is made for the
-        // first play that finds a sound server.
-        if (!m_output && soundServerListens()) {
-            m_output = std::make_unique<QAudioOutput>();
-            m_output->setVolume(m_volume);
-            player.setAudioOutput(m_output.get());
-        }
-        if (!canPlay())
+        if (m_lost)
             return false;
-        player.play();
-        return player.playbackState() == QMediaPlayer::PlayingState;
+        if (m_output) {
+            // Without a device the backend would write through none.
+            if (m_output->device().isNull())
+                return false;
+            player.play();
+            return player.playbackState() == QMediaPlayer::PlayingState;
+        }
+        m_waitingToPlay = true;
+        if (!m_link)
+            m_link = std::make_unique<SoundServerLink>(serverAnswerLimit, [this](SoundServerLink::Event event) {
+                onServer(event);
+            });
+        return true;
     }
 
-    void pause() override { player.pause(); }
-    void stop() override { player.stop(); }
+    void pause() override
+    {
+        m_waitingToPlay = false;
+        if (m_output && !m_lost)
+            player.pause();
+    }
+
+    void stop() override
+    {
+        m_waitingToPlay = false;
+        if (!m_lost)
+            player.stop();
+    }
+
     qint64 position() const override { return player.position(); }
-    void setPosition(qint64 milliseconds) override { player.setPosition(milliseconds); }
+
+    void setPosition(qint64 milliseconds) override
+    {
+        if (!m_lost)
+            player.setPosition(milliseconds);
+    }
+
     qint64 duration() const override { return player.duration(); }
 
     bool isPlaying() const override
     {
-        return player.playbackState() == QMediaPlayer::PlayingState
+        if (m_waitingToPlay)
+            return true;
+        // Still playing for the engine until the loss of the output is told
+        // (halt), which it hears before it next polls.
+        return m_output && !m_lost && player.playbackState() == QMediaPlayer::PlayingState
             && player.mediaStatus() != QMediaPlayer::EndOfMedia;
     }
 
     void release() override
     {
         m_changed = nullptr;
+        m_halted = nullptr;
+        if (lost()) {
+            abandon();
+            return;
+        }
         const std::chrono::milliseconds since(m_ended.isValid() ? m_ended.elapsed() : endLinger.count());
         if (since >= endLinger) {
             delete this;
@@ -169,7 +214,27 @@ public:
         static const bool endWatched = (qAddPostRoutine(letGoOfLingering), true);
         Q_UNUSED(endWatched);
         lingering().insert(this, QDeadlineTimer(endLinger - since));
-        QTimer::singleShot(endLinger - since, this, &QObject::deleteLater);
+        QTimer::singleShot(endLinger - since, this, [this] {
+            if (lost())
+                abandon();
+            else
+                deleteLater();
+        });
+    }
+
+    // The sound server went away under the output: the backend's audio
+    // thread now waits for ever on the sound library's, and the player's
+    // teardown would wait for that thread. Known from the moment the
+    // connection's thread knows it, before the playback hears of it.
+    bool lost() const { return m_lost || (m_output && m_link && m_link->lost()); }
+
+    // Left as it is, for good: what it holds is a player's worth of memory.
+    void abandon()
+    {
+        lingering().remove(this);
+        disconnect(&player, nullptr, this, nullptr);
+        m_changed = nullptr;
+        m_halted = nullptr;
     }
 
 private:
@@ -180,6 +245,88 @@ private:
         m_status = status;
         if (m_changed)
             m_changed();
+    }
+
+    void halt(Halt why)
+    {
+        m_waitingToPlay = false;
+        if (m_halted)
+            m_halted(why);
+    }
+
+    void onServer(SoundServerLink::Event event)
+    {
+        switch (event) {
+        case SoundServerLink::Event::answered:
+            makeOutput();
+            return;
+        case SoundServerLink::Event::unanswered:
+            m_link.reset();
+            halt(Halt::noOutput);
+            return;
+        case SoundServerLink::Event::lost:
+            if (!m_output) {
+                // Gone again before an output was made.
+                m_link.reset();
+                if (m_waitingToPlay)
+                    halt(Halt::noOutput);
+                return;
+            }
+            // Paused, its audio thread no longer writes (and warns) in vain;
+            // the player waits for a play that never comes.
+            m_lost = true;
+            player.pause();
+            soundOutput().lost = true;
+            halt(Halt::outputLost);
+            return;
+        }
+    }
+
+    // With a server that answered: the output (the first of the process once
+    // Qt's sound engine is seen to work), then the play that waited.
+    void makeOutput()
+    {
+        if (m_output || !m_link || m_lookingForASink)
+            return;
+        if (soundOutput().lost) {
+            m_link.reset();
+            halt(Halt::outputNotBack);
+            return;
+        }
+        if (soundOutput().proven) {
+            addOutput();
+            return;
+        }
+        m_lookingForASink = true;
+        lookForASink(this, [this](bool opens) {
+            m_lookingForASink = false;
+            if (!m_link || m_output)
+                return;
+            if (!opens) {
+                m_link.reset();
+                halt(Halt::noOutput);
+                return;
+            }
+            soundOutput().proven = true;
+            addOutput();
+        });
+    }
+
+    void addOutput()
+    {
+        m_output = std::make_unique<QAudioOutput>();
+        m_output->setVolume(m_volume);
+        player.setAudioOutput(m_output.get());
+        if (!m_waitingToPlay)
+            return;
+        m_waitingToPlay = false;
+        if (m_output->device().isNull()) {
+            halt(Halt::noOutput);
+            return;
+        }
+        player.play();
+        if (player.playbackState() != QMediaPlayer::PlayingState)
+            halt(Halt::noOutput);
     }
 
     void onMediaStatus(QMediaPlayer::MediaStatus status)
@@ -221,6 +368,16 @@ private:
     QMediaPlayer player;
     Status m_status = Status::opening;
     std::function<void()> m_changed;
+    std::function<void(Halt)> m_halted;
+    // The connection to the sound server the output plays into; while none
+    // is made, the one asking whether a server answers.
+    std::unique_ptr<SoundServerLink> m_link;
+    // A play waits for the output.
+    bool m_waitingToPlay = false;
+    // The playback heard that its output was lost (onServer).
+    bool m_lost = false;
+    // Asked whether Qt's sound engine opens a sink; not answered yet.
+    bool m_lookingForASink = false;
     // Started at every end of the media.
     QElapsedTimer m_ended;
 };
@@ -228,12 +385,16 @@ private:
 // At the application's end the event loop that would let go of them has
 // stopped, and a sink left behind makes the audio engine's own clean-up
 // abort the process: each is let go of here, once its linger has passed.
+// One whose server went away meanwhile is left as it is.
 void letGoOfLingering()
 {
     const QHash<QtMediaPlayback*, QDeadlineTimer> waiting = std::exchange(lingering(), {});
     for (auto playback = waiting.cbegin(); playback != waiting.cend(); ++playback) {
         std::this_thread::sleep_for(std::chrono::milliseconds(playback.value().remainingTime()));
-        delete playback.key();
+        if (playback.key()->lost())
+            playback.key()->abandon();
+        else
+            delete playback.key();
     }
 }
 
