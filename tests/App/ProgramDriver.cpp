@@ -56,6 +56,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
@@ -252,6 +253,17 @@ void playUntilTheSoundGoes(RootView* root)
         return playButton(u"Reproduzir"_s) && error->isVisible()
             && error->accessibleName() == u"A reprodução parou porque a saída de som foi perdida."_s;
     });
+    // The test starts a sound server again and says so by a file: Play then
+    // plays again, through the server that came back.
+    say("sound lost");
+    const QString back = qEnvironmentVariable("ZOZODADI_DRIVE_SOUND_BACK");
+    await("the sound server back", [&] { return QFileInfo::exists(back); });
+    const int stoppedAt = root->playerBar()->slider()->value();
+    click(playButton(u"Reproduzir"_s));
+    await("playing again", [&] {
+        return playButton(u"Pausar"_s) && root->playerBar()->slider()->value() > stoppedAt;
+    });
+    say("playing again");
 }
 
 // "Buscar atualizações…", whose dialog belongs to the main window.

@@ -4,6 +4,7 @@
 // backend cannot open a file URL whose path holds non-ASCII characters, and
 // every account's audio lies in "Produções".
 #include "Models/Audio/MediaModule/SoundServerLink.h"
+#include "Models/Audio/MediaModule/StreamPlayback.h"
 #include "Models/Audio/MediaPlayback.h"
 
 #include <QAudioDevice>
@@ -39,8 +40,9 @@ constexpr std::chrono::milliseconds serverAnswerLimit { 2000 };
 // and it forgets to let go), the teardown then waits on it for ever, and a
 // sink still writing into the connection as it goes takes the process down.
 // So the first sink of the process is opened on a thread that ends at once:
-// the engine never tears anything down, nor comes back; a sound server that
-// goes away under an output is gone for this process, and every output made
+// the engine never tears anything down, nor comes back; once its sound server
+// went away, Qt's sound is gone for this process (a playback of the
+// program's own plays from then on, StreamPlayback), and every output made
 // after it would open nothing (the backend then writes its samples through a
 // device it never made, and takes the process down). Application thread
 // only.
@@ -55,6 +57,20 @@ SoundOutput& soundOutput()
 {
     static SoundOutput output;
     return output;
+}
+
+// Once Qt's engine works, the server it connected to is watched for as long
+// as the process lives: gone, with or without a sink open, the engine's
+// connection is gone too, and what plays after it is the program's own.
+void watchTheServer()
+{
+    static std::unique_ptr<SoundServerLink> watch;
+    if (watch)
+        return;
+    watch = std::make_unique<SoundServerLink>(serverAnswerLimit, [](SoundServerLink::Event event) {
+        if (event == SoundServerLink::Event::lost)
+            soundOutput().lost = true;
+    });
 }
 
 // How long the look at Qt's sound engine may take: it answers within
@@ -289,8 +305,11 @@ private:
         if (m_output || !m_link || m_lookingForASink)
             return;
         if (soundOutput().lost) {
+            // Made before the server went away: Qt's output is gone for this
+            // player, and the next play is the program's own (StreamPlayback).
             m_link.reset();
-            halt(Halt::outputNotBack);
+            m_lost = true;
+            halt(Halt::outputLost);
             return;
         }
         if (soundOutput().proven) {
@@ -308,6 +327,7 @@ private:
                 return;
             }
             soundOutput().proven = true;
+            watchTheServer();
             addOutput();
         });
     }
@@ -404,5 +424,9 @@ void letGoOfLingering()
 
 extern "C" Q_DECL_EXPORT Zozodadi::MediaPlayback* zozodadi_make_media_playback()
 {
+    // Qt's sound output does not come back to a process once its server
+    // went away; the program's own connects anew at every play.
+    if (Zozodadi::soundOutput().lost)
+        return Zozodadi::makeStreamPlayback();
     return new Zozodadi::QtMediaPlayback;
 }
