@@ -3,6 +3,7 @@
 // application). The file is handed over as an open device: this Qt's FFmpeg
 // backend cannot open a file URL whose path holds non-ASCII characters, and
 // every account's audio lies in "Produções".
+#include "Models/Audio/MediaModule/PlaybackNotices.h"
 #include "Models/Audio/MediaModule/SoundServerLink.h"
 #include "Models/Audio/MediaModule/StreamPlayback.h"
 #include "Models/Audio/MediaPlayback.h"
@@ -126,7 +127,7 @@ QHash<QtMediaPlayback*, QDeadlineTimer>& lingering()
 
 void letGoOfLingering();
 
-class QtMediaPlayback final : public QObject, public MediaPlayback {
+class QtMediaPlayback final : public QObject, public PlaybackNotices {
 public:
     QtMediaPlayback()
     {
@@ -136,8 +137,6 @@ public:
 
     ~QtMediaPlayback() override { lingering().remove(this); }
 
-    void setStatusListener(std::function<void()> changed) override { m_changed = std::move(changed); }
-    void setHaltListener(std::function<void(Halt)> halted) override { m_halted = std::move(halted); }
 
     void open(std::unique_ptr<QIODevice> source, const QUrl& name) override
     {
@@ -152,7 +151,6 @@ public:
         m_source = std::move(source);
     }
 
-    Status status() const override { return m_status; }
 
     void setVolume(float volume) override
     {
@@ -216,8 +214,7 @@ public:
 
     void release() override
     {
-        m_changed = nullptr;
-        m_halted = nullptr;
+        forgetListeners();
         if (lost()) {
             abandon();
             return;
@@ -249,25 +246,14 @@ public:
     {
         lingering().remove(this);
         disconnect(&player, nullptr, this, nullptr);
-        m_changed = nullptr;
-        m_halted = nullptr;
+        forgetListeners();
     }
 
 private:
-    void setStatus(Status status)
-    {
-        if (m_status == status)
-            return;
-        m_status = status;
-        if (m_changed)
-            m_changed();
-    }
-
     void halt(Halt why)
     {
         m_waitingToPlay = false;
-        if (m_halted)
-            m_halted(why);
+        tellHalt(why);
     }
 
     void onServer(SoundServerLink::Event event)
@@ -355,7 +341,7 @@ private:
             m_ended.start();
         // A file the backend could not open still reports itself loaded
         // after its error: an error, once reported, decides.
-        if (m_status != Status::opening)
+        if (PlaybackNotices::status() != Status::opening)
             return;
         if (status == QMediaPlayer::InvalidMedia)
             setStatus(Status::invalid);
@@ -365,7 +351,7 @@ private:
 
     void onError(QMediaPlayer::Error error)
     {
-        if (m_status != Status::opening)
+        if (status() != Status::opening)
             return;
         switch (error) {
         case QMediaPlayer::NoError:
@@ -386,9 +372,6 @@ private:
     std::unique_ptr<QAudioOutput> m_output;
     float m_volume = 1;
     QMediaPlayer player;
-    Status m_status = Status::opening;
-    std::function<void()> m_changed;
-    std::function<void(Halt)> m_halted;
     // The connection to the sound server the output plays into; while none
     // is made, the one asking whether a server answers.
     std::unique_ptr<SoundServerLink> m_link;

@@ -1,4 +1,5 @@
 #include "Models/Audio/MediaModule/StreamPlayback.h"
+#include "Models/Audio/MediaModule/PlaybackNotices.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -245,7 +246,7 @@ private:
     bool m_valid = false;
 };
 
-class StreamPlayback final : public QObject, public MediaPlayback {
+class StreamPlayback final : public QObject, public PlaybackNotices {
 public:
     StreamPlayback()
     {
@@ -259,8 +260,6 @@ public:
 
     ~StreamPlayback() override { endOutput(); }
 
-    void setStatusListener(std::function<void()> changed) override { m_changed = std::move(changed); }
-    void setHaltListener(std::function<void(Halt)> halted) override { m_halted = std::move(halted); }
 
     void open(std::unique_ptr<QIODevice> source, const QUrl&) override
     {
@@ -291,13 +290,12 @@ public:
         }).detach();
     }
 
-    Status status() const override { return m_status; }
 
     void setVolume(float volume) override { m_volume = std::clamp(volume, 0.0F, 1.0F); }
 
     bool play() override
     {
-        if (m_lost || m_status != Status::ready)
+        if (m_lost || status() != Status::ready)
             return false;
         if (m_ended)
             setPosition(0);
@@ -378,8 +376,7 @@ public:
 
     void release() override
     {
-        m_changed = nullptr;
-        m_halted = nullptr;
+        forgetListeners();
         // Nothing of the connection waits on the server: its loop ends at once.
         endOutput();
         deleteLater();
@@ -396,20 +393,10 @@ private:
         setStatus(Status::ready);
     }
 
-    void setStatus(Status status)
-    {
-        if (m_status == status)
-            return;
-        m_status = status;
-        if (m_changed)
-            m_changed();
-    }
-
     void halt(Halt why)
     {
         m_playing = false;
-        if (m_halted)
-            m_halted(why);
+        tellHalt(why);
     }
 
     // Connects to the sound server on a loop of the playback's own; the
@@ -647,9 +634,6 @@ private:
     }
 
     std::shared_ptr<SoundReader> m_reader;
-    Status m_status = Status::opening;
-    std::function<void()> m_changed;
-    std::function<void(Halt)> m_halted;
     // The open asked last; an earlier one's reading is dropped.
     quint64 m_opening = 0;
 
