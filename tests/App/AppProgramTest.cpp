@@ -402,6 +402,8 @@ struct SoundServer {
 
     bool start()
     {
+        // What a killed server left behind would pass for the new one.
+        QFile::remove(m_socket);
         m_server.start(u"pulseaudio"_qs,
             { u"-n"_qs, u"--daemonize=no"_qs, u"--exit-idle-time=-1"_qs, u"--system=false"_qs,
                 u"--load=module-null-sink sink_name=null"_qs,
@@ -714,10 +716,11 @@ private Q_SLOTS:
     }
 
     // The sound server goes away while a production plays: the deck says
-    // the sound output was lost, and Ctrl+Q then ends the program within
-    // two seconds (the player whose server went away is never torn down,
-    // which would wait for ever). The server is the test's own, killed as
-    // a desktop that restarts its audio kills it.
+    // the sound output was lost; the server comes back and Play plays again;
+    // and Ctrl+Q then ends the program within two seconds (the player whose
+    // server went away is never torn down, which would wait for ever). The
+    // server is the test's own, killed as a desktop that restarts its audio
+    // kills it.
     void quitsAfterTheSoundServerWent()
     {
         FakeService service;
@@ -736,10 +739,20 @@ private Q_SLOTS:
             SoundServer sound(user);
             QVERIFY2(sound.start(), "pulseaudio (package pulseaudio) could not be started");
             user.pulseServer = u"unix:"_qs + sound.socket();
+            const QString soundBack = user.root.filePath(u"som-de-volta"_qs);
             Drive drive(service, user, u"sound"_qs);
+            QProcessEnvironment environment = drive.process.processEnvironment();
+            environment.insert(u"ZOZODADI_DRIVE_SOUND_BACK"_qs, soundBack);
+            drive.process.setProcessEnvironment(environment);
             QVERIFY2(drive.start(), drive.said.constData());
             QVERIFY2(drive.waitFor("driver: playing\n", 120000), qPrintable(drive.report(run)));
             sound.kill();
+            QVERIFY2(drive.waitFor("driver: sound lost\n", 60000), qPrintable(drive.report(run)));
+            QVERIFY2(sound.start(), "pulseaudio (package pulseaudio) could not be started again");
+            QFile back(soundBack);
+            QVERIFY(back.open(QIODevice::WriteOnly));
+            back.close();
+            QVERIFY2(drive.waitFor("driver: playing again\n", 60000), qPrintable(drive.report(run)));
             QVERIFY2(drive.waitFor("driver: quitting\n", 60000), qPrintable(drive.report(run)));
             QElapsedTimer quitting;
             quitting.start();

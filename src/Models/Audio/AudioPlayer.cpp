@@ -246,8 +246,6 @@ void AudioPlayer::onHalted(PlatformPlayer* player, PlatformPlayer::Halt why)
         setTime(player->position());
         m_passOver = true;
         m_player.release()->deleteLater();
-    } else if (why == PlatformPlayer::Halt::OutputNotBack) {
-        kind = PlaybackError::Kind::OutputNotBack;
     }
     setIsPlaying(false);
     // An output lost while paused stopped nothing the user hears.

@@ -31,8 +31,6 @@ PlatformPlayer::Halt haltOf(MediaPlayback::Halt why)
         break;
     case MediaPlayback::Halt::outputLost:
         return PlatformPlayer::Halt::OutputLost;
-    case MediaPlayback::Halt::outputNotBack:
-        return PlatformPlayer::Halt::OutputNotBack;
     }
     return PlatformPlayer::Halt::NoOutput;
 }

@@ -40,11 +40,9 @@ public:
         // open.
         noOutput,
         // The sound server went away under the open output. The playback
-        // never plays again: a play needs a new one.
+        // never plays again: a play needs a new one, which plays through
+        // whatever server answers then.
         outputLost,
-        // A sound server answers again, but the sound output of this process
-        // did not come back with it.
-        outputNotBack,
     };
     // Called, on the playback's thread, when it stops by itself (Halt).
     virtual void setHaltListener(std::function<void(Halt)> halted) = 0;

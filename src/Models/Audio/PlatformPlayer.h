@@ -22,8 +22,7 @@ public:
     // Why the player stopped by itself, short of the end of the file.
     enum class Halt {
         NoOutput, // no sound output took the play
-        OutputLost, // the sound output went away: the player never plays again
-        OutputNotBack, // a sound server answers again, but the output did not come back
+        OutputLost, // the sound output went away: the player never plays again, a new one does
     };
 
     using QObject::QObject;

@@ -19,9 +19,6 @@ QString PlaybackError::description() const
         return QStringLiteral("Não foi possível iniciar a reprodução.");
     case Kind::OutputLost:
         return QStringLiteral("A reprodução parou porque a saída de som foi perdida.");
-    case Kind::OutputNotBack:
-        return QStringLiteral("Não foi possível iniciar a reprodução: a saída de som foi perdida e só volta quando o "
-                              "Zozodadi for aberto de novo.");
     }
     return {};
 }

@@ -14,7 +14,6 @@ public:
         // Of a play: it did not start, or the sound output went away under it.
         NotStarted,
         OutputLost,
-        OutputNotBack,
     };
 
     explicit PlaybackError(Kind kind)

@@ -169,10 +169,9 @@ private Q_SLOTS:
     // lost; while paused, nothing is said. The player that lost its output
     // is let go of without its teardown (which would wait for ever on the
     // sound library's thread), and nothing waits on the caller's thread, nor
-    // does the process go down. Qt's sound does not come back to a process
-    // once its server went away under an open output: a play then says so,
-    // and the production stays where it stopped. In a child whose runtime
-    // folder and servers are its own.
+    // does the process go down. The next play plays through the server that
+    // answers then, and so after every loss. In a child whose runtime folder
+    // and servers are its own.
     void theSoundServerGoes_data()
     {
         QTest::addColumn<bool>("playing");
@@ -225,12 +224,40 @@ private Q_SLOTS:
             QCOMPARE(player.transportTime(), before);
         }
 
+        // The server is back: a play plays again, from where the sound
+        // stopped, and the sound moves on, seeks and pauses as before.
         player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > stoppedAt + 0.5, qPrintable(state()),
+            30000);
+        player.seek(12);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.transportTime() >= 12 && player.transportTime() < 14, qPrintable(state()),
+            30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.transportTime() > 12.5, qPrintable(state()), 30000);
+        player.pause();
+        const double paused = player.transportTime();
+        QTest::qWait(700);
+        QVERIFY2(qAbs(player.transportTime() - paused) < 0.05, qPrintable(state()));
+
+        // Gone again under that output, and back again: the same once more.
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > paused + 0.3, qPrintable(state()),
+            30000);
+        server->kill();
+        server.emplace(socket);
+        QVERIFY2(server->start(), "pulseaudio (package pulseaudio) could not be started again");
         QTRY_VERIFY2_WITH_TIMEOUT(!player.isPlaying(), qPrintable(state()), 15000);
-        QCOMPARE(player.error(),
-            u"Não foi possível iniciar a reprodução: a saída de som foi perdida e só volta quando o Zozodadi for "
-            u"aberto de novo."_s);
-        QCOMPARE(player.transportTime(), stoppedAt);
+        QCOMPARE(player.error(), u"A reprodução parou porque a saída de som foi perdida."_s);
+        const double secondStop = player.transportTime();
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > secondStop + 0.3,
+            qPrintable(state()), 30000);
+        // To the end of the sound, which ends the pass as any end does.
+        player.seek(19);
+        QTRY_VERIFY2_WITH_TIMEOUT(!player.isPlaying(), qPrintable(state()), 30000);
+        QVERIFY2(player.transportTime() > 19.5, qPrintable(state()));
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3 && player.transportTime() < 5,
+            qPrintable(state()), 30000);
         // The engine empties without waiting.
         QElapsedTimer stopping;
         stopping.start();

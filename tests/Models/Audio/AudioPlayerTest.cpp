@@ -552,11 +552,6 @@ private Q_SLOTS:
         QTest::newRow("output lost while paused") << H::OutputLost << false << QString() << true;
         QTest::newRow("no output for the play")
             << H::NoOutput << true << QStringLiteral("Não foi possível iniciar a reprodução.") << false;
-        QTest::newRow("the output did not come back")
-            << H::OutputNotBack << true
-            << QStringLiteral("Não foi possível iniciar a reprodução: a saída de som foi perdida e só volta quando "
-                              "o Zozodadi for aberto de novo.")
-            << false;
     }
     void haltsForWantOfOutput()
     {

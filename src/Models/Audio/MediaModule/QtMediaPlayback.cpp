@@ -3,7 +3,9 @@
 // application). The file is handed over as an open device: this Qt's FFmpeg
 // backend cannot open a file URL whose path holds non-ASCII characters, and
 // every account's audio lies in "Produções".
+#include "Models/Audio/MediaModule/PlaybackNotices.h"
 #include "Models/Audio/MediaModule/SoundServerLink.h"
+#include "Models/Audio/MediaModule/StreamPlayback.h"
 #include "Models/Audio/MediaPlayback.h"
 
 #include <QAudioDevice>
@@ -39,8 +41,9 @@ constexpr std::chrono::milliseconds serverAnswerLimit { 2000 };
 // and it forgets to let go), the teardown then waits on it for ever, and a
 // sink still writing into the connection as it goes takes the process down.
 // So the first sink of the process is opened on a thread that ends at once:
-// the engine never tears anything down, nor comes back; a sound server that
-// goes away under an output is gone for this process, and every output made
+// the engine never tears anything down, nor comes back; once its sound server
+// went away, Qt's sound is gone for this process (a playback of the
+// program's own plays from then on, StreamPlayback), and every output made
 // after it would open nothing (the backend then writes its samples through a
 // device it never made, and takes the process down). Application thread
 // only.
@@ -55,6 +58,20 @@ SoundOutput& soundOutput()
 {
     static SoundOutput output;
     return output;
+}
+
+// Once Qt's engine works, the server it connected to is watched for as long
+// as the process lives: gone, with or without a sink open, the engine's
+// connection is gone too, and what plays after it is the program's own.
+void watchTheServer()
+{
+    static std::unique_ptr<SoundServerLink> watch;
+    if (watch)
+        return;
+    watch = std::make_unique<SoundServerLink>(serverAnswerLimit, [](SoundServerLink::Event event) {
+        if (event == SoundServerLink::Event::lost)
+            soundOutput().lost = true;
+    });
 }
 
 // How long the look at Qt's sound engine may take: it answers within
@@ -110,7 +127,7 @@ QHash<QtMediaPlayback*, QDeadlineTimer>& lingering()
 
 void letGoOfLingering();
 
-class QtMediaPlayback final : public QObject, public MediaPlayback {
+class QtMediaPlayback final : public QObject, public PlaybackNotices {
 public:
     QtMediaPlayback()
     {
@@ -120,8 +137,6 @@ public:
 
     ~QtMediaPlayback() override { lingering().remove(this); }
 
-    void setStatusListener(std::function<void()> changed) override { m_changed = std::move(changed); }
-    void setHaltListener(std::function<void(Halt)> halted) override { m_halted = std::move(halted); }
 
     void open(std::unique_ptr<QIODevice> source, const QUrl& name) override
     {
@@ -136,7 +151,6 @@ public:
         m_source = std::move(source);
     }
 
-    Status status() const override { return m_status; }
 
     void setVolume(float volume) override
     {
@@ -200,8 +214,7 @@ public:
 
     void release() override
     {
-        m_changed = nullptr;
-        m_halted = nullptr;
+        forgetListeners();
         if (lost()) {
             abandon();
             return;
@@ -233,25 +246,14 @@ public:
     {
         lingering().remove(this);
         disconnect(&player, nullptr, this, nullptr);
-        m_changed = nullptr;
-        m_halted = nullptr;
+        forgetListeners();
     }
 
 private:
-    void setStatus(Status status)
-    {
-        if (m_status == status)
-            return;
-        m_status = status;
-        if (m_changed)
-            m_changed();
-    }
-
     void halt(Halt why)
     {
         m_waitingToPlay = false;
-        if (m_halted)
-            m_halted(why);
+        tellHalt(why);
     }
 
     void onServer(SoundServerLink::Event event)
@@ -289,8 +291,11 @@ private:
         if (m_output || !m_link || m_lookingForASink)
             return;
         if (soundOutput().lost) {
+            // Made before the server went away: Qt's output is gone for this
+            // player, and the next play is the program's own (StreamPlayback).
             m_link.reset();
-            halt(Halt::outputNotBack);
+            m_lost = true;
+            halt(Halt::outputLost);
             return;
         }
         if (soundOutput().proven) {
@@ -308,6 +313,7 @@ private:
                 return;
             }
             soundOutput().proven = true;
+            watchTheServer();
             addOutput();
         });
     }
@@ -335,7 +341,7 @@ private:
             m_ended.start();
         // A file the backend could not open still reports itself loaded
         // after its error: an error, once reported, decides.
-        if (m_status != Status::opening)
+        if (PlaybackNotices::status() != Status::opening)
             return;
         if (status == QMediaPlayer::InvalidMedia)
             setStatus(Status::invalid);
@@ -345,7 +351,7 @@ private:
 
     void onError(QMediaPlayer::Error error)
     {
-        if (m_status != Status::opening)
+        if (status() != Status::opening)
             return;
         switch (error) {
         case QMediaPlayer::NoError:
@@ -366,9 +372,6 @@ private:
     std::unique_ptr<QAudioOutput> m_output;
     float m_volume = 1;
     QMediaPlayer player;
-    Status m_status = Status::opening;
-    std::function<void()> m_changed;
-    std::function<void(Halt)> m_halted;
     // The connection to the sound server the output plays into; while none
     // is made, the one asking whether a server answers.
     std::unique_ptr<SoundServerLink> m_link;
@@ -404,5 +407,9 @@ void letGoOfLingering()
 
 extern "C" Q_DECL_EXPORT Zozodadi::MediaPlayback* zozodadi_make_media_playback()
 {
+    // Qt's sound output does not come back to a process once its server
+    // went away; the program's own connects anew at every play.
+    if (Zozodadi::soundOutput().lost)
+        return Zozodadi::makeStreamPlayback();
     return new Zozodadi::QtMediaPlayback;
 }
