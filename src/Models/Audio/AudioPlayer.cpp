@@ -163,7 +163,8 @@ QCoro::Task<void> AudioPlayer::load(
             if (!QFileInfo::exists(path)) {
                 if (!client)
                     throw PlaybackError(PlaybackError::Kind::Unavailable);
-                co_await client->downloadAudio(id, path);
+                QCoro::Task<void> downloading = client->cancellable(*m_download).downloadAudio(id, path);
+                co_await std::move(downloading);
                 downloaded = true;
                 if (!current())
                     co_return;
@@ -227,6 +228,8 @@ void AudioPlayer::clear()
 {
     ++m_loadID;
     ++m_passID;
+    // The old one cancels as it goes.
+    m_download = std::make_unique<ServiceCancellation>();
     m_ended = false;
     m_path.clear();
     m_analysisStop.request_stop();
