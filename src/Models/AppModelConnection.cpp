@@ -100,6 +100,7 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     const std::optional<QString> first = firstID(m_notebooks);
     const bool selectionChanged = first != m_selectedNotebookID;
     m_selectedNotebookID = first;
+    findSelected();
     if (listChanged)
         Q_EMIT notebooksChanged();
     if (selectionChanged)

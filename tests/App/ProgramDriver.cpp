@@ -7,6 +7,11 @@
 // Its exit status is the program's; a step that does not come about ends it
 // with status 3 and a line on the error output that says which.
 //
+// With ZOZODADI_DRIVE=quit-while-saving it drives another road instead: once
+// connected, the notebook is saved to its package (Ctrl+S) and, while
+// "Salvando o caderno…" shows, the program is quit (Ctrl+Q); the question
+// that asks first is answered with the button ZOZODADI_DRIVE_ANSWER names.
+//
 // AppProgramTest starts it over the fake service with the access code in a
 // keyring of its own.
 
@@ -36,6 +41,7 @@
 #include "Views/Window/SourcesSection.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -221,11 +227,44 @@ void drive()
     QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
 }
 
+void driveQuitWhileSaving()
+{
+    MainWindow* main = nullptr;
+    RootView* root = nullptr;
+    await("main window", [&] {
+        main = shownWindow<MainWindow>();
+        root = main ? main->findChild<RootView*>() : nullptr;
+        return root && root->isVisible();
+    });
+    await("connected, the notebook can be saved", [&] { return main->menus()->saveNotebook()->isEnabled(); });
+    main->activateWindow();
+    await("the main window in front", [&] { return QApplication::activeWindow() == main; });
+    QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+    await("saving", [&] { return root->status()->fileMessageLabel()->text() == QStringLiteral("Salvando o caderno…"); });
+    say("quitting");
+    QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+    QPushButton* answer = nullptr;
+    const QString chosen = qEnvironmentVariable("ZOZODADI_DRIVE_ANSWER");
+    await("asked whether to quit", [&] {
+        QMessageBox* question = main->quitAlert();
+        for (QAbstractButton* button : question ? question->buttons() : QList<QAbstractButton*>()) {
+            if (button->isVisible() && button->text() == chosen)
+                answer = qobject_cast<QPushButton*>(button);
+        }
+        return answer != nullptr;
+    });
+    say("answered");
+    click(answer);
+}
+
 void startDriving()
 {
     QTimer::singleShot(0, qApp, [] {
         try {
-            drive();
+            if (qEnvironmentVariable("ZOZODADI_DRIVE") == QStringLiteral("quit-while-saving"))
+                driveQuitWhileSaving();
+            else
+                drive();
         } catch (const Failed& failed) {
             std::fprintf(stderr, "driver: did not come about: %s\n", failed.step);
             QCoreApplication::exit(3);
