@@ -24,6 +24,7 @@
 #include "Views/Window/NotebookMenu.h"
 #include "Views/Window/NotebookPicker.h"
 
+#include "common/Turns.h"
 #include "common/VirtualDisplay.h"
 
 #include <QApplication>
@@ -41,45 +42,6 @@ namespace {
 constexpr qsizetype few = 200;
 constexpr qsizetype many = 1'000'000;
 
-// Runs the event loop without sleeping between turns (QTest's waits sleep
-// 10 ms a turn, which would be timed too).
-bool runUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(120'000);
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-// The list of `count` notebooks as the service writes it.
-QByteArray listOf(qsizetype count)
-{
-    QByteArray json;
-    json.reserve(count * 120 + 2);
-    json += '[';
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            json += ',';
-        // Ids and titles as short as they come, to stay under the list's cap.
-        json += "{\"id\":\"" + QByteArray::number(i, 36) + "\",\"title\":\"" + QByteArray::number(i + 1)
-            + "\",\"external_processing\":false,\"created_at\":\"2024-05-01T12:00:00Z\","
-              "\"updated_at\":\"2024-05-01T12:00:00Z\"}";
-    }
-    json += ']';
-    return json;
-}
-
 // A main window whose model lists `count` notebooks; the service answers
 // from a thread of its own.
 struct Listed : Window {
@@ -88,7 +50,7 @@ struct Listed : Window {
 
     explicit Listed(qsizetype count)
     {
-        const QByteArray list = listOf(count);
+        const QByteArray list = listOfNotebooks(count);
         served.on([&](Zozodadi::Testing::FakeService& answering) {
             answering.route("GET", "/v1/access", answer(serviceInfo()));
             answering.route("GET", "/v1/notebooks", FakeResponse::json(200, list));
@@ -107,7 +69,7 @@ struct Listed : Window {
         QTest::qWait(300);
         StallWatch stalls;
         Zozodadi::Testing::runTask(model->refresh(), 180000);
-        runUntil([this] { return model->notebooks().size() > 0; });
+        BenchTurns::runUntil([this] { return model->notebooks().size() > 0; });
         QTest::qWait(300);
         arrivalStall = stalls.longest();
     }
@@ -118,10 +80,6 @@ struct Listed : Window {
     {
         QTest::qWait(100);
         bool drawn = false;
-        QElapsedTimer clock;
-        clock.start();
-        NotebookPicker* picker = root->picker();
-        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, picker->mapTo(root.get(), picker->rect().center()));
         NotebookMenu* menu = nullptr;
         // The end of the turn in which the menu was first painted.
         struct Painted : QObject {
@@ -141,7 +99,11 @@ struct Listed : Window {
             }
         } filter(&drawn);
         qApp->installEventFilter(&filter);
-        const bool shown = runUntil([&] {
+        QElapsedTimer clock;
+        clock.start();
+        NotebookPicker* picker = root->picker();
+        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, picker->mapTo(root.get(), picker->rect().center()));
+        const bool shown = BenchTurns::runUntil([&] {
             menu = qobject_cast<NotebookMenu*>(QApplication::activePopupWidget());
             return drawn && menu;
         });
@@ -187,12 +149,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const double ratio = median(largeTimes) / median(smallTimes);
+    const double ratio = BenchTurns::median(largeTimes) / BenchTurns::median(smallTimes);
     std::printf("the picker's menu opened, to its frame drawn (median of %d):\n", rounds);
-    std::printf("  %9lld notebooks: %7.2f ms\n", qlonglong(few), median(smallTimes));
-    std::printf("  %9lld notebooks: %7.2f ms (goal: under 50 ms)\n", qlonglong(many), median(largeTimes));
+    std::printf("  %9lld notebooks: %7.2f ms\n", qlonglong(few), BenchTurns::median(smallTimes));
+    std::printf("  %9lld notebooks: %7.2f ms (goal: under 50 ms)\n", qlonglong(many), BenchTurns::median(largeTimes));
     std::printf("the list of %lld arriving: the event loop stood still %lld ms at most (goal: 50 ms)\n",
         qlonglong(many), large.arrivalStall);
     std::printf("ratio %.2f (goal at most 1.5)\n", ratio);
-    return ratio <= 1.5 && median(largeTimes) < 50 && large.arrivalStall <= 50 ? 0 : 1;
+    return ratio <= 1.5 && BenchTurns::median(largeTimes) < 50 && large.arrivalStall <= 50 ? 0 : 1;
 }

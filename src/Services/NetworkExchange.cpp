@@ -85,8 +85,7 @@ class Follower : public QObject {
     Q_OBJECT
 
 public:
-    Follower(QNetworkReply& reply, Reader read, bool readHeaders, std::optional<std::chrono::milliseconds> totalLimit,
-             std::optional<Pace> pace)
+    Follower(QNetworkReply& reply, Reader read, bool readHeaders, std::optional<std::chrono::milliseconds> totalLimit)
         : m_reply(reply)
         , m_read(std::move(read))
     {
@@ -99,13 +98,6 @@ public:
             connect(&m_limit, &QTimer::timeout, this, [this] { end(Ending::outlasted); });
             m_limit.start(*totalLimit);
         }
-        if (pace) {
-            connect(&m_pace, &QTimer::timeout, this, [this, least = pace->leastBytes] {
-                if (m_taken - std::exchange(m_takenBefore, m_taken) < least)
-                    end(Ending::tooSlow);
-            });
-            m_pace.start(pace->window);
-        }
     }
 
     Ending ending() const { return m_ending; }
@@ -116,17 +108,9 @@ Q_SIGNALS:
 private:
     void take()
     {
-        if (m_over)
-            return;
-        const qint64 held = heldBytes();
-        const bool goesOn = m_read(m_reply);
-        // What the reader took of what arrived, for the pace.
-        m_taken += std::max<qint64>(0, held - heldBytes());
-        if (!goesOn)
+        if (!m_over && !m_read(m_reply))
             end(Ending::gaveUp);
     }
-
-    qint64 heldBytes() const { return m_reply.isOpen() ? m_reply.bytesAvailable() : 0; }
 
     void end(Ending ending)
     {
@@ -135,7 +119,6 @@ private:
         m_over = true;
         m_ending = ending;
         m_limit.stop();
-        m_pace.stop();
         disconnect(&m_reply, nullptr, this, nullptr);
         // The awaiting call resumes from the event loop (a signal's awaiter
         // is queued), never from inside a signal of the reply.
@@ -145,11 +128,6 @@ private:
     QNetworkReply& m_reply;
     const Reader m_read;
     QTimer m_limit;
-    QTimer m_pace;
-    // Bytes of the body the reader took in all, and by the pace's last
-    // window.
-    qint64 m_taken = 0;
-    qint64 m_takenBefore = 0;
     bool m_over = false;
     Ending m_ending = Ending::finished;
 };
@@ -184,9 +162,9 @@ ReplyPointer start(QNetworkAccessManager& session, const QByteArray& method, con
 }
 
 QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
-                           std::optional<std::chrono::milliseconds> totalLimit, std::optional<Pace> pace)
+                           std::optional<std::chrono::milliseconds> totalLimit)
 {
-    Follower follower(reply, std::move(read), readHeaders, totalLimit, pace);
+    Follower follower(reply, std::move(read), readHeaders, totalLimit);
     co_await qCoro(&follower, &Follower::over);
     co_return follower.ending();
 }
@@ -227,11 +205,6 @@ QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, Q
 QString tookTooLong()
 {
     return QStringLiteral("O serviço demorou demais para atender o pedido.");
-}
-
-QString tooSlow()
-{
-    return QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi interrompida.");
 }
 
 std::optional<int> httpStatus(const QNetworkReply& reply)

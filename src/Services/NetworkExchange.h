@@ -61,16 +61,6 @@ enum class Ending {
     finished,   // the reply finished: its answer is whole, or it failed
     gaveUp,     // its reader wanted no more of it
     outlasted,  // it passed its total time limit
-    tooSlow,    // it brought less than its pace asks in one window of time
-};
-
-// The least a reply must bring of its body in every `window` of time from
-// the start of its following: a trickle that keeps its silence limit from
-// running out ends at the first window that brings less than `leastBytes`,
-// while a steady transfer goes on however long it takes.
-struct Pace {
-    std::chrono::milliseconds window;
-    qint64 leastBytes;
 };
 
 // Takes what a reply holds of its body as it arrives; answers false when it
@@ -78,9 +68,8 @@ struct Pace {
 // throw, nor delete the reply.
 using Reader = std::function<bool(QNetworkReply&)>;
 
-// Follows `reply` until it finishes, `read` gives up, `totalLimit` (if
-// any) has passed since the call, or a window of `pace` (if any) brought too
-// little of the body (what `read` took), whichever comes first. `read` runs on each
+// Follows `reply` until it finishes, `read` gives up, or `totalLimit` (if
+// any) has passed since the call, whichever comes first. `read` runs on each
 // piece of the body as it arrives, and also once the headers are in when
 // `readHeaders`; not when the reply finishes, where the caller takes what is
 // left. The call resumes from the event loop, never from inside a signal of
@@ -89,7 +78,7 @@ using Reader = std::function<bool(QNetworkReply&)>;
 // have queued its report of a refusal, and an abort would report a second
 // failure.
 QCoro::Task<Ending> follow(QNetworkReply& reply, Reader read, bool readHeaders,
-                           std::optional<std::chrono::milliseconds> totalLimit, std::optional<Pace> pace = {});
+                           std::optional<std::chrono::milliseconds> totalLimit);
 
 // One whole exchange, its body read as it arrives. A body longer than
 // `maximumBytes` (AnswerLimits::refusal when the status is 400 or more), or
@@ -104,8 +93,6 @@ QCoro::Task<Result> perform(QNetworkAccessManager& session, QByteArray method, Q
 
 // What the user reads of an exchange that passed its total time limit.
 QString tookTooLong();
-// What the user reads of a transfer that fell below its pace.
-QString tooSlow();
 
 // Throws ServiceError::cancelled() when `cancellation` has been cancelled.
 void throwIfCancelled(const Cancellation& cancellation);

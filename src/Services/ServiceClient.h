@@ -96,7 +96,7 @@ public:
     // announced, the transfer stops and the file goes. `silence` is Qt's
     // transfer timeout. No total time cuts a steady download short, but one
     // that brings less than `paceBytes` in any `paceWindow` from its start
-    // is a trickle and ends (NetworkExchange::Pace).
+    // is a trickle and ends as soon as its next bytes arrive.
     struct DownloadLimits {
         qint64 maximumBytes;
         std::chrono::seconds silence;

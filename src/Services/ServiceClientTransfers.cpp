@@ -10,6 +10,7 @@
 
 #include <QCoroNetworkReply>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -55,10 +56,13 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
 // has arrived, so that until then, and on any failure, the destination stays
 // as it was and the temporary file goes with this object.
 //
-// The body may not pass `maximumBytes`, nor the length it announced (as it
-// arrives: a compressed body has another): an answer that announces more
-// is refused before anything is written, and the piece that would pass the
-// bound is not written.
+// The body may not pass its cap, however it arrives (a compressed body is
+// counted as it is written): an answer that announces more is refused
+// before anything is written, and the piece that would pass the cap is not
+// written; past the length it announced, Qt reads nothing. It keeps its pace: each window of time from the start must have
+// brought the least the limits ask, or the download is a trickle and ends.
+// The pace is checked as the body arrives; a download that falls silent
+// instead ends at its silence limit.
 //
 // `take` runs from the reply's signal, where nothing may be thrown: a failure
 // is kept for the awaiting call to throw. A refusal (whose body is not read),
@@ -67,12 +71,13 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
 // waiting for its end.
 class DownloadFile {
 public:
-    DownloadFile(QString destination, bool createFolder, qint64 maximumBytes)
+    DownloadFile(QString destination, bool createFolder, const ServiceClient::DownloadLimits& limits)
         : m_destination(std::move(destination))
         , m_createFolder(createFolder)
-        , m_maximumBytes(maximumBytes)
+        , m_limits(limits)
         , m_file(m_destination)
     {
+        m_clock.start();
     }
 
     // False once the download has failed.
@@ -84,19 +89,15 @@ public:
             if (!m_opened) {
                 ServiceClient::check(NetworkExchange::httpStatus(reply), std::nullopt);
                 const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-                if (announced.isValid() && announced.toLongLong() > m_maximumBytes)
-                    throw tooLargeFile(m_maximumBytes);
-                if (announced.isValid() && NetworkExchange::arrivesUnchanged(reply))
-                    m_announced = announced.toLongLong();
+                if (announced.isValid() && announced.toLongLong() > m_limits.maximumBytes)
+                    throw tooLargeFile(m_limits.maximumBytes);
                 open();
                 m_opened = true;
             }
             const QByteArray chunk = reply.readAll();
-            if (m_received + chunk.size() > m_maximumBytes)
-                throw tooLargeFile(m_maximumBytes);
-            if (m_announced && m_received + chunk.size() > *m_announced)
-                throw TransferError(TransferError::Kind::TooLarge,
-                                    QStringLiteral("O serviço enviou mais do que anunciou."));
+            if (m_received + chunk.size() > m_limits.maximumBytes)
+                throw tooLargeFile(m_limits.maximumBytes);
+            keepPace(chunk.size());
             write(chunk);
         } catch (...) {
             m_failure = std::current_exception();
@@ -139,6 +140,22 @@ private:
             throw fileFailure(cannotWrite(), m_destination, m_file.error());
     }
 
+    // Closes the windows of time that ended before `arrived` bytes came, each
+    // of which must have brought its least.
+    void keepPace(qint64 arrived)
+    {
+        const qint64 window = m_limits.paceWindow.count();
+        while (m_clock.elapsed() - m_windowStart >= window) {
+            if (m_inWindow < m_limits.paceBytes)
+                throw TransferError(TransferError::Kind::Network,
+                                    QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi "
+                                                   "interrompida."));
+            m_windowStart += window;
+            m_inWindow = 0;
+        }
+        m_inWindow += arrived;
+    }
+
     void write(const QByteArray& chunk)
     {
         m_received += chunk.size();
@@ -148,9 +165,12 @@ private:
 
     QString m_destination;
     bool m_createFolder;
-    qint64 m_maximumBytes;
-    // The length the body announced, when it arrives as it was sent.
-    std::optional<qint64> m_announced;
+    const ServiceClient::DownloadLimits m_limits;
+    // Since the request; the window of the pace under way began at
+    // m_windowStart and has brought m_inWindow bytes.
+    QElapsedTimer m_clock;
+    qint64 m_windowStart = 0;
+    qint64 m_inWindow = 0;
     QSaveFile m_file;
     bool m_opened = false;
     std::exception_ptr m_failure;
@@ -203,20 +223,16 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
     NetworkExchange::ReplyPointer reply =
         NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
 
-    DownloadFile file(std::move(destination), createFolder, limits.maximumBytes);
+    DownloadFile file(std::move(destination), createFolder, limits);
     // Named: g++ 12 can destroy a class temporary built inside a co_await
     // expression twice. No total limit: audio and bundles may be long, and
-    // the pace ends a trickle.
+    // the file's pace ends a trickle.
     NetworkExchange::Reader read = [&file](QNetworkReply& replied) { return file.take(replied); };
     const std::optional<std::chrono::milliseconds> noTotalLimit;
-    const std::optional<NetworkExchange::Pace> pace = NetworkExchange::Pace{limits.paceWindow, limits.paceBytes};
-    const NetworkExchange::Ending ending =
-        co_await NetworkExchange::follow(*reply, std::move(read), false, noTotalLimit, pace);
+    co_await NetworkExchange::follow(*reply, std::move(read), false, noTotalLimit);
 
     NetworkExchange::throwIfCancelled(self.m_cancellation);
     file.throwIfFailed();
-    if (ending == NetworkExchange::Ending::tooSlow)
-        throw TransferError(TransferError::Kind::Network, NetworkExchange::tooSlow());
     const qint64 unread = reply->isOpen() ? reply->bytesAvailable() : 0;
     if (const std::optional<QString> transport = NetworkExchange::transportFailure(*reply, file.received() + unread))
         throw TransferError(TransferError::Kind::Network, *transport);

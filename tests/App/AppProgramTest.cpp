@@ -204,6 +204,19 @@ struct User {
         process.start(program, {});
     }
 
+    // The program driven from inside (ProgramDriver) with `environment`,
+    // in a session bus of its own whose keyring holds the access code, as
+    // a user's desktop keeps it.
+    void drive(QProcess& process, const QProcessEnvironment& environment) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "\"$1\" codigo || exit 9; exec \"$2\""_qs;
+        process.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
+                                                  QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+    }
+
     void start(QProcess& process, const QStringList& arguments) const
     {
         // The modes without a window are run where no display exists.
@@ -513,12 +526,7 @@ private Q_SLOTS:
             writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
                 "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
             QProcess application;
-            application.setProcessEnvironment(user.environment(true));
-            application.setWorkingDirectory(user.work);
-            const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                                   "\"$1\" codigo || exit 9; exec \"$2\""_qs;
-            application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-                                                          QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+            user.drive(application, user.environment(true));
             QVERIFY(application.waitForStarted());
             const auto stop = qScopeGuard([&] {
                 application.kill();
@@ -586,12 +594,7 @@ private Q_SLOTS:
         environment.insert(u"ZOZODADI_DRIVE"_qs, u"quit-while-saving"_qs);
         environment.insert(u"ZOZODADI_DRIVE_ANSWER"_qs, answer);
         QProcess application;
-        application.setProcessEnvironment(environment);
-        application.setWorkingDirectory(user.work);
-        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                               "\"$1\" codigo || exit 9; exec \"$2\""_qs;
-        application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-                                                      QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+        user.drive(application, environment);
         QVERIFY(application.waitForStarted());
         const auto stop = qScopeGuard([&] {
             application.kill();

@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace Zozodadi;
 
@@ -130,7 +131,8 @@ QWidget* stopNamed(const QList<QWidget*>& stops, const QString& name)
     return nullptr;
 }
 
-void drive()
+// The main window once it shows, and its root view.
+std::pair<MainWindow*, RootView*> awaitMainWindow()
 {
     MainWindow* main = nullptr;
     RootView* root = nullptr;
@@ -139,6 +141,14 @@ void drive()
         root = main ? main->findChild<RootView*>() : nullptr;
         return root && root->isVisible();
     });
+    return { main, root };
+}
+
+void drive()
+{
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
     PaperPages* paper = root->paper();
     // Connected: the notebook's first production is open on ROTEIRO.
     await("connected, the first production open", [&] {
@@ -229,13 +239,9 @@ void drive()
 
 void driveQuitWhileSaving()
 {
-    MainWindow* main = nullptr;
-    RootView* root = nullptr;
-    await("main window", [&] {
-        main = shownWindow<MainWindow>();
-        root = main ? main->findChild<RootView*>() : nullptr;
-        return root && root->isVisible();
-    });
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
     await("connected, the notebook can be saved", [&] { return main->menus()->saveNotebook()->isEnabled(); });
     main->activateWindow();
     await("the main window in front", [&] { return QApplication::activeWindow() == main; });

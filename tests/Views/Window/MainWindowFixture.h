@@ -56,6 +56,37 @@ inline bool setUpWindowTests(const QTemporaryDir& media, QByteArray& audio)
     return true;
 }
 
+// The id and title of the notebook at `index` of listOfNotebooks(): as
+// short as they come, so that a list of a million stays under the list's
+// cap.
+inline QString listedID(qsizetype index)
+{
+    return QString::number(index, 36);
+}
+inline QString listedTitle(qsizetype index)
+{
+    return QString::number(index + 1);
+}
+
+// The service's answer listing `count` notebooks, written directly: a
+// million records through the contract coding would take longer to write
+// than the program to read.
+inline QByteArray listOfNotebooks(qsizetype count)
+{
+    QByteArray json;
+    json.reserve(count * 132 + 2);
+    json += '[';
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            json += ',';
+        json += "{\"id\":\"" + listedID(i).toUtf8() + "\",\"title\":\"" + listedTitle(i).toUtf8()
+            + "\",\"external_processing\":false,\"created_at\":\"2024-05-01T12:00:00Z\","
+              "\"updated_at\":\"2024-05-01T12:00:00Z\"}";
+    }
+    json += ']';
+    return json;
+}
+
 struct Window : ViewsFixture {
     Notebook book = notebook(notebookID, u"Caderno de campo"_s);
     QList<Notebook> others;

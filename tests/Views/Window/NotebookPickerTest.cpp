@@ -25,40 +25,11 @@ namespace {
 
 constexpr qsizetype million = 1'000'000;
 
-// Ids and titles as short as they come: a list of a million notebooks
-// stays under the list's cap.
-QString idOf(qsizetype i)
-{
-    return QString::number(i, 36);
-}
-
-QString titleOf(qsizetype i)
-{
-    return QString::number(i + 1);
-}
-
-// The service's list of `count` notebooks, written directly.
-QByteArray listOf(qsizetype count)
-{
-    QByteArray json;
-    json.reserve(count * 120 + 2);
-    json += '[';
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            json += ',';
-        json += "{\"id\":\"" + idOf(i).toUtf8() + "\",\"title\":\"" + titleOf(i).toUtf8()
-            + "\",\"external_processing\":false,\"created_at\":\"2024-05-01T12:00:00Z\","
-              "\"updated_at\":\"2024-05-01T12:00:00Z\"}";
-    }
-    json += ']';
-    return json;
-}
-
 // A main window whose model lists `count` notebooks, the first selected.
 struct Picker : Window {
     explicit Picker(qsizetype count)
     {
-        const QByteArray list = listOf(count);
+        const QByteArray list = listOfNotebooks(count);
         [&] { QVERIFY2(list.size() < AnswerLimits::list, qPrintable(QString::number(list.size()))); }();
         routeCheck({});
         service.route("GET", "/v1/notebooks", FakeResponse::json(200, list));
@@ -144,7 +115,7 @@ private Q_SLOTS:
         for (QAction* entry : entries)
             QCOMPARE(menu->actionGeometry(entry).left(), menu->actionGeometry(entries.first()).left());
         QCOMPARE(textsOf(entries).mid(menu->rows().size()), commands);
-        QCOMPARE(textsOf(entries).first(), titleOf(0));
+        QCOMPARE(textsOf(entries).first(), listedTitle(0));
         QVERIFY(menu->rows().constFirst()->isIconVisibleInMenu());
         const qsizetype shown = menu->rows().size();
         if (count * MenuLook::rowHeight < screen.height() / 2) {
@@ -182,31 +153,31 @@ private Q_SLOTS:
         QTRY_VERIFY(menu->isVisible());
         const qsizetype shown = menu->rows().size();
         key(menu, Qt::Key_Down);
-        QCOMPARE(current(menu), titleOf(0));
+        QCOMPARE(current(menu), listedTitle(0));
         for (qsizetype i = 1; i < shown; ++i)
             key(menu, Qt::Key_Down);
-        QCOMPARE(current(menu), titleOf(shown - 1));
+        QCOMPARE(current(menu), listedTitle(shown - 1));
         QCOMPARE(menu->firstShown(), 0);
         key(menu, Qt::Key_Down);
-        QCOMPARE(current(menu), titleOf(shown));
+        QCOMPARE(current(menu), listedTitle(shown));
         QCOMPARE(menu->firstShown(), 1);
         QCOMPARE(menu->activeAction(), menu->rows().constLast());
         key(menu, Qt::Key_PageDown);
-        QCOMPARE(current(menu), titleOf(2 * shown));
+        QCOMPARE(current(menu), listedTitle(2 * shown));
         key(menu, Qt::Key_PageUp);
-        QCOMPARE(current(menu), titleOf(shown));
+        QCOMPARE(current(menu), listedTitle(shown));
 
         key(menu, Qt::Key_End);
-        QCOMPARE(current(menu), titleOf(million - 1));
+        QCOMPARE(current(menu), listedTitle(million - 1));
         QCOMPARE(menu->firstShown(), million - shown);
         QCOMPARE(menu->scrollBar()->value(), menu->scrollBar()->maximum());
         key(menu, Qt::Key_Down);
         QCOMPARE(current(menu), u"Novo caderno…"_s);
         key(menu, Qt::Key_Up);
-        QCOMPARE(current(menu), titleOf(million - 1));
+        QCOMPARE(current(menu), listedTitle(million - 1));
 
         key(menu, Qt::Key_Home);
-        QCOMPARE(current(menu), titleOf(0));
+        QCOMPARE(current(menu), listedTitle(0));
         QCOMPARE(menu->firstShown(), 0);
         key(menu, Qt::Key_Up);
         QCOMPARE(current(menu), u"Apagar caderno…"_s);
@@ -223,8 +194,8 @@ private Q_SLOTS:
         key(menu, Qt::Key_End);
         key(menu, Qt::Key_Up);
         key(menu, Qt::Key_Return);
-        QTRY_COMPARE(w.model->selectedNotebookID(), std::optional(idOf(million - 2)));
-        QCOMPARE(w.root->picker()->titleText(), titleOf(million - 2));
+        QTRY_COMPARE(w.model->selectedNotebookID(), std::optional(listedID(million - 2)));
+        QCOMPARE(w.root->picker()->titleText(), listedTitle(million - 2));
     }
 
     // From the mouse: the wheel scrolls the rows, as does the scroll bar
@@ -242,7 +213,7 @@ private Q_SLOTS:
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(menu, &down);
         QCOMPARE(menu->firstShown(), 2 * QApplication::wheelScrollLines());
-        QCOMPARE(menu->rows().constFirst()->text(), titleOf(menu->firstShown()));
+        QCOMPARE(menu->rows().constFirst()->text(), listedTitle(menu->firstShown()));
 
         // A click on the bar below its handle goes a window on; dragging the
         // handle to the bottom, to the end.
@@ -252,11 +223,11 @@ private Q_SLOTS:
         QTRY_VERIFY(menu->firstShown() > before);
         bar->setValue(bar->maximum());
         QCOMPARE(menu->firstShown(), million - shown);
-        QCOMPARE(menu->rows().constLast()->text(), titleOf(million - 1));
+        QCOMPARE(menu->rows().constLast()->text(), listedTitle(million - 1));
 
         QAction* row = menu->rows().at(shown - 3);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(row).center());
-        QTRY_COMPARE(w.model->selectedNotebookID(), std::optional(idOf(million - 3)));
+        QTRY_COMPARE(w.model->selectedNotebookID(), std::optional(listedID(million - 3)));
 
         // And a command, at the bottom of the menu.
         menu = w.open();
@@ -272,7 +243,7 @@ private Q_SLOTS:
     // own, so that the figure is the program's alone.
     void aLongListArrivesWithoutAStall()
     {
-        const QByteArray list = listOf(million);
+        const QByteArray list = listOfNotebooks(million);
         Zozodadi::Testing::FakeServiceThread served;
         served.on([&](Zozodadi::Testing::FakeService& service) {
             service.route("GET", "/v1/access", answer(serviceInfo()));
@@ -292,7 +263,7 @@ private Q_SLOTS:
         settle();
         const qint64 longest = stalls.longest();
         QCOMPARE(w.model->notebooks().size(), million);
-        QCOMPARE(w.root->picker()->titleText(), titleOf(0));
+        QCOMPARE(w.root->picker()->titleText(), listedTitle(0));
         // The local copy is written, whole, off the thread.
         const LocalArchive account = w.account(served.url().toString(), token);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(account.directory() + u"/notebooks.json"_s), 60000);
