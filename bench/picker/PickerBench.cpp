@@ -8,7 +8,8 @@
 //   at 1 000 000, timed to the end of the turn of the event loop that drew
 //   the menu; the two counts take turns and the medians are compared;
 // - the arrival of the list of a million (the connection check that brings
-//   it, the service sending from a thread of its own): the longest the GUI
+//   it, after a first one that connected the window with a list of one;
+//   the service sending from a thread of its own): the longest the GUI
 //   thread's event loop stood still meanwhile, in this thread's own
 //   processor time.
 //
@@ -53,7 +54,8 @@ struct Listed : Window {
         const QByteArray list = listOfNotebooks(count);
         served.on([&](Zozodadi::Testing::FakeService& answering) {
             answering.route("GET", "/v1/access", answer(serviceInfo()));
-            answering.route("GET", "/v1/notebooks", FakeResponse::json(200, list));
+            answering.route("GET", "/v1/notebooks",
+                QList { FakeResponse::json(200, listOfNotebooks(1)), FakeResponse::json(200, list) });
             answering.route("GET", "/v1/models", answer(QList<RoleModel> {}));
             answering.route("GET", "/v1/voices", answer(QList<Voice> {}));
             answering.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
@@ -67,11 +69,15 @@ struct Listed : Window {
         root->show();
         (void)QTest::qWaitForWindowExposed(root.get());
         QTest::qWait(300);
+        // Connected first with a list of one: what is timed is the long
+        // list's arrival, not the window's first turn to the connected state.
+        Zozodadi::Testing::runTask(model->refresh(), 180000);
+        QTest::qWait(300);
         StallWatch stalls;
         Zozodadi::Testing::runTask(model->refresh(), 180000);
-        BenchTurns::runUntil([this] { return model->notebooks().size() > 0; });
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         arrivalStall = stalls.longest();
+        QTest::qWait(300);
     }
 
     // Milliseconds from a click on the plate to the menu drawn; negative

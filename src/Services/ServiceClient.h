@@ -95,8 +95,8 @@ public:
     // `maximumBytes`, announced or received, or past the length the answer
     // announced, the transfer stops and the file goes. `silence` is Qt's
     // transfer timeout. No total time cuts a steady download short, but one
-    // that brings less than `paceBytes` in any `paceWindow` from its start
-    // is a trickle and ends as soon as its next bytes arrive.
+    // that brings less than `paceBytes` in a `paceWindow` is a trickle and
+    // ends as soon as its next bytes arrive (TransferPace).
     struct DownloadLimits {
         qint64 maximumBytes;
         std::chrono::seconds silence;
@@ -265,7 +265,7 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
         raw = RawBody{ContractCoding::encoder().encode(body), QByteArray("application/json")};
 
     const std::shared_ptr<ServiceCancellation::Token> cancellation = self.m_cancellation;
-    const std::optional<QByteArray> answer =
+    std::optional<QByteArray> answer =
         co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw), limits,
                           std::move(headers), authorized, AnswerLimits::of<Result>());
     if constexpr (std::is_void_v<Result>) {
@@ -279,7 +279,12 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
         } else {
             // Named: g++ 12 can destroy a temporary argument inside co_await
             // twice.
-            std::function<void()> decode = [&result, &answer] { result = decoded<Result>(*answer); };
+            // The bytes are let go of there too: handing a hundred megabytes
+            // back to the system takes milliseconds.
+            std::function<void()> decode = [&result, &answer] {
+                result = decoded<Result>(*answer);
+                answer.reset();
+            };
             co_await onWorkerThread(std::move(decode));
             // Called off meanwhile: nobody waits for the answer any more.
             if (cancellation && cancellation->isCancelled())

@@ -7,10 +7,10 @@
 #include "Services/NetworkExchange.h"
 #include "Services/PrivateFolders.h"
 #include "Services/TransferError.h"
+#include "Services/TransferPace.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -59,10 +59,8 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
 // The body may not pass its cap, however it arrives (a compressed body is
 // counted as it is written): an answer that announces more is refused
 // before anything is written, and the piece that would pass the cap is not
-// written; past the length it announced, Qt reads nothing. It keeps its pace: each window of time from the start must have
-// brought the least the limits ask, or the download is a trickle and ends.
-// The pace is checked as the body arrives; a download that falls silent
-// instead ends at its silence limit.
+// written; past the length it announced, Qt reads nothing. It keeps its
+// pace (TransferPace), or it is a trickle and ends.
 //
 // `take` runs from the reply's signal, where nothing may be thrown: a failure
 // is kept for the awaiting call to throw. A refusal (whose body is not read),
@@ -75,9 +73,9 @@ public:
         : m_destination(std::move(destination))
         , m_createFolder(createFolder)
         , m_limits(limits)
+        , m_pace(limits.paceWindow, limits.paceBytes)
         , m_file(m_destination)
     {
-        m_clock.start();
     }
 
     // False once the download has failed.
@@ -97,7 +95,8 @@ public:
             const QByteArray chunk = reply.readAll();
             if (m_received + chunk.size() > m_limits.maximumBytes)
                 throw tooLargeFile(m_limits.maximumBytes);
-            keepPace(chunk.size());
+            if (!m_pace.arrived(chunk.size()))
+                throw TransferError(TransferError::Kind::Network, TransferPace::tooSlow());
             write(chunk);
         } catch (...) {
             m_failure = std::current_exception();
@@ -140,22 +139,6 @@ private:
             throw fileFailure(cannotWrite(), m_destination, m_file.error());
     }
 
-    // Closes the windows of time that ended before `arrived` bytes came, each
-    // of which must have brought its least.
-    void keepPace(qint64 arrived)
-    {
-        const qint64 window = m_limits.paceWindow.count();
-        while (m_clock.elapsed() - m_windowStart >= window) {
-            if (m_inWindow < m_limits.paceBytes)
-                throw TransferError(TransferError::Kind::Network,
-                                    QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi "
-                                                   "interrompida."));
-            m_windowStart += window;
-            m_inWindow = 0;
-        }
-        m_inWindow += arrived;
-    }
-
     void write(const QByteArray& chunk)
     {
         m_received += chunk.size();
@@ -166,11 +149,7 @@ private:
     QString m_destination;
     bool m_createFolder;
     const ServiceClient::DownloadLimits m_limits;
-    // Since the request; the window of the pace under way began at
-    // m_windowStart and has brought m_inWindow bytes.
-    QElapsedTimer m_clock;
-    qint64 m_windowStart = 0;
-    qint64 m_inWindow = 0;
+    TransferPace m_pace;
     QSaveFile m_file;
     bool m_opened = false;
     std::exception_ptr m_failure;
