@@ -52,16 +52,7 @@ struct Listed : Window {
     explicit Listed(qsizetype count)
     {
         const QByteArray list = listOfNotebooks(count);
-        served.on([&](Zozodadi::Testing::FakeService& answering) {
-            answering.route("GET", "/v1/access", answer(serviceInfo()));
-            answering.route("GET", "/v1/notebooks",
-                QList { FakeResponse::json(200, listOfNotebooks(1)), FakeResponse::json(200, list) });
-            answering.route("GET", "/v1/models", answer(QList<RoleModel> {}));
-            answering.route("GET", "/v1/voices", answer(QList<Voice> {}));
-            answering.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
-            answering.setFallback(
-                [](const Zozodadi::Testing::RecordedRequest&) { return FakeResponse::json(200, "[]"); });
-        });
+        served.on([&](Zozodadi::Testing::FakeService& answering) { routeLongListLater(answering, list); });
         stored.settings->setValue(u"serviceURL"_s, served.url().toString());
         make();
         root = std::make_unique<RootView>(environment(), ReporterAssets::shared(), ReporterTab::script);

@@ -167,7 +167,7 @@ public:
     // dropped once its status is known. Each keeps its DownloadLimits
     // (audioLimits, bundleLimits): a body past its cap fails with
     // TransferError::Kind::TooLarge as soon as it passes it, a trickle with
-    // TransferError::Kind::Network (NetworkExchange::tooSlow()).
+    // TransferError::Kind::Network (TransferPace::tooSlow()).
     QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
     QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
     // The diagram's bytes as they came. A body that passes maxDiagramBytes

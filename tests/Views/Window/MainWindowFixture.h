@@ -87,6 +87,21 @@ inline QByteArray listOfNotebooks(qsizetype count)
     return json;
 }
 
+// Routes `answering` for a window that connects with a list of one notebook
+// and takes in `list` at the next connection check; whatever else the window
+// asks for is empty. What follows the second check is the long list's
+// arrival alone, not the window's first turn to the connected state.
+inline void routeLongListLater(Zozodadi::Testing::FakeService& answering, const QByteArray& list)
+{
+    answering.route("GET", "/v1/access", answer(serviceInfo()));
+    answering.route(
+        "GET", "/v1/notebooks", QList { FakeResponse::json(200, listOfNotebooks(1)), FakeResponse::json(200, list) });
+    answering.route("GET", "/v1/models", answer(QList<RoleModel> {}));
+    answering.route("GET", "/v1/voices", answer(QList<Voice> {}));
+    answering.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
+    answering.setFallback([](const Zozodadi::Testing::RecordedRequest&) { return FakeResponse::json(200, "[]"); });
+}
+
 struct Window : ViewsFixture {
     Notebook book = notebook(notebookID, u"Caderno de campo"_s);
     QList<Notebook> others;

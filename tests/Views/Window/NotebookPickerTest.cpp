@@ -260,16 +260,7 @@ private Q_SLOTS:
     {
         const QByteArray list = listOfNotebooks(million);
         Zozodadi::Testing::FakeServiceThread served;
-        served.on([&](Zozodadi::Testing::FakeService& service) {
-            service.route("GET", "/v1/access", answer(serviceInfo()));
-            service.route("GET", "/v1/notebooks",
-                QList { FakeResponse::json(200, listOfNotebooks(1)), FakeResponse::json(200, list) });
-            service.route("GET", "/v1/models", answer(QList<RoleModel> {}));
-            service.route("GET", "/v1/voices", answer(QList<Voice> {}));
-            service.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
-            service.setFallback(
-                [](const Zozodadi::Testing::RecordedRequest&) { return FakeResponse::json(200, "[]"); });
-        });
+        served.on([&](Zozodadi::Testing::FakeService& service) { routeLongListLater(service, list); });
         Window w;
         w.stored.settings->setValue(u"serviceURL"_s, served.url().toString());
         w.make();
