@@ -63,25 +63,6 @@ bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// The most the system lets one connection hold in its buffers, on the
-// sending and the receiving side: the third figure of tcp_wmem and tcp_rmem.
-// A connection read quickly grows its receiving buffer up to it.
-std::optional<qint64> connectionBufferBytes()
-{
-    qint64 total = 0;
-    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
-        QFile file(QString::fromLatin1(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> figures = file.readAll().simplified().split(' ');
-        bool read = false;
-        total += figures.value(2).toLongLong(&read);
-        if (!read)
-            return std::nullopt;
-    }
-    return total;
-}
-
 // A piece of an answer that never ends: notebooks, over and over.
 QByteArray endlessPiece()
 {
@@ -178,10 +159,15 @@ private Q_SLOTS:
         if (cap < 0)
             return;
         // The client hung up: what went out past the cap is only what was
-        // on its way (the connection's buffers on both ends).
+        // on its way (the connection's buffers on both ends, as large as
+        // the system lets them grow, and what the fake holds unsent).
+        const std::optional<qint64> buffers = connectionBufferBytes();
+        if (!buffers)
+            QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
+                  "its way when the client hangs up");
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
         const qint64 sent = ended.constFirst().constFirst().toLongLong();
-        const qint64 onTheWay = 16 * 1024 * 1024;
+        const qint64 onTheWay = *buffers + 4 * 1024 * 1024;
         QVERIFY2(sent <= cap + onTheWay, qPrintable(QString::number(sent)));
     }
 

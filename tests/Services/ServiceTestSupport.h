@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 
 #include <functional>
+#include <optional>
 
 namespace ServiceTestSupport {
 
@@ -134,6 +135,25 @@ inline QList<Source> manySources(int count)
                         QStringLiteral("job_%1").arg(i, 8, 10, QLatin1Char('0')), created.addSecs(i)});
     }
     return sources;
+}
+
+// The most the system lets one connection hold in its buffers, on the
+// sending and the receiving side: the third figure of tcp_wmem and tcp_rmem.
+// A connection read quickly grows its receiving buffer up to it.
+inline std::optional<qint64> connectionBufferBytes()
+{
+    qint64 total = 0;
+    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> figures = file.readAll().simplified().split(' ');
+        bool read = false;
+        total += figures.value(2).toLongLong(&read);
+        if (!read)
+            return std::nullopt;
+    }
+    return total;
 }
 
 }  // namespace ServiceTestSupport
