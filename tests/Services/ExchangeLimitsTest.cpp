@@ -159,16 +159,8 @@ private Q_SLOTS:
         if (cap < 0)
             return;
         // The client hung up: what went out past the cap is only what was
-        // on its way (the connection's buffers on both ends, as large as
-        // the system lets them grow, and what the fake holds unsent).
-        const std::optional<qint64> buffers = connectionBufferBytes();
-        if (!buffers)
-            QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
-                  "its way when the client hangs up");
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
-        const qint64 sent = ended.constFirst().constFirst().toLongLong();
-        const qint64 onTheWay = *buffers + 4 * 1024 * 1024;
-        QVERIFY2(sent <= cap + onTheWay, qPrintable(QString::number(sent)));
+        // on its way.
+        checkSentNearCap(ended, cap);
     }
 
     // An answer past its cap stops the transfer, not only the reading: the

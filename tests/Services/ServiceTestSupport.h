@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -154,6 +156,22 @@ inline std::optional<qint64> connectionBufferBytes()
             return std::nullopt;
     }
     return total;
+}
+
+// Waits for the fake service's endless answer to end (`ended` follows its
+// endlessAnswerEnded) and checks that what it sent passed `cap` by no more
+// than what was on its way when the client hung up: what the connection's
+// buffers hold on both ends, as large as the system lets them grow, and
+// what the fake holds unsent.
+inline void checkSentNearCap(QSignalSpy& ended, qint64 cap)
+{
+    const std::optional<qint64> buffers = connectionBufferBytes();
+    if (!buffers)
+        QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
+              "its way when the client hangs up");
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    const qint64 sent = ended.constFirst().constFirst().toLongLong();
+    QVERIFY2(sent <= cap + *buffers + 4 * 1024 * 1024, qPrintable(QString::number(sent)));
 }
 
 }  // namespace ServiceTestSupport

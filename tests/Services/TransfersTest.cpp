@@ -357,15 +357,8 @@ private Q_SLOTS:
         if (answer.mode != FakeResponse::Mode::Endless)
             return;
         // The client hung up: what went out past the cap is what was on its
-        // way (the connection's buffers on both ends, and what the fake
-        // holds unsent).
-        const std::optional<qint64> buffers = connectionBufferBytes();
-        if (!buffers)
-            QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
-                  "its way when the client hangs up");
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
-        const qint64 sent = ended.constFirst().constFirst().toLongLong();
-        QVERIFY2(sent <= downloadCap + *buffers + 4 * 1024 * 1024, qPrintable(QString::number(sent)));
+        // way.
+        checkSentNearCap(ended, downloadCap);
     }
 
     // A download has no total time limit, but it keeps a pace: one that
