@@ -26,6 +26,7 @@
 #include "Views/Window/Row.h"
 #include "Views/Window/SourcesSection.h"
 
+#include "common/Turns.h"
 #include "common/VirtualDisplay.h"
 
 #include <QApplication>
@@ -39,32 +40,13 @@
 #include <cstdio>
 
 using namespace MainWindowFixture;
+using BenchTurns::median;
+using BenchTurns::runUntil;
 
 namespace {
 
 constexpr int big = 5'000;
 constexpr int small = 50;
-
-// Runs the event loop without sleeping between turns (QTest's waits sleep
-// 10 ms a turn, which would be timed too).
-bool runUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(120'000);
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 // Notes the end of the first turn of the event loop in which a widget inside
 // `within` was painted: a zero timer queued from that paint runs once the

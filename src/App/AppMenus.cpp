@@ -52,10 +52,7 @@ AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMen
     AboutWindow::declare(environment.windows);
     connect(m_about, &QAction::triggered, this, [this] { m_environment.windows.open(AboutWindow::windowID); });
     connect(m_settings, &QAction::triggered, this, [this] { m_environment.windows.open(SettingsView::windowID); });
-    connect(m_quit, &QAction::triggered, qApp, [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
+    connect(m_quit, &QAction::triggered, this, &AppMenus::quitAsked);
     connect(m_open, &QAction::triggered, this, [this] { m_environment.model.openPanel(m_environment.panels); });
     connect(
         m_save, &QAction::triggered, this, [this] { m_environment.model.saveNotebook(false, m_environment.panels); });

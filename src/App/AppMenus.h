@@ -17,7 +17,8 @@ namespace Zozodadi {
 // settings and quitting; "Arquivo" with opening, saving and showing a
 // notebook package. Each command acts on the one model; the save commands
 // need a selected notebook and a connection, showing the package needs one
-// remembered on disk. There is no command for a second main window.
+// remembered on disk. Quitting is the main window's to decide
+// (quitAsked). There is no command for a second main window.
 class AppMenus : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ public:
     QAction* saveNotebook() const { return m_save; }
     QAction* saveNotebookAs() const { return m_saveAs; }
     QAction* revealNotebook() const { return m_reveal; }
+
+Q_SIGNALS:
+    // "Encerrar Zozodadi" was chosen.
+    void quitAsked();
 
 private:
     void sync();

@@ -1,6 +1,8 @@
 #include "Desktop/SafeFileName.h"
 
 #include <QChar>
+#include <QStringView>
+#include <QTextBoundaryFinder>
 
 bool isSafeFileName(const QString& name)
 {
@@ -78,4 +80,46 @@ QString visibleFileName(const QString& name)
             ++i;
     }
     return visible;
+}
+
+QString proposedFileName(const QString& title, const QString& extension, const QString& fallback)
+{
+    // A title may hold what a file name cannot, or what would make the name
+    // read otherwise than it is.
+    QString name = visibleFileName(title);
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    qsizetype start = 0;
+    while (start < name.size() && (name.at(start) == u'.' || name.at(start).isSpace()))
+        ++start;
+    const QString ending = QLatin1Char('.') + extension;
+    name = fittingBytes(name.mid(start), maximumFileNameBytes - ending.toUtf8().size()).trimmed();
+    if (name.isEmpty())
+        name = fallback;
+    return name + ending;
+}
+
+QString fittingBytes(const QString& text, qsizetype bytes)
+{
+    if (text.toUtf8().size() <= bytes)
+        return text;
+    qsizetype fits = 0;
+    qsizetype used = 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        used += QStringView(text).sliced(fits, end - fits).toUtf8().size();
+        if (used > bytes)
+            break;
+        fits = end;
+    }
+    if (fits > 0)
+        return text.left(fits);
+    used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        used += QStringView(text).sliced(i, units).toUtf8().size();
+        if (used > bytes)
+            return text.left(i);
+        i += units;
+    }
+    return text;
 }

@@ -22,3 +22,19 @@ QString safeFilePath(const QString& folder, const QString& name, const QString& 
 // halves of surrogate pairs, and the fillers drawn as nothing (U+3164,
 // U+2800 and the like).
 QString visibleFileName(const QString& name);
+
+// A file name's limit on the file systems the user saves to, in bytes.
+constexpr qsizetype maximumFileNameBytes = 255;
+
+// The name a save panel proposes for something titled `title`, `extension`
+// (without its dot) added: the title's visible characters (visibleFileName),
+// "/" made "-", without the blanks at its ends or the dots at its start
+// (which would hide the file), cut where a character ends to fit
+// maximumFileNameBytes; `fallback` when nothing is left.
+QString proposedFileName(const QString& title, const QString& extension, const QString& fallback);
+
+// The longest start of `text` whose UTF-8 takes at most `bytes`, ending
+// where a character as the reader sees it ends (an accent stays with its
+// letter, an emoji whole); where even the first such character is longer,
+// at the end of a code point.
+QString fittingBytes(const QString& text, qsizetype bytes);

@@ -7,6 +7,7 @@
 #include "Models/ZozodadiEvent.h"
 
 #include <QCoroSignal>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -51,6 +52,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     , m_probeRequests(std::make_unique<ServiceCancellation>())
 {
     Q_ASSERT(m_tokens && m_network);
+    m_copyWriter.setMaxThreadCount(1);
     // Taken as stored, and not written back: only a saved connection writes.
     const QString address = m_settings->contains(urlKey) ? m_settings->value(urlKey).toString() : defaultURL();
     // The account folder needs the token; one the store cannot give at once
@@ -67,6 +69,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     }
     m_notebooks = m_archive.loadNotebooks();
     m_selectedNotebookID = firstID(m_notebooks);
+    findSelected();
     openSession();
 }
 
@@ -133,9 +136,9 @@ std::optional<Notebook> AppModel::listedNotebook(const QString& id) const
     return std::nullopt;
 }
 
-std::optional<Notebook> AppModel::selectedNotebook() const
+void AppModel::findSelected()
 {
-    return m_selectedNotebookID ? listedNotebook(*m_selectedNotebookID) : std::nullopt;
+    m_selected = m_selectedNotebookID ? listedNotebook(*m_selectedNotebookID) : std::nullopt;
 }
 
 std::optional<QUrl> AppModel::selectedNotebookURL() const
@@ -171,7 +174,13 @@ void AppModel::setConnection(ConnectionState connection)
 
 void AppModel::setNotebooks(QList<Notebook> notebooks)
 {
-    store(m_notebooks, std::move(notebooks), &AppModel::notebooksChanged);
+    // Two long lists are not compared: telling a million notebooks apart
+    // takes longer than the views take to read the list again.
+    if (notebooks.size() <= longList && m_notebooks == notebooks)
+        return;
+    m_notebooks = std::move(notebooks);
+    findSelected();
+    Q_EMIT notebooksChanged();
 }
 
 void AppModel::setSelectedNotebookID(std::optional<QString> id)
@@ -181,6 +190,7 @@ void AppModel::setSelectedNotebookID(std::optional<QString> id)
     // What the status line said of the notebook shown until now goes with it.
     m_fileMessages.erase(m_selectedNotebookID);
     m_selectedNotebookID = std::move(id);
+    findSelected();
     Q_EMIT selectedNotebookIDChanged();
     openSession();
     showFileMessage();
@@ -285,12 +295,26 @@ void AppModel::apply(QList<Notebook> notebooks)
     setNotebooks(std::move(notebooks));
     if (!selectedNotebook())
         setSelectedNotebookID(firstID(m_notebooks));
-    try {
-        m_archive.saveNotebooks(m_notebooks);
-    } catch (...) {
-        qCWarning(lcModel).noquote()
-            << QStringLiteral("Zozodadi: não foi possível guardar a cópia local dos cadernos: %1").arg(failureText());
+    keepNotebooksCopy();
+}
+
+void AppModel::keepNotebooksCopy()
+{
+    const auto save = [](const LocalArchive& archive, const QList<Notebook>& notebooks) {
+        try {
+            archive.saveNotebooks(notebooks);
+        } catch (...) {
+            qCWarning(lcModel).noquote()
+                << QStringLiteral("Zozodadi: não foi possível guardar a cópia local dos cadernos: %1")
+                       .arg(failureText());
+        }
+    };
+    if (m_notebooks.size() <= longList && m_copiesUnderWay == 0) {
+        save(m_archive, m_notebooks);
+        return;
     }
+    ++m_copiesUnderWay;
+    QtConcurrent::run(&m_copyWriter, save, m_archive, m_notebooks).then(this, [this] { --m_copiesUnderWay; });
 }
 
 } // namespace Zozodadi

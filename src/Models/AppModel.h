@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 #include <map>
 #include <memory>
@@ -146,8 +147,9 @@ public:
     bool isHosted() const;
     // The listed notebook of the selected id; none when nothing is selected
     // or the id is not listed. Changes with notebooksChanged and
-    // selectedNotebookIDChanged.
-    std::optional<Notebook> selectedNotebook() const;
+    // selectedNotebookIDChanged; found once for each change, so that every
+    // view that reads it on a list of any length reads it at once.
+    const std::optional<Notebook>& selectedNotebook() const { return m_selected; }
     // The service is enabled and a token that is not empty is stored.
     bool hasToken() const;
     // The token store is still being read at start.
@@ -240,6 +242,10 @@ public:
     // Asks for packages with an open panel (several at once, each taken
     // whole) and opens them; nothing happens when it is cancelled.
     QCoro::Task<void> openPanel(FilePanels& panels);
+    // The package saves under way, those asked for and those after a new
+    // production: until they end, a quit would cut them short (the package
+    // would stay as it was before). Each end is told (saveEnded).
+    int savesUnderWay() const { return m_savesUnderWay; }
     // Says "Exportado em <folder>/<file>" for a production just exported
     // to `path`.
     void noteExported(const QString& path);
@@ -267,6 +273,11 @@ Q_SIGNALS:
     void probeChanged();
     void actionErrorChanged();
     void serviceURLChanged();
+    // A package save began (savesUnderWay() grew).
+    void saveBegan();
+    // A package save ended, written or not; savesUnderWay() no longer counts
+    // it, and `fileMessage` says how it went.
+    void saveEnded(bool written);
     // The token store answered at start; awaitsToken() is now false.
     void tokenLoaded();
     // No code given to saveConnection waits for the token store any more.
@@ -296,9 +307,18 @@ private:
     QCoro::Task<void> writePackage(
         Notebook notebook, QString location, ServiceClient client, std::optional<FormatKind> format);
     std::optional<Notebook> listedNotebook(const QString& id) const;
+    // A list of notebooks longer than this costs the GUI thread more than a
+    // moment to compare or to write: a few thousand take a few milliseconds,
+    // a million take seconds.
+    static constexpr qsizetype longList = 5000;
+    // Finds the selected notebook in the list again (selectedNotebook()).
+    void findSelected();
     // Takes in the service's notebook list: the selection stays while listed,
     // else moves to the first notebook; the list's local copy is written.
     void apply(QList<Notebook> notebooks);
+    // Writes the list's local copy: at once while it is short, else on a
+    // worker thread, in the order the lists came.
+    void keepNotebooksCopy();
     // Whether the player is made anew for another account folder, or the
     // same one follows it there.
     enum class PlayerMove { replaced, kept };
@@ -350,6 +370,7 @@ private:
     ConnectionState m_connection;
     QList<Notebook> m_notebooks;
     std::optional<QString> m_selectedNotebookID;
+    std::optional<Notebook> m_selected;
     std::shared_ptr<NotebookSession> m_session;
     QList<RoleModel> m_roleModels;
     QList<Voice> m_voices;
@@ -378,10 +399,15 @@ private:
     quint64 m_accountMoves = 0;
     // Counts the service test runs started or stopped.
     quint64 m_probeRuns = 0;
+    int m_savesUnderWay = 0;
     // Calls off the requests of the current account folder, and those of the
     // service test being followed.
     std::unique_ptr<ServiceCancellation> m_accountRequests;
     std::unique_ptr<ServiceCancellation> m_probeRequests;
+    // Writes the long lists' local copies one at a time, in order; the
+    // copies it has still to write.
+    QThreadPool m_copyWriter;
+    int m_copiesUnderWay = 0;
 };
 
 } // namespace Zozodadi

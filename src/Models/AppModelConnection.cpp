@@ -104,6 +104,7 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     m_selectedNotebookID = first;
     // The file messages were of the other account's notebooks.
     m_fileMessages.clear();
+    findSelected();
     if (listChanged)
         Q_EMIT notebooksChanged();
     if (selectionChanged)

@@ -66,6 +66,8 @@ QCoro::Task<void> AppModel::writePackage(
     Notebook notebook, QString location, ServiceClient client, std::optional<FormatKind> format)
 {
     setFileMessage(notebook.id, QStringLiteral("Salvando o caderno…"));
+    ++m_savesUnderWay;
+    Q_EMIT saveBegan();
     QPointer<AppModel> self(this);
     std::optional<QString> failure;
     try {
@@ -78,11 +80,13 @@ QCoro::Task<void> AppModel::writePackage(
         co_return;
     if (failure) {
         setFileMessage(notebook.id, *failure);
-        co_return;
+    } else {
+        m_telemetry.record(ZozodadiEvent::notebookSaved);
+        const QFileInfo saved(QDir::cleanPath(QFileInfo(location).absoluteFilePath()));
+        setFileMessage(notebook.id, QStringLiteral("Salvo em %1/%2").arg(saved.dir().dirName(), saved.fileName()));
     }
-    m_telemetry.record(ZozodadiEvent::notebookSaved);
-    const QFileInfo saved(QDir::cleanPath(QFileInfo(location).absoluteFilePath()));
-    setFileMessage(notebook.id, QStringLiteral("Salvo em %1/%2").arg(saved.dir().dirName(), saved.fileName()));
+    --m_savesUnderWay;
+    Q_EMIT saveEnded(!failure);
 }
 
 QCoro::Task<void> AppModel::open(QStringList paths)

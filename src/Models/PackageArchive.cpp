@@ -15,6 +15,49 @@
 #include <optional>
 #include <sys/stat.h>
 
+namespace Zozodadi::PackageArchiveHelpers {
+
+namespace fs = std::filesystem;
+
+// Links the archive made count as any other: one may point through another.
+bool leadsInside(const fs::path& root, const QString& relative)
+{
+    std::deque<QString> pending;
+    for (const QString& part : relative.split(QLatin1Char('/')))
+        pending.push_back(part);
+    QStringList at;
+    int hops = 0;
+    while (!pending.empty()) {
+        const QString part = pending.front();
+        pending.pop_front();
+        if (part.isEmpty() || part == u".")
+            continue;
+        if (part == u"..") {
+            if (at.isEmpty())
+                return false;
+            at.removeLast();
+            continue;
+        }
+        at.append(part);
+        const fs::path here = root / QFile::encodeName(at.join(QLatin1Char('/'))).toStdString();
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(here, error)))
+            continue;
+        if (++hops > maximumLinkHops)
+            return false;
+        const QString target = QFile::decodeName(fs::read_symlink(here, error).c_str());
+        if (error || target.startsWith(QLatin1Char('/')))
+            return false;
+        at.removeLast();
+        const QStringList parts = target.split(QLatin1Char('/'));
+        for (auto back = parts.crbegin(); back != parts.crend(); ++back)
+            pending.push_front(*back);
+    }
+    return true;
+}
+
+} // namespace Zozodadi::PackageArchiveHelpers
+
 namespace Zozodadi::PackageArchive {
 
 namespace {
@@ -22,9 +65,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using namespace PackageArchiveHelpers;
-
-// Links followed while checking where one link leads; more means a loop.
-constexpr int maximumHops = 40;
 
 // What the unpacked folder is given, whatever the archive stores.
 constexpr mode_t folderMode = 0700;
@@ -63,46 +103,6 @@ std::optional<QStringList> walk(QStringList start, const QString& relative)
         }
     }
     return start;
-}
-
-// Whether the link at `relative` (below `root`) leads to a place inside
-// `root`, following every link on the way as the system would, including
-// those the archive made. A part that does not exist is taken by its name:
-// nothing can turn it elsewhere.
-bool leadsInside(const fs::path& root, const QString& relative)
-{
-    std::deque<QString> pending;
-    for (const QString& part : relative.split(QLatin1Char('/')))
-        pending.push_back(part);
-    QStringList at;
-    int hops = 0;
-    while (!pending.empty()) {
-        const QString part = pending.front();
-        pending.pop_front();
-        if (part.isEmpty() || part == u".")
-            continue;
-        if (part == u"..") {
-            if (at.isEmpty())
-                return false;
-            at.removeLast();
-            continue;
-        }
-        at.append(part);
-        const fs::path here = root / QFile::encodeName(at.join(QLatin1Char('/'))).toStdString();
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(here, error)))
-            continue;
-        if (++hops > maximumHops)
-            return false;
-        const QString target = QFile::decodeName(fs::read_symlink(here, error).c_str());
-        if (error || target.startsWith(QLatin1Char('/')))
-            return false;
-        at.removeLast();
-        const QStringList parts = target.split(QLatin1Char('/'));
-        for (auto back = parts.crbegin(); back != parts.crend(); ++back)
-            pending.push_front(*back);
-    }
-    return true;
 }
 
 // Refuses what must not be unpacked, before anything of the entry is written.

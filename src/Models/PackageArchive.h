@@ -53,7 +53,10 @@ void removeAll(const QString& path);
 // at its top level (not the folder itself): folders, plain files with their
 // permissions and times, and symbolic links as links, never as the file they
 // point to. Nothing else is stored: no extended attributes, no owners, and
-// no pipes, sockets or devices, which are left out.
+// no pipes, sockets or devices, which are left out. A link whose target is
+// absolute or leads out of the folder (also by way of other links) fails
+// the whole packing, as it fails an unpacking: its target names a place on
+// the user's disk. A failed packing leaves no archive.
 void pack(const QString& folder, const QString& zip);
 
 } // namespace Zozodadi::PackageArchive

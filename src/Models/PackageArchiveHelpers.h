@@ -12,6 +12,7 @@
 #include <archive.h>
 #include <cerrno>
 #include <clocale>
+#include <filesystem>
 #include <memory>
 
 namespace Zozodadi::PackageArchiveHelpers {
@@ -70,6 +71,14 @@ enum class Doing { writing, reading };
         fail(SystemReason::ofError(number), doing);
     fail(QStringLiteral("erro desconhecido do arquivador"), doing);
 }
+
+// Links followed while checking where one link leads; more means a loop.
+inline constexpr int maximumLinkHops = 40;
+
+// Whether the link at `relative` (below `root`) leads to a place inside
+// `root`, following every link on the way as the system would. A part that
+// does not exist is taken by its name: nothing can turn it elsewhere.
+bool leadsInside(const std::filesystem::path& root, const QString& relative);
 
 inline QString native(const QString& path)
 {

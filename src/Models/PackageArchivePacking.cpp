@@ -70,13 +70,18 @@ void writeFile(archive* writer, const fs::path& path, Item item)
     }
 }
 
-void packItem(archive* writer, const fs::path& path, const Item& item)
+void packItem(archive* writer, const fs::path& root, const fs::path& path, const Item& item)
 {
     switch (item.status.st_mode & S_IFMT) {
     case S_IFDIR:
         writeHeader(writer, item);
         break;
     case S_IFLNK: {
+        // Where a link leads out of the package is the user's own disk: its
+        // path is not the service's to know, nor what lies there.
+        if (!leadsInside(root, QFile::decodeName(item.name)))
+            fail(QStringLiteral("o caderno traz um atalho que sai da pasta dele: %1").arg(QFile::decodeName(item.name)),
+                Doing::reading);
         std::error_code error;
         const fs::path target = fs::read_symlink(path, error);
         if (error)
@@ -116,19 +121,25 @@ void pack(const QString& folder, const QString& zip)
     archive_write_set_options(writer.get(), "hdrcharset=UTF-8");
     if (archive_write_open_filename(writer.get(), QFile::encodeName(zip).constData()) != ARCHIVE_OK)
         failArchive(writer.get(), Doing::reading);
-    // Folder links are listed, never entered.
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        Item item { QByteArray(it->path().lexically_relative(root).c_str()), {} };
-        if (::lstat(it->path().c_str(), &item.status) != 0)
-            fail(QStringLiteral("não foi possível ler %1: %2").arg(QFile::decodeName(item.name), systemReason()),
-                Doing::reading);
-        packItem(writer.get(), it->path(), item);
+    try {
+        // Folder links are listed, never entered.
+        for (auto it = fs::recursive_directory_iterator(root, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            Item item { QByteArray(it->path().lexically_relative(root).c_str()), {} };
+            if (::lstat(it->path().c_str(), &item.status) != 0)
+                fail(QStringLiteral("não foi possível ler %1: %2").arg(QFile::decodeName(item.name), systemReason()),
+                    Doing::reading);
+            packItem(writer.get(), root, it->path(), item);
+        }
+        if (error)
+            fail(QStringLiteral("não foi possível ler a pasta %1").arg(native(folder)), Doing::reading);
+        if (archive_write_close(writer.get()) != ARCHIVE_OK)
+            failArchive(writer.get(), Doing::reading);
+    } catch (...) {
+        // Nothing half packed is left for anyone to send.
+        QFile::remove(zip);
+        throw;
     }
-    if (error)
-        fail(QStringLiteral("não foi possível ler a pasta %1").arg(native(folder)), Doing::reading);
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        failArchive(writer.get(), Doing::reading);
 }
 
 } // namespace Zozodadi::PackageArchive

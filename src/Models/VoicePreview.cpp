@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -19,16 +20,18 @@ std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
     return address;
 }
 
-VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent)
+VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent, Pace pace)
     : QObject(parent)
     , m_address(address)
+    , m_pace(pace.window, pace.leastBytes)
 {
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs);
     m_reply = network.get(request);
     m_reply->setParent(this);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > largestPreview)
+        const qint64 arrived = received - std::exchange(m_received, received);
+        if (received > largestPreview || !m_pace.arrived(arrived))
             m_reply->abort();
     });
     connect(m_reply, &QNetworkReply::finished, this, &VoicePreview::fetched);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Models/Audio/MediaPlatformPlayer.h"
+#include "Services/TransferPace.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -22,9 +24,15 @@ class VoicePreview : public QObject {
     Q_OBJECT
 public:
     // A preview is a few seconds of audio; a host that sends more than this,
-    // or takes longer, is not sending a preview.
+    // is silent longer, or sends less than a window's least in a window of
+    // time (TransferPace), is not sending a preview.
     static constexpr qint64 largestPreview = 16 * 1024 * 1024;
     static constexpr int timeoutMs = 30000;
+    struct Pace {
+        std::chrono::milliseconds window;
+        qint64 leastBytes;
+    };
+    static constexpr Pace standardPace { std::chrono::seconds(10), 16 * 1024 };
 
     // The address a preview plays from: a valid http or https address with a
     // host; anything else is none.
@@ -32,7 +40,8 @@ public:
 
     // Fetches `address` through `network`, which should carry nothing of the
     // service's: the request goes out bare, with no token.
-    VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent = nullptr);
+    VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent = nullptr,
+        Pace pace = standardPace);
 
     PlatformPlayer* player() { return &m_player; }
 
@@ -45,6 +54,8 @@ private:
     QUrl m_address;
     MediaPlatformPlayer m_player;
     QNetworkReply* m_reply = nullptr;
+    TransferPace m_pace;
+    qint64 m_received = 0;
     // The sound has been fetched and handed to the player.
     bool m_fetched = false;
     bool m_wanted = false;

@@ -39,6 +39,21 @@ inline constexpr qint64 bundleImport = 128 * 1024 * 1024;
 // A longer body is dropped and the status's own text stands in.
 inline constexpr qint64 refusal = 256 * 1024;
 
+// ---- downloads to a file ---------------------------------------------------
+// A download is written to disk as it arrives, never held in memory; these
+// caps bound what it may put there. Past its cap, announced or received,
+// the transfer stops and what it wrote goes.
+
+// A production's audio. The production form asks for 40 minutes at most,
+// under 100 MB even at 320 kbit/s, far richer than a spoken piece needs;
+// five times that leaves room for a production that runs long.
+inline constexpr qint64 audio = 512 * 1024 * 1024;
+
+// A notebook's bundle, a zip archive: as much as its unpacking takes
+// (Models/PackageArchive.h: 2 GiB of files, 100 000 entries), stored without
+// compression, and the headers of every entry.
+inline constexpr qint64 bundle = (qint64(2) << 30) + 64 * 1024 * 1024;
+
 template <class T> struct IsList : std::false_type {
 };
 template <class T> struct IsList<QList<T>> : std::true_type {

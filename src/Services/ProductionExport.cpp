@@ -107,9 +107,8 @@ QString script(const ProductionDetail& detail)
 
 QString suggestedName(const ProductionDetail& detail, Kind kind)
 {
-    QString name = visibleFileName(detail.title);
-    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
-    return name + QLatin1Char('.') + extension(kind);
+    return proposedFileName(QString(detail.title).replace(QLatin1Char(':'), QLatin1Char('-')), extension(kind),
+                            QStringLiteral("Produção"));
 }
 
 std::optional<QString> save(const ProductionDetail& detail, Kind kind, const QString& audioPath, FilePanels& panels)

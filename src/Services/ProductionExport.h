@@ -41,9 +41,10 @@ enum class Kind { audio, script };
 // speaker, start time and cited passages. Ends with one line break.
 QString script(const ProductionDetail& detail);
 
-// The file name the save panel proposes: the title without the characters
-// that would make it read otherwise (visibleFileName), with "/" and ":" made
-// "-", and the kind's extension.
+// The file name the save panel proposes: the title with ":" made "-" as
+// proposedFileName() makes a name of it, with the kind's extension:
+// visible, "/" made "-", never hidden behind a dot, within a file name's
+// 255 bytes; "Produção" when nothing of the title is left.
 QString suggestedName(const ProductionDetail& detail, Kind kind);
 
 // Asks for a place with a save panel titled "Exportar áudio" or "Exportar

@@ -2,6 +2,8 @@
 
 #include <QNetworkReply>
 
+#include <utility>
+
 ServiceCancellation::ServiceCancellation()
     : m_token(std::make_shared<Token>())
 {
@@ -23,6 +25,24 @@ void ServiceCancellation::cancel()
 bool ServiceCancellation::isCancelled() const
 {
     return m_token->isCancelled();
+}
+
+std::shared_ptr<ServiceCancellation::Token> ServiceCancellation::either(const std::shared_ptr<Token>& first,
+                                                                        const std::shared_ptr<Token>& second)
+{
+    auto both = std::make_shared<Token>();
+    Token* joined = both.get();
+    for (const std::shared_ptr<Token>& one : {first, second}) {
+        if (one->m_cancelled)
+            joined->m_cancelled = true;
+        else
+            QObject::connect(one.get(), &Token::cancelled, joined, [joined] {
+                if (std::exchange(joined->m_cancelled, true))
+                    return;
+                Q_EMIT joined->cancelled();
+            });
+    }
+    return both;
 }
 
 void ServiceCancellation::Token::watch(QNetworkReply* reply)

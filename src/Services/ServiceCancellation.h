@@ -50,6 +50,10 @@ public:
 
     const std::shared_ptr<Token>& token() const { return m_token; }
 
+    // A token cancelled as soon as `first` or `second` is (already cancelled
+    // when one of them is): what runs under it ends with either.
+    static std::shared_ptr<Token> either(const std::shared_ptr<Token>& first, const std::shared_ptr<Token>& second);
+
 private:
     std::shared_ptr<Token> m_token;
 };

@@ -140,7 +140,8 @@ std::shared_ptr<QNetworkAccessManager> ServiceClient::sharedSession()
 ServiceClient ServiceClient::cancellable(const ServiceCancellation& cancellation) const
 {
     ServiceClient copy = *this;
-    copy.m_cancellation = cancellation.token();
+    copy.m_cancellation = m_cancellation ? ServiceCancellation::either(m_cancellation, cancellation.token())
+                                         : cancellation.token();
     return copy;
 }
 
@@ -155,6 +156,13 @@ ServiceClient ServiceClient::withTotalTimeLimit(std::chrono::milliseconds limit)
 {
     ServiceClient copy = *this;
     copy.m_totalLimit = limit;
+    return copy;
+}
+
+ServiceClient ServiceClient::withDownloadLimits(const DownloadLimits& limits) const
+{
+    ServiceClient copy = *this;
+    copy.m_downloadLimits = limits;
     return copy;
 }
 

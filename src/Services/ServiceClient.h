@@ -53,7 +53,8 @@ public:
     const std::shared_ptr<QNetworkAccessManager>& session() const { return m_session; }
 
     // A copy whose every operation runs under `cancellation`: cancelling it
-    // (or destroying it) calls them off (Services/ServiceCancellation.h).
+    // (or destroying it) calls them off (Services/ServiceCancellation.h), as
+    // does the cancellation this client ran under already, if any.
     // The copy shares the cancellation; it may outlive the owner's object.
     ServiceClient cancellable(const ServiceCancellation& cancellation) const;
     // A copy whose job event streams connect by `options` (events() with
@@ -95,6 +96,30 @@ public:
     // ends about `total` after it began.
     static constexpr TimeLimits ordinaryLimits{std::chrono::seconds(20), std::chrono::minutes(2)};
     static constexpr qint64 steadyBytesPerSecond = 8 * 1024;
+
+    // The limits of a download to a file, which may be long and slow. Past
+    // `maximumBytes`, announced or received, or past the length the answer
+    // announced, the transfer stops and the file goes. `silence` is Qt's
+    // transfer timeout. No total time cuts a steady download short, but one
+    // that brings less than `paceBytes` in a `paceWindow` is a trickle and
+    // ends as soon as its next bytes arrive (TransferPace).
+    struct DownloadLimits {
+        qint64 maximumBytes;
+        std::chrono::seconds silence;
+        std::chrono::milliseconds paceWindow;
+        qint64 paceBytes;
+    };
+    // A production's audio: about a kilobyte a second, the least any link
+    // brings, or the download ends.
+    static constexpr DownloadLimits audioLimits{AnswerLimits::audio, std::chrono::seconds(60),
+                                                std::chrono::seconds(30), 32 * 1024};
+    // A notebook's bundle: the service may think for minutes before it
+    // answers, as it gathers the notebook's files.
+    static constexpr DownloadLimits bundleLimits{AnswerLimits::bundle, std::chrono::minutes(5),
+                                                 std::chrono::minutes(5), 256 * 1024};
+    // A copy whose downloads to a file each keep `limits` instead of their
+    // own; tests shorten them.
+    ServiceClient withDownloadLimits(const DownloadLimits& limits) const;
 
     // ---- service status (no authorization for health) ---------------------
     QCoro::Task<ServiceInfo> health() const;
@@ -145,8 +170,10 @@ public:
     // file behind. The file is the owner's alone (0600). downloadAudio
     // creates the destination's missing folders, each 0700; a missing folder
     // fails exportBundle. A refusal's body is not read: the exchange is
-    // dropped once its status is known. Downloads keep their silence limit
-    // alone: no total limit cuts a long one short.
+    // dropped once its status is known. Each keeps its DownloadLimits
+    // (audioLimits, bundleLimits): a body past its cap fails with
+    // TransferError::Kind::TooLarge as soon as it passes it, a trickle with
+    // TransferError::Kind::Network (TransferPace::tooSlow()).
     QCoro::Task<void> downloadAudio(QString productionID, QString destination) const;
     QCoro::Task<void> exportBundle(QString notebookID, QString destination) const;
     // The diagram's bytes as they came. A body that passes maxDiagramBytes
@@ -208,15 +235,17 @@ private:
     template<class Result>
     static QCoro::Task<Result> upload(ServiceClient self, RequestPath path, QString filePath, QString fileName,
                                       QByteArray partType);
-    // Streams the answer's body into `destination` once the status passed.
+    // Streams the answer's body into `destination` once the status passed,
+    // within `limits` (or the client's own, withDownloadLimits()).
     static QCoro::Task<void> download(ServiceClient self, RequestPath path, QString destination,
-                                      int timeoutSeconds, bool createFolder);
+                                      DownloadLimits limits, bool createFolder);
 
     ServiceConfiguration m_configuration;
     std::shared_ptr<QNetworkAccessManager> m_session;
     std::shared_ptr<ServiceCancellation::Token> m_cancellation;
     JobEventStreamOptions m_eventOptions;
     std::optional<std::chrono::milliseconds> m_totalLimit;
+    std::optional<DownloadLimits> m_downloadLimits;
 };
 
 template<class Result>
@@ -242,7 +271,7 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
         raw = RawBody{ContractCoding::encoder().encode(body), QByteArray("application/json")};
 
     const std::shared_ptr<ServiceCancellation::Token> cancellation = self.m_cancellation;
-    const std::optional<QByteArray> answer =
+    std::optional<QByteArray> answer =
         co_await exchange(std::move(self), std::move(method), std::move(path), std::move(raw), limits,
                           std::move(headers), authorized, AnswerLimits::of<Result>());
     if constexpr (std::is_void_v<Result>) {
@@ -256,7 +285,12 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
         } else {
             // Named: g++ 12 can destroy a temporary argument inside co_await
             // twice.
-            std::function<void()> decode = [&result, &answer] { result = decoded<Result>(*answer); };
+            // The bytes are let go of there too: handing a hundred megabytes
+            // back to the system takes milliseconds.
+            std::function<void()> decode = [&result, &answer] {
+                result = decoded<Result>(*answer);
+                answer.reset();
+            };
             co_await onWorkerThread(std::move(decode));
             // Called off meanwhile: nobody waits for the answer any more.
             if (cancellation && cancellation->isCancelled())

@@ -7,6 +7,7 @@
 #include "Services/NetworkExchange.h"
 #include "Services/PrivateFolders.h"
 #include "Services/TransferError.h"
+#include "Services/TransferPace.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -22,7 +23,14 @@ using namespace std::chrono_literals;
 // A large file on a slow connection takes long to send, and the service may
 // be silent long after it, while it reads what it received.
 constexpr ServiceClient::TimeLimits uploadLimits{300s, 30min};
-constexpr int bundleTimeoutSeconds = 300;
+
+// What the user reads of a file from the service past the most the client
+// takes of it.
+TransferError tooLargeFile(qint64 maximumBytes)
+{
+    return TransferError(TransferError::Kind::TooLarge, QStringLiteral("O arquivo do serviço passa de %1 MiB.")
+                                                            .arg(QString::number(maximumBytes / (1024 * 1024))));
+}
 
 // A local file that could not be read or written, in the user's words; Qt's
 // own texts are English.
@@ -48,15 +56,24 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
 // has arrived, so that until then, and on any failure, the destination stays
 // as it was and the temporary file goes with this object.
 //
+// The body may not pass its cap, however it arrives (a compressed body is
+// counted as it is written): an answer that announces more is refused
+// before anything is written, and the piece that would pass the cap is not
+// written; past the length it announced, Qt reads nothing. It keeps its
+// pace (TransferPace), or it is a trickle and ends.
+//
 // `take` runs from the reply's signal, where nothing may be thrown: a failure
-// is kept for the awaiting call to throw. A refusal (whose body is not read)
-// and a file that cannot be written need none of the rest: `take` then
-// answers false, and the reply is let go of without waiting for its end.
+// is kept for the awaiting call to throw. A refusal (whose body is not read),
+// a body past its bound and a file that cannot be written need none of the
+// rest: `take` then answers false, and the reply is let go of without
+// waiting for its end.
 class DownloadFile {
 public:
-    DownloadFile(QString destination, bool createFolder)
+    DownloadFile(QString destination, bool createFolder, const ServiceClient::DownloadLimits& limits)
         : m_destination(std::move(destination))
         , m_createFolder(createFolder)
+        , m_limits(limits)
+        , m_pace(limits.paceWindow, limits.paceBytes)
         , m_file(m_destination)
     {
     }
@@ -69,10 +86,18 @@ public:
         try {
             if (!m_opened) {
                 ServiceClient::check(NetworkExchange::httpStatus(reply), std::nullopt);
+                const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+                if (announced.isValid() && announced.toLongLong() > m_limits.maximumBytes)
+                    throw tooLargeFile(m_limits.maximumBytes);
                 open();
                 m_opened = true;
             }
-            write(reply.readAll());
+            const QByteArray chunk = reply.readAll();
+            if (m_received + chunk.size() > m_limits.maximumBytes)
+                throw tooLargeFile(m_limits.maximumBytes);
+            if (!m_pace.arrived(chunk.size()))
+                throw TransferError(TransferError::Kind::Network, TransferPace::tooSlow());
+            write(chunk);
         } catch (...) {
             m_failure = std::current_exception();
             return false;
@@ -123,6 +148,8 @@ private:
 
     QString m_destination;
     bool m_createFolder;
+    const ServiceClient::DownloadLimits m_limits;
+    TransferPace m_pace;
     QSaveFile m_file;
     bool m_opened = false;
     std::exception_ptr m_failure;
@@ -167,17 +194,18 @@ QCoro::Task<BundleImport> ServiceClient::importBundle(QString zipPath) const
 }
 
 QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, QString destination,
-                                          int timeoutSeconds, bool createFolder)
+                                          DownloadLimits limits, bool createFolder)
 {
+    limits = self.m_downloadLimits.value_or(limits);
     QNetworkRequest request = self.makeRequest(path);
-    request.setTransferTimeout(timeoutSeconds * 1000);
+    request.setTransferTimeout(int(std::chrono::milliseconds(limits.silence).count()));
     NetworkExchange::ReplyPointer reply =
         NetworkExchange::start(*self.m_session, "GET", request, std::nullopt, self.m_cancellation);
 
-    DownloadFile file(std::move(destination), createFolder);
+    DownloadFile file(std::move(destination), createFolder, limits);
     // Named: g++ 12 can destroy a class temporary built inside a co_await
-    // expression twice. A download keeps its silence limit alone: audio and
-    // bundles may be long.
+    // expression twice. No total limit: audio and bundles may be long, and
+    // the file's pace ends a trickle.
     NetworkExchange::Reader read = [&file](QNetworkReply& replied) { return file.take(replied); };
     const std::optional<NetworkExchange::TotalLimit> noTotalLimit;
     co_await NetworkExchange::follow(*reply, std::move(read), false, noTotalLimit);
@@ -197,13 +225,13 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
 QCoro::Task<void> ServiceClient::downloadAudio(QString productionID, QString destination) const
 {
     return download(*this, RequestPath(QStringLiteral("v1/productions/")).segment(productionID).text(u"/audio"),
-                    std::move(destination), 60, true);
+                    std::move(destination), audioLimits, true);
 }
 
 QCoro::Task<void> ServiceClient::exportBundle(QString notebookID, QString destination) const
 {
     return download(*this, RequestPath(QStringLiteral("v1/notebooks/")).segment(notebookID).text(u"/bundle"),
-                    std::move(destination), bundleTimeoutSeconds, false);
+                    std::move(destination), bundleLimits, false);
 }
 
 QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString name) const
@@ -222,11 +250,8 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     const NetworkExchange::Result result =
         co_await NetworkExchange::perform(*self.m_session, std::move(method), request, std::move(noBody),
                                           self.m_cancellation, maxDiagramBytes, total);
-    if (result.tooLarge && result.status.value_or(0) < 400) {
-        const QString cap = QString::number(maxDiagramBytes / (1024 * 1024));
-        throw TransferError(TransferError::Kind::TooLarge,
-                            QStringLiteral("O arquivo do serviço passa de %1 MiB.").arg(cap));
-    }
+    if (result.tooLarge && result.status.value_or(0) < 400)
+        throw tooLargeFile(maxDiagramBytes);
     if (result.transportError)
         throw TransferError(TransferError::Kind::Network, *result.transportError);
     check(result.status, result.tooLarge ? std::nullopt : std::optional<QByteArray>(result.body));

@@ -27,12 +27,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace ViewFixture;
 using Zozodadi::AboutWindow;
@@ -416,6 +420,95 @@ private Q_SLOTS:
             { VisibleFocus::pair(grabs) }, u"focus-first-key-"_s + QString::fromUtf8(QTest::currentDataTag()));
         const QString fault = VisibleFocus::fault(grabs);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // Closing the main window while a notebook's package is being saved
+    // asks first, and the answer holds: "Cancelar" stays and the save goes
+    // on; "Sair ao terminar" quits only once the package is written (and
+    // stays when the save fails, the status line saying why); "Sair agora"
+    // quits at once. The bundle is held by the service until the test lets
+    // it go.
+    void closingWhileSavingAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("quitsAtTheAnswer");
+        QTest::addColumn<bool>("quitsWhenSaved");
+        QTest::newRow("cancel") << u"Cancelar"_s << false << false << false;
+        QTest::newRow("when saved") << MainWindow::quitWhenSaved << false << false << true;
+        QTest::newRow("when saved, but it fails") << MainWindow::quitWhenSaved << true << false << false;
+        QTest::newRow("now") << MainWindow::quitNow << false << true << true;
+    }
+    void closingWhileSavingAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, quitsAtTheAnswer);
+        QFETCH(bool, quitsWhenSaved);
+        ViewsFixture f;
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        // An archive without entries: the end of its directory alone.
+        const QByteArray emptyZip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        f.service.route("GET", "/v1/notebooks/a/bundle",
+            FakeResponse::held(saveFails ? FakeResponse::json(500, R"({"detail":"falhou"})")
+                                         : FakeResponse::text(200, emptyZip, "application/zip")));
+        QTemporaryDir disk;
+        const QString package = disk.filePath(u"Caderno.zozodadi"_s);
+        f.panels.saveAnswers = { package };
+        AppUpdater updater(u"zozodadi"_s);
+        MainWindow window(f.environment(), updater);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto restore = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
+        // Runs `step` from inside the application's event loop and the loop
+        // on until the program quits or, failing that, until `settled`
+        // holds: whether it quit.
+        const auto quitsOn = [](const std::function<void()>& step, const std::function<bool()>& settled) {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (settled())
+                    QCoreApplication::exit(7);
+            });
+            QTimer::singleShot(0, &poll, [&] {
+                step();
+                poll.start(50);
+            });
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+            guard.start(20000);
+            const int ended = QCoreApplication::exec();
+            return ended == 9 ? std::optional<bool>() : std::optional(ended != 7);
+        };
+
+        window.menus()->saveNotebookAs()->trigger();
+        QTRY_COMPARE(f.service.heldCount(), 1);
+        QCOMPARE(model.savesUnderWay(), 1);
+        window.close();
+        QTRY_VERIFY(madeAndShown(window.quitAlert()));
+        QVERIFY(window.isVisible());
+        QMessageBox* question = window.quitAlert();
+        QCOMPARE(question->text(), MainWindow::quitQuestion);
+        QCOMPARE(question->informativeText(), MainWindow::quitExplanation);
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : question->buttons()) {
+            if (button->text() == answer)
+                chosen = button;
+        }
+        QVERIFY(chosen);
+        QCOMPARE(quitsOn([chosen] { chosen->click(); }, [&window] { return !window.quitAlert(); }),
+            std::optional(quitsAtTheAnswer));
+        QCOMPARE(window.isVisible(), !quitsAtTheAnswer);
+        if (quitsAtTheAnswer)
+            return;
+
+        QCOMPARE(quitsOn([&f] { f.service.releaseHeld(); }, [&model] { return model.savesUnderWay() == 0; }),
+            std::optional(quitsWhenSaved));
+        QCOMPARE(window.isVisible(), !quitsWhenSaved);
+        QCOMPARE(QFileInfo::exists(package), !saveFails);
+        if (saveFails)
+            QVERIFY(model.fileMessage() && model.fileMessage()->contains(u"falhou"_s));
     }
 
     void closingTheWindowQuits()

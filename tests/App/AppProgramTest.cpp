@@ -208,6 +208,19 @@ struct User {
         process.start(program, {});
     }
 
+    // The program driven from inside (ProgramDriver) with `environment`,
+    // in a session bus of its own whose keyring holds the access code, as
+    // a user's desktop keeps it.
+    void drive(QProcess& process, const QProcessEnvironment& environment) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "\"$1\" codigo || exit 9; exec \"$2\""_qs;
+        process.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
+                                                  QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+    }
+
     void start(QProcess& process, const QStringList& arguments) const
     {
         // The modes without a window are run where no display exists.
@@ -803,6 +816,67 @@ private Q_SLOTS:
         QVERIFY2(drive.start(), drive.said.constData());
         QVERIFY2(drive.waitForEnd(240000), qPrintable(drive.report(1)));
         drive.checkEnd(1);
+    }
+
+    // Ctrl+Q while the notebook is being saved to its package (the bundle
+    // comes slowly: a second and a half) asks first, and never loses the
+    // save without a word: "Sair ao terminar" waits for it and quits once
+    // the new package stands; "Sair agora" quits at once and the package
+    // stays as it was. Either way the program ends with status 0. Driven
+    // from inside (ProgramDriver) through the program's own commands.
+    void aQuitWhileSavingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::newRow("when saved") << u"Sair ao terminar"_qs << QByteArray("novo");
+        QTest::newRow("now") << u"Sair agora"_qs << QByteArray("Leituras");
+    }
+    void aQuitWhileSavingAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, manifest);
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
+            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        FakeService service;
+        routeAWholeNotebook(service);
+        const QByteArray zip = makeZip({ Item::makeFile("manifesto.json", "novo"), Item::makeFolder("fontes/") });
+        FakeResponse slowly = FakeResponse::text(200, {}, "application/zip");
+        slowly.chunks = { zip.left(100), zip.mid(100, 100), zip.mid(200) };
+        slowly.chunkDelayMs = 500;
+        service.route("GET", "/v1/notebooks/nb-1/bundle", slowly);
+        User user;
+        const QString package = makePackage(user, u"Leituras"_qs);
+        {
+            QSettings settings(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs, QSettings::IniFormat);
+            settings.setValue(u"serviceURL"_qs, service.url().toString());
+            settings.setValue(u"notebookFiles"_qs, QVariantMap { { u"nb-1"_qs, package } });
+        }
+        // A save cut short leaves its working folder in the temporary
+        // folder, for the next start to remove: the user's own here.
+        const QString temporary = user.root.filePath(u"tmp"_qs);
+        QDir().mkpath(temporary);
+
+        QProcessEnvironment environment = user.environment(true);
+        environment.insert(u"TMPDIR"_qs, temporary);
+        environment.insert(u"ZOZODADI_DRIVE"_qs, u"quit-while-saving"_qs);
+        environment.insert(u"ZOZODADI_DRIVE_ANSWER"_qs, answer);
+        QProcess application;
+        user.drive(application, environment);
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            application.kill();
+            application.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(application.state() == QProcess::NotRunning, 120000);
+        const QByteArray said = application.readAllStandardError();
+        QVERIFY2(application.exitStatus() == QProcess::NormalExit && application.exitCode() == 0,
+            qPrintable(u"ended with %1: %2"_qs.arg(application.exitCode()).arg(QString::fromUtf8(said))));
+        QVERIFY2(said.contains("driver: answered"), said.constData());
+        QCOMPARE(folderContents(package).value(u"manifesto.json"_qs), manifest);
+        // Nothing else beside the package, whatever the answer.
+        QCOMPARE(QDir(user.work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { u"Leituras.zozodadi"_qs });
     }
 
     // What saves of an earlier run left when it was killed half-way (its

@@ -14,6 +14,8 @@
 //   checked to belong to the main window and to hold it (the update host is
 //   reached through a proxy of the driver's own, which hangs up: the check
 //   fails, and says so in a dialog).
+// - "quit-while-saving": the notebook is saved (Ctrl+S) and, while it is
+//   being saved, Ctrl+Q is answered with ZOZODADI_DRIVE_ANSWER.
 // Started with --preview-reporter, the preview's settings are saved with the
 // address and code of ZOZODADI_DRIVE_ADDRESS and ZOZODADI_DRIVE_CODE instead.
 // Then the program is left through its own quit command, Ctrl+Q. Its exit
@@ -21,6 +23,11 @@
 // status 3 and a line on the error output that says which. Exit-time
 // handlers ran if "driver: exit-time handlers ran" is written: the program's
 // end skips them.
+//
+// With ZOZODADI_DRIVE=quit-while-saving it drives another road instead: once
+// connected, the notebook is saved to its package (Ctrl+S) and, while
+// "Salvando o caderno…" shows, the program is quit (Ctrl+Q); the question
+// that asks first is answered with the button ZOZODADI_DRIVE_ANSWER names.
 //
 // AppProgramTest starts it over the fake service with the access code in a
 // keyring of its own.
@@ -351,6 +358,32 @@ void drivePreview()
     main->menus()->quit()->trigger();
 }
 
+void driveQuitWhileSaving()
+{
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
+    await("connected, the notebook can be saved", [&] { return main->menus()->saveNotebook()->isEnabled(); });
+    main->activateWindow();
+    await("the main window in front", [&] { return QApplication::activeWindow() == main; });
+    QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+    await("saving", [&] { return root->status()->fileMessageLabel()->text() == QStringLiteral("Salvando o caderno…"); });
+    say("quitting");
+    QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+    QPushButton* answer = nullptr;
+    const QString chosen = qEnvironmentVariable("ZOZODADI_DRIVE_ANSWER");
+    await("asked whether to quit", [&] {
+        QMessageBox* question = main->quitAlert();
+        for (QAbstractButton* button : question ? question->buttons() : QList<QAbstractButton*>()) {
+            if (button->isVisible() && button->text() == chosen)
+                answer = qobject_cast<QPushButton*>(button);
+        }
+        return answer != nullptr;
+    });
+    say("answered");
+    click(answer);
+}
+
 // The update host through a proxy of the driver's own, which hangs up on
 // every connection: nothing leaves the machine, and the check fails at once.
 void hangUpOnTheUpdateHost()
@@ -393,6 +426,8 @@ void startDriving()
         try {
             if (QCoreApplication::arguments().contains(QStringLiteral("--preview-reporter")))
                 drivePreview();
+            else if (qEnvironmentVariable("ZOZODADI_DRIVE") == QStringLiteral("quit-while-saving"))
+                driveQuitWhileSaving();
             else
                 drive();
         } catch (const Failed& failed) {

@@ -275,6 +275,11 @@ private Q_SLOTS:
             << FakeResponse::text(200, makeZip({ Item::makeLink("senha", "/etc/passwd") }), "application/zip")
             << u"Não foi possível gravar o caderno no disco: o arquivo traz um atalho que sai da pasta do caderno: "
                u"senha"_s;
+        // Refused before a byte is written: the largest bundle the client
+        // takes, with room for the headers of every entry.
+        QTest::newRow("a bundle announced past its cap")
+            << FakeResponse::endless(200, QByteArray(64 * 1024, 'x'), AnswerLimits::bundle + 1)
+            << u"O arquivo do serviço passa de 2112 MiB."_s;
     }
     void failedSaveSaysWhy()
     {
@@ -406,6 +411,10 @@ private Q_SLOTS:
         QTest::newRow("a link to a folder") << u"link"_s << u"é um atalho, não uma pasta de caderno"_s;
         QTest::newRow("gone meanwhile") << u"gone"_s << u"não é uma pasta de caderno"_s;
         QTest::newRow("a file, not a folder") << u"file"_s << u"não é uma pasta de caderno"_s;
+        // Its target, a path of the user's own folders, never reaches the
+        // service.
+        QTest::newRow("a link out of it") << u"leaking"_s
+                                          << u"o caderno traz um atalho que sai da pasta dele: documentos"_s;
     }
     void aPackageThatCannotBeReadSaysSo()
     {
@@ -420,6 +429,9 @@ private Q_SLOTS:
             QVERIFY(QFile::link(f.disk.filePath(u"longe"_s), package));
         } else if (made == u"file"_s) {
             writeFile(package, "{}");
+        } else if (made == u"leaking"_s) {
+            writeFile(package + u"/manifesto.json"_s, "{}");
+            QVERIFY(QFile::link(f.documents, package + u"/documentos"_s));
         }
         runTask(model.open({ package }));
         QCOMPARE(f.messages.size(), 1);

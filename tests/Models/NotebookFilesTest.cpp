@@ -414,8 +414,7 @@ private Q_SLOTS:
         const QString package = fixture.package();
         writeFile(package + u"/manifesto.json"_s, "{}");
         writeFile(package + u"/fontes/ação.pdf"_s, QByteArray(70 * 1024, 'p'));
-        writeFile(fixture.disk.filePath(u"segredo.txt"_s), "de fora");
-        QVERIFY(QFile::link(fixture.disk.filePath(u"segredo.txt"_s), package + u"/fontes/segredo"_s));
+        QVERIFY(QFile::link(u"ação.pdf"_s, package + u"/fontes/atalho"_s));
         QByteArray uploaded;
         const BundleImport answer { notebook(u"nb-9"_s), true };
         fixture.service.route("POST", "/v1/bundles", [&](const RecordedRequest& request) {
@@ -448,6 +447,16 @@ private Q_SLOTS:
         QCOMPARE(int(failure.kind), int(Failure::tool));
         QVERIFY2(failure.text.startsWith(readLead), qPrintable(failure.text));
         QVERIFY(QFile::remove(fixture.package(u"Atalho"_s)));
+        // Nor one holding a link out of it: where it leads is the user's.
+        writeFile(fixture.disk.filePath(u"segredo.txt"_s), "de fora");
+        const QString leaking = fixture.package(u"Vazando"_s);
+        writeFile(leaking + u"/manifesto.json"_s, "{}");
+        QVERIFY(QFile::link(fixture.disk.filePath(u"segredo.txt"_s), leaking + u"/segredo"_s));
+        failure = taskFailure(fixture.files.importPackage(leaking, fixture.client));
+        QCOMPARE(int(failure.kind), int(Failure::tool));
+        QCOMPARE(failure.text, readLead + u"o caderno traz um atalho que sai da pasta dele: segredo"_s);
+        PackageArchive::removeAll(leaking);
+        QVERIFY(QFile::remove(fixture.disk.filePath(u"segredo.txt"_s)));
         QCOMPARE(fixture.service.requestCount(), 1);
         QVERIFY(fixture.files.paths().isEmpty());
         QVERIFY(fixture.clean({ u"Meu caderno.zozodadi"_s }));

@@ -330,19 +330,18 @@ private Q_SLOTS:
         QCOMPARE(failure, lead + reason);
     }
 
-    // The contents at the top level; links stored as links, never as the
-    // file they point to; a pipe left out (reading it would wait forever).
+    // The contents at the top level; links within the package stored as
+    // links, never as the file they point to; a pipe left out (reading it
+    // would wait forever).
     void packStoresTheContentsAsTheyAre()
     {
         QTemporaryDir temporary;
         const QString package = temporary.filePath(u"Caderno.zozodadi"_s);
-        writeFile(temporary.filePath(u"segredo.txt"_s), "segredo de fora");
         writeFile(package + u"/manifesto.json"_s, "{}");
         writeFile(package + u"/Fontes/ação.pdf"_s, QByteArray(300 * 1024, 'p'));
         QDir().mkpath(package + u"/vazia"_s);
         QVERIFY(QFile::link(u"Fontes/ação.pdf"_s, package + u"/atalho"_s));
-        QVERIFY(QFile::link(temporary.filePath(u"segredo.txt"_s), package + u"/segredo"_s));
-        QVERIFY(QFile::link(temporary.path(), package + u"/Fontes/acima"_s));
+        QVERIFY(QFile::link(u"../vazia"_s, package + u"/Fontes/irmã"_s));
         QCOMPARE(::mkfifo(QFile::encodeName(package + u"/cano"_s).constData(), 0600), 0);
 
         const QString zip = temporary.filePath(u"caderno.zip"_s);
@@ -353,14 +352,49 @@ private Q_SLOTS:
         QMap<QString, QByteArray> expected = folderContents(package);
         expected.remove(u"cano"_s);
         QCOMPARE(stored, expected);
-        QCOMPARE(stored.value(u"segredo"_s), "->" + QFile::encodeName(temporary.filePath(u"segredo.txt"_s)));
+        QCOMPARE(stored.value(u"Fontes/irmã"_s), "->../vazia");
 
         // Packed and unpacked again, a folder comes back the same.
         const QString again = temporary.filePath(u"de volta"_s);
-        QVERIFY(QFile::remove(package + u"/Fontes/acima"_s));
-        PackageArchive::pack(package + u"/Fontes"_s, zip);
+        QFile::remove(zip);
+        QVERIFY(QFile::remove(package + u"/cano"_s));
+        PackageArchive::pack(package, zip);
         PackageArchive::unpack(zip, again);
-        QCOMPARE(folderContents(again), folderContents(package + u"/Fontes"_s));
+        QCOMPARE(folderContents(again), folderContents(package));
+    }
+
+    // A link that leads out of the package would send where it leads, a
+    // place on the user's disk, to the service: the package is refused with
+    // the link's name, as an unpacking refuses one, and no archive is left.
+    void packRefusesLinksThatLeadOut_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("to an absolute path") << u"segredo"_s << u"@/segredo.txt"_s;
+        QTest::newRow("climbing out") << u"Fontes/acima"_s << u"../../segredo.txt"_s;
+        // Read by its letters it stays inside; the system goes up from where
+        // the link "Fontes/ponte" (to the package itself) leads, and out.
+        QTest::newRow("out through another link") << u"Fontes/fora"_s << u"ponte/../segredo.txt"_s;
+        QTest::newRow("looping") << u"laço"_s << u"laço"_s;
+    }
+    void packRefusesLinksThatLeadOut()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QTemporaryDir temporary;
+        const QString package = temporary.filePath(u"Caderno.zozodadi"_s);
+        writeFile(temporary.filePath(u"segredo.txt"_s), "segredo de fora");
+        writeFile(package + u"/manifesto.json"_s, "{}");
+        QDir().mkpath(package + u"/Fontes"_s);
+        QVERIFY(QFile::link(u".."_s, package + u"/Fontes/ponte"_s));
+        const QString pointed = target.startsWith(u'@') ? temporary.path() + target.mid(1) : target;
+        QVERIFY(QFile::link(pointed, package + u'/' + link));
+
+        const QString zip = temporary.filePath(u"caderno.zip"_s);
+        const QString failure = toolFailure([&] { PackageArchive::pack(package, zip); });
+        QVERIFY2(failure.startsWith(readLead), qPrintable(failure));
+        QVERIFY2(failure.endsWith(u"o caderno traz um atalho que sai da pasta dele: "_s + link), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(zip));
     }
 
     // A package that is itself a link is not packed: what it points to

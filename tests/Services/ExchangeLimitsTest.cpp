@@ -63,25 +63,6 @@ bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// The most the system lets one connection hold in its buffers, on the
-// sending and the receiving side: the third figure of tcp_wmem and tcp_rmem.
-// A connection read quickly grows its receiving buffer up to it.
-std::optional<qint64> connectionBufferBytes()
-{
-    qint64 total = 0;
-    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
-        QFile file(QString::fromLatin1(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> figures = file.readAll().simplified().split(' ');
-        bool read = false;
-        total += figures.value(2).toLongLong(&read);
-        if (!read)
-            return std::nullopt;
-    }
-    return total;
-}
-
 // A piece of an answer that never ends: notebooks, over and over.
 QByteArray endlessPiece()
 {
@@ -178,11 +159,8 @@ private Q_SLOTS:
         if (cap < 0)
             return;
         // The client hung up: what went out past the cap is only what was
-        // on its way (the connection's buffers on both ends).
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
-        const qint64 sent = ended.constFirst().constFirst().toLongLong();
-        const qint64 onTheWay = 16 * 1024 * 1024;
-        QVERIFY2(sent <= cap + onTheWay, qPrintable(QString::number(sent)));
+        // on its way.
+        checkSentNearCap(ended, cap);
     }
 
     // An answer past its cap stops the transfer, not only the reading: the
@@ -327,10 +305,60 @@ private Q_SLOTS:
         QVERIFY_FIGURE(grown <= bound, qPrintable(QString::number(grown)));
     }
 
+    // A download that never ends stops at its cap, the real one: the
+    // service sends little more than the cap (what the connection's buffers
+    // hold on the way), what arrived was written to disk as it came, never
+    // held, and the file goes with the failure. The service sends from a
+    // thread of its own, as fast as the connection takes it.
+    void endlessDownloadsStopAtTheirCap()
+    {
+        const std::optional<qint64> buffers = connectionBufferBytes();
+        if (!buffers)
+            QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
+                  "its way when the client hangs up");
+        const QByteArray piece(256 * 1024, 'a');
+        std::atomic<qint64> sent = -1;
+        FakeServiceThread served;
+        served.on([&](FakeService& service) {
+            service.setFallback([&](const RecordedRequest&) { return FakeResponse::endless(200, piece); });
+            QObject::connect(&service, &FakeService::endlessAnswerEnded, &service,
+                             [&sent](qint64 bytes) { sent = bytes; });
+        });
+        const ServiceClient client(ServiceConfiguration{served.url(), token}, std::make_shared<QNetworkAccessManager>());
+        QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("Produções/pr-1.m4a"));
+
+        const std::optional<Memory> before = memory();
+        if (!before || !resetPeak())
+            QFAIL("the process's memory cannot be read from /proc/self/status, or its peak reset through "
+                  "/proc/self/clear_refs: this test needs Linux's proc file system");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            runTask(client.downloadAudio(QStringLiteral("pr-1"), destination), 120000);
+            QFAIL("an endless download ended well");
+        } catch (const TransferError& error) {
+            QCOMPARE(error.kind(), TransferError::Kind::TooLarge);
+            QCOMPARE(error.description(), QStringLiteral("O arquivo do serviço passa de 512 MiB."));
+        }
+        const qint64 took = clock.elapsed();
+        QTRY_VERIFY2_WITH_TIMEOUT(sent >= 0, "the client never hung up", 10000);
+        const std::optional<Memory> after = memory();
+        QVERIFY(after);
+        QVERIFY(QDir(folder.filePath(QStringLiteral("Produções"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const auto mb = [](qint64 bytes) { return QString::number(bytes / 1024.0 / 1024.0, 'f', 1); };
+        qInfo("%s MB sent in %lld ms; %s MB more at the peak than before", qPrintable(mb(sent)), took,
+              qPrintable(mb(after->peak - before->resident)));
+        QVERIFY2(sent <= AnswerLimits::audio + *buffers + 4 * 1024 * 1024, qPrintable(mb(sent)));
+        QVERIFY_FIGURE(after->peak - before->resident <= 32 * 1024 * 1024,
+                       qPrintable(mb(after->peak - before->resident)));
+    }
+
     // Every ordinary request has a total time limit besides its silence
     // limit: an answer that trickles in, a byte now and then, ends there,
-    // and the user reads that the service took too long. A download keeps
-    // its silence limit alone: the same trickle arrives whole.
+    // and the user reads that the service took too long. A download has no
+    // total limit but a pace (TransfersTest): the same trickle, shorter than
+    // one of its windows, arrives whole.
     void trickledAnswersEnd_data()
     {
         QTest::addColumn<ClientCall>("call");

@@ -83,12 +83,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("audio");
         QTest::newRow("slash and colon") << u"Aula 1/2: revisão"_s << u"Aula 1-2- revisão.md"_s
                                          << u"Aula 1-2- revisão.m4a"_s;
-        QTest::newRow("empty title") << QString() << u".md"_s << u".m4a"_s;
-        QTest::newRow("everything else stays")
-            << u"  Ação \\ fim.  "_s << u"  Ação \\ fim.  .md"_s << u"  Ação \\ fim.  .m4a"_s;
+        QTest::newRow("everything else stays, but the blanks at the ends")
+            << u"  Ação \\ fim.  "_s << u"Ação \\ fim..md"_s << u"Ação \\ fim..m4a"_s;
         // Nothing that would make the name read otherwise than it is.
         QTest::newRow("right-to-left override, zero-width, control")
             << u"relat\u202Eoidua\u200B\t"_s << u"relatoidua.md"_s << u"relatoidua.m4a"_s;
+        // Never a hidden name, never none.
+        QTest::newRow("empty title") << QString() << u"Produção.md"_s << u"Produção.m4a"_s;
+        QTest::newRow("only fillers and blanks") << u"\u3164 \u2800"_s << u"Produção.md"_s << u"Produção.m4a"_s;
+        QTest::newRow("a dot first") << u".oculto"_s << u"oculto.md"_s << u"oculto.m4a"_s;
+        QTest::newRow("a path")
+            << u"../../../etc/passwd  /tmp/x"_s << u"-..-..-etc-passwd  -tmp-x.md"_s << u"-..-..-etc-passwd  -tmp-x.m4a"_s;
+        // 336 two-byte characters: cut to what fits 255 bytes with the
+        // extension.
+        QTest::newRow("336 characters")
+            << QString(336, u'á') << QString(126, u'á') + u".md"_s << QString(125, u'á') + u".m4a"_s;
     }
     void suggestedNames()
     {
@@ -99,6 +108,7 @@ private Q_SLOTS:
         named.title = title;
         QCOMPARE(ProductionExport::suggestedName(named, ProductionExport::Kind::script), script);
         QCOMPARE(ProductionExport::suggestedName(named, ProductionExport::Kind::audio), audio);
+        QVERIFY(audio.toUtf8().size() <= 255 && script.toUtf8().size() <= 255);
     }
 
     void savesTheChosenKind_data()

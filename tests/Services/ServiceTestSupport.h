@@ -13,8 +13,11 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace ServiceTestSupport {
 
@@ -134,6 +137,41 @@ inline QList<Source> manySources(int count)
                         QStringLiteral("job_%1").arg(i, 8, 10, QLatin1Char('0')), created.addSecs(i)});
     }
     return sources;
+}
+
+// The most the system lets one connection hold in its buffers, on the
+// sending and the receiving side: the third figure of tcp_wmem and tcp_rmem.
+// A connection read quickly grows its receiving buffer up to it.
+inline std::optional<qint64> connectionBufferBytes()
+{
+    qint64 total = 0;
+    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> figures = file.readAll().simplified().split(' ');
+        bool read = false;
+        total += figures.value(2).toLongLong(&read);
+        if (!read)
+            return std::nullopt;
+    }
+    return total;
+}
+
+// Waits for the fake service's endless answer to end (`ended` follows its
+// endlessAnswerEnded) and checks that what it sent passed `cap` by no more
+// than what was on its way when the client hung up: what the connection's
+// buffers hold on both ends, as large as the system lets them grow, and
+// what the fake holds unsent.
+inline void checkSentNearCap(QSignalSpy& ended, qint64 cap)
+{
+    const std::optional<qint64> buffers = connectionBufferBytes();
+    if (!buffers)
+        QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
+              "its way when the client hangs up");
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    const qint64 sent = ended.constFirst().constFirst().toLongLong();
+    QVERIFY2(sent <= cap + *buffers + 4 * 1024 * 1024, qPrintable(QString::number(sent)));
 }
 
 }  // namespace ServiceTestSupport

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,8 @@ Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 namespace {
 
 const QString token = QStringLiteral("s3cret-token");
+// The cap downloads get in the tests of their bounds.
+constexpr qint64 downloadCap = 4 * 1024 * 1024;
 const QByteArray pdfBytes("%PDF-1.4\r\n\0\xff--zozodadi\r\nfim", 27);
 
 QByteArray readFile(const QString& path)
@@ -286,6 +290,123 @@ private Q_SLOTS:
         runTask(client.downloadAudio(QStringLiteral("pr-2"), destination));
         QCOMPARE(readFile(destination), QByteArray("audio"));
         QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
+    }
+
+    // A download is written to disk as it arrives and may not pass its cap
+    // (announced, received, or received once decompressed) nor the length it
+    // announced: past it the transfer stops at once, the call says why, the
+    // destination stays as it was and nothing else is left. The service's
+    // streams below never end by themselves.
+    void downloadsStopAtTheirBounds_data()
+    {
+        QTest::addColumn<bool>("bundle");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QByteArray>("written"); // null: the download fails
+        const QByteArray piece(64 * 1024, 'x');
+        QTest::newRow("endless audio") << false << FakeResponse::endless(200, piece) << QByteArray();
+        QTest::newRow("an endless bundle") << true << FakeResponse::endless(200, piece) << QByteArray();
+        QTest::newRow("announced past the cap")
+            << false << FakeResponse::endless(200, piece, downloadCap + 1) << QByteArray();
+        // Twice the cap of half-bytes, about half as long on the connection:
+        // what counts is what arrives once decompressed.
+        QByteArray nibbles(2 * downloadCap, '\0');
+        QRandomGenerator random(53);
+        for (char& byte : nibbles)
+            byte = char(random.bounded(16));
+        const QByteArray deflated = qCompress(nibbles, 9).mid(4);
+        QTest::newRow("a compressed body past the cap")
+            << true << FakeResponse::text(200, deflated, "application/zip").header("Content-Encoding", "deflate")
+            << QByteArray();
+        // Nothing past its length reaches the file, however much follows.
+        QTest::newRow("more than it announced")
+            << false << FakeResponse::endless(200, piece, 100000) << QByteArray(100000, 'x');
+        QTest::newRow("exactly the cap")
+            << true << FakeResponse::text(200, QByteArray(downloadCap, 'z'), "application/zip")
+            << QByteArray(downloadCap, 'z');
+    }
+    void downloadsStopAtTheirBounds()
+    {
+        QFETCH(bool, bundle);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QByteArray, written);
+        QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("destino"));
+        writeFile(destination, "old");
+        FakeService service;
+        service.setFallback([&](const RecordedRequest&) { return answer; });
+        QSignalSpy ended(&service, &FakeService::endlessAnswerEnded);
+        const ServiceClient client = ServiceClient(ServiceConfiguration{service.url(), token})
+                                         .withDownloadLimits({downloadCap, std::chrono::seconds(20),
+                                                              std::chrono::seconds(20), 1});
+        const auto download = [&] {
+            return bundle ? client.exportBundle(QStringLiteral("nb-1"), destination)
+                          : client.downloadAudio(QStringLiteral("pr-1"), destination);
+        };
+        if (!written.isNull()) {
+            runTask(download());
+            QCOMPARE(readFile(destination), written);
+        } else {
+            const TransferError error = fails<TransferError>(download());
+            QCOMPARE(error.kind(), TransferError::Kind::TooLarge);
+            QCOMPARE(error.description(), QStringLiteral("O arquivo do serviço passa de 4 MiB."));
+            QCOMPARE(readFile(destination), QByteArray("old"));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("destino")});
+        QCOMPARE(service.requestCount(), 1);
+        if (answer.mode != FakeResponse::Mode::Endless)
+            return;
+        // The client hung up: what went out past the cap is what was on its
+        // way.
+        checkSentNearCap(ended, downloadCap);
+    }
+
+    // A download has no total time limit, but it keeps a pace: one that
+    // brings less than its least in a window of time is a trickle and ends
+    // there, with the text that says so; a steady one goes on, window after
+    // window, however long it takes, and arrives whole.
+    void downloadsKeepTheirPace_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QByteArray>("written"); // null: the download ends as a trickle
+        FakeResponse trickle = FakeResponse::text(200, {}, "audio/mp4");
+        trickle.chunks = QList<QByteArray>(300, QByteArray(1, 't'));
+        trickle.chunkDelayMs = 20;
+        QTest::newRow("a byte at a time") << trickle << QByteArray();
+        FakeResponse steady = FakeResponse::text(200, {}, "audio/mp4");
+        steady.chunks = QList<QByteArray>(70, QByteArray(8 * 1024, 's'));
+        steady.chunkDelayMs = 50;
+        QTest::newRow("steady, for several windows") << steady << QByteArray(70 * 8 * 1024, 's');
+    }
+    void downloadsKeepTheirPace()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QByteArray, written);
+        QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("pr-1.m4a"));
+        FakeService service;
+        service.route("GET", "/v1/productions/pr-1/audio", answer);
+        QSignalSpy hungUp(&service, &FakeService::clientHungUp);
+        // Windows of a second, each to bring 2 KB: the trickle brings 50
+        // bytes a second for six seconds, the steady answer 160 KB a second
+        // for three and a half.
+        const ServiceClient client = ServiceClient(ServiceConfiguration{service.url(), token})
+                                         .withDownloadLimits({AnswerLimits::audio, std::chrono::seconds(20),
+                                                              std::chrono::seconds(1), 2048});
+        if (!written.isNull()) {
+            runTask(client.downloadAudio(QStringLiteral("pr-1"), destination), 20000);
+            QCOMPARE(readFile(destination), written);
+            QCOMPARE(hungUp.count(), 0);
+            return;
+        }
+        const TransferError error = fails<TransferError>(client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QCOMPARE(error.kind(), TransferError::Kind::Network);
+        QCOMPARE(error.description(),
+                 QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi interrompida."));
+        QVERIFY(!QFileInfo::exists(destination));
+        QVERIFY(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        // The transfer stopped; the trickle would have run six seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(hungUp.count(), 1, 4000);
     }
 
     void flowDiagram()

@@ -19,6 +19,9 @@ namespace {
 // job event stream pauses a second or more first).
 constexpr qint64 repeatWindowMs = 400;
 
+// Set on a connection the service itself closes.
+constexpr char closingProperty[] = "zozodadi_closing";
+
 bool sameRequest(const RecordedRequest& a, const RecordedRequest& b)
 {
     return a.method == b.method && a.target == b.target && a.headers == b.headers && a.body == b.body;
@@ -316,6 +319,7 @@ void FakeService::dropConnections()
     const auto sockets = m_buffers.keys();
     for (QTcpSocket* socket : sockets) {
         noteClosing(socket);
+        socket->setProperty(closingProperty, true);
         socket->abort();
         socket->deleteLater();
     }
@@ -359,6 +363,9 @@ void FakeService::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            const auto open = m_exchanges.constFind(socket);
+            if (open != m_exchanges.cend() && !socket->property(closingProperty).toBool())
+                Q_EMIT clientHungUp(open->request);
             m_exchanges.remove(socket);
             socket->deleteLater();
         });
@@ -426,6 +433,7 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request, con
     case FakeResponse::Mode::Close:
         // Nothing was answered: Qt sends the request again as a new one,
         // which gets the route's next response.
+        socket->setProperty(closingProperty, true);
         socket->disconnectFromHost();
         return;
     case FakeResponse::Mode::Held: {
@@ -470,6 +478,7 @@ void FakeService::answer(QTcpSocket* socket, const RecordedRequest& request, con
 void FakeService::closeConnection(QTcpSocket* socket)
 {
     noteClosing(socket);
+    socket->setProperty(closingProperty, true);
     socket->disconnectFromHost();
 }
 

@@ -159,6 +159,10 @@ Q_SIGNALS:
     // (FakeResponse::endless) after `bodyBytes` of its body had been handed
     // to the connection.
     void endlessAnswerEnded(qint64 bodyBytes);
+    // The client closed a connection whose answer the service had not ended
+    // (a stream, an endless, stalled or held answer): it called the request
+    // off.
+    void clientHungUp(const Zozodadi::Testing::RecordedRequest& request);
 
 private:
     struct Route {

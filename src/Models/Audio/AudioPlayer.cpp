@@ -163,7 +163,8 @@ QCoro::Task<void> AudioPlayer::load(
             if (!QFileInfo::exists(path)) {
                 if (!client)
                     throw PlaybackError(PlaybackError::Kind::Unavailable);
-                co_await client->downloadAudio(id, path);
+                QCoro::Task<void> downloading = client->cancellable(*m_download).downloadAudio(id, path);
+                co_await std::move(downloading);
                 downloaded = true;
                 if (!current())
                     co_return;
@@ -262,6 +263,8 @@ void AudioPlayer::clear()
     ++m_loadID;
     ++m_passID;
     m_passOver = false;
+    // The old one cancels as it goes.
+    m_download = std::make_unique<ServiceCancellation>();
     m_path.clear();
     m_analysisStop.request_stop();
     m_analysisStop = std::stop_source();

@@ -25,8 +25,9 @@
 // line is current and feeds the VU meter from the loudness envelope.
 //
 // Every load carries a fresh token: a result that arrives after a newer
-// load, a stop or an unload is dropped. Failures never leave the engine;
-// they end in `error`. Main thread only.
+// load, a stop or an unload is dropped, and a download still under way for
+// it is called off (its file goes). Failures never leave the engine; they
+// end in `error`. Main thread only.
 class AudioPlayer : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<ProductionDetail> production READ production NOTIFY productionChanged)
@@ -194,6 +195,8 @@ private:
     quint64 m_passID = 0;
     std::optional<AudioEnvelope> m_envelope;
     std::stop_source m_analysisStop;
+    // Calls off the download of the current load.
+    std::unique_ptr<ServiceCancellation> m_download = std::make_unique<ServiceCancellation>();
     quint64 m_loadID = 0;
     std::chrono::milliseconds m_openTimeout = defaultOpenTimeout;
 

@@ -72,6 +72,13 @@ concept Record = boost::describe::has_describe_members<T>::value;
 // of its lists and maps share.
 template <class T> void readValue(JsonReader& in, T& out, QLatin1StringView key, qsizetype limit);
 
+template <class Number> void checkRange(Number value, NumberRange range, QLatin1StringView key)
+{
+    static_assert(std::is_arithmetic_v<Number>, "a range bounds a number");
+    if (double(value) < range.least || double(value) > range.most)
+        failRange(key);
+}
+
 template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key)
 {
     using Fields = Members<T>;
@@ -95,6 +102,7 @@ template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key
         boost::mp11::mp_with_index<count>(std::size_t(index), [&](auto i) {
             using Member = boost::mp11::mp_at_c<Fields, decltype(i)::value>;
             constexpr qsizetype limit = textLimit<T>(std::string_view(Member::name));
+            constexpr std::optional<NumberRange> range = numberRange<T>(std::string_view(Member::name));
             auto& field = out.*Member::pointer;
             const QLatin1StringView fieldKey(table.wireLatin1.at(qsizetype(i)));
             if constexpr (IsOptional<std::remove_reference_t<decltype(field)>>::value) {
@@ -104,10 +112,14 @@ template <class T> void readRecord(JsonReader& in, T& out, QLatin1StringView key
                 } else {
                     typename std::remove_reference_t<decltype(field)>::value_type inner {};
                     readValue(in, inner, fieldKey, limit);
+                    if constexpr (range.has_value())
+                        checkRange(inner, *range, fieldKey);
                     field = std::move(inner);
                 }
             } else {
                 readValue(in, field, fieldKey, limit);
+                if constexpr (range.has_value())
+                    checkRange(field, *range, fieldKey);
             }
         });
         seen |= std::uint64_t(1) << index;

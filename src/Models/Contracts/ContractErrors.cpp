@@ -46,6 +46,11 @@ void failNonFinite(QLatin1StringView key)
     throw EncodingError(QStringLiteral("Número não finito em \"%1\"").arg(key));
 }
 
+void failRange(QLatin1StringView key)
+{
+    throw DecodingError(QStringLiteral("Valor fora do intervalo em \"%1\"").arg(key));
+}
+
 } // namespace detail
 
 } // namespace ContractCoding

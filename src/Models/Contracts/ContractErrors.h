@@ -38,6 +38,7 @@ namespace detail {
 [[noreturn]] void failEnum(QLatin1StringView key, const QString& text);
 [[noreturn]] void failDate(const QString& text);
 [[noreturn]] void failNonFinite(QLatin1StringView key);
+[[noreturn]] void failRange(QLatin1StringView key);
 
 } // namespace detail
 

@@ -2,15 +2,23 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
+struct Citation;
+struct Conversation;
 struct DeckSlide;
+struct Locator;
 struct Message;
 struct Passage;
 struct PassageView;
+struct Production;
+struct ProductionChapter;
 struct ProductionDeck;
+struct ProductionDetail;
 struct ProductionTurn;
+struct Source;
 
 // How long a text read from the service may be. What a text costs grows with
 // its length wherever it goes (laid out in a list row, a heading or a window
@@ -48,6 +56,47 @@ template <class Record> constexpr bool isLongText(std::string_view member)
 template <class Record> constexpr qsizetype textLimit(std::string_view member)
 {
     return isLongText<Record>(member) ? maximumLongTextLength : maximumTextLength;
+}
+
+// The range a number read from the service must lie in, by what it is. A
+// count (of a source's passages, of a conversation's messages), a place in
+// the service's numbering (a passage, a page, a citation) and a time in
+// seconds (a turn's or a chapter's start and end, a duration, a place in a
+// video) is never below 0, and none reaches what no source, conversation,
+// production or video could hold. A number outside its member's range fails
+// the reading as any other invalid value does; the other numbers (sequence
+// numbers, versions) keep the range of their type.
+struct NumberRange {
+    double least;
+    double most;
+};
+
+// More passages, messages or pages than any source or conversation holds.
+inline constexpr qint64 maximumCount = 1'000'000'000;
+// A week: longer than any production or video runs.
+inline constexpr double maximumSeconds = 7 * 24 * 3600;
+
+template <class Record> constexpr std::optional<NumberRange> numberRange(std::string_view member)
+{
+    constexpr NumberRange count { 0, double(maximumCount) };
+    constexpr NumberRange seconds { 0, maximumSeconds };
+    if constexpr (std::is_same_v<Record, Source>)
+        return member == "passageCount" ? std::optional(count) : std::nullopt;
+    else if constexpr (std::is_same_v<Record, Conversation>)
+        return member == "messageCount" ? std::optional(count) : std::nullopt;
+    else if constexpr (std::is_same_v<Record, Passage> || std::is_same_v<Record, PassageView>)
+        return member == "ordinal" ? std::optional(count) : std::nullopt;
+    else if constexpr (std::is_same_v<Record, Citation>)
+        return member == "n" ? std::optional(count) : std::nullopt;
+    else if constexpr (std::is_same_v<Record, Locator>)
+        return member == "page" ? std::optional(count)
+            : member == "startSeconds" ? std::optional(seconds) : std::nullopt;
+    else if constexpr (std::is_same_v<Record, ProductionTurn> || std::is_same_v<Record, ProductionChapter>)
+        return member == "start" || member == "end" ? std::optional(seconds) : std::nullopt;
+    else if constexpr (std::is_same_v<Record, Production> || std::is_same_v<Record, ProductionDetail>)
+        return member == "duration" ? std::optional(seconds) : std::nullopt;
+    else
+        return std::nullopt;
 }
 
 // The last code unit of a text that was cut.

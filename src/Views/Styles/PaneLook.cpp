@@ -121,9 +121,14 @@ QWidget* lineRule(QWidget* parent)
 QMenu* passingMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
+    makePassing(menu);
+    return menu;
+}
+
+void makePassing(QMenu* menu)
+{
     menu->setAttribute(Qt::WA_DeleteOnClose);
     MenuLook::apply(menu);
-    return menu;
 }
 
 } // namespace Zozodadi

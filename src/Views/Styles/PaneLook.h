@@ -47,6 +47,8 @@ void setAlertLook(QMessageBox* alert, SymbolIcons& icons);
 // An empty menu of `parent` that goes when it closes, on the paper look of
 // MenuLook, at the system's text size whatever the face's scale.
 QMenu* passingMenu(QWidget* parent);
+// Makes a menu of its own kind such a menu; call before it first shows.
+void makePassing(QMenu* menu);
 
 // A rule across the width it is given: 1 pixel high, in the line colour.
 QWidget* lineRule(QWidget* parent = nullptr);

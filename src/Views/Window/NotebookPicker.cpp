@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 
 namespace Zozodadi {
@@ -37,13 +38,10 @@ const QString NotebookPicker::confirmationMessage
     = QStringLiteral("As fontes, conversas e produções dele saem do serviço. Não dá para desfazer.");
 const QString NotebookPicker::confirmAction = QStringLiteral("Apagar caderno");
 
-QList<NotebookPicker::Entry> NotebookPicker::entries(const QList<Notebook>& notebooks,
-    const std::optional<QString>& selectedID, bool notebookSelected, bool packageExists, bool connected)
+QList<NotebookPicker::Entry> NotebookPicker::commands(bool notebookSelected, bool packageExists, bool connected)
 {
     using Kind = Entry::Kind;
     QList<Entry> menu;
-    for (const Notebook& notebook : notebooks)
-        menu.append({ Kind::notebook, notebook.title, true, selectedID == notebook.id, notebook.id });
     menu.append({ Kind::separator, {} });
     menu.append({ Kind::create, QStringLiteral("Novo caderno…"), connected });
     menu.append({ Kind::open, QStringLiteral("Abrir caderno…"), connected });
@@ -159,29 +157,27 @@ void NotebookPicker::openMenu()
     if (m_menu)
         m_menu->close();
     const AppModel& model = m_environment.model;
-    QMenu* menu = passingMenu(this);
-    const QList<Entry> shown
-        = entries(model.notebooks(), model.selectedNotebookID(), model.selectedNotebook().has_value(),
-            model.selectedNotebookURL().has_value(), model.connection().isConnected());
+    auto* menu = new NotebookMenu(model.notebooks(), model.selectedNotebookID(),
+        m_environment.icons.icon(QStringLiteral("checkmark"), 16, Theme::ink, devicePixelRatioF()), this);
+    makePassing(menu);
+    const QList<Entry> shown = commands(model.selectedNotebook().has_value(),
+        model.selectedNotebookURL().has_value(), model.connection().isConnected());
     for (const Entry& entry : shown) {
         if (entry.kind == Entry::Kind::separator) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(
-            entry.kind == Entry::Kind::notebook ? OutsideText::menuEntry(entry.text, menu->font()) : entry.text);
+        QAction* action = menu->addAction(entry.text);
         action->setEnabled(entry.enabled);
-        if (entry.kind == Entry::Kind::notebook) {
-            action->setIcon(entry.checked
-                    ? m_environment.icons.icon(QStringLiteral("checkmark"), 16, Theme::ink, devicePixelRatioF())
-                    : QIcon());
-            action->setIconVisibleInMenu(entry.checked);
-        }
         connect(action, &QAction::triggered, this, [this, entry] { choose(entry); });
     }
+    connect(menu, &NotebookMenu::notebookChosen, this,
+        [this](const QString& id) { m_environment.model.setSelectedNotebookID(id); });
     m_menu = menu;
-    // At least as wide as the plate it drops from.
+    // At least as wide as the plate it drops from, and never taller than
+    // the screen it opens on.
     menu->setMinimumWidth(width());
+    menu->fitRows(screen()->availableGeometry().height());
     menu->popup(mapToGlobal(rect().bottomLeft()));
 }
 
@@ -189,9 +185,6 @@ void NotebookPicker::choose(const Entry& entry)
 {
     AppModel& model = m_environment.model;
     switch (entry.kind) {
-    case Entry::Kind::notebook:
-        model.setSelectedNotebookID(entry.notebookID);
-        break;
     case Entry::Kind::separator:
         break;
     case Entry::Kind::create: {

@@ -3,6 +3,7 @@
 #include "Models/Contracts/Notebook.h"
 #include "Views/Pages/NewNotebookSheet.h"
 #include "Views/Shared/ViewEnvironment.h"
+#include "Views/Window/NotebookMenu.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -17,12 +18,13 @@ namespace Zozodadi {
 // notebook's title ("Escolher caderno" without one), cut to one line, with
 // a chevron at the right end. A click anywhere on the plate opens the
 // notebook menu, built from the model as it stands at that moment: one
-// entry per listed notebook (the selected one checked), then "Novo
-// caderno…", "Abrir caderno…", "Salvar caderno…", "Mostrar no gerenciador de arquivos" while
-// the selected notebook's package file exists, and "Apagar caderno…" while
-// a notebook is selected. What needs the service is disabled while not
-// connected. A screen reader reads it as "Caderno · " and the title; it is
-// reached with Tab and opened with Space or Return.
+// entry per listed notebook (the selected one checked; NotebookMenu shows
+// as many as fit on the screen and scrolls through the rest), then "Novo
+// caderno…", "Abrir caderno…", "Salvar caderno…", "Mostrar no gerenciador
+// de arquivos" while the selected notebook's package file exists, and
+// "Apagar caderno…" while a notebook is selected. What needs the service is
+// disabled while not connected. A screen reader reads it as "Caderno · "
+// and the title; it is reached with Tab and opened with Space or Return.
 //
 // "Apagar caderno…" asks first. The confirmation names the notebook that was
 // selected when it opened, and it is that notebook that is deleted; when it
@@ -37,21 +39,18 @@ public:
     static const QString captionText;
     static const QString placeholder;
 
-    // One entry of the menu.
+    // One command of the menu, after its notebooks.
     struct Entry {
-        enum class Kind { notebook, separator, create, open, save, reveal, remove };
+        enum class Kind { separator, create, open, save, reveal, remove };
         Kind kind;
         QString text;
         bool enabled = true;
-        bool checked = false;
-        // The notebook an entry of that kind chooses.
-        QString notebookID {};
         bool operator==(const Entry&) const = default;
     };
-    // The menu for a notebook list, the selected id, whether that id names a
-    // listed notebook, whether its package file exists, and the connection.
-    static QList<Entry> entries(const QList<Notebook>& notebooks, const std::optional<QString>& selectedID,
-        bool notebookSelected, bool packageExists, bool connected);
+    // What follows the notebooks in the menu, for whether the selected id
+    // names a listed notebook, whether its package file exists, and the
+    // connection.
+    static QList<Entry> commands(bool notebookSelected, bool packageExists, bool connected);
     // "Apagar o caderno “<title>”?"
     static QString confirmationTitle(const QString& title);
     static const QString confirmationMessage;
@@ -67,7 +66,7 @@ public:
     static QString spokenName(const QString& title);
     // The menu while it is open, the new-notebook sheet and the delete
     // confirmation while they are shown.
-    QMenu* menu() const { return m_menu; }
+    NotebookMenu* menu() const { return m_menu; }
     NewNotebookSheet* sheet() const { return m_sheet; }
     QMessageBox* confirmation() const { return m_confirmation; }
 
@@ -85,7 +84,7 @@ private:
 
     ViewEnvironment m_environment;
     QString m_title;
-    QPointer<QMenu> m_menu;
+    QPointer<NotebookMenu> m_menu;
     QPointer<NewNotebookSheet> m_sheet;
     QPointer<QMessageBox> m_confirmation;
 };

@@ -237,38 +237,77 @@ private Q_SLOTS:
         QVERIFY(m_player->error().isEmpty());
     }
 
-    // A stop while downloading: the download may end, the results are
-    // dropped and nothing is reported.
-    void supersededByStop()
+    // A stop, or a newer load, while a download runs: the download is
+    // called off at once (the service sees the connection closed, nothing
+    // of it stays on disk), its end is dropped and nothing is reported; the
+    // newer load goes on as if the older had never been.
+    void supersededDownloadsAreCalledOff_data()
     {
-        m_service->route("GET", audioRoute(QStringLiteral("prod_1")), slowAudio());
-        QCoro::Task<void> task = m_player->load(detail(QStringLiteral("prod_1")), client());
-        QVERIFY(m_service->waitForRequests(1));
-        m_player->stop();
-        runTask(std::move(task));
-
-        QVERIFY(!m_player->production());
-        QVERIFY(!m_player->loading() && !m_player->ready());
-        QVERIFY(m_player->error().isEmpty());
-        QCOMPARE(m_script.opens, 0);
+        QTest::addColumn<bool>("byStop");
+        QTest::newRow("a stop") << true;
+        QTest::newRow("another production") << false;
     }
-
-    // A newer load wins over one still downloading, even when the older
-    // download fails afterwards.
-    void supersededByAnotherLoad()
+    void supersededDownloadsAreCalledOff()
     {
-        // Held until the connection drops; the client's retry then fails.
-        m_service->route("GET", audioRoute(QStringLiteral("prod_1")),
-            QList<FakeResponse> { FakeResponse::stall(), FakeResponse::json(500, R"({"detail":"falhou"})") });
+        QFETCH(bool, byStop);
+        // A byte now and then for a minute.
+        FakeResponse trickle = FakeResponse::text(200, {}, "audio/mp4");
+        trickle.chunks = QList<QByteArray>(600, QByteArray(1, 'a'));
+        trickle.chunkDelayMs = 100;
+        m_service->route("GET", audioRoute(QStringLiteral("prod_1")), trickle);
+        QSignalSpy hungUp(m_service.get(), &FakeService::clientHungUp);
         QCoro::Task<void> older = m_player->load(detail(QStringLiteral("prod_1")), client());
         QVERIFY(m_service->waitForRequests(1));
-        loadReady(QStringLiteral("prod_2"));
-        m_service->dropConnections();
-        runTask(std::move(older));
-        QCOMPARE(downloads(QStringLiteral("prod_1")), 2);
-        QCOMPARE(m_player->production()->id, QStringLiteral("prod_2"));
-        QVERIFY(m_player->ready());
+        if (byStop)
+            m_player->stop();
+        else
+            loadReady(QStringLiteral("prod_2"));
+        QTRY_COMPARE(hungUp.count(), 1);
+        QCOMPARE(hungUp.constFirst().constFirst().value<Zozodadi::Testing::RecordedRequest>().path(),
+            audioRoute(QStringLiteral("prod_1")));
+        runTask(std::move(older), 2000);
+        QCOMPARE(downloads(QStringLiteral("prod_1")), 1);
         QVERIFY(m_player->error().isEmpty());
+        QVERIFY(!QFile::exists(audioPath(QStringLiteral("prod_1"))));
+        QCOMPARE(QDir(directory()).entryList(QDir::Files | QDir::Hidden),
+            byStop ? QStringList() : QStringList { QStringLiteral("prod_2.m4a") });
+        if (byStop) {
+            QVERIFY(!m_player->production());
+            QVERIFY(!m_player->loading() && !m_player->ready());
+            QCOMPARE(m_script.opens, 0);
+        } else {
+            QCOMPARE(m_player->production()->id, QStringLiteral("prod_2"));
+            QVERIFY(m_player->ready());
+        }
+    }
+
+    // A download past its cap, or one that trickles, ends with the text that
+    // says why under the deck, and leaves no file behind.
+    void downloadsPastTheirLimitsSayWhy_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("endless") << FakeResponse::endless(200, QByteArray(64 * 1024, 'a'))
+                                 << QStringLiteral("O arquivo do serviço passa de 1 MiB.");
+        FakeResponse trickle = FakeResponse::text(200, {}, "audio/mp4");
+        trickle.chunks = QList<QByteArray>(600, QByteArray(1, 'a'));
+        trickle.chunkDelayMs = 100;
+        QTest::newRow("trickling")
+            << trickle
+            << QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi interrompida.");
+    }
+    void downloadsPastTheirLimitsSayWhy()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, error);
+        m_service->route("GET", audioRoute(QStringLiteral("prod_1")), answer);
+        const ServiceClient limited = client().withDownloadLimits(
+            { 1024 * 1024, std::chrono::seconds(20), std::chrono::milliseconds(500), 1024 });
+        load(detail(QStringLiteral("prod_1")), limited);
+        QVERIFY(!m_player->loading() && !m_player->ready());
+        QCOMPARE(m_player->error(), error);
+        QVERIFY(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QDir(directory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void downloadFailure()

@@ -329,7 +329,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("expected");
 
         QTest::newRow("integer") << QByteArray("734") << true << 734.0;
-        QTest::newRow("fraction and exponent") << QByteArray("-7.345E+2") << true << -734.5;
+        QTest::newRow("fraction and exponent") << QByteArray("7.345E+2") << true << 734.5;
         QTest::newRow("subnormal") << QByteArray("4.9e-324") << true << 4.9e-324;
         QTest::newRow("too small for a double: zero") << QByteArray("1e-400") << true << 0.0;
         QTest::newRow("too small, many digits: zero") << QByteArray("0.000000001e-320") << true << 0.0;

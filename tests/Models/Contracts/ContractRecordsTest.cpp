@@ -231,6 +231,46 @@ private Q_SLOTS:
         QVERIFY(rewriteFails(record, editedSample(sampleName, path, replacement)));
     }
 
+    // A count, a place in the service's numbering or a time in seconds that
+    // cannot be (below 0, or beyond what any source or production holds)
+    // fails the reading as any other invalid value; its bounds read.
+    void numbersWithinTheirRange_data()
+    {
+        addEditColumns();
+        QTest::addColumn<bool>("reads");
+        const auto row = [](const char* name, const char* record, const char* path, const QByteArray& value,
+                             bool reads) {
+            QTest::newRow(name) << QString::fromLatin1(record) << QString::fromLatin1(record)
+                                << QString::fromLatin1(path) << value << reads;
+        };
+        row("passage count -1", "Source", "passage_count", "-1", false);
+        row("passage count 1e18", "Source", "passage_count", "1e18", false);
+        row("passage count 0", "Source", "passage_count", "0", true);
+        row("passage count a billion", "Source", "passage_count", "1000000000", true);
+        row("message count -1", "Conversation", "message_count", "-1", false);
+        row("ordinal -1", "Passage", "ordinal", "-1", false);
+        row("page -3", "Locator", "page", "-3", false);
+        row("citation number -2", "Citation", "n", "-2", false);
+        row("place in a video -0.5", "Locator", "start_seconds", "-0.5", false);
+        row("place in a video past a week", "Locator", "start_seconds", "604800.5", false);
+        row("place in a video, a week", "Locator", "start_seconds", "604800", true);
+        row("chapter start -100", "ProductionChapter", "start", "-100", false);
+        row("turn end 1e300", "ProductionChapter", "turns/0/end", "1e300", false);
+        row("duration -1", "Production", "duration", "-1", false);
+        row("duration 1e300", "ProductionDetail", "duration", "1e300", false);
+        row("duration 0", "Production", "duration", "0", true);
+    }
+    void numbersWithinTheirRange()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, sampleName);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, replacement);
+        QFETCH(bool, reads);
+        QVERIFY(!rewriteFails(record, sample(sampleName)));
+        QCOMPARE(rewriteFails(record, editedSample(sampleName, path, replacement)), !reads);
+    }
+
     // Absent and null read as none, and none is left out of what is written.
     void optionalLeftOut_data()
     {

@@ -22,8 +22,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaDevices>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -781,6 +783,41 @@ private Q_SLOTS:
         QTRY_VERIFY(pickerRow(picker, u"Rachel"_s));
         type(idField(picker), u"chel"_s);
         QCOMPARE(sheet.draft().voiceId, u"el-rachel"_s);
+    }
+
+    // A preview whose host trickles it, a byte now and then, is let go of
+    // once a window of its pace brings less than its least; one sent
+    // steadily, slower than the window, is fetched whole.
+    void aTricklingPreviewIsLetGo_data()
+    {
+        QTest::addColumn<int>("pieceBytes");
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("a byte at a time") << 1 << true;
+        QTest::newRow("steadily") << 4096 << false;
+    }
+    void aTricklingPreviewIsLetGo()
+    {
+        QFETCH(int, pieceBytes);
+        QFETCH(bool, letGo);
+        FakeService service;
+        FakeResponse trickle = FakeResponse::text(200, {}, "audio/wav");
+        trickle.chunks = QList<QByteArray>(30, QByteArray(pieceBytes, 'w'));
+        trickle.chunkDelayMs = 50;
+        service.route("GET", "/previews/rachel.wav", trickle);
+        QSignalSpy hungUp(&service, &FakeService::clientHungUp);
+        QNetworkAccessManager network;
+        // Windows of 300 ms, each to bring a kilobyte.
+        VoicePreview preview(network, service.url(u"/previews/rachel.wav"_s), nullptr,
+            { std::chrono::milliseconds(300), 1024 });
+        QVERIFY(service.waitForRequests(1));
+        if (letGo) {
+            QTRY_COMPARE_WITH_TIMEOUT(hungUp.count(), 1, 1200);
+        } else {
+            // The whole piece, a second and a half long, and the connection
+            // closed by the service at its end.
+            settle(2000);
+            QCOMPARE(hungUp.count(), 0);
+        }
     }
 
     // A preview the test made, served by the fake service, plays into the

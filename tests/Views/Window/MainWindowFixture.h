@@ -56,6 +56,52 @@ inline bool setUpWindowTests(const QTemporaryDir& media, QByteArray& audio)
     return true;
 }
 
+// The id and title of the notebook at `index` of listOfNotebooks(): as
+// short as they come, so that a list of a million stays under the list's
+// cap.
+inline QString listedID(qsizetype index)
+{
+    return QString::number(index, 36);
+}
+inline QString listedTitle(qsizetype index)
+{
+    return QString::number(index + 1);
+}
+
+// The service's answer listing `count` notebooks, written directly: a
+// million records through the contract coding would take longer to write
+// than the program to read.
+inline QByteArray listOfNotebooks(qsizetype count)
+{
+    QByteArray json;
+    json.reserve(count * 132 + 2);
+    json += '[';
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            json += ',';
+        json += "{\"id\":\"" + listedID(i).toUtf8() + "\",\"title\":\"" + listedTitle(i).toUtf8()
+            + "\",\"external_processing\":false,\"created_at\":\"2024-05-01T12:00:00Z\","
+              "\"updated_at\":\"2024-05-01T12:00:00Z\"}";
+    }
+    json += ']';
+    return json;
+}
+
+// Routes `answering` for a window that connects with a list of one notebook
+// and takes in `list` at the next connection check; whatever else the window
+// asks for is empty. What follows the second check is the long list's
+// arrival alone, not the window's first turn to the connected state.
+inline void routeLongListLater(Zozodadi::Testing::FakeService& answering, const QByteArray& list)
+{
+    answering.route("GET", "/v1/access", answer(serviceInfo()));
+    answering.route(
+        "GET", "/v1/notebooks", QList { FakeResponse::json(200, listOfNotebooks(1)), FakeResponse::json(200, list) });
+    answering.route("GET", "/v1/models", answer(QList<RoleModel> {}));
+    answering.route("GET", "/v1/voices", answer(QList<Voice> {}));
+    answering.route("GET", "/v1/settings/providers", answer(QList<ProviderStatus> {}));
+    answering.setFallback([](const Zozodadi::Testing::RecordedRequest&) { return FakeResponse::json(200, "[]"); });
+}
+
 struct Window : ViewsFixture {
     Notebook book = notebook(notebookID, u"Caderno de campo"_s);
     QList<Notebook> others;
