@@ -208,19 +208,6 @@ struct User {
         process.start(program, {});
     }
 
-    // The program driven from inside (ProgramDriver) with `environment`,
-    // in a session bus of its own whose keyring holds the access code, as
-    // a user's desktop keeps it.
-    void drive(QProcess& process, const QProcessEnvironment& environment) const
-    {
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(work);
-        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                               "\"$1\" codigo || exit 9; exec \"$2\""_qs;
-        process.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-                                                  QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
-    }
-
     void start(QProcess& process, const QStringList& arguments) const
     {
         // The modes without a window are run where no display exists.
@@ -266,7 +253,8 @@ const char* keyringMissing()
 // program has ended follows on standard output. The run ends with the
 // program's status.
 void startDriven(QProcess& application, const User& user, const QProcessEnvironment& environment,
-    const QStringList& arguments = {}, bool readKeyring = false)
+    const QStringList& arguments = {}, bool readKeyring = false,
+    const QString& driver = QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver"))
 {
     application.setProcessEnvironment(environment);
     application.setWorkingDirectory(user.work);
@@ -274,10 +262,8 @@ void startDriven(QProcess& application, const User& user, const QProcessEnvironm
         = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
           "store=$1; driver=$2; shift 2; \"$store\" codigo || exit 9; \"$driver\" \"$@\"; status=$?; "_qs
         + (readKeyring ? u"\"$store\" --read || exit 8; "_qs : QString()) + u"exit $status"_qs;
-    application.start(u"dbus-run-session"_qs,
-        QStringList { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-            QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") }
-            + arguments);
+    application.start(
+        u"dbus-run-session"_qs, QStringList { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken, driver } + arguments);
 }
 
 // The owner's, the group's and the others' bits (the user's repeat the
@@ -336,15 +322,12 @@ struct Drive {
 
     bool start()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty()) {
-            said = "needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)";
-            qWarning("%s", said.constData());
+        if (const char* missing = keyringMissing()) {
+            said = missing;
+            qWarning("%s", missing);
             return false;
         }
-        const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                               "\"$1\" codigo || exit 9; exec \"$2\""_qs;
-        process.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken, driver });
+        startDriven(process, user, process.processEnvironment(), {}, false, driver);
         return process.waitForStarted();
     }
 
@@ -835,9 +818,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(QByteArray, manifest);
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
         FakeService service;
         routeAWholeNotebook(service);
         const QByteArray zip = makeZip({ Item::makeFile("manifesto.json", "novo"), Item::makeFolder("fontes/") });
@@ -862,7 +844,7 @@ private Q_SLOTS:
         environment.insert(u"ZOZODADI_DRIVE"_qs, u"quit-while-saving"_qs);
         environment.insert(u"ZOZODADI_DRIVE_ANSWER"_qs, answer);
         QProcess application;
-        user.drive(application, environment);
+        startDriven(application, user, environment);
         QVERIFY(application.waitForStarted());
         const auto stop = qScopeGuard([&] {
             application.kill();

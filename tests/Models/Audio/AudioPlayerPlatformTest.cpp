@@ -20,6 +20,30 @@ using Zozodadi::Testing::runTask;
 
 namespace {
 
+// A tone of `seconds` as the production `id`, loaded into a player of the
+// platform's own.
+struct ToneOnDeck {
+    ToneOnDeck(const QString& id, double seconds)
+        : player(folder.path(), MediaPlatformPlayer::factory())
+    {
+        made = TestMedia::makeAac(folder.filePath(id + QStringLiteral(".m4a")), seconds, 0.5);
+        ProductionDetail detail;
+        detail.id = id;
+        if (made)
+            runTask(player.load(detail));
+    }
+
+    // What the player does, for a wait that runs out.
+    QString state() const
+    {
+        return u"playing %1 at %2: \"%3\""_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error());
+    }
+
+    QTemporaryDir folder;
+    AudioPlayer player;
+    bool made = false;
+};
+
 // A sound server of the test's own, its socket at `socket`, off the session
 // bus: a sound server there takes a name only one may hold, and a second
 // copy of the test beside it would stop.
@@ -111,12 +135,9 @@ private Q_SLOTS:
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
             return;
         }
-        QTemporaryDir folder;
-        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_3.m4a")), 2, 0.5));
-        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
-        ProductionDetail detail;
-        detail.id = QStringLiteral("prod_3");
-        runTask(player.load(detail));
+        ToneOnDeck deck(QStringLiteral("prod_3"), 2);
+        QVERIFY(deck.made);
+        AudioPlayer& player = deck.player;
         // The file opens without an output; only playing needs one, and
         // asks for a sound server first.
         QVERIFY2(player.ready(), qPrintable(player.error()));
@@ -143,12 +164,9 @@ private Q_SLOTS:
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
             return;
         }
-        QTemporaryDir folder;
-        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_4.m4a")), 3, 0.5));
-        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
-        ProductionDetail detail;
-        detail.id = QStringLiteral("prod_4");
-        runTask(player.load(detail));
+        ToneOnDeck deck(QStringLiteral("prod_4"), 3);
+        QVERIFY(deck.made);
+        AudioPlayer& player = deck.player;
         QVERIFY2(player.ready(), qPrintable(player.error()));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
@@ -157,9 +175,7 @@ private Q_SLOTS:
         OwnSoundServer server(qEnvironmentVariable(serverLater) + QStringLiteral("/som"));
         QVERIFY2(server.start(), "pulseaudio (package pulseaudio) could not be started");
         player.play();
-        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
-            qPrintable(u"playing %1 at %2: %3"_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error())),
-            30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3, qPrintable(deck.state()), 30000);
         player.stop();
     }
 
@@ -191,16 +207,11 @@ private Q_SLOTS:
         const QString socket = qEnvironmentVariable(serverLater) + QStringLiteral("/som");
         std::optional<OwnSoundServer> server(std::in_place, socket);
         QVERIFY2(server->start(), "pulseaudio (package pulseaudio) could not be started");
-        QTemporaryDir folder;
-        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_5.m4a")), 20, 0.5));
-        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
-        ProductionDetail detail;
-        detail.id = QStringLiteral("prod_5");
-        runTask(player.load(detail));
+        ToneOnDeck deck(QStringLiteral("prod_5"), 20);
+        QVERIFY(deck.made);
+        AudioPlayer& player = deck.player;
         QVERIFY2(player.ready(), qPrintable(player.error()));
-        const auto state = [&] {
-            return u"playing %1 at %2: \"%3\""_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error());
-        };
+        const auto state = [&deck] { return deck.state(); };
         player.play();
         QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.5, qPrintable(state()), 30000);
         if (!playing)
@@ -284,17 +295,12 @@ private Q_SLOTS:
         qunsetenv("PULSE_SERVER");
         OwnSoundServer server(qEnvironmentVariable(serverLater) + QStringLiteral("/outro/som"));
         QVERIFY2(server.start(), "pulseaudio (package pulseaudio) could not be started");
-        QTemporaryDir folder;
-        QVERIFY(TestMedia::makeAac(folder.filePath(QStringLiteral("prod_6.m4a")), 3, 0.5));
-        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
-        ProductionDetail detail;
-        detail.id = QStringLiteral("prod_6");
-        runTask(player.load(detail));
+        ToneOnDeck deck(QStringLiteral("prod_6"), 3);
+        QVERIFY(deck.made);
+        AudioPlayer& player = deck.player;
         QVERIFY2(player.ready(), qPrintable(player.error()));
         player.play();
-        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3,
-            qPrintable(u"playing %1 at %2: %3"_s.arg(player.isPlaying()).arg(player.transportTime()).arg(player.error())),
-            30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.transportTime() > 0.3, qPrintable(deck.state()), 30000);
         player.stop();
     }
 
