@@ -62,7 +62,9 @@ private Q_SLOTS:
             qPrintable(u"chips in sight: "_s + QStringList(chipsOnScreen(view).values()).join(u' ')));
         const CitationChip* lastChip = row->chips().constLast();
         QCOMPARE(lastChip->citation().passageId, last);
-        QVERIFY(lastChip->passage());
+        // Its passage comes from the service, which a loaded machine may
+        // answer after the text came to rest.
+        QTRY_VERIFY_WITH_TIMEOUT(lastChip->passage(), 20000);
     }
 
     // Scrolled away from the end while the answer settles, the list stays
