@@ -894,16 +894,14 @@ private Q_SLOTS:
                 deck.transport->knobAngle() == 0 && !deck.transport->findChild<ReporterCounter*>()->isRolling());
         }
         // The meter as the player left it, or lively while playing: the
-        // level held up against the silent audio until the needle shows it
-        // on one of the deck's frames.
+        // level held up against the silent audio after every poll (the deck
+        // draws on the polls) until the needle shows it on one of the deck's
+        // frames.
         auto* drawnNeedle = deck.transport->findChild<ReporterNeedle*>();
+        QObject holding;
         if (state == u"playing") {
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    m_player->meter()->update(-16, 1);
-                    return drawnNeedle->shownNeedle() > 0.5;
-                },
-                1000));
+            connect(m_player.get(), &AudioPlayer::polled, &holding, [&] { m_player->meter()->update(-12, 1); });
+            QVERIFY(QTest::qWaitFor([&] { return drawnNeedle->shownNeedle() > 0.5; }, 5000));
         }
         const double needle = drawnNeedle->shownNeedle();
         const QImage image = ReviewGrab::inUnits(

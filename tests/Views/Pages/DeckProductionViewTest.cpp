@@ -97,6 +97,37 @@ ProductionView* showDeck(Pane& f, qreal scale, QSizeF size)
     return production;
 }
 
+// What a lazy column held when its view was first drawn: the entries built
+// then and, among them, the lowest top.
+class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(LazyColumn* column)
+        : m_column(column)
+    {
+        column->area()->viewport()->installEventFilter(this);
+    }
+
+    bool drawn = false;
+    qsizetype built = 0;
+    int lowestTop = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !drawn) {
+            drawn = true;
+            built = m_column->builtCount();
+            for (qsizetype i = 0; i < m_column->count(); ++i)
+                if (m_column->entry(i))
+                    lowestTop = std::max(lowestTop, m_column->top(i));
+        }
+        return false;
+    }
+
+private:
+    LazyColumn* m_column;
+};
+
 QStringList texts(QWidget* widget)
 {
     QStringList found;
@@ -264,6 +295,60 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, name);
         QCOMPARE(DeckSlideCard::spokenPart(u"Notas do apresentador"_s, title), name);
+    }
+
+    // A page opening draws what it shows without waiting for the slides
+    // past its edges: hidden, it builds only the header it is asked for;
+    // its first frame has the slides in view and no other; the slides
+    // within half a view of it come after that frame, and the far ones
+    // only as the reader scrolls near them.
+    void slidesAreBuiltAsTheyComeIntoView()
+    {
+        Pane f;
+        ProductionDetail detail = deckDetail();
+        const QList<DeckSlide> three = detail.deck->slides;
+        for (int i = 0; i < 30; ++i) {
+            DeckSlide slide = three[i % 3];
+            slide.id = u"s%1"_s.arg(i + 1);
+            detail.deck->slides.append(slide);
+        }
+        f.open();
+        PaneTesting::Paper paper { QSize(760, 720) };
+        auto* fill = new QVBoxLayout(&paper);
+        fill->setContentsMargins(0, 0, 0, 0);
+        auto* view = new DeckProductionView(f.environment(), detail, f.model->session(), &paper);
+        fill->addWidget(view);
+        LazyColumn* slides = view->slides();
+        QCOMPARE(slides->builtCount(), 1);
+        QVERIFY(view->handOffButton());
+
+        FirstFrame first(slides);
+        paper.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&paper));
+        QTRY_VERIFY(first.drawn);
+        const int viewHeight = slides->area()->viewport()->height();
+        QVERIFY2(first.lowestTop < viewHeight, qPrintable(u"%1 of %2"_s.arg(first.lowestTop).arg(viewHeight)));
+        // The view is full: the first slide past it was not built.
+        const auto firstBelow = [&](int y) {
+            qsizetype i = 0;
+            while (i < slides->count() && slides->top(i) < y)
+                ++i;
+            return i;
+        };
+        QCOMPARE(first.built, firstBelow(viewHeight));
+        QVERIFY(first.built >= 2);
+
+        // After it, the slides within half a view below.
+        QTRY_VERIFY(slides->entry(firstBelow(viewHeight + viewHeight / 2) - 1));
+        settle();
+        const qsizetype near = slides->builtCount();
+        QCOMPARE(near, firstBelow(viewHeight + viewHeight / 2));
+        QVERIFY(near < slides->count());
+        QVERIFY(!slides->entry(slides->count() - 1));
+
+        // Scrolled to the end, the last ones.
+        slides->area()->verticalScrollBar()->setValue(slides->area()->verticalScrollBar()->maximum());
+        QTRY_VERIFY(slides->entry(slides->count() - 1));
     }
 
     void wideDiagramIsAStop_data() { addScaleRows(); }
