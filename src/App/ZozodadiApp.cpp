@@ -203,13 +203,16 @@ struct Shell {
 };
 
 // The review and the preview: the model of the sample data. The exit status
-// when it cannot be made.
+// when it cannot be made, each mode saying so in its own words.
 std::optional<int> prepareSample(Shell& shell)
 {
     try {
         shell.model = ReporterReview::makeModel(shell.launch.folder, shell.telemetry);
     } catch (...) {
-        say(stderr, QStringLiteral("Falha na revisão Rovudoru: ") + failureText());
+        const bool preview = shell.launch.mode == LaunchArguments::Mode::preview;
+        say(stderr,
+            (preview ? QStringLiteral("Falha na prévia Rovudoru: ") : QStringLiteral("Falha na revisão Rovudoru: "))
+                + failureText());
         return 1;
     }
     // Never read: the model of the sample data has no service.
@@ -306,9 +309,13 @@ int run(int argc, char** argv)
 {
     const std::future<void> fontConfiguration = BundledFonts::readConfigurationInBackground();
     const LaunchArguments launch = readLaunch(argc, argv);
-    // Only a normal start reads the user's keyring.
+    // Only a normal start reads the user's keyring, and only it keeps its
+    // settings in the user's: the sample data's modes keep theirs in their
+    // folder, from before anything of the process reads or writes one.
     if (launch.mode == LaunchArguments::Mode::normal)
         KeyringSession::openInBackground();
+    if (launch.mode == LaunchArguments::Mode::review || launch.mode == LaunchArguments::Mode::preview)
+        ReporterReview::keepSettingsIn(launch.folder);
     QApplication application(argc, argv);
     ImageFormats::loadInBackground();
     SessionBus::connectInBackground();

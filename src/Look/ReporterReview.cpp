@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSettings>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -145,6 +146,15 @@ ProductionDetail sample()
         .chapters = { chapter },
         .warnings = {},
         .deck = std::nullopt };
+}
+
+void keepSettingsIn(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QLatin1String(settingsFolder));
+    // The native format is the same files here; both are set so that no
+    // settings object finds the user's, whichever format it asks for.
+    for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, path);
 }
 
 std::unique_ptr<AppModel> makeModel(const QString& folder, DazizivTelemetry::Telemetry& telemetry, QObject* parent)

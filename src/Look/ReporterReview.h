@@ -34,6 +34,8 @@ inline constexpr char reviewFlag[] = "--review-reporter";
 inline constexpr char previewFlag[] = "--preview-reporter";
 // The archive's folder inside the given one.
 inline constexpr char archiveFolder[] = "dados";
+// The folder inside the given one that holds the modes' own settings.
+inline constexpr char settingsFolder[] = "ajustes";
 
 // Why the sample audio could not be written; the text is shown as is.
 class ToneError : public DescribedError {
@@ -51,6 +53,14 @@ QString folderPath(const QString& argument, const QString& workingDirectory);
 std::optional<QString> destination(const QStringList& arguments, const QString& workingDirectory = QDir::currentPath());
 // The review flag stands anywhere among the arguments: snapshots are taken.
 bool captures(const QStringList& arguments);
+
+// Makes every settings object of the process that is made from now on keep
+// its values in `folder`/"ajustes" instead of the user's own settings: what
+// a run on the sample data stores (the address saved in its settings
+// window, a consent, a panel's last folder) stays with that data and
+// changes nothing of the user's. Called before the process makes its first
+// settings object.
+void keepSettingsIn(const QString& folder);
 
 // A fresh copy of the sample production, made now.
 ProductionDetail sample();

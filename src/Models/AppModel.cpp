@@ -178,9 +178,12 @@ void AppModel::setSelectedNotebookID(std::optional<QString> id)
 {
     if (id == m_selectedNotebookID)
         return;
+    // What the status line said of the notebook shown until now goes with it.
+    m_fileMessages.erase(m_selectedNotebookID);
     m_selectedNotebookID = std::move(id);
     Q_EMIT selectedNotebookIDChanged();
     openSession();
+    showFileMessage();
 }
 
 void AppModel::setSession(std::shared_ptr<NotebookSession> session)
@@ -205,9 +208,22 @@ void AppModel::setElevenLabs(std::optional<ProviderStatus> status)
     store(m_elevenLabs, std::move(status), &AppModel::elevenLabsChanged);
 }
 
-void AppModel::setFileMessage(std::optional<QString> message)
+void AppModel::setFileMessage(const std::optional<QString>& notebookID, QString message)
 {
-    store(m_fileMessage, std::move(message), &AppModel::fileMessageChanged);
+    m_fileMessages[notebookID] = std::move(message);
+    showFileMessage();
+}
+
+void AppModel::setFileMessage(QString message)
+{
+    setFileMessage(m_selectedNotebookID, std::move(message));
+}
+
+void AppModel::showFileMessage()
+{
+    const auto found = m_fileMessages.find(m_selectedNotebookID);
+    store(m_fileMessage, found == m_fileMessages.end() ? std::nullopt : std::optional(found->second),
+        &AppModel::fileMessageChanged);
 }
 
 void AppModel::setProbe(std::optional<ProbeRun> probe)

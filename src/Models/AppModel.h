@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -177,7 +178,8 @@ public:
     // stored, and a later save without a code then keeps it). Without a code
     // (none, not the empty text, which removes the stored one) the stored
     // code is left alone and the address saved with it; when the store
-    // cannot be read the account folder stays the current one.
+    // cannot be read the account folder stays the current one. With the
+    // service disabled the model stays in its archive.
     QCoro::Task<void> saveConnection(QString url, std::optional<QString> token);
     // The connection check: the access check and the notebook list, then,
     // once connected, the role models, the voices, the ElevenLabs status and
@@ -208,9 +210,14 @@ public:
     QCoro::Task<void> clearElevenLabsKey();
 
     // ---- notebook package files ----------------------------------------
-    // Their progress and failures end in `fileMessage`, which holds the
-    // last command's text until the next one changes it. `panels` is asked
-    // at once, before the command's first pause; it need not outlive it.
+    // Their progress and failures end in `fileMessage`, the status line of
+    // the notebook they are about (the selected one when a command is about
+    // none): it holds the last command's text until the next one changes it,
+    // and shows only while that notebook is selected. It goes when another
+    // notebook is selected or that one is deleted; a text that comes for a
+    // notebook not selected (a save that ends after the user moved on) waits
+    // for it to be selected again. `panels` is asked at once, before the
+    // command's first pause; it need not outlive it.
 
     // Saves the selected notebook as a package: without `asNew`, to its
     // remembered package when there is one; else where the save panel
@@ -317,7 +324,13 @@ private:
     void setRoleModels(QList<RoleModel> roleModels);
     void setVoices(QList<Voice> voices);
     void setElevenLabs(std::optional<ProviderStatus> status);
-    void setFileMessage(std::optional<QString> message);
+    // The file message of the notebook `notebookID` (none: of no notebook
+    // selected), shown while it is the selected one.
+    void setFileMessage(const std::optional<QString>& notebookID, QString message);
+    // The file message of the selected notebook.
+    void setFileMessage(QString message);
+    // Shows the selected notebook's file message.
+    void showFileMessage();
     void setProbe(std::optional<ProbeRun> probe);
     void setActionError(std::optional<QString> error);
     // Also writes the address to the settings, equal or not.
@@ -342,7 +355,10 @@ private:
     QList<Voice> m_voices;
     std::optional<ProviderStatus> m_elevenLabs;
     AudioPlayer* m_player = nullptr;
+    // The file message shown: the selected notebook's.
     std::optional<QString> m_fileMessage;
+    // The file messages by the notebook they are about.
+    std::map<std::optional<QString>, QString> m_fileMessages;
     std::optional<ProbeRun> m_probe;
     ChangeThrottle m_probeAnnouncements { probeAnnounceInterval, [this] { Q_EMIT probeChanged(); } };
     std::optional<QString> m_actionError;

@@ -63,7 +63,9 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
             token = stored.token;
     }
     setServiceURL(url);
-    if (token) {
+    // With the service disabled the model keeps to the archive it was given
+    // (the sample data of the review modes): there is no account to move to.
+    if (token && m_serviceEnabled) {
         LocalArchive next = m_baseArchive.scoped(url, *token);
         if (next.directory() != m_archive.directory())
             moveTo(std::move(next));
@@ -100,6 +102,8 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     const std::optional<QString> first = firstID(m_notebooks);
     const bool selectionChanged = first != m_selectedNotebookID;
     m_selectedNotebookID = first;
+    // The file messages were of the other account's notebooks.
+    m_fileMessages.clear();
     if (listChanged)
         Q_EMIT notebooksChanged();
     if (selectionChanged)
@@ -107,6 +111,7 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     // Opened anew also when the first id is the one selected before: its
     // session must read the new folder.
     openSession();
+    showFileMessage();
 
     setVoices({});
     setRoleModels({});

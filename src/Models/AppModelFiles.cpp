@@ -65,7 +65,7 @@ void AppModel::saveAfterProduction(const QString& notebookID, const std::shared_
 QCoro::Task<void> AppModel::writePackage(
     Notebook notebook, QString location, ServiceClient client, std::optional<FormatKind> format)
 {
-    setFileMessage(QStringLiteral("Salvando o caderno…"));
+    setFileMessage(notebook.id, QStringLiteral("Salvando o caderno…"));
     QPointer<AppModel> self(this);
     std::optional<QString> failure;
     try {
@@ -77,12 +77,12 @@ QCoro::Task<void> AppModel::writePackage(
     if (!self)
         co_return;
     if (failure) {
-        setFileMessage(failure);
+        setFileMessage(notebook.id, *failure);
         co_return;
     }
     m_telemetry.record(ZozodadiEvent::notebookSaved);
     const QFileInfo saved(QDir::cleanPath(QFileInfo(location).absoluteFilePath()));
-    setFileMessage(QStringLiteral("Salvo em %1/%2").arg(saved.dir().dirName(), saved.fileName()));
+    setFileMessage(notebook.id, QStringLiteral("Salvo em %1/%2").arg(saved.dir().dirName(), saved.fileName()));
 }
 
 QCoro::Task<void> AppModel::open(QStringList paths)
@@ -117,11 +117,13 @@ QCoro::Task<void> AppModel::open(QStringList paths)
         }
         if (!listedNotebook(imported->notebook.id))
             apply(QList<Notebook> { imported->notebook } + m_notebooks);
-        setSelectedNotebookID(imported->notebook.id);
         // A notebook the service already had is opened all the same: the
-        // user is told so, not left with nothing.
-        setFileMessage(QStringLiteral("Caderno aberto: ") + imported->notebook.title
-            + (imported->created ? QString() : QStringLiteral(" (já estava no serviço)")));
+        // user is told so, not left with nothing. Said before the notebook is
+        // shown, the message comes on the status line together with it.
+        setFileMessage(imported->notebook.id,
+            QStringLiteral("Caderno aberto: ") + imported->notebook.title
+                + (imported->created ? QString() : QStringLiteral(" (já estava no serviço)")));
+        setSelectedNotebookID(imported->notebook.id);
     }
 }
 
@@ -149,9 +151,9 @@ void AppModel::revealNotebook()
     if (!package)
         return;
     QPointer<AppModel> self(this);
-    FileManager::reveal(package->toLocalFile(), [self] {
+    FileManager::reveal(package->toLocalFile(), [self, notebookID = m_selectedNotebookID] {
         if (self)
-            self->setFileMessage(revealFailed);
+            self->setFileMessage(notebookID, revealFailed);
     });
 }
 

@@ -49,8 +49,12 @@ QCoro::Task<void> AppModel::deleteNotebook(Notebook notebook)
     if (!client)
         co_return;
     setActionError(std::nullopt);
-    if (co_await succeeds(client->deleteNotebook(notebook.id)))
-        apply(without(m_notebooks, notebook.id));
+    if (!co_await succeeds(client->deleteNotebook(notebook.id)))
+        co_return;
+    // What the status line says of it goes with it.
+    m_fileMessages.erase(notebook.id);
+    apply(without(m_notebooks, notebook.id));
+    showFileMessage();
 }
 
 QCoro::Task<void> AppModel::setExternalProcessing(bool allowed)

@@ -234,6 +234,35 @@ struct User {
     QString path(const QString& relative) const { return QDir(work).filePath(relative); }
 };
 
+// Why a run with a keyring of its own cannot be made here; null when it can.
+const char* keyringMissing()
+{
+    return QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty()
+        ? "needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)"
+        : nullptr;
+}
+
+// Starts the program driven from inside (ProgramDriver) with `arguments`
+// as `user`, in a D-Bus session of its own whose keyring holds the access
+// code "codigo". With `readKeyring`, the code the keyring holds once the
+// program has ended follows on standard output. The run ends with the
+// program's status.
+void startDriven(QProcess& application, const User& user, const QProcessEnvironment& environment,
+    const QStringList& arguments = {}, bool readKeyring = false)
+{
+    application.setProcessEnvironment(environment);
+    application.setWorkingDirectory(user.work);
+    const QString script
+        = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+          "store=$1; driver=$2; shift 2; \"$store\" codigo || exit 9; \"$driver\" \"$@\"; status=$?; "_qs
+        + (readKeyring ? u"\"$store\" --read || exit 8; "_qs : QString()) + u"exit $status"_qs;
+    application.start(u"dbus-run-session"_qs,
+        QStringList { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
+            QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") }
+            + arguments);
+}
+
 // The owner's, the group's and the others' bits (the user's repeat the
 // owner's).
 constexpr QFileDevice::Permissions permissionBits = QFileDevice::Permissions::fromInt(0x7077);
@@ -310,7 +339,7 @@ private Q_SLOTS:
                                << u"Não foi possível criar a pasta %1/arquivo/pasta."_qs;
         QTest::newRow("review") << u"--review-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ")
                                 << sampleFolder;
-        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na revisão Rovudoru: ")
+        QTest::newRow("preview") << u"--preview-reporter"_qs << QByteArray("Falha na prévia Rovudoru: ")
                                  << sampleFolder;
     }
     void failuresOfTheModesBeforeAnyWindow()
@@ -415,6 +444,44 @@ private Q_SLOTS:
         process.waitForFinished();
     }
 
+    // The preview keeps its settings in its folder and its code in memory:
+    // an address and a code saved with "Salvar e conectar" in its settings
+    // window leave the user's settings and keyring as they were, ask the
+    // service nothing, and are the preview's own. The program is driven from
+    // inside (ProgramDriver) with a keyring of the user's own.
+    void thePreviewLeavesTheUsersSettingsAlone()
+    {
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
+        FakeService service;
+        User user;
+        const QString config = user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs;
+        const QByteArray usersOwn = "[General]\nserviceURL=https://servico.exemplo/zozodadi-api\n";
+        writeFile(config, usersOwn);
+        QProcessEnvironment environment = user.environment(true);
+        environment.insert(u"ZOZODADI_DRIVE_ADDRESS"_qs, service.url().toString());
+        environment.insert(u"ZOZODADI_DRIVE_CODE"_qs, u"codigo-da-previa"_qs);
+        QProcess application;
+        startDriven(application, user, environment, { u"--preview-reporter"_qs, u"previa"_qs }, true);
+        QVERIFY(application.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            application.kill();
+            application.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(application.state() == QProcess::NotRunning, 240000);
+        const QByteArray said = application.readAllStandardError();
+        QVERIFY2(application.exitStatus() == QProcess::NormalExit && application.exitCode() == 0, said.constData());
+        QVERIFY2(said.contains("driver: quitting"), said.constData());
+
+        QCOMPARE(application.readAllStandardOutput(), QByteArray("codigo\n"));
+        QFile users(config);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), usersOwn);
+        QCOMPARE(service.requestCount(), 0);
+        const QSettings previews(user.path(u"previa/ajustes/studio.daziziv/zozodadi.conf"_qs), QSettings::IniFormat);
+        QCOMPARE(previews.value(u"serviceURL"_qs).toString(), service.url().toString());
+    }
+
     // A normal start with a notebook package, against the fake service
     // whose address is in the user's settings and whose code is in a keyring
     // of the user's own. The package is imported only once the stalled
@@ -423,9 +490,8 @@ private Q_SLOTS:
     // FFmpeg library.
     void aNormalStartOpensItsPackagesAfterTheCheck()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
         User user;
         FakeService service;
         service.route("GET", "/v1/access",
@@ -501,9 +567,8 @@ private Q_SLOTS:
     // access code in its keyring.
     void quitsCleanlyAfterEveryWindow()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty()
-            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty())
-            QFAIL("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps.sh installs them)");
+        if (const char* missing = keyringMissing())
+            QFAIL(missing);
         FakeService service;
         routeAWholeNotebook(service);
         // Several runs: a fault of the order in which windows go shows in
@@ -513,12 +578,7 @@ private Q_SLOTS:
             writeFile(user.home + u"/.config/studio.daziziv/zozodadi.conf"_qs,
                 "[General]\nserviceURL=" + service.url().toString().toUtf8() + "\n");
             QProcess application;
-            application.setProcessEnvironment(user.environment(true));
-            application.setWorkingDirectory(user.work);
-            const QString script = u"printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
-                                   "\"$1\" codigo || exit 9; exec \"$2\""_qs;
-            application.start(u"dbus-run-session"_qs, { u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, storeToken,
-                                                          QStringLiteral(ZOZODADI_BUILD_DIR "/tests/App/ProgramDriver") });
+            startDriven(application, user, user.environment(true));
             QVERIFY(application.waitForStarted());
             const auto stop = qScopeGuard([&] {
                 application.kill();

@@ -9,6 +9,12 @@
 //
 // AppProgramTest starts it over the fake service with the access code in a
 // keyring of its own.
+//
+// Started in the preview ("--preview-reporter" <folder>), it drives the
+// settings instead: once the sample production is ready in the main window,
+// it saves the address and the code given in the environment
+// (ZOZODADI_DRIVE_ADDRESS, ZOZODADI_DRIVE_CODE) with "Salvar e conectar",
+// waits for the save's end and quits.
 
 #include "App/AboutWindow.h"
 #include "App/AppMenus.h"
@@ -36,11 +42,13 @@
 #include "Views/Window/SourcesSection.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace Zozodadi;
 
@@ -124,7 +132,8 @@ QWidget* stopNamed(const QList<QWidget*>& stops, const QString& name)
     return nullptr;
 }
 
-void drive()
+// Waits for the main window and its face.
+std::pair<MainWindow*, RootView*> awaitMainWindow()
 {
     MainWindow* main = nullptr;
     RootView* root = nullptr;
@@ -133,6 +142,14 @@ void drive()
         root = main ? main->findChild<RootView*>() : nullptr;
         return root && root->isVisible();
     });
+    return { main, root };
+}
+
+void drive()
+{
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
     PaperPages* paper = root->paper();
     // Connected: the notebook's first production is open on ROTEIRO.
     await("connected, the first production open", [&] {
@@ -221,11 +238,32 @@ void drive()
     QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
 }
 
+void drivePreview()
+{
+    const std::pair<MainWindow*, RootView*> shown = awaitMainWindow();
+    MainWindow* const main = shown.first;
+    RootView* const root = shown.second;
+    await("the sample production open", [&] { return root->paper()->shown() == PaperPages::Shown::production; });
+    main->menus()->settings()->trigger();
+    SettingsView* settings = nullptr;
+    await("the settings", [&] { return (settings = shownWindow<SettingsView>()) != nullptr; });
+    settings->addressField()->setText(qEnvironmentVariable("ZOZODADI_DRIVE_ADDRESS"));
+    settings->codeField()->setText(qEnvironmentVariable("ZOZODADI_DRIVE_CODE"));
+    await("the connect button", [&] { return settings->connectButton()->isEnabled(); });
+    click(settings->connectButton());
+    await("the address saved", [&] { return !settings->isSaving(); });
+    say("quitting");
+    main->menus()->quit()->trigger();
+}
+
 void startDriving()
 {
     QTimer::singleShot(0, qApp, [] {
         try {
-            drive();
+            if (QCoreApplication::arguments().contains(QStringLiteral("--preview-reporter")))
+                drivePreview();
+            else
+                drive();
         } catch (const Failed& failed) {
             std::fprintf(stderr, "driver: did not come about: %s\n", failed.step);
             QCoreApplication::exit(3);

@@ -224,6 +224,13 @@ private Q_SLOTS:
                 failures << failure;
             }
         };
+        // Follows `shown` from now until it is at rest: whole within the
+        // work area all the while, and centred over `over`.
+        const auto checkOver = [&check](const QString& name, QWidget* shown, const QRect& over) {
+            const Shown followed = follow(name, shown);
+            check(outside(followed));
+            check(notCentred(followed, over));
+        };
 
         // The main window, as the application opens it.
         auto* window = qobject_cast<MainWindow*>(f.windows.open(MainWindow::windowID));
@@ -256,9 +263,7 @@ private Q_SLOTS:
         QDialog* feedback = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (feedback = settings->findChild<QDialog*>()) && feedback->isVisible(), showLimitMs);
-        const Shown feedbackShown = follow(u"Feedback do beta"_s, feedback);
-        check(outside(feedbackShown));
-        check(notCentred(feedbackShown, frameOf(settings)));
+        checkOver(u"Feedback do beta"_s, feedback, frameOf(settings));
         feedback->close();
         settings->close();
 
@@ -268,9 +273,7 @@ private Q_SLOTS:
             QVERIFY(holdsTheKeyboard(window));
             QWidget* opened = f.windows.open(id);
             QVERIFY(opened);
-            const Shown shown = follow(id, opened);
-            check(outside(shown));
-            check(notCentred(shown, frameOf(window)));
+            checkOver(id, opened, frameOf(window));
             delete opened;
         }
 
@@ -282,9 +285,7 @@ private Q_SLOTS:
         QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(root->newProductionSheet() && root->newProductionSheet()->isVisible());
         Zozodadi::NewProductionSheet* production = root->newProductionSheet();
-        const Shown productionShown = follow(u"Nova produção"_s, production);
-        check(outside(productionShown));
-        check(notCentred(productionShown, main.last()));
+        checkOver(u"Nova produção"_s, production, main.last());
         writeScreen(u"production"_s);
         QTRY_VERIFY(production->inspector()->form());
         Zozodadi::ProductionForm* form = production->inspector()->form();
@@ -296,42 +297,29 @@ private Q_SLOTS:
         QVERIFY(manage);
         QTest::mouseClick(manage, Qt::LeftButton);
         QTRY_VERIFY(form->voicesSheet() && form->voicesSheet()->isVisible());
-        const Shown voices = follow(u"Vozes"_s, form->voicesSheet());
+        checkOver(u"Vozes"_s, form->voicesSheet(), main.last());
         writeScreen(u"voices"_s);
-        check(outside(voices));
-        check(notCentred(voices, main.last()));
         form->voicesSheet()->close();
         production->close();
         QTRY_VERIFY(!root->newProductionSheet());
 
         // The picker's sheets: a new notebook, and the deletion's alert.
-        window->activateWindow();
-        QVERIFY(holdsTheKeyboard(window));
-        QVERIFY(pickerCommand(root, u"Novo caderno…"_s));
-        QDialog* created = nullptr;
-        QTRY_VERIFY((created = shownWindow<QDialog>()));
-        const Shown createdShown = follow(u"Novo caderno"_s, created);
-        check(outside(createdShown));
-        check(notCentred(createdShown, main.last()));
-        created->close();
-        QTRY_VERIFY(!shownWindow<QDialog>());
-        window->activateWindow();
-        QVERIFY(holdsTheKeyboard(window));
-        QVERIFY(pickerCommand(root, u"Apagar caderno…"_s));
-        QMessageBox* deletion = nullptr;
-        QTRY_VERIFY((deletion = shownWindow<QMessageBox>()));
-        const Shown deletionShown = follow(u"Apagar o caderno"_s, deletion);
-        check(outside(deletionShown));
-        check(notCentred(deletionShown, main.last()));
-        deletion->reject();
-        QTRY_VERIFY(!shownWindow<QMessageBox>());
+        for (const auto& [command, name] : { std::pair { u"Novo caderno…"_s, u"Novo caderno"_s },
+                 std::pair { u"Apagar caderno…"_s, u"Apagar o caderno"_s } }) {
+            window->activateWindow();
+            QVERIFY(holdsTheKeyboard(window));
+            QVERIFY(pickerCommand(root, command));
+            QDialog* sheet = nullptr;
+            QTRY_VERIFY((sheet = shownWindow<QDialog>()));
+            checkOver(name, sheet, main.last());
+            sheet->reject();
+            QTRY_VERIFY(!shownWindow<QDialog>());
+        }
 
         // An export's alert.
         Q_EMIT root->tools()->exportFailed(u"O disco está cheio."_s);
         QTRY_VERIFY(root->exportAlert() && root->exportAlert()->isVisible());
-        const Shown alert = follow(u"Não foi possível exportar"_s, root->exportAlert());
-        check(outside(alert));
-        check(notCentred(alert, main.last()));
+        checkOver(u"Não foi possível exportar"_s, root->exportAlert(), main.last());
         root->exportAlert()->close();
 
         // A file panel of the desktop's, over the main window.

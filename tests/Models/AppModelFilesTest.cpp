@@ -478,7 +478,8 @@ private Q_SLOTS:
 
     // After a production, the session's own notebook is written again in its
     // place, with that session's badge, though another notebook is selected
-    // by then, and no panel is shown.
+    // by then, and no panel is shown. What the save says is that notebook's:
+    // nothing under the one selected, said once it is selected again.
     void productionRewritesTheSessionsPackage()
     {
         FilesFixture f;
@@ -495,12 +496,15 @@ private Q_SLOTS:
             feed({ jobEvent(1, JobEventType::started), jobEvent(2, JobEventType::completed) }));
         f.service.route("GET", "/v1/notebooks/nb-1/productions", answer(QList { production(u"pr-1"_s, u"aula"_s) }));
         runTask(session->startMission(mission()));
-        QTRY_COMPARE(f.messages.size(), 4);
-        QCOMPARE(f.messages.mid(2), (QStringList { saving, u"Salvo em Documentos/Leituras.zozodadi"_s }));
-        QCOMPARE(folderContents(package), zipEntries(makeZip(bundle("2"))));
-        QCOMPARE(QDir(FilesFixture::icons()).entryList(QDir::Files), QStringList { u"Caderno-aula.png"_s });
+        QTRY_COMPARE(folderContents(package), zipEntries(makeZip(bundle("2"))));
+        QTRY_COMPARE(QDir(FilesFixture::icons()).entryList(QDir::Files), QStringList { u"Caderno-aula.png"_s });
+        settle();
+        const QString saved = u"Salvo em Documentos/Leituras.zozodadi"_s;
+        QCOMPARE(f.messages, (QStringList { saving, saved, none }));
         QCOMPARE(f.panels.savesShown.size(), 1);
         QCOMPARE(model.selectedNotebookID(), u"nb-2"_s);
+        model.setSelectedNotebookID(u"nb-1"_s);
+        QCOMPARE(model.fileMessage(), saved);
     }
 
     // A notebook without a package (never saved, or its package gone) stays

@@ -171,6 +171,16 @@ private Q_SLOTS:
         runTask(model.refresh());
         QCOMPARE(model.connection(), ConnectionState::notConfigured());
         QCOMPARE(f.service.requestCount(), 0);
+
+        // A connection saved there (in the preview's settings window) keeps
+        // the model in its archive, on its notebook.
+        runTask(model.saveConnection(f.service.url().toString(), u"codigo"_s));
+        QCOMPARE(model.serviceURL(), f.service.url().toString());
+        QCOMPARE(model.player()->directory(), f.archive.productionsDirectory());
+        QCOMPARE(idsOf(model.notebooks()), QStringList { u"amostra"_s });
+        QCOMPARE(model.selectedNotebookID(), std::optional(u"amostra"_s));
+        QCOMPARE(model.connection(), ConnectionState::notConfigured());
+        QCOMPARE(f.service.requestCount(), 0);
     }
 
     void theSelectionOpensSessionsOnRealChanges()

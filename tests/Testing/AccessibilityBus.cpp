@@ -9,17 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
 
 using namespace Qt::StringLiterals;
 
@@ -107,69 +97,6 @@ QVariant unwrapped(const QVariant& value)
 }
 
 } // namespace
-
-Display::Display()
-{
-    int ends[2];
-    if (pipe(ends) != 0) {
-        m_failure = u"no pipe for the display's number: "_s + QString::fromLocal8Bit(strerror(errno));
-    } else {
-        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string fd = std::to_string(ends[1]);
-        // It ends with its last client, the test, even one that crashed.
-        std::string program = "Xvfb", displayFd = "-displayfd", screen = "-screen", first = "0",
-                    size = "1600x1200x24", noListen = "-nolisten", tcp = "tcp", terminate = "-terminate";
-        char* arguments[] { program.data(), displayFd.data(), fd.data(), screen.data(), first.data(), size.data(),
-            noListen.data(), tcp.data(), terminate.data(), nullptr };
-        const int spawned = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, arguments, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        std::string number;
-        if (spawned != 0) {
-            m_server = -1;
-            m_failure = u"Xvfb could not be started (the xvfb package installs it): "_s
-                + QString::fromLocal8Bit(strerror(spawned));
-        } else {
-            // The server writes its display's number and a line break once
-            // it takes connections.
-            QDeadlineTimer deadline(startMs);
-            pollfd wait { ends[0], POLLIN, 0 };
-            char c = 0;
-            while (c != '\n' && poll(&wait, 1, int(std::max<qint64>(0, deadline.remainingTime()))) > 0
-                && read(ends[0], &c, 1) == 1) {
-                if (c != '\n')
-                    number += c;
-            }
-            if (number.empty())
-                m_failure = u"Xvfb gave no display number within %1 s"_s.arg(startMs / 1000);
-        }
-        close(ends[0]);
-        if (m_failure.isEmpty()) {
-            qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        }
-    }
-    if (!m_failure.isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-Display::~Display()
-{
-    if (m_server <= 0)
-        return;
-    kill(m_server, SIGTERM);
-    for (int waited = 0; waited < 100; ++waited) {
-        if (waitpid(m_server, nullptr, WNOHANG) != 0)
-            return;
-        usleep(50000);
-    }
-    kill(m_server, SIGKILL);
-    waitpid(m_server, nullptr, 0);
-}
 
 Listener::Listener()
     : m_bus(QString())

@@ -1,8 +1,8 @@
 #pragma once
 // What a screen reader on the desktop hears of the program, heard the way a
-// screen reader hears it. The test runs on an X display of its own (Qt's
-// bridge to the desktop's accessibility comes with its X11 platform only)
-// and in a session bus of its own (the test is started by dbus-run-session),
+// screen reader hears it. The test runs on a desktop of its own (RealDesktop:
+// Qt's bridge to the desktop's accessibility comes with its X11 platform
+// only) and in a session bus of its own (the test is started by dbus-run-session),
 // where it starts at-spi2-core's accessibility bus with its registry; the
 // program's bridge joins that bus, and a listener on it registers for every
 // event with the registry, as a screen reader does, and keeps every event it
@@ -17,32 +17,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <sys/types.h>
 
 class QDBusMessage;
 class QWidget;
 
 namespace AccessibilityBus {
-
-// A virtual X display (Xvfb, on a display number the server picks itself,
-// so tests running side by side never race for one), made in main() before
-// the application object, which it points at itself; when it cannot be
-// made, the application is pointed at the offscreen platform so that the
-// test can start and fail with the reason.
-class Display {
-public:
-    Display();
-    ~Display();
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-
-    // Why there is no display, or empty.
-    const QString& failure() const { return m_failure; }
-
-private:
-    pid_t m_server = -1;
-    QString m_failure;
-};
 
 // One event as the bus delivered it.
 struct Event {

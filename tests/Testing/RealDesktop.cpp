@@ -8,7 +8,9 @@
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 #include <xcb/xcb.h>
 
 namespace Zozodadi::Testing {
@@ -19,6 +21,13 @@ namespace {
 constexpr int startLimitMs = 30000;
 
 RealDesktop* s_current = nullptr;
+
+// The desktop's programs end with the test, even one that crashed: nothing
+// of it is left running.
+void endWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -106,6 +115,7 @@ bool RealDesktop::startServer()
         QStringLiteral("-dpi"), QString::number(96 * m_screen.scale), QStringLiteral("-nolisten"),
         QStringLiteral("tcp") });
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithTheTest(m_server);
     m_server.start();
     if (!m_server.waitForStarted(startLimitMs)) {
         m_failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
@@ -139,6 +149,7 @@ bool RealDesktop::startWindowManager()
     environment.insert(QStringLiteral("HOME"), m_folder.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
     m_windowManager.setProcessEnvironment(environment);
+    endWithTheTest(m_windowManager);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     m_windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });

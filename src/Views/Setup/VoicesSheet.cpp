@@ -378,13 +378,22 @@ void VoicesSheet::showSelection()
     // Only the selection changes: the list is not made again, so the row
     // the keys are on stays current and a screen reader hears it.
     const QSignalBlocker quiet(m_list);
+    bool chosen = false;
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
         const bool selected = m_selection == item->data(idRole).toString();
         item->setSelected(selected);
+        chosen = chosen || selected;
         if (selected && m_list->currentItem() != item)
             m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
     }
+    // With no persona chosen no row is current either, so none wears the
+    // band of the row the keys are on and looks chosen: the keys are in the
+    // list (its edge says so) on no row, and the first arrow chooses the
+    // first. Set through the view, this also keeps the list from making its
+    // first row current on its own when the keys arrive.
+    if (!chosen)
+        m_list->setCurrentIndex(QModelIndex());
 }
 
 void VoicesSheet::showDraft()

@@ -24,12 +24,12 @@ class GrowingTextField;
 // The sheet in which the account's voice personas are kept: their list on a
 // side panel with "Nova voz", and one persona at a time in an editor (name,
 // who it is, how it sounds, its ElevenLabs voice from the picker) that saves
-// it or deletes it through the model. Opens with nothing selected; Escape or
-// "Fechar" closes it. A save or a deletion still under way when it closes
-// ends in the model alone. Tab goes as the sheet is drawn: the list, "Nova
-// voz", then the editor from its name down to "Fechar"; each label names
-// its field. Closed, it hands the focus back to what held it underneath
-// ("Gerenciar").
+// it or deletes it through the model. Opens with nothing selected, and no
+// row looks chosen until one is; Escape or "Fechar" closes it. A save or a
+// deletion still under way when it closes ends in the model alone. Tab goes
+// as the sheet is drawn: the list, "Nova voz", then the editor from its name
+// down to "Fechar"; each label names its field. Closed, it hands the focus
+// back to what held it underneath ("Gerenciar").
 class VoicesSheet : public QDialog {
     Q_OBJECT
 public:

@@ -33,8 +33,8 @@ constexpr qreal missionTextSize = 12;
 } // namespace
 
 // A mini spinner and the latest step, one line as wide as its content (cut
-// off at its end when the list is narrower), wholly clickable; no ground,
-// never selected.
+// off at its end only when the list is narrower), wholly clickable; no
+// ground, never selected.
 class ProductionsSection::MissionLine : public QAbstractButton {
 public:
     MissionLine(SymbolIcons& icons, QWidget* parent)
@@ -71,12 +71,22 @@ public:
     {
         const qreal s = m_scale;
         const QFontMetricsF metrics(font());
-        const qreal spinner = Spinner::side(Spinner::Size::mini) * s;
-        const qreal width = 2 * missionPaddingX * s + spinner + missionSpacing * s + metrics.horizontalAdvance(text());
-        const qreal height = 2 * missionPaddingY * s + std::max(spinner, metrics.height());
+        const qreal width = textLeft() + metrics.horizontalAdvance(text()) + missionPaddingX * s;
+        const qreal height
+            = 2 * missionPaddingY * s + std::max<qreal>(m_spinner->sizeHint().height(), metrics.height());
         return QSize(int(std::ceil(width)), int(std::ceil(height)));
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+    // The text as drawn: the whole summary while the line has its natural
+    // width, cut at its end only where the row is narrower than that.
+    QString shownText() const
+    {
+        if (width() >= sizeHint().width())
+            return text();
+        const qreal room = std::max<qreal>(0, width() - missionPaddingX * m_scale - textLeft());
+        return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, room);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -89,17 +99,23 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        const qreal s = m_scale;
         const QFontMetricsF metrics(font());
-        const qreal left = m_spinner->geometry().right() + 1 + missionSpacing * s;
-        const qreal room = std::max<qreal>(0, width() - missionPaddingX * s - left);
         painter.setFont(font());
         painter.setPen(Theme::inkDim);
         const qreal baseline = std::round((height() - metrics.height()) / 2 + metrics.ascent());
-        painter.drawText(QPointF(left, baseline), metrics.elidedText(text(), Qt::ElideRight, room));
+        painter.drawText(QPointF(textLeft(), baseline), shownText());
     }
 
 private:
+    // Where the text starts: after the spinner where it is placed (on whole
+    // pixels, so up to a pixel and a half past its design place) and the
+    // spacing. The natural width is measured from here, so that the line
+    // it asks for holds its whole text.
+    qreal textLeft() const
+    {
+        return qRound(missionPaddingX * m_scale) + m_spinner->sizeHint().width() + missionSpacing * m_scale;
+    }
+
     void place()
     {
         const QSize spinner = m_spinner->sizeHint();
@@ -147,6 +163,11 @@ ProductionsSection::~ProductionsSection() = default;
 QAbstractButton* ProductionsSection::missionLine() const
 {
     return m_mission;
+}
+
+QString ProductionsSection::missionLineText() const
+{
+    return m_mission->shownText();
 }
 
 QList<ListSection::Change> ProductionsSection::changes() const

@@ -41,6 +41,9 @@ public:
     SectionHeader* header() const { return m_header; }
     // The running mission's line; hidden while no mission runs.
     QAbstractButton* missionLine() const;
+    // The text that line draws: the mission's latest step whole, or cut at
+    // its end where the list is narrower than the line.
+    QString missionLineText() const;
     // The production rows made now (those near the page's view), top first.
     QList<Row*> rows() const;
     // All the production rows, as one stop of the keyboard's focus.

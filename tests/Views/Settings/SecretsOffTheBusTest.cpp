@@ -14,6 +14,8 @@
 #include "Views/Shared/SecretField.h"
 #include "Views/Shared/ViewFixture.h"
 
+#include "Testing/RealDesktop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -62,16 +64,9 @@ Q_DECLARE_METATYPE(Secret)
 
 class SecretsOffTheBusTest : public QObject {
     Q_OBJECT
-public:
-    explicit SecretsOffTheBusTest(QString noDisplay)
-        : m_noDisplay(std::move(noDisplay))
-    {
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(m_noDisplay.isEmpty(), qPrintable(m_noDisplay));
         BundledFonts::registerFonts();
         m_listener = std::make_unique<AccessibilityBus::Listener>();
         QVERIFY2(m_listener->waitUntilHeard(), qPrintable(m_listener->failure()));
@@ -170,17 +165,11 @@ private Q_SLOTS:
     }
 
 private:
-    QString m_noDisplay;
     std::unique_ptr<AccessibilityBus::Listener> m_listener;
 };
 
-int main(int argc, char** argv)
-{
-    // The display comes before the application, which joins it.
-    AccessibilityBus::Display display;
-    QApplication application(argc, argv);
-    SecretsOffTheBusTest test(display.failure());
-    return QTest::qExec(&test, argc, argv);
-}
+// On a desktop of its own: Qt's bridge to the desktop's accessibility comes
+// with its X11 platform only.
+ZOZODADI_REAL_DESKTOP_MAIN(SecretsOffTheBusTest)
 
 #include "SecretsOffTheBusTest.moc"

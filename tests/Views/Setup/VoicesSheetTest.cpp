@@ -14,6 +14,7 @@
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/SectionLabel.h"
 #include "Views/Shared/Spinner.h"
+#include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/PressButton.h"
 
 #include <QAccessible>
@@ -121,6 +122,15 @@ struct Sheet : Setup {
             QVERIFY(QTest::qWaitForWindowExposed(sheet));
         }();
         return *sheet;
+    }
+
+    // Opens the sheet as open() does, the window the keys go to.
+    VoicesSheet& openForTheKeys()
+    {
+        VoicesSheet& sheet = open();
+        sheet.activateWindow();
+        [&] { QVERIFY(holdsTheKeyboard(&sheet)); }();
+        return sheet;
     }
 
     static QListWidget* list(const VoicesSheet& sheet) { return sheet.findChild<QListWidget*>(); }
@@ -477,10 +487,9 @@ private Q_SLOTS:
     void saveAndDeleteKeepTheFocus()
     {
         Sheet f;
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         clickRow(Sheet::list(sheet), u"Bruno"_s);
         Voice renamed = f.voices.at(1);
         renamed.name = u"Bruno Lima"_s;
@@ -542,16 +551,58 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(id)->text(QAccessible::Name), u"ID da voz na ElevenLabs"_s);
     }
 
+    // The sheet opens on its personas with none chosen, and none looks it:
+    // the empty state, no row selected and none current, so no row wears a
+    // band, neither as the sheet opens nor when the keys come into the list
+    // (its edge shows them there). The first arrow then chooses the first
+    // persona. Written for review at one and at twice the density.
+    void opensWithNothingChosen()
+    {
+        Sheet f;
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
+        QListWidget* list = Sheet::list(sheet);
+        QCOMPARE(list->count(), 3);
+        const auto nothingChosen = [&](const QString& name) {
+            QVERIFY(sheet.findChild<EmptyState*>()->isVisible());
+            QCOMPARE(sheet.selection(), std::nullopt);
+            QCOMPARE(list->selectedItems().size(), 0);
+            QCOMPARE(list->currentItem(), nullptr);
+            settle(400);
+            const QImage image = ReviewGrab::inUnits(ReviewGrab::grabOnScreen(&sheet, name), sheet.size());
+            for (int i = 0; i < list->count(); ++i) {
+                // The row's ground, right of its name: the panel's own colour.
+                const QRect band = list->visualItemRect(list->item(i));
+                const QPoint ground = list->viewport()->mapTo(&sheet, QPoint(band.right() - 6, band.center().y()));
+                QVERIFY2(ReviewGrab::distance(image.pixelColor(ground), Theme::sidebar) <= 6,
+                    qPrintable(list->item(i)->text() + u" in "_s + name));
+            }
+        };
+        nothingChosen(u"voices-sheet-opened"_s);
+        // Tab round from "Fechar", as the keys come into the list.
+        QPushButton* close = button<QPushButton>(&sheet, u"Fechar"_s);
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(FocusEdge::shows(list));
+        nothingChosen(u"voices-sheet-keys-in-the-list"_s);
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(sheet.selection(), std::optional(u"v-1"_s));
+        QCOMPARE(Sheet::name(sheet)->text(), u"Ana Luiza"_s);
+        QCOMPARE(list->currentItem(), list->item(0));
+    }
+
     // The persona list from the keys: the arrows move its current row and
     // open it, and the row stays current to a screen reader as the editor
     // follows; the list is not made again under the keys.
     void personaListFromTheKeys()
     {
         Sheet f;
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         QListWidget* list = Sheet::list(sheet);
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);
         QCOMPARE(element->text(QAccessible::Name), u"Vozes"_s);
@@ -561,8 +612,9 @@ private Q_SLOTS:
             Qt::Key key;
             QString name;
             QString id;
-        } steps[] = { { Qt::Key_Down, u"Bruno"_s, u"v-2"_s }, { Qt::Key_Down, u"Clara"_s, u"v-3"_s },
-            { Qt::Key_Up, u"Bruno"_s, u"v-2"_s }, { Qt::Key_Up, u"Ana Luiza"_s, u"v-1"_s } };
+        } steps[] = { { Qt::Key_Down, u"Ana Luiza"_s, u"v-1"_s }, { Qt::Key_Down, u"Bruno"_s, u"v-2"_s },
+            { Qt::Key_Down, u"Clara"_s, u"v-3"_s }, { Qt::Key_Up, u"Bruno"_s, u"v-2"_s },
+            { Qt::Key_Up, u"Ana Luiza"_s, u"v-1"_s } };
         for (const auto& step : steps) {
             QTest::keyClick(list, step.key);
             QCOMPARE(sheet.selection(), std::optional(step.id));
@@ -622,10 +674,9 @@ private Q_SLOTS:
     {
         Sheet f;
         f.elevenLabs = elevenLabsAccount(u"http://127.0.0.1:9/previews"_s);
-        f.connectService();
-        VoicesSheet& sheet = f.open();
-        sheet.activateWindow();
-        QVERIFY(holdsTheKeyboard(&sheet));
+        VoicesSheet& sheet = f.openForTheKeys();
+        if (QTest::currentTestFailed())
+            return;
         AccountVoicePicker* picker = Sheet::pickerFor(sheet, u"Ana Luiza"_s);
         QScrollArea* list = picker->list();
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);

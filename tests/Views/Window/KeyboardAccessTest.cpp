@@ -213,10 +213,7 @@ class KeyboardAccessTest : public QObject {
         const Production listed = titled(u"p-1"_s, u"O rio"_s);
         w.addProduction(listed, scripted(listed));
         w.service.route("GET", "/v1/productions/p-1/audio", FakeResponse::text(200, m_audio, "audio/mp4"));
-        w.others = { notebook(u"nb-2"_s, u"Rio\nabaixo"_s) };
-        w.service.route("GET", "/v1/notebooks/nb-2/sources", answer(QList<Source>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/conversations", answer(QList<Conversation>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/productions", answer(QList<Production>()));
+        w.addEmptyNotebook(notebook(u"nb-2"_s, u"Rio\nabaixo"_s));
         w.open();
         RootView& root = w.show(reviewSize, tab);
         root.activateWindow();
@@ -1189,6 +1186,9 @@ private Q_SLOTS:
 
         auto* list = sheet->findChild<QListWidget*>();
         list->setFocus(Qt::TabFocusReason);
+        // The keys arrive on no row: the first arrow chooses the first.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(sheet->selection(), std::optional(u"v-1"_s));
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(sheet->selection(), std::optional(u"v-2"_s));
         QVERIFY(sheet->picker());

@@ -82,6 +82,16 @@ struct Window : ViewsFixture {
             service.route("GET", "/v1/productions/" + each.key().toUtf8(), answer(each.value()));
     }
 
+    // Another notebook, listed after the first, with nothing in it.
+    void addEmptyNotebook(const Notebook& other)
+    {
+        others.append(other);
+        const QByteArray lists = "/v1/notebooks/" + other.id.toUtf8();
+        service.route("GET", lists + "/sources", answer(QList<Source>()));
+        service.route("GET", lists + "/conversations", answer(QList<Conversation>()));
+        service.route("GET", lists + "/productions", answer(QList<Production>()));
+    }
+
     // A listed production with its detail on the service.
     void addProduction(const Production& listed, std::optional<ProductionDetail> withDetail = std::nullopt)
     {

@@ -164,6 +164,63 @@ private Q_SLOTS:
         QCOMPARE(missionLine->width(), missionLine->sizeHint().width());
     }
 
+    // The running mission's line is as wide as its step: the step is drawn
+    // whole wherever the list has room for it, at both window sizes and on
+    // a screen of twice the density, centred above the rows; only a step
+    // wider than the list is cut at its end, the line then as wide as the
+    // list.
+    void theMissionLineHoldsItsWholeStep_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("whole");
+        // The name of the grab written for review; none when empty.
+        QTest::addColumn<QString>("grab");
+        const QString tooLong = u"Conferindo cada citação do roteiro com os trechos das fontes do caderno antes "
+                                "de gerar as falas de todas as vozes"_s;
+        for (const QSize window : { largeWindow, smallWindow }) {
+            const QString size = sizeName(window);
+            const QByteArray tag = size.toLatin1();
+            const char* name = tag.constData();
+            QTest::addRow("%s sources", name) << window << u"Lendo as fontes do caderno"_s << true << QString();
+            QTest::addRow("%s voices", name)
+                << window << u"Gerando as falas na ElevenLabs"_s << true << u"productions-mission-"_s + size;
+            QTest::addRow("%s script", name) << window << u"Escrevendo o roteiro"_s << true << QString();
+            QTest::addRow("%s review", name) << window << u"Revisando o roteiro com as fontes"_s << true << QString();
+            QTest::addRow("%s too long", name) << window << tooLong << false << u"productions-mission-cut-"_s + size;
+        }
+    }
+    void theMissionLineHoldsItsWholeStep()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, step);
+        QFETCH(bool, whole);
+        QFETCH(QString, grab);
+        ViewsFixture f;
+        connectedWith(f, {}, {}, three);
+        Shown shown(f, window);
+        startMission(f,
+            runningFeed({ JobEventScript::started(1),
+                JobEventScript::told(2, JobEventType::actionStarted, u"etapa"_s, step) }));
+        QAbstractButton* line = shown.section->missionLine();
+        QTRY_COMPARE(line->text(), step);
+        const int listWidth = shown.rows().constFirst()->width();
+        if (whole) {
+            QTRY_COMPARE(line->width(), line->sizeHint().width());
+            QVERIFY(line->width() < listWidth);
+            QCOMPARE(shown.section->missionLineText(), step);
+        } else {
+            QTRY_COMPARE(line->width(), listWidth);
+            const QString drawn = shown.section->missionLineText();
+            QVERIFY2(drawn.endsWith(u'…') && step.startsWith(drawn.chopped(1)), qPrintable(drawn));
+            QVERIFY(drawn.size() > 20);
+        }
+        const int left = line->mapTo(shown.section, QPoint()).x();
+        QVERIFY(qAbs(left + line->width() / 2 - shown.section->width() / 2) <= 1);
+        if (!grab.isEmpty())
+            shown.page.grab(ReviewGrab::atScreenRatio(grab));
+    }
+
     // A click on a row focuses its production and opens it, also when it
     // already is the focus (which loads nothing again).
     void clicksFocusAndOpen()

@@ -1101,10 +1101,7 @@ private Q_SLOTS:
     void deleteThroughTheConfirmation()
     {
         Window w;
-        w.others = { notebook(u"nb-2"_s, u"Outro caderno"_s) };
-        w.service.route("GET", "/v1/notebooks/nb-2/sources", answer(QList<Source>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/conversations", answer(QList<Conversation>()));
-        w.service.route("GET", "/v1/notebooks/nb-2/productions", answer(QList<Production>()));
+        w.addEmptyNotebook(notebook(u"nb-2"_s, u"Outro caderno"_s));
         w.service.route("DELETE", "/v1/notebooks/nb-1", FakeResponse::empty(204));
         w.service.route("DELETE", "/v1/notebooks/nb-2", FakeResponse::empty(204));
         w.open();
