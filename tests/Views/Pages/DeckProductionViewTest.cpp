@@ -128,6 +128,50 @@ private:
     LazyColumn* m_column;
 };
 
+// How many times each production page was given what it shows: the widgets
+// added to it, wherever it stands.
+class PageBuilds : public QObject {
+public:
+    PageBuilds() { qApp->installEventFilter(this); }
+
+    QHash<const QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<ProductionView*>(watched)
+            && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ++counts[watched];
+        return false;
+    }
+};
+
+// What a getter gave when a window was first painted.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<QWidget*()> look)
+        : m_look(std::move(look))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool painted = false;
+    QPointer<QWidget> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            seen = m_look();
+        }
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> m_look;
+};
+
 QStringList texts(QWidget* widget)
 {
     QStringList found;
@@ -349,6 +393,53 @@ private Q_SLOTS:
         // Scrolled to the end, the last ones.
         slides->area()->verticalScrollBar()->setValue(slides->area()->verticalScrollBar()->maximum());
         QTRY_VERIFY(slides->entry(slides->count() - 1));
+    }
+
+    // A production page builds nothing while it is hidden: one made and
+    // thrown away unseen built nothing; one shown in its window builds the
+    // deck page once, at the window's scale, before the first frame.
+    void pageIsBuiltOnceAsItShows_data() { addScaleRows(); }
+    void pageIsBuiltOnceAsItShows()
+    {
+        QFETCH(qreal, scale);
+        Pane f;
+        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
+        f.details.insert(u"p-d"_s, deckDetail());
+        f.open();
+        QTRY_VERIFY(f.session().productionDetail());
+        PageBuilds builds;
+        {
+            ProductionView unseen(f.environment(), f.model->session());
+            settle();
+            QCOMPARE(builds.counts.value(&unseen), 0);
+            QVERIFY(!unseen.deckPage());
+        }
+
+        // Made, as the window makes it, before its canvas has its size.
+        ReporterCanvas canvas;
+        auto* paper = new PaneTesting::Paper(QSize(1, 1));
+        paper->setParent(&canvas);
+        reporterFrame(paper, 0, 0, 760, 900);
+        auto* fill = new QVBoxLayout(paper);
+        fill->setContentsMargins(0, 0, 0, 0);
+        auto* page = new ProductionView(f.environment(), f.model->session(), paper);
+        fill->addWidget(page);
+        FirstPaint first(&canvas, [&] { return page->deckPage(); });
+        canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_VERIFY(first.painted);
+        QPointer<DeckProductionView> drawn = qobject_cast<DeckProductionView*>(first.seen.data());
+        QVERIFY2(drawn, "the first frame had no deck page");
+        settle();
+        QCOMPARE(page->deckPage(), drawn.data());
+        QCOMPARE(builds.counts.value(page), 1);
+        TextBlock* title = nullptr;
+        for (TextBlock* text : drawn->findChildren<TextBlock*>())
+            if (text->text() == u"Assembleia de março em slides"_s)
+                title = text;
+        QVERIFY(title);
+        QCOMPARE(title->look().font.pixelSize(), Theme::serif(34 * scale, QFont::Bold).pixelSize());
     }
 
     void wideDiagramIsAStop_data() { addScaleRows(); }
