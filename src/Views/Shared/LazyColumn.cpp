@@ -288,6 +288,10 @@ void LazyColumn::centre(qsizetype index, std::chrono::milliseconds duration)
     m_scrolling->stop();
     m_centred = index;
     m_scrollFrom = m_area->verticalScrollBar()->value();
+    // Already there (all of it in view, or its end): no glide whose every
+    // animation frame would wake the program to move nothing.
+    if (centreTarget(index) == m_scrollFrom)
+        return;
     m_scrolling->setDuration(int(duration.count()));
     m_scrolling->start();
 }

@@ -77,6 +77,7 @@ public:
     // Scrolls so the entry's centre meets the middle of the visible part (as
     // near as the ends allow), easing in and out over `duration`; the aim
     // follows entries built on the way. A new call replaces one under way.
+    // An entry already where it would be brought starts no glide.
     void centre(qsizetype index, std::chrono::milliseconds duration);
     bool isScrolling() const;
 

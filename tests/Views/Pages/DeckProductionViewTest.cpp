@@ -442,6 +442,33 @@ private Q_SLOTS:
         QCOMPARE(title->look().font.pixelSize(), Theme::serif(34 * scale, QFont::Bold).pixelSize());
     }
 
+    // Bringing an entry to the middle glides there; an entry already where
+    // it would be brought (at the top, or with the end in view) starts no
+    // glide, whose every frame would wake the program to move nothing.
+    void centringWhereItStandsStartsNoGlide()
+    {
+        Pane f;
+        f.open();
+        DeckPage page(f, deckDetail());
+        LazyColumn* slides = page.view->slides();
+        QScrollBar* bar = slides->area()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+
+        slides->centre(0, std::chrono::milliseconds(300));
+        QVERIFY(!slides->isScrolling());
+        QCOMPARE(bar->value(), 0);
+
+        const qsizetype last = slides->count() - 1;
+        slides->centre(last, std::chrono::milliseconds(300));
+        QVERIFY(slides->isScrolling());
+        QTRY_VERIFY(!slides->isScrolling());
+        QCOMPARE(bar->value(), bar->maximum());
+        slides->centre(last, std::chrono::milliseconds(300));
+        QVERIFY(!slides->isScrolling());
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     void wideDiagramIsAStop_data() { addScaleRows(); }
     void wideDiagramIsAStop()
     {
