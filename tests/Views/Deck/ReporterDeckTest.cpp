@@ -936,7 +936,13 @@ private Q_SLOTS:
         // A line 1.5 pixels wide at the smallest size: its darkest pixel.
         const QRect near(deck.at(middle.x(), middle.y()) - QPoint(1, 1), QSize(3, 3));
         const double on = ReviewGrab::luminance(PaneTesting::strongest(image, near).rgb());
-        const double off = ReviewGrab::luminance(image.pixel(deck.at(beside.x(), beside.y())));
+        // Beside it, the lightest of a few pixels: at some levels the point
+        // falls on the edge of the meter's lettering.
+        const QRect aside(deck.at(beside.x(), beside.y()) - QPoint(1, 1), QSize(3, 3));
+        double off = 0;
+        for (int y = aside.top(); y <= aside.bottom(); ++y)
+            for (int x = aside.left(); x <= aside.right(); ++x)
+                off = std::max(off, ReviewGrab::luminance(image.pixel(x, y)));
         QVERIFY2(on < 90 && off > 150, qPrintable(QStringLiteral("needle %1, beside %2").arg(on).arg(off)));
         QCOMPARE(middle.x() > T::needleFrame.left() + 151, state == u"playing");
 
