@@ -3,7 +3,11 @@
 // the event loop that painted the open notebook's page in the main window
 // (the program writes a line then, asked to by ZOZODADI_STARTUP_MARK), with
 // 500 notebooks in the local copy, the access code in the keyring and the
-// fake service answering at the address in the user's settings. Against it,
+// fake service answering at the address in the user's settings. The notebook
+// that opens is one as a user has it (userNotebook): 40 sources, 30
+// conversations and 6 productions, the one it opens on a slide deck, sent
+// by the service and kept in the local copy as a last session left them.
+// Against it,
 // a bare Qt Widgets program of its own (StartupBareWindow: a window of the
 // same size with one line of text, linked with Qt Widgets alone), started
 // the same way and timed to the end of the turn that painted its text. Both
@@ -65,6 +69,134 @@ constexpr double goal = 2;
 template <class T> FakeResponse answer(const T& value)
 {
     return FakeResponse::json(200, ContractCoding::encoder().encode(value));
+}
+
+// The notebook a user opens, as the service sends it: 40 sources, 30
+// conversations and 6 productions, the newest of them (the one the notebook
+// opens on) a slide deck of 12 slides with bullets, columns, diagrams,
+// image prompts, speaker notes and citations; the others spoken pieces of
+// a few chapters.
+struct UserNotebook {
+    QList<Source> sources;
+    QList<Conversation> conversations;
+    QList<Production> productions;
+    QList<ProductionDetail> details;
+};
+
+UserNotebook userNotebook(const QString& notebookID, const QDateTime& now)
+{
+    UserNotebook made;
+    const QStringList topics { QStringLiteral("orçamento participativo"), QStringLiteral("mobilidade urbana"),
+        QStringLiteral("saneamento básico"), QStringLiteral("habitação social"), QStringLiteral("merenda escolar"),
+        QStringLiteral("transporte coletivo"), QStringLiteral("arborização"), QStringLiteral("coleta seletiva") };
+    constexpr SourceKind kinds[] = { SourceKind::pdf, SourceKind::web, SourceKind::text, SourceKind::youtube };
+    for (int i = 0; i < 40; ++i) {
+        const QString topic = topics.at(i % topics.size());
+        made.sources.append({ .id = QStringLiteral("src-%1").arg(i),
+            .notebookId = notebookID,
+            .kind = kinds[i % 4],
+            .title = QStringLiteral("Relatório %1 sobre %2 na região metropolitana").arg(i + 1).arg(topic),
+            .origin = QStringLiteral("https://exemplo.org/documentos/%1-%2.pdf").arg(i + 1).arg(i * 37),
+            .status = SourceStatus::ready,
+            .passageCount = 20 + (i * 13) % 180,
+            .createdAt = now.addDays(-i) });
+    }
+    for (int i = 0; i < 30; ++i) {
+        made.conversations.append({ .id = QStringLiteral("conv-%1").arg(i),
+            .notebookId = notebookID,
+            .title = QStringLiteral("O que os documentos dizem sobre %1?").arg(topics.at(i % topics.size())),
+            .messageCount = 2 + (i * 5) % 30,
+            .createdAt = now.addDays(-i - 1),
+            .updatedAt = now.addSecs(-3600 * i) });
+    }
+
+    // The deck.
+    QList<DeckSlide> slides;
+    QString markdown;
+    for (int i = 0; i < 12; ++i) {
+        const QString topic = topics.at(i % topics.size());
+        DeckSlide slide { .id = QStringLiteral("s%1").arg(i + 1),
+            .layout = i % 3 == 1 ? QStringLiteral("columns") : QStringLiteral("bullets"),
+            .title = QStringLiteral("%1. O que muda com o plano de %2").arg(i + 1).arg(topic),
+            .notes = QStringLiteral("Começar lembrando a plateia do que foi dito sobre %1 na audiência anterior; "
+                                    "mostrar os números do relatório e abrir para perguntas antes de seguir.")
+                         .arg(topic) };
+        if (slide.layout == u"bullets") {
+            slide.body = { QStringLiteral("Metas para %1 revistas a cada semestre, com relatório público").arg(topic),
+                QStringLiteral("Recursos divididos entre as regiões pelo número de moradores atendidos"),
+                QStringLiteral("Conselho com representantes eleitos em cada bairro e mandato de dois anos"),
+                QStringLiteral("Prazo de noventa dias para responder a cada pedido feito na audiência") };
+        } else {
+            slide.columns = { { QStringLiteral("A favor"),
+                                  { QStringLiteral("Menos custo por morador"), QStringLiteral("Transição rápida"),
+                                      QStringLiteral("Equipe já conhecida") } },
+                { QStringLiteral("Contra"),
+                    { QStringLiteral("Pouca renovação"), QStringLiteral("Dependência de um só fornecedor") } } };
+        }
+        if (i % 4 == 2)
+            slide.visual = QStringLiteral("+---------+      +-----------+      +----------+      +---------+\n"
+                                          "| Pauta   | ---> | Discussão | ---> | Votação  | ---> | Ata     |\n"
+                                          "+---------+      +-----------+      +----------+      +---------+");
+        if (i % 2 == 0)
+            slide.artPrompt = QStringLiteral("Ilustração em aquarela de uma praça com moradores conversando sobre %1")
+                                  .arg(topic);
+        slide.passageIds = { QStringLiteral("p-%1").arg(i * 3), QStringLiteral("p-%1").arg(i * 3 + 1) };
+        const QString body = slide.body.isEmpty() ? QString() : QStringLiteral("- ") + slide.body.join(QStringLiteral("\n- "));
+        markdown += QStringLiteral("# %1\n\n%2\n\n").arg(slide.title, body);
+        slides.append(slide);
+    }
+    const auto listed = [&](int i, const QString& format, const QString& title, double duration) {
+        return Production { .id = QStringLiteral("prod-%1").arg(i),
+            .notebookId = notebookID,
+            .missionId = QStringLiteral("mission-%1").arg(i),
+            .format = format,
+            .variant = QStringLiteral("padrao"),
+            .title = title,
+            .duration = duration,
+            .createdAt = now.addDays(-i) };
+    };
+    made.productions.append(listed(0, QStringLiteral("radedavu"), QStringLiteral("Plano de obras em doze slides"), 0));
+    const QStringList spoken { QStringLiteral("podcast"), QStringLiteral("aula"), QStringLiteral("palestra"),
+        QStringLiteral("reflexao"), QStringLiteral("podcast") };
+    for (int i = 1; i < 6; ++i)
+        made.productions.append(listed(i, spoken.at(i - 1),
+            QStringLiteral("Conversa sobre %1").arg(topics.at(i % topics.size())), 600 + 60 * i));
+    for (const Production& production : std::as_const(made.productions)) {
+        ProductionDetail detail { .id = production.id,
+            .notebookId = production.notebookId,
+            .missionId = production.missionId,
+            .format = production.format,
+            .variant = production.variant,
+            .title = production.title,
+            .duration = production.duration,
+            .createdAt = production.createdAt };
+        if (production.format == u"radedavu") {
+            detail.deck = ProductionDeck { .markdown = markdown, .slides = slides };
+        } else {
+            detail.voices = { { .role = QStringLiteral("host"), .roleLabel = QStringLiteral("Apresentadora"),
+                                  .name = QStringLiteral("Ana"), .voiceId = QStringLiteral("v-1") },
+                { .role = QStringLiteral("guest"), .roleLabel = QStringLiteral("Convidado"),
+                    .name = QStringLiteral("Bruno"), .voiceId = QStringLiteral("v-2") } };
+            const double chapterLength = production.duration / 4;
+            for (int c = 0; c < 4; ++c) {
+                ProductionChapter chapter { .unitId = QStringLiteral("u%1").arg(c),
+                    .title = QStringLiteral("Parte %1").arg(c + 1),
+                    .start = c * chapterLength,
+                    .end = (c + 1) * chapterLength };
+                for (int t = 0; t < 10; ++t)
+                    chapter.turns.append({ .voice = t % 2 == 0 ? QStringLiteral("host") : QStringLiteral("guest"),
+                        .kind = QStringLiteral("fala"),
+                        .text = QStringLiteral("O relatório mostra que a cidade avançou, mas ainda falta ouvir "
+                                               "quem mora longe do centro antes de decidir a próxima etapa."),
+                        .start = chapter.start + t * chapterLength / 10,
+                        .end = chapter.start + (t + 1) * chapterLength / 10,
+                        .passageIds = { QStringLiteral("p-%1").arg(t) } });
+                detail.chapters.append(chapter);
+            }
+        }
+        made.details.append(detail);
+    }
+    return made;
 }
 
 struct Figures {
@@ -216,7 +348,8 @@ int measure(int runs)
     }
 
     // 500 notebooks, in the local copy of the account the start will use
-    // and in the service's answer.
+    // and in the service's answer; the first, which opens, holds what a
+    // user's notebook does.
     QList<Notebook> notebooks;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 500; ++i) {
@@ -226,6 +359,7 @@ int measure(int runs)
             .createdAt = now,
             .updatedAt = now });
     }
+    const UserNotebook opened = userNotebook(notebooks.constFirst().id, now);
     FakeService service;
     service.route("GET", "/v1/access",
         answer(ServiceInfo { .status = QStringLiteral("ok"),
@@ -233,10 +367,23 @@ int measure(int runs)
             .version = QStringLiteral("1.0"),
             .schemaVersion = 1 }));
     service.route("GET", "/v1/notebooks", answer(notebooks));
-    // Every list the start asks for is empty.
+    const QByteArray notebookPath = "/v1/notebooks/" + opened.productions.constFirst().notebookId.toUtf8();
+    service.route("GET", notebookPath + "/sources", answer(opened.sources));
+    service.route("GET", notebookPath + "/conversations", answer(opened.conversations));
+    service.route("GET", notebookPath + "/productions", answer(opened.productions));
+    for (const ProductionDetail& detail : opened.details)
+        service.route("GET", "/v1/productions/" + detail.id.toUtf8(), answer(detail));
+    // Every other list the start asks for is empty.
     service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, "[]"); });
     const QString address = service.url().toString();
-    LocalArchive(home + QStringLiteral("/.local/share/Zozodadi")).scoped(address, code).saveNotebooks(notebooks);
+    // The local copy holds what the user's last session kept of the
+    // notebook: its list of productions and their details.
+    const LocalArchive archive
+        = LocalArchive(home + QStringLiteral("/.local/share/Zozodadi")).scoped(address, code);
+    archive.saveNotebooks(notebooks);
+    archive.saveProductions(opened.productions, opened.productions.constFirst().notebookId);
+    for (const ProductionDetail& detail : opened.details)
+        archive.saveProduction(detail);
     const QString settings = home + QStringLiteral("/.config/studio.daziziv/zozodadi.conf");
     QDir().mkpath(QFileInfo(settings).path());
     QFile file(settings);

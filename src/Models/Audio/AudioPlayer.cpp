@@ -445,6 +445,7 @@ void AudioPlayer::poll()
     feedMeter(position, elapsed);
     if (++m_ticks % publishEveryTicks == 0)
         setTime(position);
+    Q_EMIT polled();
 }
 
 void AudioPlayer::feedMeter(double position, double elapsed)

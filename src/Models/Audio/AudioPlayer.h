@@ -137,6 +137,9 @@ Q_SIGNALS:
     void errorChanged(const QString& error);
     void volumeChanged(double volume);
     void currentTurnChanged();
+    // A poll while playing, once the time and the meter have taken it: the
+    // beat a view that follows the playing audio draws its frames on.
+    void polled();
 
 private:
     // One try at playing the file at `path` for the load `token` names: true

@@ -24,6 +24,13 @@ namespace Zozodadi {
 // poll, coming just after, would have to wait a whole frame: the frames
 // would trail the polls, each costing two wake-ups of the program instead
 // of one.
+//
+// Better still, the poll is the clock's beat (beat()): while it comes, once
+// a frame time, every tick comes with it, a request made between two beats
+// waiting for the next. A part that asks again within each tick then never
+// sets the clock going on a timer of its own, out of step with the poll:
+// the program wakes once a frame. Should the beat stop unannounced, the
+// clock goes on by itself a frame later.
 class DeckFrameClock : public QObject {
     Q_OBJECT
 public:
@@ -38,15 +45,22 @@ public:
 
     // Asks for the next tick; asking again before it comes changes nothing.
     void request();
+    // The beat: ticks now when a tick was asked for since the last. Beats
+    // a frame time apart or less keep the clock on them.
+    void beat();
 
 Q_SIGNALS:
     void tick();
 
 private:
     void fire();
+    // A beat came within the last frame time and a half.
+    bool beating() const;
 
     QTimer m_next;
     QElapsedTimer m_sinceTick;
+    QElapsedTimer m_sinceBeat;
+    bool m_requested = false;
 };
 
 } // namespace Zozodadi

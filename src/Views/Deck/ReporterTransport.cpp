@@ -97,6 +97,8 @@ ReporterTransport::ReporterTransport(
     for (QAbstractButton* button : { m_centre, static_cast<QAbstractButton*>(m_playKey) })
         connect(button, &QAbstractButton::clicked, &m_player, &AudioPlayer::toggle);
 
+    // The audio's polls pace every part of the deck while it plays.
+    connect(&m_player, &AudioPlayer::polled, &m_frames, &DeckFrameClock::beat);
     connect(&m_frames, &DeckFrameClock::tick, this, [this] {
         if (!m_turning)
             return;

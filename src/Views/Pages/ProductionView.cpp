@@ -126,17 +126,30 @@ void ProductionView::followPlayer()
 void ProductionView::sync()
 {
     const std::optional<ProductionDetail>& detail = m_session->productionDetail();
-    if (m_content && detail == m_detail)
+    if (detail == m_detail && (m_content || m_stale))
         return;
     const bool otherProduction = !m_detail || !detail || m_detail->id != detail->id;
     m_detail = detail;
-    // A fresh copy of the script shown is shown where the reader is.
-    if (!otherProduction && m_shown == Shown::script && !m_detail->deck)
+    refresh();
+    if (otherProduction)
+        load();
+}
+
+void ProductionView::refresh()
+{
+    // Built when it shows, once, at the scale it shows at: a page made
+    // before its window has its size, or thrown away unseen, costs nothing.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    // The script shown, in a fresh copy or a new look, is shown again where
+    // the reader is.
+    if (m_shown == Shown::script && m_column && m_detail && !m_detail->deck && m_builtID == m_detail->id)
         fillScript();
     else
         rebuild();
-    if (otherProduction)
-        load();
 }
 
 void ProductionView::rebuild()
@@ -156,6 +169,7 @@ void ProductionView::rebuild()
     m_lineEntries.clear();
     m_marked = -1;
     m_keyLine = 0;
+    m_builtID = m_detail ? std::optional(m_detail->id) : std::nullopt;
 
     if (!m_detail) {
         m_shown = Shown::waiting;
@@ -413,6 +427,8 @@ void ProductionView::deleteProduction()
 void ProductionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
     // Shown anew: the player is given the production again (it keeps one it
     // holds ready or loading).
     load();
@@ -421,11 +437,7 @@ void ProductionView::showEvent(QShowEvent* event)
 void ProductionView::applyScale(qreal scale)
 {
     m_scale = scale;
-    // The script is redrawn at the new scale where the reader is.
-    if (m_shown == Shown::script && m_column)
-        fillScript();
-    else
-        rebuild();
+    refresh();
 }
 
 } // namespace Zozodadi

@@ -24,6 +24,8 @@ class TurnRow;
 // otherwise the script: the title with the actions ("Ver fluxo da missão",
 // "Apagar produção"), a rule, the warnings of the checks (collapsed), then
 // every chapter with its spoken lines, each built as it nears the view.
+// Nothing is built while the page is hidden: what it shows is built as it
+// shows, at the scale it shows at.
 //
 // It hands the shown production to the one player whenever it is shown and
 // whenever another production (another id) comes; a fresh copy of the same
@@ -79,6 +81,9 @@ private:
 
     void followPlayer();
     void sync();
+    // Brings what is built to the detail and the scale, now if the page
+    // shows, else when it next does.
+    void refresh();
     void rebuild();
     void buildScript();
     // (Re)makes the script's entries, keeping the reader's place.
@@ -99,6 +104,10 @@ private:
     std::shared_ptr<NotebookSession> m_session;
     std::optional<ProductionDetail> m_detail;
     Shown m_shown = Shown::waiting;
+    // Nothing is built for the detail and the scale yet: built on showing.
+    bool m_stale = true;
+    // The production the content was built for.
+    std::optional<QString> m_builtID;
     QWidget* m_content = nullptr;
     QScrollArea* m_scroll = nullptr;
     LazyColumn* m_column = nullptr;

@@ -144,6 +144,11 @@ int LazyColumn::entryWidth() const
     return std::max(0, m_area->viewport()->width() - m_insets.left() - m_insets.right());
 }
 
+bool LazyColumn::shows() const
+{
+    return m_area->viewport()->isVisible();
+}
+
 int LazyColumn::measure(QWidget* widget) const
 {
     if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
@@ -162,7 +167,12 @@ QWidget* LazyColumn::build(qsizetype index)
         QWidget* widget = m_make(index);
         widget->setParent(this);
         m_built[index] = widget;
-        m_heights[index] = measure(widget);
+        if (shows()) {
+            m_heights[index] = measure(widget);
+        } else {
+            // Measured at the width the column shows at, once it does.
+            m_laidOutWidth = -1;
+        }
         recomputeTops();
         place();
         widget->show();
@@ -213,7 +223,7 @@ void LazyColumn::remeasure()
 
 void LazyColumn::fill()
 {
-    if (m_filling || !m_make)
+    if (m_filling || !m_make || !shows())
         return;
     m_filling = true;
     if (entryWidth() != m_laidOutWidth) {
@@ -227,7 +237,8 @@ void LazyColumn::fill()
         QScrollBar* bar = m_area->verticalScrollBar();
         const int viewTop = bar->value();
         const int viewHeight = m_area->viewport()->height();
-        const int reach = std::max(viewHeight / 2, 1);
+        // Before the first frame, the visible part alone.
+        const int reach = m_drawn ? std::max(viewHeight / 2, 1) : 0;
         const int from = viewTop - reach;
         const int to = viewTop + viewHeight + reach;
         // The first entry reaching into the range, by the entries' tops.
@@ -277,6 +288,10 @@ void LazyColumn::centre(qsizetype index, std::chrono::milliseconds duration)
     m_scrolling->stop();
     m_centred = index;
     m_scrollFrom = m_area->verticalScrollBar()->value();
+    // Already there (all of it in view, or its end): no glide whose every
+    // animation frame would wake the program to move nothing.
+    if (centreTarget(index) == m_scrollFrom)
+        return;
     m_scrolling->setDuration(int(duration.count()));
     m_scrolling->start();
 }
@@ -288,9 +303,13 @@ bool LazyColumn::isScrolling() const
 
 bool LazyColumn::event(QEvent* event)
 {
-    // An entry asked for another height.
+    // An entry asked for another height; while hidden, measured once the
+    // column shows.
     if (event->type() == QEvent::LayoutRequest) {
-        remeasure();
+        if (shows())
+            remeasure();
+        else
+            m_laidOutWidth = -1;
         fill();
     }
     return QWidget::event(event);
@@ -298,9 +317,26 @@ bool LazyColumn::event(QEvent* event)
 
 bool LazyColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
+    if (watched != m_area->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
         recomputeTops();
         fill();
+        break;
+    case QEvent::Show:
+        fill();
+        break;
+    case QEvent::Paint:
+        // The entries near the visible part, once the frame under way (its
+        // flush included) is out.
+        if (!m_drawn) {
+            m_drawn = true;
+            QMetaObject::invokeMethod(this, &LazyColumn::fill, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

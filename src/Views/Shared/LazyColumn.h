@@ -21,6 +21,13 @@ namespace Zozodadi {
 // down that lies above the visible part is compensated, so nothing on screen
 // jumps. A built entry is kept until the entries are replaced; when it asks
 // for another height (updateGeometry()), the column follows.
+//
+// Nothing is built or measured for the column while it is hidden (an entry
+// asked for by build() then is measured once it shows, at the width it
+// shows at), and until the column has been drawn once only the entries in
+// the visible part are: those within half a view of it, ready for the
+// scrolling to come, are built after that first frame, so a page opening
+// shows what it shows without waiting for what lies past its edges.
 class LazyColumn : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +77,7 @@ public:
     // Scrolls so the entry's centre meets the middle of the visible part (as
     // near as the ends allow), easing in and out over `duration`; the aim
     // follows entries built on the way. A new call replaces one under way.
+    // An entry already where it would be brought starts no glide.
     void centre(qsizetype index, std::chrono::milliseconds duration);
     bool isScrolling() const;
 
@@ -81,8 +89,10 @@ private:
     int entryWidth() const;
     int measure(QWidget* widget) const;
     int centreTarget(qsizetype index) const;
-    // Builds what lies near the visible part and places the built entries.
+    // Builds what lies in the visible part, and near it once the column
+    // has been drawn, and places the built entries; nothing while hidden.
     void fill();
+    bool shows() const;
     // Heights of the built entries again (their width or content changed).
     void remeasure();
     void place();
@@ -99,6 +109,8 @@ private:
     QMargins m_insets;
     int m_laidOutWidth = -1;
     bool m_filling = false;
+    // Drawn once: the entries near the visible part are built too.
+    bool m_drawn = false;
     QVariantAnimation* m_scrolling;
     qsizetype m_centred = -1;
     int m_scrollFrom = 0;

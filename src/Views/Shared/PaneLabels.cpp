@@ -11,8 +11,8 @@ namespace Zozodadi {
 TextBlock* textBlock(const QString& text, const TextBlock::Look& look, bool selectable, TextBlock::Kind kind)
 {
     auto* block = new TextBlock(kind);
-    block->setLook(look);
-    block->setText(text);
+    // Both at once: the text is written out once, in its look.
+    block->setContent(text, look);
     block->setSelectable(selectable);
     return block;
 }

@@ -82,14 +82,15 @@ protected:
             return;
         const qreal scale = designScale(m_button);
         const bool pressed = m_button->isDown();
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         painter->save();
         if (pressed)
             painter->translate(0, 1.5 * scale);
         ReporterControlFace::paintShadow(*painter, cap, pressed, scale);
         painter->restore();
-        painter->drawPixmap(offset, source);
+        // The button paints itself over its shadow, straight into the
+        // window's frame: a picture of it made first for every paint would
+        // cost a pass of its own and memory as large as the key.
+        drawSource(painter);
     }
 
 private:

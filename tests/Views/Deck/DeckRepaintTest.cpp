@@ -304,6 +304,57 @@ private Q_SLOTS:
             QVERIFY2(ticks.at(i) - ticks.at(i - 1) >= 1'000'000'000 / 30,
                 qPrintable(QStringLiteral("ticks %1 ns apart").arg(ticks.at(i) - ticks.at(i - 1))));
     }
+
+    // While the audio plays its polls are the clock's beat: a part that
+    // asks for the next frame within each tick gets it on the next beat,
+    // never on a timer of the clock's own between two beats (which would
+    // wake the program twice a frame), unless a beat is a whole frame late.
+    // When the beats stop, the part's frames go on without them.
+    void frameClockKeepsToTheBeat()
+    {
+        DeckFrameClock clock;
+        QElapsedTimer time;
+        time.start();
+        bool inBeat = false;
+        // Before the first beat the clock runs by itself.
+        qint64 lastBeat = -1;
+        int onBeat = 0;
+        QStringList offBeat;
+        const qint64 frameNs = qint64(DeckFrameClock::frameMs) * 1'000'000;
+        connect(&clock, &DeckFrameClock::tick, &clock, [&] {
+            if (inBeat)
+                ++onBeat;
+            else if (lastBeat >= 0 && time.nsecsElapsed() - lastBeat < 2 * frameNs - 1'000'000)
+                offBeat.append(QString::number((time.nsecsElapsed() - lastBeat) / 1e6, 'f', 1));
+            clock.request();
+        });
+        QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
+        poll.setInterval(DeckFrameClock::frameMs);
+        int beats = 0;
+        connect(&poll, &QTimer::timeout, &clock, [&] {
+            ++beats;
+            // Something the poll moved asks, as the needle does, then the
+            // beat.
+            clock.request();
+            inBeat = true;
+            clock.beat();
+            inBeat = false;
+            lastBeat = time.nsecsElapsed();
+        });
+        clock.request();
+        poll.start();
+        QTRY_VERIFY_WITH_TIMEOUT(beats >= 30, 30000);
+        poll.stop();
+        QVERIFY2(offBeat.isEmpty(), qPrintable(QStringLiteral("ticks between beats, ms after one: ") + offBeat.join(QStringLiteral(", "))));
+        QVERIFY2(onBeat >= beats - 1, qPrintable(QStringLiteral("%1 ticks on %2 beats").arg(onBeat).arg(beats)));
+
+        const int before = onBeat + int(offBeat.size());
+        int after = 0;
+        connect(&clock, &DeckFrameClock::tick, &clock, [&] { ++after; });
+        QTRY_VERIFY_WITH_TIMEOUT(after >= 3, 10000);
+        QCOMPARE(onBeat + int(offBeat.size()), before);
+    }
 };
 
 QTEST_MAIN(DeckRepaintTest)

@@ -894,16 +894,14 @@ private Q_SLOTS:
                 deck.transport->knobAngle() == 0 && !deck.transport->findChild<ReporterCounter*>()->isRolling());
         }
         // The meter as the player left it, or lively while playing: the
-        // level held up against the silent audio until the needle shows it
-        // on one of the deck's frames.
+        // level held up against the silent audio after every poll (the deck
+        // draws on the polls) until the needle shows it on one of the deck's
+        // frames.
         auto* drawnNeedle = deck.transport->findChild<ReporterNeedle*>();
+        QObject holding;
         if (state == u"playing") {
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    m_player->meter()->update(-16, 1);
-                    return drawnNeedle->shownNeedle() > 0.5;
-                },
-                1000));
+            connect(m_player.get(), &AudioPlayer::polled, &holding, [&] { m_player->meter()->update(-12, 1); });
+            QVERIFY(QTest::qWaitFor([&] { return drawnNeedle->shownNeedle() > 0.5; }, 5000));
         }
         const double needle = drawnNeedle->shownNeedle();
         const QImage image = ReviewGrab::inUnits(
@@ -938,7 +936,13 @@ private Q_SLOTS:
         // A line 1.5 pixels wide at the smallest size: its darkest pixel.
         const QRect near(deck.at(middle.x(), middle.y()) - QPoint(1, 1), QSize(3, 3));
         const double on = ReviewGrab::luminance(PaneTesting::strongest(image, near).rgb());
-        const double off = ReviewGrab::luminance(image.pixel(deck.at(beside.x(), beside.y())));
+        // Beside it, the lightest of a few pixels: at some levels the point
+        // falls on the edge of the meter's lettering.
+        const QRect aside(deck.at(beside.x(), beside.y()) - QPoint(1, 1), QSize(3, 3));
+        double off = 0;
+        for (int y = aside.top(); y <= aside.bottom(); ++y)
+            for (int x = aside.left(); x <= aside.right(); ++x)
+                off = std::max(off, ReviewGrab::luminance(image.pixel(x, y)));
         QVERIFY2(on < 90 && off > 150, qPrintable(QStringLiteral("needle %1, beside %2").arg(on).arg(off)));
         QCOMPARE(middle.x() > T::needleFrame.left() + 151, state == u"playing");
 

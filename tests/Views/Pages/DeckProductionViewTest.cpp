@@ -97,6 +97,81 @@ ProductionView* showDeck(Pane& f, qreal scale, QSizeF size)
     return production;
 }
 
+// What a lazy column held when its view was first drawn: the entries built
+// then and, among them, the lowest top.
+class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(LazyColumn* column)
+        : m_column(column)
+    {
+        column->area()->viewport()->installEventFilter(this);
+    }
+
+    bool drawn = false;
+    qsizetype built = 0;
+    int lowestTop = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !drawn) {
+            drawn = true;
+            built = m_column->builtCount();
+            for (qsizetype i = 0; i < m_column->count(); ++i)
+                if (m_column->entry(i))
+                    lowestTop = std::max(lowestTop, m_column->top(i));
+        }
+        return false;
+    }
+
+private:
+    LazyColumn* m_column;
+};
+
+// How many times each production page was given what it shows: the widgets
+// added to it, wherever it stands.
+class PageBuilds : public QObject {
+public:
+    PageBuilds() { qApp->installEventFilter(this); }
+
+    QHash<const QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<ProductionView*>(watched)
+            && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ++counts[watched];
+        return false;
+    }
+};
+
+// What a getter gave when a window was first painted.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<QWidget*()> look)
+        : m_look(std::move(look))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool painted = false;
+    QPointer<QWidget> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            seen = m_look();
+        }
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> m_look;
+};
+
 QStringList texts(QWidget* widget)
 {
     QStringList found;
@@ -264,6 +339,134 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, name);
         QCOMPARE(DeckSlideCard::spokenPart(u"Notas do apresentador"_s, title), name);
+    }
+
+    // A page opening draws what it shows without waiting for the slides
+    // past its edges: hidden, it builds only the header it is asked for;
+    // its first frame has the slides in view and no other; the slides
+    // within half a view of it come after that frame, and the far ones
+    // only as the reader scrolls near them.
+    void slidesAreBuiltAsTheyComeIntoView()
+    {
+        Pane f;
+        ProductionDetail detail = deckDetail();
+        const QList<DeckSlide> three = detail.deck->slides;
+        for (int i = 0; i < 30; ++i) {
+            DeckSlide slide = three[i % 3];
+            slide.id = u"s%1"_s.arg(i + 1);
+            detail.deck->slides.append(slide);
+        }
+        f.open();
+        PaneTesting::Paper paper { QSize(760, 720) };
+        auto* fill = new QVBoxLayout(&paper);
+        fill->setContentsMargins(0, 0, 0, 0);
+        auto* view = new DeckProductionView(f.environment(), detail, f.model->session(), &paper);
+        fill->addWidget(view);
+        LazyColumn* slides = view->slides();
+        QCOMPARE(slides->builtCount(), 1);
+        QVERIFY(view->handOffButton());
+
+        FirstFrame first(slides);
+        paper.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&paper));
+        QTRY_VERIFY(first.drawn);
+        const int viewHeight = slides->area()->viewport()->height();
+        QVERIFY2(first.lowestTop < viewHeight, qPrintable(u"%1 of %2"_s.arg(first.lowestTop).arg(viewHeight)));
+        // The view is full: the first slide past it was not built.
+        const auto firstBelow = [&](int y) {
+            qsizetype i = 0;
+            while (i < slides->count() && slides->top(i) < y)
+                ++i;
+            return i;
+        };
+        QCOMPARE(first.built, firstBelow(viewHeight));
+        QVERIFY(first.built >= 2);
+
+        // After it, the slides within half a view below.
+        QTRY_VERIFY(slides->entry(firstBelow(viewHeight + viewHeight / 2) - 1));
+        settle();
+        const qsizetype near = slides->builtCount();
+        QCOMPARE(near, firstBelow(viewHeight + viewHeight / 2));
+        QVERIFY(near < slides->count());
+        QVERIFY(!slides->entry(slides->count() - 1));
+
+        // Scrolled to the end, the last ones.
+        slides->area()->verticalScrollBar()->setValue(slides->area()->verticalScrollBar()->maximum());
+        QTRY_VERIFY(slides->entry(slides->count() - 1));
+    }
+
+    // A production page builds nothing while it is hidden: one made and
+    // thrown away unseen built nothing; one shown in its window builds the
+    // deck page once, at the window's scale, before the first frame.
+    void pageIsBuiltOnceAsItShows_data() { addScaleRows(); }
+    void pageIsBuiltOnceAsItShows()
+    {
+        QFETCH(qreal, scale);
+        Pane f;
+        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
+        f.details.insert(u"p-d"_s, deckDetail());
+        f.open();
+        QTRY_VERIFY(f.session().productionDetail());
+        PageBuilds builds;
+        {
+            ProductionView unseen(f.environment(), f.model->session());
+            settle();
+            QCOMPARE(builds.counts.value(&unseen), 0);
+            QVERIFY(!unseen.deckPage());
+        }
+
+        // Made, as the window makes it, before its canvas has its size.
+        ReporterCanvas canvas;
+        auto* paper = new PaneTesting::Paper(QSize(1, 1));
+        paper->setParent(&canvas);
+        reporterFrame(paper, 0, 0, 760, 900);
+        auto* fill = new QVBoxLayout(paper);
+        fill->setContentsMargins(0, 0, 0, 0);
+        auto* page = new ProductionView(f.environment(), f.model->session(), paper);
+        fill->addWidget(page);
+        FirstPaint first(&canvas, [&] { return page->deckPage(); });
+        canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_VERIFY(first.painted);
+        QPointer<DeckProductionView> drawn = qobject_cast<DeckProductionView*>(first.seen.data());
+        QVERIFY2(drawn, "the first frame had no deck page");
+        settle();
+        QCOMPARE(page->deckPage(), drawn.data());
+        QCOMPARE(builds.counts.value(page), 1);
+        TextBlock* title = nullptr;
+        for (TextBlock* text : drawn->findChildren<TextBlock*>())
+            if (text->text() == u"Assembleia de março em slides"_s)
+                title = text;
+        QVERIFY(title);
+        QCOMPARE(title->look().font.pixelSize(), Theme::serif(34 * scale, QFont::Bold).pixelSize());
+    }
+
+    // Bringing an entry to the middle glides there; an entry already where
+    // it would be brought (at the top, or with the end in view) starts no
+    // glide, whose every frame would wake the program to move nothing.
+    void centringWhereItStandsStartsNoGlide()
+    {
+        Pane f;
+        f.open();
+        DeckPage page(f, deckDetail());
+        LazyColumn* slides = page.view->slides();
+        QScrollBar* bar = slides->area()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+
+        slides->centre(0, std::chrono::milliseconds(300));
+        QVERIFY(!slides->isScrolling());
+        QCOMPARE(bar->value(), 0);
+
+        const qsizetype last = slides->count() - 1;
+        slides->centre(last, std::chrono::milliseconds(300));
+        QVERIFY(slides->isScrolling());
+        QTRY_VERIFY(!slides->isScrolling());
+        QCOMPARE(bar->value(), bar->maximum());
+        slides->centre(last, std::chrono::milliseconds(300));
+        QVERIFY(!slides->isScrolling());
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void wideDiagramIsAStop_data() { addScaleRows(); }
