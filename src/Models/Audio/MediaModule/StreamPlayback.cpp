@@ -506,20 +506,20 @@ private:
             return;
         m_answerWait.stop();
         pa_threaded_mainloop_lock(m_loop);
-        pa_sample_spec spec {};
-        spec.format = PA_SAMPLE_FLOAT32NE;
-        spec.rate = uint32_t(m_reader->rate());
-        spec.channels = uint8_t(m_reader->channels());
+        pa_sample_spec sampleFormat {};
+        sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+        sampleFormat.rate = uint32_t(m_reader->rate());
+        sampleFormat.channels = uint8_t(m_reader->channels());
         pa_channel_map map {};
-        pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        m_stream = pa_stream_new(m_context, "Produção", &spec, &map);
+        pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+        m_stream = pa_stream_new(m_context, "Produção", &sampleFormat, &map);
         bool connected = false;
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, &StreamPlayback::onStreamState, this);
             pa_stream_set_write_callback(m_stream, &StreamPlayback::onWritable, this);
             pa_buffer_attr buffer {};
             buffer.maxlength = uint32_t(-1);
-            buffer.tlength = uint32_t(pa_usec_to_bytes(writtenAhead, &spec));
+            buffer.tlength = uint32_t(pa_usec_to_bytes(writtenAhead, &sampleFormat));
             buffer.prebuf = uint32_t(-1);
             buffer.minreq = uint32_t(-1);
             buffer.fragsize = uint32_t(-1);
