@@ -297,6 +297,8 @@ public:
     {
         if (m_lost || status() != Status::ready)
             return false;
+        if (m_playing && !m_ended)
+            return true;
         if (m_ended)
             setPosition(0);
         m_playing = true;
