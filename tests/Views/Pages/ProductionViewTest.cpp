@@ -83,6 +83,17 @@ ProductionView* pageOf(NotebookView& view)
     return qobject_cast<ProductionView*>(view.pageView());
 }
 
+// The pane opened on the production at the usual size, its script shown;
+// null when the script never shows.
+ProductionView* showScript(Pane& f)
+{
+    f.open();
+    ProductionView* page = pageOf(f.show(1, QSizeF(760, 420)));
+    const bool shown
+        = page && QTest::qWaitFor([page] { return page->shown() == ProductionView::Shown::script; }, 10000);
+    return shown ? page : nullptr;
+}
+
 // Where a row's centre stands against the middle of the visible area.
 int offCentre(ProductionView* page, QWidget* row)
 {
@@ -137,10 +148,8 @@ private Q_SLOTS:
     {
         Pane f;
         prepare(f);
-        f.open();
-        NotebookView& view = f.show(1, QSizeF(760, 420));
-        ProductionView* page = pageOf(view);
-        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        ProductionView* page = showScript(f);
+        QVERIFY(page);
         for (const qsizetype line : { 0, 1, 5, 25 }) {
             TurnRow* row = page->row(line);
             QVERIFY(row);
@@ -161,10 +170,8 @@ private Q_SLOTS:
     {
         Pane f;
         prepare(f);
-        f.open();
-        NotebookView& view = f.show(1, QSizeF(760, 420));
-        ProductionView* page = pageOf(view);
-        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        ProductionView* page = showScript(f);
+        QVERIFY(page);
         auto* warnings = page->script()->entry(0)->findChild<DisclosureGroup*>();
         QVERIFY(warnings);
         QAbstractButton* title = warnings->toggle();
@@ -310,12 +317,10 @@ private Q_SLOTS:
             // On its way until the test lets it come.
             f.service.route("GET", "/v1/passages/" + id.toUtf8(), FakeResponse::held(answer(passages[id])));
         }
-        f.open();
-        NotebookView& view = f.show(1, QSizeF(760, 420));
-        ProductionView* page = pageOf(view);
-        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
-        view.window()->activateWindow();
-        QVERIFY(holdsTheKeyboard(view.window()));
+        ProductionView* page = showScript(f);
+        QVERIFY(page);
+        page->window()->activateWindow();
+        QVERIFY(holdsTheKeyboard(page->window()));
         AccessibilityEvents heard;
         if (QTest::currentTestFailed())
             return;
@@ -364,10 +369,8 @@ private Q_SLOTS:
         Pane f;
         prepare(f);
         f.service.route("DELETE", "/v1/productions/p-1", FakeResponse::held(FakeResponse::empty(204)));
-        f.open();
-        NotebookView& view = f.show(1, QSizeF(760, 420));
-        ProductionView* page = pageOf(view);
-        QTRY_COMPARE(page->shown(), ProductionView::Shown::script);
+        ProductionView* page = showScript(f);
+        QVERIFY(page);
         AudioPlayer* player = f.model->player();
         QTRY_VERIFY_WITH_TIMEOUT(player->ready(), 10000);
         QCOMPARE(player->production()->id, u"p-1"_s);
@@ -420,7 +423,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service.heldCount(), 1);
         QCOMPARE(f.count(u"DELETE /v1/productions/p-1"_s), 1);
         QCOMPARE(f.service.releaseHeld(), 1);
-        QTRY_COMPARE(view.shownPage(), NotebookView::Page::conversation);
+        QTRY_COMPARE(f.view().shownPage(), NotebookView::Page::conversation);
         QVERIFY(f.session().productions().isEmpty());
     }
 
