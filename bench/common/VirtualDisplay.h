@@ -20,17 +20,19 @@ inline bool available()
 }
 
 // Starts `server` on the first free display from :90 on, its screen `size`
-// ("1920x1200"); the display's name, or the empty text when none started.
-inline QString start(QProcess& server, const QString& size = QStringLiteral("1920x1200"))
+// ("1920x1200"), with `more` arguments for Xvfb; the display's name, or the
+// empty text when none started.
+inline QString start(QProcess& server, const QString& size = QStringLiteral("1920x1200"), const QStringList& more = {})
 {
     for (int number = 90; number < 110; ++number) {
         const QString name = QStringLiteral(":%1").arg(number);
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
         if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             continue;
-        server.start(QStringLiteral("Xvfb"),
-            { name, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset") });
+        const QStringList arguments { name, QStringLiteral("-screen"), QStringLiteral("0"),
+            size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset") };
+        server.start(QStringLiteral("Xvfb"), arguments + more);
         if (!server.waitForStarted(10000))
             return {};
         QElapsedTimer waited;

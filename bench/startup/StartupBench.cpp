@@ -20,8 +20,12 @@
 // starts that follow are warm ones, as a user's second start is). Each run
 // is also timed until the process is idle after drawing (its threads' CPU
 // time read from outside, every millisecond), since what it still does then
-// holds the machine as much. Minimum and median of each are printed; both
-// ratios of the medians must be at most 2.
+// holds the machine as much. A third series takes neither program's word
+// for it: the display's screen is read from outside (ScreenMemory), and each
+// start is timed to the first frame the display shows that equals the one
+// it comes to rest on, the slides' citations named by their passages
+// included. Minimum and median of each are printed; the three ratios of the
+// medians must be at most 2.
 //
 // The display is a real one on purpose (common/VirtualDisplay.h): offscreen,
 // the bare program would take a fraction of what a user ever waits for it,
@@ -45,6 +49,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHashFunctions>
 #include <QEventLoop>
 #include <QProcess>
 #include <QScopeGuard>
@@ -308,18 +314,109 @@ Run timeRun(const QString& program, const QProcessEnvironment& environment,
 
 // Inside the private session: the display, the keyring unlocked and holding
 // the code, the service, then the runs.
+// The screen as the virtual display holds it: Xvfb keeps it in a file of
+// its folder (-fbdir), which is read from outside every program, as a
+// camera would: what was drawn counts once the display has it.
+class ScreenMemory {
+public:
+    explicit ScreenMemory(const QString& folder)
+        : m_file(folder + QStringLiteral("/Xvfb_screen0"))
+    {
+        if (m_file.open(QIODevice::ReadOnly))
+            m_bytes = m_file.map(0, m_file.size());
+    }
+    bool ready() const { return m_bytes != nullptr; }
+    // One number for the whole screen as it is now.
+    size_t look() const { return qHashBits(m_bytes, size_t(m_file.size()), 0); }
+
+private:
+    QFile m_file;
+    uchar* m_bytes = nullptr;
+};
+
+// How long a screen must stay the same to be the one a start comes to rest
+// on, and the longest a start is followed.
+constexpr qint64 restNs = 1'500'000'000;
+constexpr qint64 followedNs = 15'000'000'000;
+
+// Waits until the screen has not changed for `quiet`.
+void waitForStill(const ScreenMemory& screen, qint64 quietNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    size_t last = screen.look();
+    qint64 since = 0;
+    while (clock.nsecsElapsed() - since < quietNs && clock.nsecsElapsed() < followedNs) {
+        QThread::usleep(500);
+        const size_t now = screen.look();
+        if (now != last) {
+            last = now;
+            since = clock.nsecsElapsed();
+        }
+    }
+}
+
+// The start as its user sees it: from the start of the process to the
+// first time the screen shows what it comes to rest on (the same for
+// `restNs`), read from the display's memory about every millisecond. Any
+// frame after it counts: a page drawn at once and then drawn again
+// differently is not there until the second frame. -1 when the screen
+// never came to rest.
+double timeSeen(const QString& program, const QProcessEnvironment& environment, const ScreenMemory& screen)
+{
+    // The last program's window gone first.
+    waitForStill(screen, 200'000'000);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QList<std::pair<qint64, size_t>> shown;
+    size_t last = screen.look();
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, {});
+    qint64 changed = -1;
+    while (clock.nsecsElapsed() < followedNs) {
+        const size_t now = screen.look();
+        const qint64 at = clock.nsecsElapsed();
+        if (now != last) {
+            last = now;
+            changed = at;
+            shown.append({ at, now });
+        } else if (changed >= 0 && at - changed >= restNs) {
+            break;
+        }
+        QThread::usleep(200);
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    if (changed < 0 || clock.nsecsElapsed() >= followedNs)
+        return -1;
+    const auto first = std::find_if(
+        shown.cbegin(), shown.cend(), [&](const std::pair<qint64, size_t>& frame) { return frame.second == last; });
+    return double(first->first) / 1e6;
+}
+
 int measure(int runs)
 {
+    QTemporaryDir root;
+    const QString screenFolder = root.filePath(QStringLiteral("screen"));
+    QDir().mkpath(screenFolder);
     QProcess display;
     display.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString displayName = BenchDisplay::start(display);
+    const QString displayName
+        = BenchDisplay::start(display, QStringLiteral("1920x1200"), { QStringLiteral("-fbdir"), screenFolder });
     if (displayName.isEmpty()) {
         std::fprintf(stderr, "StartupBench: the virtual display did not start\n");
         return 1;
     }
     const auto stopDisplay = qScopeGuard([&] { BenchDisplay::stop(display); });
+    const ScreenMemory screen(screenFolder);
+    if (!screen.ready()) {
+        std::fprintf(stderr, "StartupBench: the display's screen cannot be read\n");
+        return 1;
+    }
 
-    QTemporaryDir root;
     const QString home = root.filePath(QStringLiteral("home"));
     const QString runtime = root.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
@@ -374,6 +471,25 @@ int measure(int runs)
     for (const ProductionDetail& detail : opened.details)
         service.route("GET", "/v1/productions/" + detail.id.toUtf8(), answer(detail));
     // Every other list the start asks for is empty.
+    // The slides' citations name passages of the notebook's sources; their
+    // chips ask for them as they come into sight.
+    for (const ProductionDetail& detail : opened.details) {
+        if (!detail.deck)
+            continue;
+        for (const DeckSlide& slide : detail.deck->slides) {
+            for (const QString& passageID : slide.passageIds) {
+                const Source& source = opened.sources.at(qHash(passageID) % opened.sources.size());
+                service.route("GET", "/v1/passages/" + passageID.toUtf8(),
+                    answer(PassageView { .id = passageID,
+                        .sourceId = source.id,
+                        .ordinal = 3,
+                        .text = QStringLiteral("O conselho aprovou o plano depois de ouvir as regiões."),
+                        .locator = { .page = 12 },
+                        .sourceTitle = source.title,
+                        .sourceKind = source.kind }));
+            }
+        }
+    }
     service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, "[]"); });
     const QString address = service.url().toString();
     // The local copy holds what the user's last session kept of the
@@ -417,8 +533,13 @@ int measure(int runs)
         app.ms.append(appRun.drawn);
         appIdle.ms.append(appRun.idle);
     }
+    Figures appSeen, bareSeen;
+    for (int i = 0; i < runs; ++i) {
+        bareSeen.ms.append(timeSeen(bareWindow, environment, screen));
+        appSeen.ms.append(timeSeen(application, environment, screen));
+    }
     if (first.drawn < 0 || bareFirst.drawn < 0 || app.ms.contains(-1) || bare.ms.contains(-1)
-        || appIdle.ms.contains(-1) || bareIdle.ms.contains(-1))
+        || appIdle.ms.contains(-1) || bareIdle.ms.contains(-1) || appSeen.ms.contains(-1) || bareSeen.ms.contains(-1))
         return 1;
     std::printf("first start (empty cache): application %.1f ms\n", first.drawn);
     std::printf("start-up to the content drawn, %d runs each:\n", runs);
@@ -434,7 +555,13 @@ int measure(int runs)
     const double idleRatio = appIdle.median() / bareIdle.median();
     std::printf("ratio of the medians %.2f, of the minimums %.2f (goal at most %.0f)\n", idleRatio,
         appIdle.min() / bareIdle.min(), goal);
-    return ratio <= goal && idleRatio <= goal ? 0 : 1;
+    std::printf("seen from outside: to the first frame on the display equal to the one the start comes to rest on:\n");
+    std::printf("  application min %.1f ms, median %.1f ms\n", appSeen.min(), appSeen.median());
+    std::printf("  bare program min %.1f ms, median %.1f ms\n", bareSeen.min(), bareSeen.median());
+    const double seenRatio = appSeen.median() / bareSeen.median();
+    std::printf("ratio of the medians %.2f, of the minimums %.2f (goal at most %.0f)\n", seenRatio,
+        appSeen.min() / bareSeen.min(), goal);
+    return ratio <= goal && idleRatio <= goal && seenRatio <= goal ? 0 : 1;
 }
 
 } // namespace

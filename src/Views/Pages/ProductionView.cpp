@@ -188,6 +188,12 @@ void ProductionView::rebuild()
     }
     column->addWidget(m_content);
     m_content->show();
+    // Laid out now, not on the layout's next pass: the window may paint
+    // before that pass (a page built as it shows is built while its window
+    // is being exposed), and would show the page's content at the size a
+    // widget has before any layout.
+    if (isVisible())
+        column->activate();
     mark();
 }
 

@@ -442,6 +442,50 @@ private Q_SLOTS:
         QCOMPARE(title->look().font.pixelSize(), Theme::serif(34 * scale, QFont::Bold).pixelSize());
     }
 
+    // A page that shows while its window is on screen (the notebook opens
+    // once the keyring has answered, after the window's first frame) is
+    // laid out before that window paints again, even when the paint comes
+    // before the layouts' next pass: its first frame has the deck across the
+    // page, not at the size a widget has before any layout.
+    void pageShownInAnOpenWindowIsLaidOutAtItsFirstPaint_data() { addScaleRows(); }
+    void pageShownInAnOpenWindowIsLaidOutAtItsFirstPaint()
+    {
+        QFETCH(qreal, scale);
+        Pane f;
+        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
+        f.details.insert(u"p-d"_s, deckDetail());
+        f.open();
+        QTRY_VERIFY(f.session().productionDetail());
+        ReporterCanvas canvas;
+        auto* paper = new PaneTesting::Paper(QSize(1, 1));
+        paper->setParent(&canvas);
+        reporterFrame(paper, 0, 0, 760, 900);
+        auto* fill = new QVBoxLayout(paper);
+        fill->setContentsMargins(0, 0, 0, 0);
+        auto* page = new ProductionView(f.environment(), f.model->session(), paper);
+        page->hide();
+        fill->addWidget(page);
+        canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        settle();
+        QVERIFY(!page->deckPage());
+
+        QSize drawnAt;
+        FirstPaint first(&canvas, [&] {
+            if (DeckProductionView* deck = page->deckPage())
+                drawnAt = deck->size();
+            return page->deckPage();
+        });
+        page->show();
+        canvas.repaint();
+        QVERIFY(first.painted);
+        QVERIFY2(first.seen, "the frame had no deck page");
+        QCOMPARE(drawnAt, page->contentsRect().size());
+        QVERIFY(page->deckPage()->slides()->count() > 0);
+        QVERIFY(page->deckPage()->slides()->build(0)->isVisible());
+    }
+
     // Bringing an entry to the middle glides there; an entry already where
     // it would be brought (at the top, or with the end in view) starts no
     // glide, whose every frame would wake the program to move nothing.
