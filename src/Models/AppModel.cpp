@@ -68,6 +68,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
         return;
     }
     m_notebooks = m_archive.loadNotebooks();
+    m_notebooksKept = true;
     m_selectedNotebookID = firstID(m_notebooks);
     findSelected();
     openSession();
@@ -172,15 +173,16 @@ void AppModel::setConnection(ConnectionState connection)
     store(m_connection, std::move(connection), &AppModel::connectionChanged);
 }
 
-void AppModel::setNotebooks(QList<Notebook> notebooks)
+bool AppModel::setNotebooks(QList<Notebook> notebooks)
 {
     // Two long lists are not compared: telling a million notebooks apart
     // takes longer than the views take to read the list again.
     if (notebooks.size() <= longList && m_notebooks == notebooks)
-        return;
+        return false;
     m_notebooks = std::move(notebooks);
     findSelected();
     Q_EMIT notebooksChanged();
+    return true;
 }
 
 void AppModel::setSelectedNotebookID(std::optional<QString> id)
@@ -292,10 +294,13 @@ ProductionCreatedHook AppModel::productionCreatedHook(const std::shared_ptr<Note
 
 void AppModel::apply(QList<Notebook> notebooks)
 {
-    setNotebooks(std::move(notebooks));
+    const bool changed = setNotebooks(std::move(notebooks));
     if (!selectedNotebook())
         setSelectedNotebookID(firstID(m_notebooks));
-    keepNotebooksCopy();
+    // The list as the local copy holds it already (the service's answer at
+    // every start, most often) is not written again.
+    if (changed || !m_notebooksKept)
+        keepNotebooksCopy();
 }
 
 void AppModel::keepNotebooksCopy()
@@ -303,18 +308,25 @@ void AppModel::keepNotebooksCopy()
     const auto save = [](const LocalArchive& archive, const QList<Notebook>& notebooks) {
         try {
             archive.saveNotebooks(notebooks);
+            return true;
         } catch (...) {
             qCWarning(lcModel).noquote()
                 << QStringLiteral("Zozodadi: não foi possível guardar a cópia local dos cadernos: %1")
                        .arg(failureText());
+            return false;
         }
     };
+    m_notebooksKept = false;
     if (m_notebooks.size() <= longList && m_copiesUnderWay == 0) {
-        save(m_archive, m_notebooks);
+        m_notebooksKept = save(m_archive, m_notebooks);
         return;
     }
     ++m_copiesUnderWay;
-    QtConcurrent::run(&m_copyWriter, save, m_archive, m_notebooks).then(this, [this] { --m_copiesUnderWay; });
+    // One writer: the last copy to end is the one of the list held now.
+    QtConcurrent::run(&m_copyWriter, save, m_archive, m_notebooks).then(this, [this](bool saved) {
+        if (--m_copiesUnderWay == 0)
+            m_notebooksKept = saved;
+    });
 }
 
 } // namespace Zozodadi

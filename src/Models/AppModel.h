@@ -339,7 +339,8 @@ private:
     // under way).
     QCoro::Task<void> tokenArrival();
     void setConnection(ConnectionState connection);
-    void setNotebooks(QList<Notebook> notebooks);
+    // Whether the list held changed.
+    bool setNotebooks(QList<Notebook> notebooks);
     void setSession(std::shared_ptr<NotebookSession> session);
     void setRoleModels(QList<RoleModel> roleModels);
     void setVoices(QList<Voice> voices);
@@ -408,6 +409,9 @@ private:
     // copies it has still to write.
     QThreadPool m_copyWriter;
     int m_copiesUnderWay = 0;
+    // Whether the local copy holds the list as it is held here: read from
+    // it, or written to it since the last change.
+    bool m_notebooksKept = false;
 };
 
 } // namespace Zozodadi

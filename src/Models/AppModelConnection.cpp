@@ -99,6 +99,7 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     QList<Notebook> notebooks = m_archive.loadNotebooks();
     const bool listChanged = notebooks != m_notebooks;
     m_notebooks = std::move(notebooks);
+    m_notebooksKept = true;
     const std::optional<QString> first = firstID(m_notebooks);
     const bool selectionChanged = first != m_selectedNotebookID;
     m_selectedNotebookID = first;

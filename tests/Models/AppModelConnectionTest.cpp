@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace AppModelFixture;
 
@@ -110,6 +111,41 @@ private Q_SLOTS:
             << u"b"_s << QList { notebook(u"c"_s), notebook(u"d"_s) } << std::optional(u"c"_s) << false << 2;
         QTest::newRow("an empty list") << u"b"_s << QList<Notebook>() << none << false << 0;
     }
+    // The local copy is written when the service's list differs from it,
+    // and left as it is when the service sends the list it holds (every
+    // start's check, most often): the file is replaced by each write, so a
+    // write shows as a new file.
+    void theLocalCopyIsWrittenOnlyWhenTheListChanged_data()
+    {
+        QTest::addColumn<QList<Notebook>>("listed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the list held") << aAndB << false;
+        QTest::newRow("a new title") << QList { notebook(u"a"_s, u"Outro título"_s), notebook(u"b"_s) } << true;
+        QTest::newRow("one more") << QList { notebook(u"c"_s), notebook(u"a"_s), notebook(u"b"_s) } << true;
+        QTest::newRow("none") << QList<Notebook>() << true;
+    }
+    void theLocalCopyIsWrittenOnlyWhenTheListChanged()
+    {
+        QFETCH(QList<Notebook>, listed);
+        QFETCH(bool, written);
+        ModelFixture f;
+        f.account().saveNotebooks(aAndB);
+        const QString copy = f.account().directory() + u"/notebooks.json"_s;
+        const auto fileOf = [&] {
+            struct stat status {};
+            return ::stat(QFile::encodeName(copy).constData(), &status) == 0 ? qint64(status.st_ino) : qint64(-1);
+        };
+        const qint64 before = fileOf();
+        QVERIFY(before >= 0);
+        f.routeCheck(listed);
+        AppModel& model = f.make();
+
+        runTask(model.refresh());
+        QCOMPARE(model.notebooks(), listed);
+        QCOMPARE(f.account().loadNotebooks(), listed);
+        QCOMPARE(fileOf() != before, written);
+    }
+
     void theSelectionAfterACheck()
     {
         QFETCH(QString, selected);
