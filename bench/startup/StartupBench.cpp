@@ -41,6 +41,7 @@
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Testing/FakeService.h"
+#include "Testing/FakeServiceThread.h"
 #include "common/VirtualDisplay.h"
 
 #include <QCoreApplication>
@@ -457,41 +458,45 @@ int measure(int runs)
             .updatedAt = now });
     }
     const UserNotebook opened = userNotebook(notebooks.constFirst().id, now);
-    FakeService service;
-    service.route("GET", "/v1/access",
-        answer(ServiceInfo { .status = QStringLiteral("ok"),
-            .service = QStringLiteral("zozodadi"),
-            .version = QStringLiteral("1.0"),
-            .schemaVersion = 1 }));
-    service.route("GET", "/v1/notebooks", answer(notebooks));
-    const QByteArray notebookPath = "/v1/notebooks/" + opened.productions.constFirst().notebookId.toUtf8();
-    service.route("GET", notebookPath + "/sources", answer(opened.sources));
-    service.route("GET", notebookPath + "/conversations", answer(opened.conversations));
-    service.route("GET", notebookPath + "/productions", answer(opened.productions));
-    for (const ProductionDetail& detail : opened.details)
-        service.route("GET", "/v1/productions/" + detail.id.toUtf8(), answer(detail));
-    // Every other list the start asks for is empty.
-    // The slides' citations name passages of the notebook's sources; their
-    // chips ask for them as they come into sight.
-    for (const ProductionDetail& detail : opened.details) {
-        if (!detail.deck)
-            continue;
-        for (const DeckSlide& slide : detail.deck->slides) {
-            for (const QString& passageID : slide.passageIds) {
-                const Source& source = opened.sources.at(qHash(passageID) % opened.sources.size());
-                service.route("GET", "/v1/passages/" + passageID.toUtf8(),
-                    answer(PassageView { .id = passageID,
-                        .sourceId = source.id,
-                        .ordinal = 3,
-                        .text = QStringLiteral("O conselho aprovou o plano depois de ouvir as regiões."),
-                        .locator = { .page = 12 },
-                        .sourceTitle = source.title,
-                        .sourceKind = source.kind }));
+    // On a thread of its own: it answers while this thread reads the
+    // programs' CPU time and the screen, as a service would.
+    FakeServiceThread served;
+    served.on([&](FakeService& service) {
+        service.route("GET", "/v1/access",
+            answer(ServiceInfo { .status = QStringLiteral("ok"),
+                .service = QStringLiteral("zozodadi"),
+                .version = QStringLiteral("1.0"),
+                .schemaVersion = 1 }));
+        service.route("GET", "/v1/notebooks", answer(notebooks));
+        const QByteArray notebookPath = "/v1/notebooks/" + opened.productions.constFirst().notebookId.toUtf8();
+        service.route("GET", notebookPath + "/sources", answer(opened.sources));
+        service.route("GET", notebookPath + "/conversations", answer(opened.conversations));
+        service.route("GET", notebookPath + "/productions", answer(opened.productions));
+        for (const ProductionDetail& detail : opened.details)
+            service.route("GET", "/v1/productions/" + detail.id.toUtf8(), answer(detail));
+        // The slides' citations name passages of the notebook's sources; their
+        // chips ask for them as they come into sight.
+        for (const ProductionDetail& detail : opened.details) {
+            if (!detail.deck)
+                continue;
+            for (const DeckSlide& slide : detail.deck->slides) {
+                for (const QString& passageID : slide.passageIds) {
+                    const Source& source = opened.sources.at(qsizetype(qHash(passageID) % size_t(opened.sources.size())));
+                    service.route("GET", "/v1/passages/" + passageID.toUtf8(),
+                        answer(PassageView { .id = passageID,
+                            .sourceId = source.id,
+                            .ordinal = 3,
+                            .text = QStringLiteral("O conselho aprovou o plano depois de ouvir as regiões."),
+                            .locator = { .page = 12 },
+                            .sourceTitle = source.title,
+                            .sourceKind = source.kind }));
+                }
             }
         }
-    }
-    service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, "[]"); });
-    const QString address = service.url().toString();
+        // Every other list the start asks for is empty.
+        service.setFallback([](const RecordedRequest&) { return FakeResponse::json(200, "[]"); });
+    });
+    const QString address = served.url().toString();
     // The local copy holds what the user's last session kept of the
     // notebook: its list of productions and their details.
     const LocalArchive archive
