@@ -147,6 +147,30 @@ protected:
 };
 
 // What a getter gave when a window was first painted.
+// The pane open on a notebook whose production is a slide deck, its detail
+// loaded.
+void openDeckProduction(Pane& f)
+{
+    f.productions = { production(u"p-d"_s, u"radedavu"_s) };
+    f.details.insert(u"p-d"_s, deckDetail());
+    f.open();
+    QTRY_VERIFY(f.session().productionDetail());
+}
+
+// A production page on the paper of `canvas`, filling it as the window's
+// paper does.
+ProductionView* pageOnPaper(Pane& f, ReporterCanvas& canvas)
+{
+    auto* paper = new PaneTesting::Paper(QSize(1, 1));
+    paper->setParent(&canvas);
+    reporterFrame(paper, 0, 0, 760, 900);
+    auto* fill = new QVBoxLayout(paper);
+    fill->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ProductionView(f.environment(), f.model->session(), paper);
+    fill->addWidget(page);
+    return page;
+}
+
 class FirstPaint : public QObject {
 public:
     FirstPaint(QWidget* window, std::function<QWidget*()> look)
@@ -403,10 +427,9 @@ private Q_SLOTS:
     {
         QFETCH(qreal, scale);
         Pane f;
-        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
-        f.details.insert(u"p-d"_s, deckDetail());
-        f.open();
-        QTRY_VERIFY(f.session().productionDetail());
+        openDeckProduction(f);
+        if (QTest::currentTestFailed())
+            return;
         PageBuilds builds;
         {
             ProductionView unseen(f.environment(), f.model->session());
@@ -417,13 +440,7 @@ private Q_SLOTS:
 
         // Made, as the window makes it, before its canvas has its size.
         ReporterCanvas canvas;
-        auto* paper = new PaneTesting::Paper(QSize(1, 1));
-        paper->setParent(&canvas);
-        reporterFrame(paper, 0, 0, 760, 900);
-        auto* fill = new QVBoxLayout(paper);
-        fill->setContentsMargins(0, 0, 0, 0);
-        auto* page = new ProductionView(f.environment(), f.model->session(), paper);
-        fill->addWidget(page);
+        ProductionView* page = pageOnPaper(f, canvas);
         FirstPaint first(&canvas, [&] { return page->deckPage(); });
         canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
         canvas.show();
@@ -452,19 +469,12 @@ private Q_SLOTS:
     {
         QFETCH(qreal, scale);
         Pane f;
-        f.productions = { production(u"p-d"_s, u"radedavu"_s) };
-        f.details.insert(u"p-d"_s, deckDetail());
-        f.open();
-        QTRY_VERIFY(f.session().productionDetail());
+        openDeckProduction(f);
+        if (QTest::currentTestFailed())
+            return;
         ReporterCanvas canvas;
-        auto* paper = new PaneTesting::Paper(QSize(1, 1));
-        paper->setParent(&canvas);
-        reporterFrame(paper, 0, 0, 760, 900);
-        auto* fill = new QVBoxLayout(paper);
-        fill->setContentsMargins(0, 0, 0, 0);
-        auto* page = new ProductionView(f.environment(), f.model->session(), paper);
+        ProductionView* page = pageOnPaper(f, canvas);
         page->hide();
-        fill->addWidget(page);
         canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
