@@ -50,9 +50,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHashFunctions>
-#include <QEventLoop>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -313,8 +313,6 @@ Run timeRun(const QString& program, const QProcessEnvironment& environment,
     return run;
 }
 
-// Inside the private session: the display, the keyring unlocked and holding
-// the code, the service, then the runs.
 // The screen as the virtual display holds it: Xvfb keeps it in a file of
 // its folder (-fbdir), which is read from outside every program, as a
 // camera would: what was drawn counts once the display has it.
@@ -398,6 +396,8 @@ double timeSeen(const QString& program, const QProcessEnvironment& environment, 
     return double(first->first) / 1e6;
 }
 
+// Inside the private session: the display, the keyring unlocked and holding
+// the code, the service, then the runs.
 int measure(int runs)
 {
     QTemporaryDir root;
