@@ -5,7 +5,7 @@
 // benchmark's own, at the design scale and at twice it (QT_SCALE_FACTOR=2).
 // The audio is real: an AAC file two minutes long whose loudness swells and
 // falls twice a second, so the needle moves as it would with speech, played
-// by the platform player to the null sink of a PulseAudio server of the
+// by the program's player to the null sink of a PulseAudio server of the
 // benchmark's own. Measured: the CPU time of the whole process, all its
 // threads (from /proc), in per cent of one core, over 30 seconds of playing
 // and 10 seconds paused, and what the face repainted. Each scale runs in a
@@ -238,7 +238,6 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The application's own choice of media backend.
-    environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
     QProcess server;
     server.setProcessEnvironment(environment);
     server.start(QStringLiteral("pulseaudio"),

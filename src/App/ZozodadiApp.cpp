@@ -52,21 +52,6 @@ void say(std::FILE* stream, const QString& line)
     std::fflush(stream);
 }
 
-// Qt's FFmpeg media plugin writes ">>>> listing codecs" to standard error
-// when the first player is made. It is a debug line of no category of its own
-// ("default"), and a release build of Qt gives no file or function to tell it
-// by, so a logging rule could only silence every uncategorised debug line of
-// the process with it. This drops that one line by its text and hands every
-// other message on unchanged.
-QtMessageHandler passOn = nullptr;
-
-void dropCodecListingNote(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtDebugMsg && qstrcmp(context.category, "default") == 0 && message == u">>>> listing codecs")
-        return;
-    passOn(type, context, message);
-}
-
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -145,14 +130,10 @@ QCoro::Task<void> startUp(LaunchArguments launch, AppDelegate* delegate, ViewEnv
     QCoreApplication::quit();
 }
 
-// What must be in place before the application object exists: the media
-// backend, the media plugin's notes, and for the modes without windows a
-// display.
+// What must be in place before the application object exists: for the
+// modes without windows, a display.
 LaunchArguments readLaunch(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    passOn = qInstallMessageHandler(dropCodecListingNote);
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));

@@ -7,7 +7,7 @@ class TokenStore;
 namespace Zozodadi {
 
 // The application itself. run() does, in this order, what must happen
-// before any window exists: the media backend, the application object, the
+// before any window exists: the application object, the
 // delegate that receives notebook files, the bundled fonts, the command-line
 // modes (icons, review, preview), the one model of the process, and in a
 // normal run the telemetry and the updater; then it declares the main, the

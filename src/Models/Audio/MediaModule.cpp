@@ -74,7 +74,7 @@ MediaPlayback::Owner make()
     std::call_once(module.once, [&module] { module.make = load(); });
     if (!module.make)
         return nullptr;
-    // The media backend decodes with the FFmpeg libraries, which the
+    // The playback decodes with the FFmpeg libraries, which the
     // program loads only now.
     FFmpegLog::keepToErrors();
     return MediaPlayback::Owner(module.make());

@@ -7,9 +7,9 @@
 namespace Zozodadi::MediaModule {
 
 // The media module (MediaPlayback.h) is loaded with the first playback, not
-// with the program: Qt Multimedia and the sound libraries it brings along
-// are a fifth of the libraries the program would load, and the dynamic
-// loader's time for them would delay every start.
+// with the program: the sound library and what it brings along would be
+// loaded by every start, and the dynamic loader's time for them would delay
+// it.
 
 // Where the module is looked for by a program in `executableDir`: "lib"
 // beside the program's folder. A program inside an application folder (an

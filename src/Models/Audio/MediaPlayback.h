@@ -8,11 +8,10 @@
 namespace Zozodadi {
 
 // One sound's playback on the default audio output, made by the media
-// module: the library that holds all the program uses of Qt Multimedia,
-// loaded with the first playback (MediaModule.h). The program reaches a
-// playback through these virtual calls only, so it links nothing of the
-// module, and nothing of Qt Multimedia and the sound libraries it brings
-// along is loaded by a start that plays nothing.
+// module: the library that holds the program's playback, loaded with the
+// first playback (MediaModule.h). The program reaches a playback through
+// these virtual calls only, so it links nothing of the module, and nothing
+// of the sound library is loaded by a start that plays nothing.
 class MediaPlayback {
 public:
     enum class Status {
@@ -50,10 +49,9 @@ public:
     // 0...1.
     virtual void setVolume(float volume) = 0;
     // The sound output is made for the first play, once a sound server
-    // answers (asked off the GUI thread): until then the play is under way
-    // and isPlaying() holds. Without one the playback halts (noOutput): with
-    // no output at all, the backend would write its samples through a
-    // device it never made and take the process down. False when the player
+    // answers (asked off the GUI thread): until then, and while the sound is
+    // still being opened, the play is under way and isPlaying() holds.
+    // Without a server the playback halts (noOutput). False when the player
     // refused at once: it lost its output, or did not start.
     virtual bool play() = 0;
     virtual void pause() = 0;
@@ -65,12 +63,8 @@ public:
     // Playing and not at the end of the sound.
     virtual bool isPlaying() const = 0;
 
-    // Ends the playback: the platform's audio sink finishes the end of a
-    // sound for a moment after the media reports it and calls back into
-    // itself when done, so a playback that reached its end shortly before
-    // is let go of only once that has passed. One whose sound server went
-    // away is let go of without its teardown, which would wait for ever on
-    // the sound library's thread. Never deleted otherwise.
+    // Ends the playback, its connection to the sound server closed without
+    // waiting on the server. Never deleted otherwise.
     virtual void release() = 0;
 
     struct Release {

@@ -23,12 +23,12 @@ bool loaded(const char* file)
     return handle != nullptr;
 }
 
-const char multimedia[] = "libQt6Multimedia.so.6";
+const char soundLibrary[] = "libpulse.so.0";
 
 } // namespace
 
 // The media module against the core alone, which this test links like the
-// program does: nothing of Qt Multimedia is loaded until the first player
+// program does: nothing of the sound library is loaded until the first player
 // is made, and the player the module makes then opens real audio.
 class MediaModuleTest : public QObject {
     Q_OBJECT
@@ -36,7 +36,7 @@ private Q_SLOTS:
     void loadedWithTheFirstPlayer()
     {
         QVERIFY(!MediaModule::isLoaded());
-        QVERIFY(!loaded(multimedia));
+        QVERIFY(!loaded(soundLibrary));
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("Produções/prod_1.m4a"));
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(TestMedia::makeAac(path, 2, 0.5));
         MediaPlatformPlayer player;
         QVERIFY(MediaModule::isLoaded());
-        QVERIFY(loaded(multimedia));
+        QVERIFY(loaded(soundLibrary));
 
         QSignalSpy changed(&player, &PlatformPlayer::statusChanged);
         player.open(path);

@@ -295,7 +295,15 @@ public:
 
     bool play() override
     {
-        if (m_lost || status() != Status::ready)
+        if (m_lost)
+            return false;
+        // Asked while the sound is still being read, the play starts once
+        // it is (onRead); meanwhile it is under way.
+        if (status() == Status::opening) {
+            m_playing = true;
+            return true;
+        }
+        if (status() != Status::ready)
             return false;
         if (m_playing && !m_ended)
             return true;
@@ -388,11 +396,19 @@ private:
     void onRead(const std::shared_ptr<SoundReader>& reader)
     {
         if (!reader->valid()) {
+            m_playing = false;
             setStatus(Status::invalid);
             return;
         }
         m_reader = reader;
+        // A play asked while reading starts now, before anyone hears of the
+        // sound being ready and plays it again.
+        const bool refused = m_playing && !startOutput();
+        if (refused)
+            m_playing = false;
         setStatus(Status::ready);
+        if (refused)
+            tellHalt(Halt::noOutput);
     }
 
     void halt(Halt why)
@@ -674,3 +690,8 @@ MediaPlayback* makeStreamPlayback()
 }
 
 } // namespace Zozodadi
+
+extern "C" Q_DECL_EXPORT Zozodadi::MediaPlayback* zozodadi_make_media_playback()
+{
+    return Zozodadi::makeStreamPlayback();
+}
