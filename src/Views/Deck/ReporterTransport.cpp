@@ -268,19 +268,75 @@ QRegion ReporterTransport::turningPart(const QRectF& frame) const
     // reel turns. Taken in bands of whole rows that cover the disc, it
     // leaves the corners of the reel's square and most of the ring alone,
     // about a third of the pixels of a frame.
-    const qreal s = scale();
-    const QPointF centre = frame.center() * s;
-    const qreal radius = frame.width() / 2 * turningRadius * s;
+    return discInBands(frame, frame.width() / 2 * turningRadius * scale(), false) & area(frame);
+}
+
+QRegion ReporterTransport::discInBands(const QRectF& frame, qreal radius, bool within) const
+{
+    const QPointF centre = frame.center() * scale();
     QRegion part;
     for (int band = 0; band < turningBands; ++band) {
         const qreal top = -radius + 2 * radius * band / turningBands;
         const qreal bottom = -radius + 2 * radius * (band + 1) / turningBands;
-        // The band's widest row: the one nearest the middle.
-        const qreal nearest = (top <= 0 && bottom >= 0) ? 0 : std::min(std::abs(top), std::abs(bottom));
-        const qreal half = std::sqrt(std::max<qreal>(0, radius * radius - nearest * nearest));
-        part += QRectF(centre.x() - half, centre.y() + top, 2 * half, bottom - top).toAlignedRect();
+        // To cover the disc a band is as wide as its widest row, the one
+        // nearest the middle; to lie inside it, as its narrowest.
+        const qreal row = within ? std::max(std::abs(top), std::abs(bottom))
+            : (top <= 0 && bottom >= 0) ? 0
+                                        : std::min(std::abs(top), std::abs(bottom));
+        const qreal half = std::sqrt(std::max<qreal>(0, radius * radius - row * row));
+        const QRectF rows(centre.x() - half, centre.y() + top, 2 * half, bottom - top);
+        if (!within) {
+            part += rows.toAlignedRect();
+            continue;
+        }
+        const QRect inside(QPoint(int(std::ceil(rows.left())), int(std::ceil(rows.top()))),
+            QPoint(int(std::floor(rows.right())) - 1, int(std::floor(rows.bottom())) - 1));
+        if (inside.isValid())
+            part += inside;
     }
-    return part & area(frame);
+    return part;
+}
+
+qreal ReporterTransport::opaqueRadius(QSize device) const
+{
+    if (m_opaqueLooked == device)
+        return m_opaqueRadius;
+    const QPixmap reel = reelPicture(device);
+    if (reel.isNull())
+        return 0;
+    const QImage image = reel.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The spokes' windows show the deck beneath: the reel is opaque from
+    // its middle to the nearest pixel of them.
+    const QPointF middle(image.width() / 2.0, image.height() / 2.0);
+    qreal nearest = image.width() / 2.0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 255)
+                continue;
+            const QPointF from = QPointF(x + 0.5, y + 0.5) - middle;
+            nearest = std::min(nearest, std::sqrt(QPointF::dotProduct(from, from)));
+        }
+    }
+    // A turned picture takes each pixel from the reel's pixels within one
+    // of the same distance from the middle, and lies on whole device pixels.
+    m_opaqueLooked = device;
+    m_opaqueRadius = std::max<qreal>(0, std::min(nearest, image.width() / 2.0 * turningRadius) - 2);
+    return m_opaqueRadius;
+}
+
+QRegion ReporterTransport::paintedInFull() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (supplyReelFrame.size() * scale() * ratio).toSize();
+    if (!m_turning || device.isEmpty() || !TurnedReels::fit(device))
+        return {};
+    // A pixel inside it: the face copies its chassis in whole device pixels
+    // round each of its own.
+    const qreal radius = opaqueRadius(device) / ratio - 1;
+    if (radius <= 0)
+        return {};
+    return discInBands(supplyReelFrame, radius, true) + discInBands(takeUpReelFrame, radius, true);
 }
 
 void ReporterTransport::turnKnob()

@@ -88,6 +88,9 @@ public:
     double takeUpReelDegrees() const;
     // Whether the reels' redraw clock runs.
     bool reelsTurning() const { return m_turning; }
+    // While the reels turn, the middles of their discs, inside the spokes'
+    // windows: each frame draws them from a turned picture opaque there.
+    QRegion paintedInFull() const override;
     // The knob pointer's angle as drawn now.
     qreal knobAngle() const { return m_knobAngle; }
     // The clock the deck's moving parts draw by; the player bar draws the
@@ -107,6 +110,14 @@ private:
     QRect area(const QRectF& frame) const;
     // What of a reel's frame changes as it turns, in widget pixels.
     QRegion turningPart(const QRectF& frame) const;
+    // The disc of `radius` widget pixels in the middle of `frame`, in bands
+    // of whole pixels: the least that covers it (`within` false) or the most
+    // that lies inside it.
+    QRegion discInBands(const QRectF& frame, qreal radius, bool within) const;
+    // In device pixels, how far from its middle every turned picture of the
+    // reel at `device` pixels is opaque, within the turning disc; 0 while
+    // there is no picture yet.
+    qreal opaqueRadius(QSize device) const;
 
     void followPlaying();
     void followMotion();
@@ -148,6 +159,9 @@ private:
     static constexpr qreal turningRadius = 0.9;
     static constexpr int turningBands = 12;
     TurnedReels m_turned;
+    // The size opaqueRadius() last looked at, and what it found.
+    mutable QSize m_opaqueLooked;
+    mutable qreal m_opaqueRadius = 0;
     // How each reel was last drawn (drawnDegrees()).
     std::pair<double, double> m_reelsShown { 0, 0 };
     QVariantAnimation m_knobTurn;

@@ -32,6 +32,11 @@ qreal ReporterCanvas::scale() const
     return ReporterLayout::scale(QSizeF(size()));
 }
 
+QRegion ReporterCanvas::paintedInFull() const
+{
+    return {};
+}
+
 void ReporterCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 namespace Zozodadi {
@@ -16,6 +17,11 @@ public:
 
     // Widget pixels per design unit.
     qreal scale() const;
+
+    // What of the canvas, in its own pixels, every paint of it that reaches
+    // there covers with opaque pixels: a canvas beneath it need not paint
+    // there first. None unless a canvas says otherwise.
+    virtual QRegion paintedInFull() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -80,6 +80,14 @@ void RecorderFace::paintEvent(QPaintEvent* event)
         paintPlainChassis(painter, scale());
         return;
     }
+    // Where a part of the face covers it in full in this very pass (the
+    // turning reels), the chassis beneath would be drawn only to be hidden.
+    QRegion copied = event->region();
+    for (QObject* child : children()) {
+        const auto* part = qobject_cast<const ReporterCanvas*>(child);
+        if (part && part->isVisible())
+            copied -= part->paintedInFull().translated(part->pos());
+    }
     // The chassis is repainted under every frame of the reels, the needle
     // and the counter, each rectangle from the part of the picture it
     // covers. The picture is made at the device size, so the copy is drawn
@@ -87,7 +95,7 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     // pixel by pixel even though nothing changes size, instead of copied
     // row by row (in bands: see copyInBands()).
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    for (const QRect& rect : event->region()) {
+    for (const QRect& rect : copied) {
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
         PaintEffects::copyInBands(painter, from.topLeft(), m_chassis, from);
     }

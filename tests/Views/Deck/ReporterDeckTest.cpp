@@ -667,6 +667,49 @@ private Q_SLOTS:
         QVERIFY2(nearest < turned / 2, qPrintable(QStringLiteral("%1 against %2").arg(nearest).arg(turned)));
     }
 
+    // While the reels turn the face leaves the middles of their discs to the
+    // deck, whose turned pictures cover them in full: the whole face drawn
+    // over two different colours comes out the same, with no pixel of
+    // either showing through. Standing, the reels leave nothing to the deck.
+    void turningReelsCoverWhatTheFaceLeaves_data()
+    {
+        turningReelsLookAsStanding_data();
+    }
+    void turningReelsCoverWhatTheFaceLeaves()
+    {
+        QFETCH(QSize, size);
+        m_script.duration = 900;
+        Face& deck = face(size);
+        loadReady();
+        const auto drawnOver = [&](const QColor& under) {
+            const qreal ratio = deck.chassis.devicePixelRatioF();
+            QImage frame((QSizeF(deck.chassis.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(under);
+            deck.chassis.render(&frame, {}, {}, QWidget::DrawChildren);
+            return frame;
+        };
+
+        m_player->seek(300);
+        m_player->play();
+        QVERIFY(deck.transport->reelsTurning());
+        QTRY_COMPARE(deck.transport->knobAngle(), 0.0);
+        const QRegion left = deck.transport->paintedInFull();
+        // The middle of each reel, inside its windows: more than a fifth
+        // of its square.
+        for (const QRectF& frame : { T::supplyReelFrame, T::takeUpReelFrame }) {
+            const QRect reel = deck.area(frame);
+            qint64 leftPixels = 0;
+            for (const QRect& rect : left & reel)
+                leftPixels += qint64(rect.width()) * rect.height();
+            QVERIFY2(leftPixels > qint64(reel.width()) * reel.height() / 5, qPrintable(QString::number(leftPixels)));
+        }
+        QCOMPARE(drawnOver(Qt::magenta), drawnOver(Qt::green));
+
+        m_player->pause();
+        QVERIFY(deck.transport->paintedInFull().isEmpty());
+    }
+
     // The counter's wheels roll to the new counts, only the ones that
     // change; under reduced motion they stand there at once.
     void counterRolls()
