@@ -43,11 +43,13 @@ NotebookSession::NotebookSession(QString notebookID, LocalArchive archive, Clien
     m_lostMissionCheck.setSingleShot(true);
     connect(&m_lostMissionCheck, &QTimer::timeout, this, [this] { resumeLostMission(); });
     m_productions = m_archive.loadProductions(m_notebookID);
+    m_productionsKept = true;
     if (m_productions.isEmpty())
         return;
     const QString first = m_productions.constFirst().id;
     m_focus = NotebookFocus::production(first);
     m_productionDetail = m_archive.loadProduction(first);
+    m_detailKept = true;
     // Started from the event loop, so that it finds the local detail in
     // place and the owner has had the chance to connect.
     QTimer::singleShot(0, this, [this] { loadFocus(); });
@@ -182,14 +184,43 @@ void NotebookSession::setActionError(std::optional<QString> error)
     store(m_actionError, std::move(error), &NotebookSession::actionErrorChanged);
 }
 
-void NotebookSession::setProductions(QList<Production> productions)
+bool NotebookSession::setProductions(QList<Production> productions)
 {
-    store(m_productions, std::move(productions), &NotebookSession::productionsChanged);
+    if (!store(m_productions, std::move(productions), &NotebookSession::productionsChanged))
+        return false;
+    m_productionsKept = false;
+    return true;
 }
 
-void NotebookSession::setProductionDetail(std::optional<ProductionDetail> detail)
+bool NotebookSession::setProductionDetail(std::optional<ProductionDetail> detail)
 {
-    store(m_productionDetail, std::move(detail), &NotebookSession::productionDetailChanged);
+    if (!store(m_productionDetail, std::move(detail), &NotebookSession::productionDetailChanged))
+        return false;
+    m_detailKept = false;
+    return true;
+}
+
+void NotebookSession::keepProductionsCopy()
+{
+    try {
+        m_archive.saveProductions(m_productions, m_notebookID);
+        m_productionsKept = true;
+    } catch (...) {
+        m_productionsKept = false;
+    }
+}
+
+void NotebookSession::keepDetailCopy()
+{
+    if (!m_productionDetail)
+        return;
+    try {
+        m_archive.saveProduction(*m_productionDetail);
+        m_detailKept = true;
+    } catch (...) {
+        m_detailKept = false;
+        logRefreshFailure(QStringLiteral("cópia local da produção %1").arg(m_productionDetail->id));
+    }
 }
 
 void NotebookSession::setMission(std::optional<MissionRun> mission, MissionSummary summary)
@@ -255,9 +286,11 @@ QCoro::Task<void> NotebookSession::loadFocus()
     const NotebookFocus focus = m_focus;
 
     if (const std::optional<QString> id = focus.productionID()) {
-        std::optional<ProductionDetail> local = m_archive.loadProduction(*id);
-        if (!m_productionDetail || m_productionDetail->id != *id)
-            setProductionDetail(std::move(local));
+        // The detail held is the local copy's or newer: it is not read again.
+        if (!m_productionDetail || m_productionDetail->id != *id) {
+            setProductionDetail(m_archive.loadProduction(*id));
+            m_detailKept = true;
+        }
         const std::optional<ServiceClient> client = backgroundClient();
         if (!client)
             co_return;
@@ -274,12 +307,8 @@ QCoro::Task<void> NotebookSession::loadFocus()
         // or was asked for again) is neither shown nor kept.
         if (!live(self) || !fresh || !m_focusLoads.isLatest(ticket))
             co_return;
-        setProductionDetail(fresh);
-        try {
-            m_archive.saveProduction(*fresh);
-        } catch (...) {
-            logRefreshFailure(QStringLiteral("cópia local da produção %1").arg(*id));
-        }
+        if (setProductionDetail(std::move(fresh)) || !m_detailKept)
+            keepDetailCopy();
         co_return;
     }
 

@@ -294,7 +294,8 @@ private:
     // A client whose exchanges are called off when the session goes.
     std::optional<ServiceClient> backgroundClient() const;
 
-    template <class T> void store(T& field, T value, void (NotebookSession::*changed)());
+    // Whether the value held changed.
+    template <class T> bool store(T& field, T value, void (NotebookSession::*changed)());
     void setSources(QList<Source> sources);
     void setConversations(QList<Conversation> conversations);
     void setMessages(QList<Message> messages);
@@ -306,8 +307,12 @@ private:
     void setSendError(std::optional<QString> error);
     void setPassages(QList<Passage> passages);
     void setActionError(std::optional<QString> error);
-    void setProductions(QList<Production> productions);
-    void setProductionDetail(std::optional<ProductionDetail> detail);
+    bool setProductions(QList<Production> productions);
+    bool setProductionDetail(std::optional<ProductionDetail> detail);
+    // Writes the list of productions, and the detail shown, to the local
+    // copy; each remembers whether the copy now holds what is held here.
+    void keepProductionsCopy();
+    void keepDetailCopy();
     void setMission(std::optional<MissionRun> mission, MissionSummary summary);
     void setMissionError(std::optional<QString> error);
     void setStartingMission(bool starting);
@@ -397,6 +402,12 @@ private:
     std::optional<QString> m_actionError;
     QList<Production> m_productions;
     std::optional<ProductionDetail> m_productionDetail;
+    // Whether the local copy holds the list and the detail as they are held
+    // here: read from it, or written to it since their last change. The
+    // service's answer at every start is most often what the copy holds,
+    // and is then not written again.
+    bool m_productionsKept = false;
+    bool m_detailKept = false;
     std::optional<MissionRun> m_mission;
     MissionSummary m_missionSummary;
     ChangeThrottle m_missionAnnouncements { missionAnnounceInterval, [this] { Q_EMIT missionChanged(); } };

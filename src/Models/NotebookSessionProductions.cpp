@@ -25,11 +25,8 @@ QCoro::Task<void> NotebookSession::reloadProductions()
     std::optional<QList<Production>> productions = co_await attempt(client->productions(m_notebookID), Failure::silent);
     if (!productions)
         co_return;
-    setProductions(std::move(*productions));
-    try {
-        m_archive.saveProductions(m_productions, m_notebookID);
-    } catch (...) {
-    }
+    if (setProductions(std::move(*productions)) || !m_productionsKept)
+        keepProductionsCopy();
 }
 
 QCoro::Task<void> NotebookSession::startMission(MissionCreate request)
@@ -268,10 +265,7 @@ QCoro::Task<void> NotebookSession::remove(Production production)
         m_archive.removeProduction(production.id);
     } catch (...) {
     }
-    try {
-        m_archive.saveProductions(m_productions, m_notebookID);
-    } catch (...) {
-    }
+    keepProductionsCopy();
     // The same safe-name rule as every path built from a service id: an id
     // that could name another file removes none.
     const QString audio = safeFilePath(m_archive.productionsDirectory(), production.id, QStringLiteral(".m4a"));

@@ -20,12 +20,13 @@ template <class T> QCoro::Task<std::optional<T>> NotebookSession::attempt(QCoro:
     co_return std::move(answer.value);
 }
 
-template <class T> void NotebookSession::store(T& field, T value, void (NotebookSession::*changed)())
+template <class T> bool NotebookSession::store(T& field, T value, void (NotebookSession::*changed)())
 {
     if (field == value)
-        return;
+        return false;
     field = std::move(value);
     Q_EMIT(this->*changed)();
+    return true;
 }
 
 } // namespace Zozodadi

@@ -1,9 +1,11 @@
 #include "Models/SessionFixture.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <sys/stat.h>
 
 using namespace SessionFixture;
 
@@ -219,6 +221,76 @@ private Q_SLOTS:
         runTask(session->reloadConversations());
         QCOMPARE(session->actionError(), refusalText(503, u"conversas indisponíveis"_s));
         QCOMPARE(ids(session->conversations()), QStringList { u"c-0"_s });
+    }
+
+    // The local copies of the list of productions and of the detail shown
+    // are written when the service's answer differs from what they hold,
+    // and left as they are when it sends the same (every start, most
+    // often), nor is the detail read from them again: a write replaces a
+    // file, so it shows as a new one.
+    void theLocalCopiesAreWrittenOnlyWhenTheyChange_data()
+    {
+        QTest::addColumn<QList<Production>>("listed");
+        QTest::addColumn<ProductionDetail>("sent");
+        QTest::addColumn<bool>("listWritten");
+        QTest::addColumn<bool>("detailWritten");
+        const QList<Production> held { production(u"p-1"_s), production(u"p-2"_s) };
+        const ProductionDetail kept = detail(u"p-1"_s, u"Cópia local"_s);
+        QTest::newRow("what the copies hold") << held << kept << false << false;
+        QTest::newRow("a new detail") << held << detail(u"p-1"_s, u"Do serviço"_s) << false << true;
+        QTest::newRow("one more production")
+            << QList { production(u"p-0"_s), production(u"p-1"_s), production(u"p-2"_s) } << kept << true << false;
+    }
+    void theLocalCopiesAreWrittenOnlyWhenTheyChange()
+    {
+        QFETCH(QList<Production>, listed);
+        QFETCH(ProductionDetail, sent);
+        QFETCH(bool, listWritten);
+        QFETCH(bool, detailWritten);
+        Fixture f;
+        f.archive.saveProductions({ production(u"p-1"_s), production(u"p-2"_s) }, notebookID);
+        f.archive.saveProduction(detail(u"p-1"_s, u"Cópia local"_s));
+        // Each file of the copy by its inode.
+        const auto files = [&] {
+            QHash<QString, qint64> found;
+            QDirIterator each(f.folder.path(), QDir::Files, QDirIterator::Subdirectories);
+            while (each.hasNext()) {
+                const QString path = each.next();
+                struct stat status {};
+                if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+                    found.insert(QFileInfo(path).fileName(), qint64(status.st_ino));
+            }
+            return found;
+        };
+        const QHash<QString, qint64> before = files();
+        QCOMPARE(before.size(), 2);
+        f.service.route("GET", "/v1/productions/p-1", answer(sent));
+        f.service.route("GET", sourcesPath.toLatin1(), answer(QList<Source>()));
+        f.service.route("GET", "/v1/notebooks/nb-1/conversations", answer(QList<Conversation>()));
+        f.service.route("GET", "/v1/notebooks/nb-1/productions", answer(listed));
+
+        const auto session = f.open();
+        QTRY_VERIFY(f.requests().contains(u"GET /v1/productions/p-1"_s));
+        // Three exchanges, each asked after the detail was answered.
+        runTask(session->load());
+        QCOMPARE(session->productionDetail(), std::optional(sent));
+        QCOMPARE(session->productions(), listed);
+        QCOMPARE(f.archive.loadProduction(u"p-1"_s), std::optional(sent));
+        QCOMPARE(f.archive.loadProductions(notebookID), listed);
+        const QHash<QString, qint64> after = files();
+        QCOMPARE(after.keys(), before.keys());
+        QStringList written;
+        for (auto file = before.cbegin(); file != before.cend(); ++file) {
+            if (after.value(file.key()) != file.value())
+                written << file.key();
+        }
+        written.sort();
+        QStringList expected;
+        if (detailWritten)
+            expected << u"p-1.json"_s;
+        if (listWritten)
+            expected << u"nb-1-producoes.json"_s;
+        QCOMPARE(written, expected);
     }
 
     void loadPicksAFocusOnlyForANewConversation_data()
