@@ -336,6 +336,8 @@ qreal ParagraphLayout::idealWidth() const
 
 QSizeF ParagraphLayout::documentSize() const
 {
+    if (m_held)
+        return QSizeF(std::max<qreal>(m_width, 0), 0);
     m_read = total();
     const qreal height = pixels(m_read);
     if (m_width >= 0)
@@ -360,6 +362,8 @@ QRectF ParagraphLayout::blockBoundingRect(const QTextBlock& block) const
     if (number < 0 || number >= qsizetype(m_paragraphs.size()))
         return {};
     Paragraph& paragraph = m_paragraphs[size_t(number)];
+    if (m_held && (!paragraph.exact || m_stackDirty))
+        return QRectF(0, 0, std::max<qreal>(m_width, 0), 0);
     if (!paragraph.exact)
         layOutParagraph(block, paragraph);
     restack();

@@ -367,7 +367,11 @@ void TextBlock::adopt(std::shared_ptr<const Measure> measure)
     // text not measured yet), then at its own.
     if (m_sized && measure->m_document->textWidth() != viewport()->width())
         measure->m_document->setTextWidth(viewport()->width());
+    // Nor is it laid out for the editor taking it while the block has no
+    // size: at the editor's width then, it would be laid out for nothing.
+    measure->m_layout->setHeld(!m_sized);
     setDocument(measure->m_document.get());
+    measure->m_layout->setHeld(false);
     measure->m_shown = m_sized;
     measure->m_layout->setRefining(true);
     m_sizeWatch = connect(measure->m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,

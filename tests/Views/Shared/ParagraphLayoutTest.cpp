@@ -292,6 +292,32 @@ private Q_SLOTS:
         QCOMPARE(heights.count(), 0);
     }
 
+    // A block made before it has a size (a row a list builds and then
+    // measures, the content of a closed disclosure) lays its text out only
+    // where it is measured or shown: none of it for the editor taking the
+    // document at the width the block has before any, and nothing again
+    // when it takes the size it was measured at and shows.
+    void aBlockWithoutASizeLaysOutOnlyWhereItIsMeasured()
+    {
+        TextBlock block(TextBlock::Kind::answer);
+        block.setContent(longAnswer(2'000), lookOf(TextBlock::Kind::answer, 1));
+        QVERIFY(block.document()->characterCount() <= ParagraphLayout::wholeAtOnce);
+        QCOMPARE(block.measure().layouts(), 0);
+
+        const int height = block.heightForWidth(474);
+        QCOMPARE(height, qCeil(standardTwin(block.document(), 474)->size().height()));
+        const int laidOut = block.measure().layouts();
+        QCOMPARE(laidOut, block.document()->blockCount());
+        block.setGeometry(0, 0, 474, height);
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        QCoreApplication::processEvents();
+        QCOMPARE(block.measure().layouts(), laidOut);
+        QCOMPARE(block.document()->size().height(), standardTwin(block.document(), 474)->size().height());
+        QCOMPARE(drawn(block.document(), QSize(474, height)),
+            drawn(standardTwin(block.document(), 474).get(), QSize(474, height)));
+    }
+
     // A block given its new text (another look, measured at the width it
     // is to have, as a list measures a row before placing it) and its new
     // size in one step lays out the new text only there, where it was
