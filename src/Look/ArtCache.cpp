@@ -1,5 +1,7 @@
 #include "Look/ArtCache.h"
 
+#include "Libraries/MemoryPages.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -95,6 +97,8 @@ std::optional<QImage> ArtCache::find(const QString& kind, const QByteArray& key)
     uchar* mapped = file->map(0, file->size(), QFileDevice::MapPrivateOption);
     if (!mapped)
         return std::nullopt;
+    // A picture found is one about to be drawn, all of it.
+    MemoryPages::mapAtOnce(mapped, file->size(), MemoryPages::Use::reading);
     QImage image(
         mapped + pixelsAt, width, height, stride, QImage::Format(format),
         [](void* owner) { delete static_cast<QFile*>(owner); }, file.get());

@@ -1,10 +1,14 @@
 #include "Views/Styles/PaintEffects.h"
 
+#include "Libraries/MemoryPages.h"
+
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Zozodadi::PaintEffects {
@@ -143,6 +147,24 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
         draw();
         painter.restore();
     }
+}
+
+void mapTargetAtOnce(QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto* target = static_cast<const QImage*>(device);
+    // Once per memory: a backing store is drawn into at every frame (each
+    // frame's picture over the same memory), and has new memory after a
+    // resize.
+    static std::pair<const uchar*, qsizetype> mapped;
+    const std::pair memory(target->constBits(), target->sizeInBytes());
+    if (memory == mapped)
+        return;
+    mapped = memory;
+    MemoryPages::mapAtOnce(memory.first, memory.second, MemoryPages::Use::writing);
 }
 
 void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from)

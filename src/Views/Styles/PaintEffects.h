@@ -47,4 +47,11 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from);
 void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from);
 
+// Maps the memory of the picture `painter` draws into (a window's backing
+// store) into the process at once, the first time it draws into that
+// picture: a face covering its window writes every page of a new backing
+// store in its first frame, and one page at a time they cost several times
+// the copy on a virtual machine (Libraries/MemoryPages.h).
+void mapTargetAtOnce(QPainter& painter);
+
 } // namespace Zozodadi::PaintEffects

@@ -95,6 +95,7 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     // pixel by pixel even though nothing changes size, instead of copied
     // row by row (in bands: see copyInBands()).
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    PaintEffects::mapTargetAtOnce(painter);
     for (const QRect& rect : copied) {
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
         PaintEffects::copyInBands(painter, from.topLeft(), m_chassis, from);
