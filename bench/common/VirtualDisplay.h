@@ -6,7 +6,6 @@
 // libraries, mapping the window, sending each frame to the display).
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -19,32 +18,33 @@ inline bool available()
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
 }
 
-// Starts `server` on the first free display from :90 on, its screen `size`
-// ("1920x1200"), with `more` arguments for Xvfb; the display's name, or the
-// empty text when none started.
+// Starts `server` on a free display that Xvfb picks itself and names on
+// its standard output (-displayfd), so that benchmarks run side by side
+// never meet on one; its screen `size` ("1920x1200"), with `more` arguments
+// for Xvfb. The display's name, or the empty text when none started (the
+// server is then ended). The server's errors go to the benchmark's own.
 inline QString start(QProcess& server, const QString& size = QStringLiteral("1920x1200"), const QStringList& more = {})
 {
-    for (int number = 90; number < 110; ++number) {
-        const QString name = QStringLiteral(":%1").arg(number);
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        const QStringList arguments { name, QStringLiteral("-screen"), QStringLiteral("0"),
-            size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-noreset") };
-        server.start(QStringLiteral("Xvfb"), arguments + more);
-        if (!server.waitForStarted(10000))
-            return {};
-        QElapsedTimer waited;
-        waited.start();
-        while (server.state() == QProcess::Running && waited.elapsed() < 10000) {
-            if (QFile::exists(socket))
-                return name;
-            server.waitForFinished(20);
-        }
-        server.kill();
-        server.waitForFinished(5000);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+        QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        QStringLiteral("-noreset") };
+    server.start(QStringLiteral("Xvfb"), arguments + more);
+    if (!server.waitForStarted(10000))
+        return {};
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray told;
+    while (server.state() == QProcess::Running && !told.contains('\n') && waited.elapsed() < 10000) {
+        server.waitForReadyRead(100);
+        told += server.readAllStandardOutput();
     }
+    bool isNumber = false;
+    const int number = told.trimmed().toInt(&isNumber);
+    if (told.contains('\n') && isNumber)
+        return QStringLiteral(":%1").arg(number);
+    server.kill();
+    server.waitForFinished(5000);
     return {};
 }
 
@@ -63,7 +63,6 @@ class Own {
 public:
     explicit Own(const char* benchmark, const QString& size = QStringLiteral("1920x1200"))
     {
-        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
         if (!available()) {
             std::fprintf(stderr, "%s: needs Xvfb\n", benchmark);
             return;

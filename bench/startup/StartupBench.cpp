@@ -321,15 +321,19 @@ public:
     explicit ScreenMemory(const QString& folder)
         : m_file(folder + QStringLiteral("/Xvfb_screen0"))
     {
-        if (m_file.open(QIODevice::ReadOnly))
-            m_bytes = m_file.map(0, m_file.size());
+        if (m_file.open(QIODevice::ReadOnly)) {
+            m_length = m_file.size();
+            m_bytes = m_length > 0 ? m_file.map(0, m_length) : nullptr;
+        }
     }
     bool ready() const { return m_bytes != nullptr; }
-    // One number for the whole screen as it is now.
-    size_t look() const { return qHashBits(m_bytes, size_t(m_file.size()), 0); }
+    // One number for the whole screen as it is now: the bytes mapped, never
+    // more, whatever the file's size has become since.
+    size_t look() const { return qHashBits(m_bytes, size_t(m_length), 0); }
 
 private:
     QFile m_file;
+    qint64 m_length = 0;
     uchar* m_bytes = nullptr;
 };
 
@@ -404,7 +408,6 @@ int measure(int runs)
     const QString screenFolder = root.filePath(QStringLiteral("screen"));
     QDir().mkpath(screenFolder);
     QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedChannels);
     const QString displayName
         = BenchDisplay::start(display, QStringLiteral("1920x1200"), { QStringLiteral("-fbdir"), screenFolder });
     if (displayName.isEmpty()) {
