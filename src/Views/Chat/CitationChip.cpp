@@ -39,6 +39,14 @@ constexpr qreal gap = 5;
 const QString unloadedLabel = QStringLiteral("trecho");
 const QString failedLabel = QStringLiteral("trecho indisponível");
 
+// The areas whose chips' asks are held; few at a time, and only on the GUI
+// thread.
+QList<QPointer<QWidget>>& heldAreas()
+{
+    static QList<QPointer<QWidget>> areas;
+    return areas;
+}
+
 } // namespace
 
 const QString CitationChip::failureText = QStringLiteral("Não foi possível carregar este trecho.");
@@ -328,8 +336,38 @@ void CitationChip::setShown(Shown shown)
 
 void CitationChip::onScreenChanged(bool onScreen)
 {
-    if (onScreen)
+    if (onScreen && !asksHeld())
         ask();
+}
+
+bool CitationChip::asksHeld() const
+{
+    QList<QPointer<QWidget>>& areas = heldAreas();
+    areas.removeAll(nullptr);
+    if (areas.isEmpty())
+        return false;
+    for (const QWidget* at = parentWidget(); at; at = at->parentWidget()) {
+        if (areas.contains(at))
+            return true;
+    }
+    return false;
+}
+
+void CitationChip::holdAsks(QWidget* area, bool held)
+{
+    QList<QPointer<QWidget>>& areas = heldAreas();
+    const bool was = areas.contains(area);
+    if (held == was)
+        return;
+    if (held) {
+        areas.append(area);
+        return;
+    }
+    areas.removeAll(area);
+    for (CitationChip* chip : area->findChildren<CitationChip*>()) {
+        if (chip->m_watch->isOnScreen() && !chip->asksHeld())
+            chip->ask();
+    }
 }
 
 void CitationChip::askNextTo(QWidget* focus)

@@ -89,6 +89,12 @@ public:
     // had.
     static const QString failureText;
 
+    // While `area` is held, the chips within it that come on screen do not
+    // ask: a list scrolling itself to a row far off shows the chips on its
+    // way for a frame each, and a long answer's hundreds of chips would each
+    // ask for a passage no one saw. Let go, the chips then on screen ask.
+    static void holdAsks(QWidget* area, bool held);
+
 Q_SIGNALS:
     // The passage arrived, or could not be had.
     void shownChanged();
@@ -104,6 +110,8 @@ private:
     static void paint(QPainter& painter, const Metrics& m, int width);
     static QString labelText(const Shown& shown);
     void onScreenChanged(bool onScreen);
+    // Whether an ancestor's asks are held.
+    bool asksHeld() const;
     void ask();
     // Has the chips a Tab or a Shift+Tab away from `focus` ask.
     static void askNextTo(QWidget* focus);

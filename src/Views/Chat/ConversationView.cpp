@@ -3,6 +3,7 @@
 #include "Look/Theme.h"
 #include "Models/AppModel.h"
 #include "Views/Chat/ChatRules.h"
+#include "Views/Chat/CitationChip.h"
 #include "Views/Chat/Composer.h"
 #include "Views/Chat/MessageList.h"
 #include "Views/Chat/SessionLookups.h"
@@ -18,6 +19,7 @@
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -215,6 +217,15 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
 
     m_scrolling->setDuration(scrollMs);
     m_scrolling->setEasingCurve(QEasingCurve::OutCubic);
+    // The chips the list passes on its way are shown for a frame each;
+    // those it stops on ask for their passages when it stops.
+    // The viewport may be gone before the animation, as the view is taken
+    // down.
+    connect(m_scrolling, &QAbstractAnimation::stateChanged, this,
+        [viewport = QPointer<QWidget>(m_scroll->viewport())](QAbstractAnimation::State state) {
+            if (viewport)
+                CitationChip::holdAsks(viewport, state == QAbstractAnimation::Running);
+        });
     // The list grows and shrinks as its rows settle: a long answer's text
     // is measured in full only as it is laid out, a few paragraphs a turn,
     // and its chips widen as their passages come. The followed row is kept

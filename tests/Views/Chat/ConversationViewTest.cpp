@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 
 using namespace ChatFixture;
 using PaneTesting::click;
@@ -617,11 +618,19 @@ private Q_SLOTS:
         QCOMPARE(activity.paints - paints, 0);
         QCOMPARE(activity.layouts - layouts, 0);
         QCOMPARE(layout->paragraphsLaidOut(), laidOut);
-        // Each passage in sight was asked for once.
+        // Each passage in sight was asked for once, and only those: the
+        // list stops at the answer's end, which shows its last chips, and
+        // the chips it passed on its way there did not ask.
         const QHash<QString, int> asked = passageRequests(f);
         QVERIFY(!asked.isEmpty());
-        for (auto each = asked.cbegin(); each != asked.cend(); ++each)
+        QList<int> numbers;
+        for (auto each = asked.cbegin(); each != asked.cend(); ++each) {
             QVERIFY2(each.value() == 1, qPrintable(u"%1 asked %2 times"_s.arg(each.key()).arg(each.value())));
+            numbers << each.key().mid(2).toInt();
+        }
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers.last(), citations);
+        QCOMPARE(numbers.last() - numbers.first() + 1, numbers.size());
     }
 
     // Scrolled down through a long answer's chips and back while their
