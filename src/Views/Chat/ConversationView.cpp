@@ -218,9 +218,8 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     m_scrolling->setDuration(scrollMs);
     m_scrolling->setEasingCurve(QEasingCurve::OutCubic);
     // The chips the list passes on its way are shown for a frame each;
-    // those it stops on ask for their passages when it stops.
-    // The viewport may be gone before the animation, as the view is taken
-    // down.
+    // those it stops on ask for their passages when it stops. As the view
+    // is taken down, its viewport may go before the animation.
     connect(m_scrolling, &QAbstractAnimation::stateChanged, this,
         [viewport = QPointer<QWidget>(m_scroll->viewport())](QAbstractAnimation::State state) {
             if (viewport)
