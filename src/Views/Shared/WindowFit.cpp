@@ -187,7 +187,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        const bool settles = m_settling && (type == QEvent::Move || type == QEvent::WindowActivate);
+        const bool settles = m_settling
+            && (type == QEvent::Move || type == QEvent::WindowActivate || type == WindowManagerFrame::changedEvent());
         if (watched != m_window || m_busy
             || (type != QEvent::Show && type != QEvent::Resize && type != QEvent::LayoutRequest && !settles))
             return false;

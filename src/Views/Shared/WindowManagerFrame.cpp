@@ -1,7 +1,11 @@
 #include "Views/Shared/WindowManagerFrame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -25,13 +29,6 @@ template <class T> Reply<T> own(T* reply)
     return Reply<T>(reply, &std::free);
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const auto reply = own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The root window of the screen the display's name names (the one Qt
 // opens).
 xcb_window_t rootOf(xcb_connection_t* connection)
@@ -46,17 +43,6 @@ xcb_window_t rootOf(xcb_connection_t* connection)
     return screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-bool offersRequest(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request)
-{
-    const auto reply = own(xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
-    if (!reply || reply->format != 32)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, request) != atoms + count;
-}
-
 using Extents = std::array<quint32, 4>;
 
 xcb_connection_t* x11Connection()
@@ -69,6 +55,7 @@ xcb_connection_t* x11Connection()
 
 // The atoms asked for here, named once for the whole run.
 struct Atoms {
+    xcb_atom_t supported;
     xcb_atom_t request;
     xcb_atom_t extents;
     xcb_atom_t type;
@@ -78,10 +65,32 @@ struct Atoms {
 
 const Atoms& atomsOf(xcb_connection_t* connection)
 {
-    static const Atoms atoms { atom(connection, "_NET_REQUEST_FRAME_EXTENTS"), atom(connection, "_NET_FRAME_EXTENTS"),
-        atom(connection, "_NET_WM_WINDOW_TYPE"), atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL"),
-        atom(connection, "_NET_WM_WINDOW_TYPE_DIALOG") };
+    // Asked all at once: one wait for the display's answers, not one each.
+    static const Atoms atoms = [connection] {
+        constexpr std::array names { "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
+            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG" };
+        std::array<xcb_intern_atom_cookie_t, names.size()> asked {};
+        for (size_t i = 0; i < names.size(); ++i)
+            asked[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
+        std::array<xcb_atom_t, names.size()> named {};
+        for (size_t i = 0; i < names.size(); ++i) {
+            const auto reply = own(xcb_intern_atom_reply(connection, asked[i], nullptr));
+            named[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        return Atoms { named[0], named[1], named[2], named[3], named[4], named[5] };
+    }();
     return atoms;
+}
+
+bool offersRequest(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t supported, xcb_atom_t request)
+{
+    const auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, request) != atoms + count;
 }
 
 // The window manager's answer to the request, once it gave it: left, right,
@@ -96,6 +105,74 @@ std::optional<Extents> readExtents(xcb_connection_t* connection, xcb_window_t wi
     return Extents { values[0], values[1], values[2], values[3] };
 }
 
+// What the window manager has said of each window of ours, as last read:
+// read again only once it has changed it (or the window has gone), as the
+// display tells with the window's own events. A read waits for the
+// display's answer behind everything it is still doing: just after a
+// window's frame is flushed, drawing that whole picture, which a question
+// asked as the window is activated would wait for, holding back the work
+// the start does after its first frame.
+class KnownExtents : public QAbstractNativeEventFilter {
+public:
+    // The one for `connection`, installed on the application the first
+    // time; an application made anew starts with nothing known.
+    static KnownExtents& of(xcb_connection_t* connection)
+    {
+        // Never taken apart: the application drops its filters itself.
+        static auto* const known = new KnownExtents;
+        if (known->m_application != QCoreApplication::instance() || known->m_connection != connection) {
+            known->m_extents.clear();
+            known->m_application = QCoreApplication::instance();
+            known->m_connection = connection;
+            known->m_changed = atomsOf(connection).extents;
+            QCoreApplication::instance()->installNativeEventFilter(known);
+        }
+        return *known;
+    }
+
+    std::optional<Extents> read(xcb_window_t window)
+    {
+        const auto known = m_extents.constFind(window);
+        if (known != m_extents.cend())
+            return *known;
+        const std::optional<Extents> extents = readExtents(m_connection, window);
+        m_extents.insert(window, extents);
+        return extents;
+    }
+
+    void keep(xcb_window_t window, const std::optional<Extents>& extents) { m_extents.insert(window, extents); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
+            if (notice->atom != m_changed)
+                break;
+            m_extents.remove(notice->window);
+            if (QWidget* window = QWidget::find(WId(notice->window)))
+                QCoreApplication::postEvent(window, new QEvent(changedEvent()));
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            m_extents.remove(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QHash<xcb_window_t, std::optional<Extents>> m_extents;
+    QPointer<QCoreApplication> m_application;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_atom_t m_changed = XCB_ATOM_NONE;
+};
+
 // Asks the window manager for the frame it will put round `window` and
 // waits for its answer, at most answerLimitMs.
 std::optional<Extents> requestExtents(xcb_connection_t* connection, xcb_window_t window)
@@ -104,8 +181,8 @@ std::optional<Extents> requestExtents(xcb_connection_t* connection, xcb_window_t
     const Atoms& atoms = atomsOf(connection);
     // Whether the window manager takes the request, asked once: a window
     // manager that does not would never answer it.
-    static const bool offered
-        = root != XCB_WINDOW_NONE && atoms.request != XCB_ATOM_NONE && offersRequest(connection, root, atoms.request);
+    static const bool offered = root != XCB_WINDOW_NONE && atoms.request != XCB_ATOM_NONE
+        && offersRequest(connection, root, atoms.supported, atoms.request);
     if (!offered)
         return std::nullopt;
     xcb_client_message_event_t message {};
@@ -159,6 +236,12 @@ QMargins marginsOf(const Extents& extents, const QScreen* screen)
 
 } // namespace
 
+QEvent::Type changedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 std::optional<QMargins> expected(bool dialog, const QScreen* screen)
 {
     // Asked once for each kind: a window manager frames its windows alike.
@@ -177,9 +260,12 @@ std::optional<QMargins> told(const QWidget* window, bool ask)
     if (!connection || !window->testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     const auto native = xcb_window_t(window->internalWinId());
-    std::optional<Extents> extents = readExtents(connection, native);
-    if (!extents && ask)
+    KnownExtents& known = KnownExtents::of(connection);
+    std::optional<Extents> extents = known.read(native);
+    if (!extents && ask) {
         extents = requestExtents(connection, native);
+        known.keep(native, extents);
+    }
     if (!extents)
         return std::nullopt;
     return marginsOf(*extents, window->screen());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QMargins>
 #include <optional>
 
@@ -25,8 +26,15 @@ std::optional<QMargins> expected(bool dialog, const QScreen* screen);
 // said nothing yet and `ask` holds, asked first, as expected() asks: the
 // answer is the window's own, fit for what it is (a dialog of a fixed size
 // has no handle to resize it by). None where the window manager tells
-// nothing.
+// nothing. Read from the display once, and again only after the window
+// manager has changed it.
 std::optional<QMargins> told(const QWidget* window, bool ask);
+
+// Posted to a window of ours when the window manager changes what it says
+// of its frame (told() then asks again): the frame it gets as the window
+// manager frames it may be other than the one it said, and may come after
+// the window's last move.
+QEvent::Type changedEvent();
 
 // How long the window manager may take to answer, on the GUI thread: it
 // answers as soon as it reads the request, well within a frame.
