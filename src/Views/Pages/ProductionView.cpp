@@ -187,6 +187,11 @@ void ProductionView::rebuild()
         buildScript();
     }
     column->addWidget(m_content);
+    // The content takes the page's size before it shows: shown at the size
+    // a new widget has, its layouts would lay its texts out there first (the
+    // deck's title a letter to a line), then again at the page's.
+    if (isVisible())
+        m_content->setGeometry(contentsRect().marginsRemoved(column->contentsMargins()));
     m_content->show();
     // Laid out now, not on the layout's next pass: the window may paint
     // before that pass (a page built as it shows is built while its window

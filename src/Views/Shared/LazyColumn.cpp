@@ -79,6 +79,7 @@ void LazyColumn::setEntries(qsizetype count, Factory make, Estimate estimate, co
     m_make = std::move(make);
     m_estimate = std::move(estimate);
     m_built = QList<QWidget*>(count, nullptr);
+    m_waiting.clear();
     m_heights = QList<int>(count, 0);
     for (qsizetype i = 0; i < count; ++i)
         m_heights[i] = m_estimate ? m_estimate(i) : 0;
@@ -151,7 +152,7 @@ bool LazyColumn::shows() const
 
 int LazyColumn::measure(QWidget* widget) const
 {
-    if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+    if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && !m_waiting.contains(widget))
         return 0;
     const int width = entryWidth();
     if (widget->hasHeightForWidth())
@@ -167,12 +168,17 @@ QWidget* LazyColumn::build(qsizetype index)
         QWidget* widget = m_make(index);
         widget->setParent(this);
         m_built[index] = widget;
-        if (shows()) {
-            m_heights[index] = measure(widget);
-        } else {
-            // Measured at the width the column shows at, once it does.
+        if (!shows()) {
+            // Measured, placed and shown at the width the column shows at,
+            // once it does: shown with the column, before that, it would
+            // lay its texts out at whatever size it has then.
+            widget->hide();
+            m_waiting.insert(widget);
             m_laidOutWidth = -1;
+            recomputeTops();
+            return widget;
         }
+        m_heights[index] = measure(widget);
         recomputeTops();
         place();
         widget->show();
@@ -221,16 +227,39 @@ void LazyColumn::remeasure()
         m_area->verticalScrollBar()->setValue(viewTop + shiftAbove);
 }
 
+void LazyColumn::showBuilt()
+{
+    for (QWidget* widget : std::as_const(m_built)) {
+        if (!widget || widget->isVisible())
+            continue;
+        if (m_waiting.remove(widget) || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+    }
+}
+
+void LazyColumn::settleScrollBar()
+{
+    // The area shows or hides its scroll bar for a new height of the
+    // column only on a later turn; entries measured before that would be
+    // measured at the width without it, and again at the width with it.
+    // Setting the policy again lays the area out now.
+    recomputeTops();
+    m_area->setVerticalScrollBarPolicy(m_area->verticalScrollBarPolicy());
+}
+
 void LazyColumn::fill()
 {
     if (m_filling || !m_make || !shows())
         return;
     m_filling = true;
+    if (entryWidth() != m_laidOutWidth)
+        settleScrollBar();
     if (entryWidth() != m_laidOutWidth) {
         m_laidOutWidth = entryWidth();
         // Unbuilt entries keep their estimates; the built ones are measured
         // at the new width.
         remeasure();
+        showBuilt();
     }
     // A few rounds: entries built may pull others into the range.
     for (int round = 0; round < 8; ++round) {
@@ -262,10 +291,7 @@ void LazyColumn::fill()
             break;
         recomputeTops();
         place();
-        for (QWidget* widget : std::as_const(m_built)) {
-            if (widget && !widget->isVisible() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                widget->show();
-        }
+        showBuilt();
         if (shiftAbove != 0 && !m_scrolling->state())
             bar->setValue(viewTop + shiftAbove);
     }

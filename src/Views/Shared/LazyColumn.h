@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -95,6 +96,11 @@ private:
     bool shows() const;
     // Heights of the built entries again (their width or content changed).
     void remeasure();
+    // Shows the built entries not shown yet (those built while hidden),
+    // once placed.
+    void showBuilt();
+    // The area's scroll bar shown or hidden now for the column's height.
+    void settleScrollBar();
     void place();
     void recomputeTops();
 
@@ -103,6 +109,8 @@ private:
     Factory m_make;
     Estimate m_estimate;
     QList<QWidget*> m_built;
+    // Built while the column was hidden, shown once it is placed.
+    QSet<QWidget*> m_waiting;
     QList<int> m_heights;
     QList<int> m_tops;
     int m_spacing = 0;

@@ -78,8 +78,11 @@ TextBlock::Measure& TextBlock::Measure::operator=(Measure&&) noexcept = default;
 
 int TextBlock::Measure::naturalWidth() const
 {
-    if (m_naturalWidth < 0)
-        m_naturalWidth = at(-1, true).used;
+    if (m_naturalWidth < 0) {
+        const AtWidth unbroken = at(-1, true);
+        m_naturalWidth = unbroken.used;
+        m_unbrokenHeight = unbroken.height;
+    }
     return m_naturalWidth;
 }
 
@@ -106,6 +109,7 @@ bool TextBlock::Measure::restyle(const Look& look)
     m_document->setDefaultFont(look.font);
     m_look = look;
     m_naturalWidth = -1;
+    m_unbrokenHeight = -1;
     m_widths = {};
     m_probe.reset();
     return true;
@@ -119,6 +123,11 @@ int TextBlock::Measure::layouts() const
 TextBlock::Measure::AtWidth TextBlock::Measure::at(int width, bool wholly) const
 {
     width = width < 0 ? -1 : std::max(width, 1);
+    // At its natural width or wider no line of the text breaks: it stands as
+    // it does unbroken, which a layout's size hint has just measured, and a
+    // list or a row offering it room enough need not lay it out again.
+    if (width >= 0 && m_naturalWidth >= 0 && width >= m_naturalWidth)
+        return { width, m_unbrokenHeight, m_naturalWidth };
     const auto known = std::find_if(
         m_widths.begin(), m_widths.end(), [width](const AtWidth& sizes) { return sizes.width == width; });
     if (known != m_widths.end()) {

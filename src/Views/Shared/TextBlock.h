@@ -103,6 +103,8 @@ public:
         // A block shows the document at its own width.
         mutable bool m_shown = false;
         mutable int m_naturalWidth = -1;
+        // The height it takes unbroken, known with the natural width.
+        mutable int m_unbrokenHeight = -1;
         // Exact sizes only, newest first.
         mutable std::array<AtWidth, 4> m_widths {};
     };

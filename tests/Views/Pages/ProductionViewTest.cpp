@@ -628,6 +628,16 @@ private Q_SLOTS:
         QTRY_COMPARE(page->shown(), ProductionView::Shown::deck);
         QVERIFY(page->deckPage());
         QVERIFY(!page->script());
+        // Built while the page shows, the deck takes the page's size before
+        // it shows: its texts are laid out unbroken (for their size hints)
+        // and at the width they show at, and not first at the size a new
+        // widget has, its title a letter to a line.
+        QTRY_VERIFY(page->deckPage()->slides()->builtCount() == 2);
+        QCoreApplication::processEvents();
+        const QList<TextBlock*> texts = page->deckPage()->findChildren<TextBlock*>();
+        QVERIFY(!texts.isEmpty());
+        for (const TextBlock* text : texts)
+            QVERIFY2(text->measure().layouts() <= 2 * text->document()->blockCount(), qPrintable(text->text()));
         QTRY_VERIFY(!f.model->player()->production());
     }
 };

@@ -318,6 +318,41 @@ private Q_SLOTS:
             drawn(standardTwin(block.document(), 474).get(), QSize(474, height)));
     }
 
+    // A block's size hint lays its text out once, unbroken: at its natural
+    // width or wider no line breaks, so the height there is the unbroken
+    // one, as the standard layout sets it, and asking it lays out nothing
+    // again; narrower, the text breaks and is laid out there.
+    void wideEnoughStandsAsUnbroken_data()
+    {
+        QTest::addColumn<TextBlock::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << TextBlock::Kind::plain << u"Plano de obras em doze semanas"_s;
+        QTest::newRow("paragraphs and marks")
+            << TextBlock::Kind::answer
+            << u"• Metas curtas [1].\n\n• Recursos divididos entre os bairros, com conselho eleito [2][3].\n\nFim."_s;
+    }
+    void wideEnoughStandsAsUnbroken()
+    {
+        QFETCH(TextBlock::Kind, kind);
+        QFETCH(QString, text);
+        TextBlock block(kind);
+        block.setContent(text, lookOf(kind, 1));
+        const QSize hint = block.sizeHint();
+        const int laidOut = block.measure().layouts();
+        QCOMPARE(laidOut, block.document()->blockCount());
+        for (const int width : { hint.width(), hint.width() + 1, hint.width() * 3 }) {
+            QCOMPARE(block.heightForWidth(width), qCeil(standardTwin(block.document(), width)->size().height()));
+            QCOMPARE(block.measure().usedWidth(width), hint.width());
+        }
+        QCOMPARE(hint.height(), block.heightForWidth(hint.width()));
+        QCOMPARE(block.measure().layouts(), laidOut);
+
+        const int narrower = hint.width() * 2 / 3;
+        QCOMPARE(block.heightForWidth(narrower), qCeil(standardTwin(block.document(), narrower)->size().height()));
+        QVERIFY(block.heightForWidth(narrower) > hint.height());
+        QVERIFY(block.measure().layouts() > laidOut);
+    }
+
     // A block given its new text (another look, measured at the width it
     // is to have, as a list measures a row before placing it) and its new
     // size in one step lays out the new text only there, where it was

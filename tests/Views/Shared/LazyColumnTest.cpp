@@ -1,0 +1,86 @@
+#include "Views/Shared/LazyColumn.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace Zozodadi;
+
+namespace {
+
+// A part of an entry that notes every width it is laid out at.
+class Probe : public QWidget {
+public:
+    mutable QList<int> widths;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        widths.append(width);
+        return 120;
+    }
+    QSize sizeHint() const override { return { 60, 120 }; }
+};
+
+} // namespace
+
+class LazyColumnTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // An entry is laid out only at the width it shows at: one built while
+    // the column is hidden (a page's header, made with the page) is not
+    // shown with the column at whatever size it has before it is placed,
+    // and the entries in view are measured beside the scroll bar their
+    // height calls for, not first across the whole view and then again.
+    void entriesAreLaidOutOnlyAtTheWidthTheyShowAt_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits") << 2 << false;
+        QTest::newRow("scrolls") << 12 << true;
+    }
+    void entriesAreLaidOutOnlyAtTheWidthTheyShowAt()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, scrolls);
+        QWidget window;
+        window.resize(420, 400);
+        auto* fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        LazyColumn* column = LazyColumn::inScrollArea(&window, 1);
+        fill->addWidget(column->area());
+        QList<Probe*> probes;
+        column->setEntries(
+            count,
+            [&probes](qsizetype) -> QWidget* {
+                auto* entry = new QWidget;
+                auto* lines = new QVBoxLayout(entry);
+                lines->setContentsMargins(0, 0, 0, 0);
+                auto* probe = new Probe;
+                lines->addWidget(probe);
+                probes.append(probe);
+                return entry;
+            },
+            [](qsizetype) { return 120; });
+        QWidget* header = column->build(0);
+        QVERIFY(header);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(column->area()->verticalScrollBar()->isVisible(), scrolls);
+        QTRY_VERIFY(header->isVisible());
+        QCoreApplication::processEvents();
+        const int width = column->area()->viewport()->width();
+        QCOMPARE(header->width(), width);
+        QVERIFY(probes.size() >= 2);
+        for (const Probe* probe : std::as_const(probes)) {
+            for (const int asked : std::as_const(probe->widths))
+                QCOMPARE(asked, width);
+        }
+    }
+};
+
+QTEST_MAIN(LazyColumnTest)
+#include "LazyColumnTest.moc"
