@@ -94,6 +94,7 @@ QWidget* AppWindows::open(const QString& id)
         // it grows.
         WindowFit::fit(made, anchorFor(made));
         WindowFit::keep(made);
+        made->installEventFilter(this);
     }
     QWidget* window = made;
     // Opened from the keys (a key pressed in the window in front), the
@@ -105,6 +106,17 @@ QWidget* AppWindows::open(const QString& id)
     window->raise();
     window->activateWindow();
     return window;
+}
+
+bool AppWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    // A widget that shows asks for its paint on a later turn, and one shown
+    // after the window's paint was asked for is painted by it all the same:
+    // its ask, left for later, would paint it again in the next frame. The
+    // asks are joined to the paint under way.
+    if (event->type() == QEvent::UpdateRequest && watched->isWidgetType())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    return QObject::eventFilter(watched, event);
 }
 
 const QWidget* AppWindows::anchorFor(const QWidget* window) const

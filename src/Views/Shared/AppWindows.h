@@ -20,8 +20,10 @@ namespace Zozodadi {
 // middle of the screen, sized and placed within the screen's available
 // area, and kept within it as it grows (WindowFit::keep); opened while the
 // keyboard is in use in the window in front, it shows its focus at once
-// (FocusEdge::openFrom). Made once by the application and handed to the
-// views that open windows.
+// (FocusEdge::openFrom). A widget shown in one of its windows after the
+// window's frame was asked for and before it is painted (a page built as
+// the window first shows) is painted by that frame, not again by the next.
+// Made once by the application and handed to the views that open windows.
 class AppWindows : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +51,9 @@ public:
     // screen reader says nothing when one opens. Called in the window's
     // constructor, for one made outside the registry as well.
     static void exposeAsWindow(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The window a new one opens from: the active one, else any shown.

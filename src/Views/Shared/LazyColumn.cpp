@@ -18,6 +18,10 @@ LazyColumn::LazyColumn(QScrollArea* area)
 {
     m_area->setWidgetResizable(false);
     m_area->setWidget(this);
+    // The entries stand from the top, where they are placed: a column grown
+    // or shrunk at its foot repaints only what it shows anew, not every
+    // entry in view.
+    setAttribute(Qt::WA_StaticContents);
     m_area->viewport()->installEventFilter(this);
     connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
 

@@ -24,6 +24,20 @@ public:
     QSize sizeHint() const override { return { 60, 120 }; }
 };
 
+// An entry of a fixed height that can be made taller, and counts its paints.
+class Tall : public QWidget {
+public:
+    int tall = 100;
+    int paints = 0;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return tall; }
+    QSize sizeHint() const override { return { 60, tall }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 } // namespace
 
 class LazyColumnTest : public QObject {
@@ -79,6 +93,48 @@ private Q_SLOTS:
             for (const int asked : std::as_const(probe->widths))
                 QCOMPARE(asked, width);
         }
+    }
+
+    // An entry that grows moves only the entries under it: the column grows
+    // at its foot, and the entries above the one that grew are not painted
+    // again (the column's whole height was, with every entry in view).
+    void anEntryThatGrowsRepaintsNoEntryAboveIt()
+    {
+        QWidget window;
+        window.resize(420, 400);
+        auto* fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        LazyColumn* column = LazyColumn::inScrollArea(&window, 1);
+        fill->addWidget(column->area());
+        QList<Tall*> entries;
+        column->setEntries(
+            6,
+            [&entries](qsizetype) -> QWidget* {
+                auto* entry = new Tall;
+                entries.append(entry);
+                return entry;
+            },
+            [](qsizetype) { return 100; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(entries.size() >= 3 && entries.at(0)->paints > 0 && entries.at(1)->paints > 0);
+        const auto settle = [] {
+            QCoreApplication::processEvents();
+            for (int turn = 0; turn < 8; ++turn)
+                QCoreApplication::sendPostedEvents();
+        };
+        settle();
+        const int height = column->height();
+        entries.at(0)->paints = 0;
+        entries.at(1)->paints = 0;
+
+        entries.at(1)->tall = 160;
+        entries.at(1)->updateGeometry();
+        QTRY_COMPARE(column->height(), height + 60);
+        settle();
+        QTRY_VERIFY(entries.at(1)->paints > 0);
+        settle();
+        QCOMPARE(entries.at(0)->paints, 0);
     }
 };
 

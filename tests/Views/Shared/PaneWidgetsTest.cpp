@@ -421,6 +421,48 @@ private Q_SLOTS:
         QCOMPARE(gone.count(), 1);
     }
 
+    // A widget shown after its window's frame was asked for and before that
+    // frame is painted (a page built as the window first shows) is painted
+    // by that frame alone, not again by the next: its own ask for a paint
+    // comes a turn later.
+    void aWidgetShownBeforeItsFrameIsPaintedOnce()
+    {
+        AppWindows windows;
+        windows.registerWindow(QStringLiteral("main"), [] {
+            auto* window = new QWidget;
+            window->resize(320, 200);
+            return window;
+        });
+        QWidget* window = windows.open(QStringLiteral("main"));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* page = new QWidget(window);
+        page->setGeometry(10, 10, 200, 120);
+        page->show();
+        auto* late = new QWidget(page);
+        late->setGeometry(20, 20, 120, 60);
+        late->hide();
+        int paints = 0;
+        PaintWatch watch(late, [&] { ++paints; });
+        const auto settle = [] {
+            for (int turn = 0; turn < 8; ++turn)
+                QCoreApplication::sendPostedEvents();
+        };
+        QCoreApplication::processEvents();
+        settle();
+
+        // The frame is asked for; the widget shows on the turn that paints it.
+        page->update();
+        QMetaObject::invokeMethod(window, [late] { late->show(); }, Qt::QueuedConnection);
+        settle();
+        QCOMPARE(paints, 1);
+
+        // A widget that asks again after its frame is painted again.
+        late->update();
+        settle();
+        QCOMPARE(paints, 2);
+    }
+
     void unknownWindowOpensNothing()
     {
         AppWindows windows;
