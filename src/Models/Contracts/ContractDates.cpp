@@ -28,35 +28,34 @@ int digits(QStringView text, qsizetype pos, int count)
     return value;
 }
 
-// The internet date-time form (RFC 3339) with "T", ":" separators and a
-// required zone ("Z" or an offset written ±HH:MM); with `fraction`, exactly
-// three digits of milliseconds follow the seconds after a ".". The result
-// lies in the years 1 to 9999 in UTC, the range the writer can write back.
-std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
+// The internet date-time form (RFC 3339): `head` the date and the time to
+// the second with "T" (or "t") and ":" separators, `fraction` the digits of
+// the second's fraction (none for a whole second; the first three are
+// milliseconds, padded with "0"), and `zone` "Z" (or "z") or an offset
+// written ±HH:MM. The result lies in the years 1 to 9999 in UTC, the range
+// the writer can write back.
+std::optional<QDateTime> parseInternetDate(QStringView head, QStringView fraction, QStringView zone)
 {
-    const qsizetype timeEnd = fraction ? 23 : 19;
-    if (text.size() < timeEnd + 1)
+    if (head.size() != 19 || zone.isEmpty())
         return std::nullopt;
-    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':' || text.at(16) != u':')
+    if (head.at(4) != u'-' || head.at(7) != u'-' || (head.at(10) != u'T' && head.at(10) != u't')
+        || head.at(13) != u':' || head.at(16) != u':')
         return std::nullopt;
-    const int year = digits(text, 0, 4);
-    const int month = digits(text, 5, 2);
-    const int day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2);
-    const int minute = digits(text, 14, 2);
-    int second = digits(text, 17, 2);
-    int millisecond = 0;
-    if (fraction) {
-        if (text.at(19) != u'.')
-            return std::nullopt;
-        millisecond = digits(text, 20, 3);
-    }
+    const int year = digits(head, 0, 4);
+    const int month = digits(head, 5, 2);
+    const int day = digits(head, 8, 2);
+    const int hour = digits(head, 11, 2);
+    const int minute = digits(head, 14, 2);
+    int second = digits(head, 17, 2);
+    const int shown = int(qMin<qsizetype>(fraction.size(), 3));
+    int millisecond = digits(fraction, 0, shown);
+    for (int i = shown; i < 3 && millisecond >= 0; ++i)
+        millisecond *= 10;
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
         return std::nullopt;
 
     int offsetSeconds = 0;
-    const QStringView zone = text.mid(timeEnd);
-    if (zone == u"Z") {
+    if (zone == u"Z" || zone == u"z") {
         offsetSeconds = 0;
     } else if (zone.size() == 6 && (zone.at(0) == u'+' || zone.at(0) == u'-') && zone.at(3) == u':') {
         const int offsetHours = digits(zone, 1, 2);
@@ -82,51 +81,31 @@ std::optional<QDateTime> parseInternetDate(QStringView text, bool fraction)
     return utc;
 }
 
-// A date-time in whole seconds.
-std::optional<QDateTime> whole(QStringView text)
-{
-    return parseInternetDate(text, false);
-}
-
-// A date-time with exactly three digits of fraction.
-std::optional<QDateTime> fractional(QStringView text)
-{
-    return parseInternetDate(text, true);
-}
-
 } // namespace
 
 std::optional<QDateTime> parseDate(const QString& text)
 {
-    QString normalised = text;
-    // RFC 3339 allows the "T" and the "Z" in lower case.
-    if (normalised.size() > 10 && normalised.at(10) == u't')
-        normalised[10] = u'T';
-    if (normalised.endsWith(u'z'))
-        normalised.back() = u'Z';
-    normalised.replace(QLatin1StringView("+00:00"), QLatin1StringView("Z"));
-
-    const qsizetype dot = normalised.indexOf(u'.');
+    // Read where it stands, without a normalised copy: a service list holds
+    // a thousand dates.
+    const QStringView view(text);
+    const qsizetype dot = view.indexOf(u'.');
     if (dot >= 0) {
         qsizetype zone = -1;
-        for (qsizetype i = dot; i < normalised.size(); ++i) {
-            const QChar c = normalised.at(i);
-            if (c == u'Z' || c == u'+' || c == u'-') {
+        for (qsizetype i = dot; i < view.size(); ++i) {
+            const QChar c = view.at(i);
+            if (c == u'Z' || c == u'+' || c == u'-' || (c == u'z' && i == view.size() - 1)) {
                 zone = i;
                 break;
             }
         }
-        if (zone >= 0) {
-            // Milliseconds: the first three characters of the fraction, padded
-            // with "0"; later digits are cut, never rounded.
-            QString fraction = normalised.mid(dot + 1, qMin<qsizetype>(zone - dot - 1, 3));
-            while (fraction.size() < 3)
-                fraction.append(u'0');
-            normalised.replace(dot + 1, zone - dot - 1, fraction);
-            return fractional(normalised);
-        }
+        // Milliseconds: the first three characters of the fraction; later
+        // digits are cut, never rounded.
+        if (zone >= 0)
+            return parseInternetDate(view.first(dot), view.sliced(dot + 1, zone - dot - 1), view.sliced(zone));
     }
-    return whole(normalised);
+    if (view.size() < 20)
+        return std::nullopt;
+    return parseInternetDate(view.first(19), {}, view.sliced(19));
 }
 
 QString formatDate(const QDateTime& date)
