@@ -32,27 +32,29 @@ void shiftBrightness(QImage& image, qreal amount)
 
 namespace {
 
-// One pass of a box blur over the alpha channel, along rows or columns.
+// One pass of a box blur over the alpha channel, along rows or columns;
+// what lies beyond the ends counts as clear.
 void boxBlur(std::vector<int>& alpha, int width, int height, int radius, bool rows)
 {
     const int lines = rows ? height : width;
     const int length = rows ? width : height;
-    std::vector<int> source(std::size_t(length), 0);
+    const std::ptrdiff_t step = rows ? 1 : width;
+    const std::ptrdiff_t next = rows ? width : 1;
+    const int span = 2 * radius + 1;
+    // A line's copy with `radius` clear samples before it and `radius` + 1
+    // after, so that the running sum reads past the ends without a test.
+    std::vector<int> padded(std::size_t(length + span), 0);
+    int* const copy = padded.data() + radius;
     for (int l = 0; l < lines; ++l) {
-        const auto at = [&](int i) -> int& {
-            return rows ? alpha[std::size_t(l * width + i)] : alpha[std::size_t(i * width + l)];
-        };
+        int* const line = alpha.data() + l * next;
         for (int i = 0; i < length; ++i)
-            source[std::size_t(i)] = at(i);
+            copy[i] = line[i * step];
         int sum = 0;
         for (int i = -radius; i <= radius; ++i)
-            sum += (i >= 0 && i < length) ? source[std::size_t(i)] : 0;
+            sum += copy[i];
         for (int i = 0; i < length; ++i) {
-            at(i) = sum / (2 * radius + 1);
-            const int out = i - radius;
-            const int in = i + radius + 1;
-            sum -= (out >= 0) ? source[std::size_t(out)] : 0;
-            sum += (in < length) ? source[std::size_t(in)] : 0;
+            line[i * step] = sum / span;
+            sum += copy[i + radius + 1] - copy[i - radius];
         }
     }
 }
