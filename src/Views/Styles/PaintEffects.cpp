@@ -82,11 +82,13 @@ QImage shadowOf(const QImage& image, const QColor& color, qreal radius, int marg
     }
     QImage shadow(width, height, QImage::Format_ARGB32_Premultiplied);
     const int strength = qRound(color.alphaF() * 255);
+    const int red = color.red(), green = color.green(), blue = color.blue();
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        const int* from = alpha.data() + std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x) {
-            const int a = alpha[std::size_t(y * width + x)] * strength / 255;
-            line[x] = qRgba(color.red() * a / 255, color.green() * a / 255, color.blue() * a / 255, a);
+            const int a = from[x] * strength / 255;
+            line[x] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
         }
     }
     return shadow;
