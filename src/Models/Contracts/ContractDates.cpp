@@ -75,8 +75,14 @@ std::optional<QDateTime> parseInternetDate(QStringView head, QStringView fractio
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    const QDateTime utc = QDateTime(date, QTime(hour, minute, second, millisecond), Qt::UTC).addSecs(-offsetSeconds);
-    if (utc.date().year() < firstWritableYear || utc.date().year() > lastWritableYear)
+    QDateTime utc(date, QTime(hour, minute, second, millisecond), Qt::UTC);
+    // Most dates come in UTC: their year is the one written.
+    int utcYear = year;
+    if (offsetSeconds != 0) {
+        utc = utc.addSecs(-offsetSeconds);
+        utcYear = utc.date().year();
+    }
+    if (utcYear < firstWritableYear || utcYear > lastWritableYear)
         return std::nullopt;
     return utc;
 }

@@ -58,6 +58,12 @@ private Q_SLOTS:
         QTest::newRow("leap second") << "2024-05-01T12:34:60Z" << utc(12, 34, 59);
         QTest::newRow("leap second with a fraction") << "2024-05-01T12:34:60.5Z" << utc(12, 34, 59, 500);
         QTest::newRow("second 61") << "2024-05-01T12:34:61Z" << QDateTime();
+        // The years the writer can write back, in UTC, an offset counted.
+        QTest::newRow("first year") << "0001-01-01T00:00:00Z" << QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("year 0") << "0000-12-31T12:00:00Z" << QDateTime();
+        QTest::newRow("offset back into year 0") << "0001-01-01T00:30:00+01:00" << QDateTime();
+        QTest::newRow("last year") << "9999-12-31T23:59:59Z" << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("offset on into year 10000") << "9999-12-31T23:30:00-01:00" << QDateTime();
     }
 
     void parseDate()
