@@ -38,6 +38,17 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
+// A column in its scroll area, filling a window of 420 x 400.
+LazyColumn* columnIn(QWidget& window)
+{
+    window.resize(420, 400);
+    auto* fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    LazyColumn* column = LazyColumn::inScrollArea(&window, 1);
+    fill->addWidget(column->area());
+    return column;
+}
+
 } // namespace
 
 class LazyColumnTest : public QObject {
@@ -60,11 +71,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, scrolls);
         QWidget window;
-        window.resize(420, 400);
-        auto* fill = new QVBoxLayout(&window);
-        fill->setContentsMargins(0, 0, 0, 0);
-        LazyColumn* column = LazyColumn::inScrollArea(&window, 1);
-        fill->addWidget(column->area());
+        LazyColumn* column = columnIn(window);
         QList<Probe*> probes;
         column->setEntries(
             count,
@@ -101,11 +108,7 @@ private Q_SLOTS:
     void anEntryThatGrowsRepaintsNoEntryAboveIt()
     {
         QWidget window;
-        window.resize(420, 400);
-        auto* fill = new QVBoxLayout(&window);
-        fill->setContentsMargins(0, 0, 0, 0);
-        LazyColumn* column = LazyColumn::inScrollArea(&window, 1);
-        fill->addWidget(column->area());
+        LazyColumn* column = columnIn(window);
         QList<Tall*> entries;
         column->setEntries(
             6,
