@@ -1,5 +1,7 @@
 #include "Views/Shared/LazyColumn.h"
 
+#include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -24,9 +26,16 @@ public:
     QSize sizeHint() const override { return { 60, 120 }; }
 };
 
-// An entry of a fixed height that can be made taller, and counts its paints.
+// An entry of a fixed height that can be made taller, and counts its paints:
+// a band of its own colour with a dark foot, so that pixels left behind
+// where it was show.
 class Tall : public QWidget {
 public:
+    explicit Tall(QColor colour)
+        : m_colour(colour)
+    {
+    }
+
     int tall = 100;
     int paints = 0;
 
@@ -35,8 +44,27 @@ public:
     QSize sizeHint() const override { return { 60, tall }; }
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(4, 4, -4, -4), m_colour);
+        painter.fillRect(QRect(0, height() - 3, width(), 3), Qt::black);
+    }
+
+private:
+    QColor m_colour;
 };
+
+// What the window shows on screen, and what painting it afresh gives.
+QImage shown(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage painted(QWidget& window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // A column in its scroll area, filling a window of 420 x 400.
 LazyColumn* columnIn(QWidget& window)
@@ -112,8 +140,8 @@ private Q_SLOTS:
         QList<Tall*> entries;
         column->setEntries(
             6,
-            [&entries](qsizetype) -> QWidget* {
-                auto* entry = new Tall;
+            [&entries](qsizetype index) -> QWidget* {
+                auto* entry = new Tall(QColor::fromHsv(int(index) * 50, 160, 220));
                 entries.append(entry);
                 return entry;
             },
@@ -138,6 +166,15 @@ private Q_SLOTS:
         QTRY_VERIFY(entries.at(1)->paints > 0);
         settle();
         QCOMPARE(entries.at(0)->paints, 0);
+        // What was painted again is all that changed: the screen shows what
+        // a fresh paint of the window shows, as it grew and as it shrinks back.
+        QCOMPARE(shown(window), painted(window));
+
+        entries.at(1)->tall = 100;
+        entries.at(1)->updateGeometry();
+        QTRY_COMPARE(column->height(), height);
+        settle();
+        QCOMPARE(shown(window), painted(window));
     }
 };
 
