@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(qint64, cap);
 
-        const std::optional<qint64> buffers = connectionBufferBytes();
+        const std::optional<ConnectionBuffers> buffers = connectionBuffers();
         if (!buffers)
             QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
                   "its way when the client hangs up");
@@ -241,9 +241,9 @@ private Q_SLOTS:
         QVERIFY_FIGURE(after->resident - before->resident <= slack, qPrintable(mb(after->resident - before->resident)));
 
         // The service's sending went on only while the connection's buffers
-        // on both ends, the client's read buffer and the fake's own unsent
-        // megabyte took in what was on its way.
-        const qint64 onTheWay = *buffers + 4 * 1024 * 1024;
+        // (ConnectionBuffers), the client's read buffer and the fake's own
+        // unsent megabyte took in what was on its way.
+        const qint64 onTheWay = buffers->onTheWay() + 4 * 1024 * 1024;
         qInfo("%s MB sent; resident %s MB before, %s MB at the peak, %s MB after", qPrintable(mb(sent)),
               qPrintable(mb(before->resident)), qPrintable(mb(after->peak)), qPrintable(mb(after->resident)));
         QVERIFY2(sent <= cap + onTheWay, qPrintable(mb(sent)));
@@ -312,7 +312,7 @@ private Q_SLOTS:
     // thread of its own, as fast as the connection takes it.
     void endlessDownloadsStopAtTheirCap()
     {
-        const std::optional<qint64> buffers = connectionBufferBytes();
+        const std::optional<ConnectionBuffers> buffers = connectionBuffers();
         if (!buffers)
             QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
                   "its way when the client hangs up");
@@ -349,8 +349,11 @@ private Q_SLOTS:
         const auto mb = [](qint64 bytes) { return QString::number(bytes / 1024.0 / 1024.0, 'f', 1); };
         qInfo("%s MB sent in %lld ms; %s MB more at the peak than before", qPrintable(mb(sent)), took,
               qPrintable(mb(after->peak - before->resident)));
-        QVERIFY2(sent <= AnswerLimits::audio + *buffers + 4 * 1024 * 1024, qPrintable(mb(sent)));
-        QVERIFY_FIGURE(after->peak - before->resident <= 32 * 1024 * 1024,
+        QVERIFY2(sent <= AnswerLimits::audio + buffers->onTheWay() + 4 * 1024 * 1024, qPrintable(mb(sent)));
+        // Held at once: what Qt's network thread took from the receiving
+        // buffer in one read, the reply's read buffer, the piece on its way
+        // to the disk and the fake's unsent bytes, in the same process.
+        QVERIFY_FIGURE(after->peak - before->resident <= buffers->receiving + 16 * 1024 * 1024,
                        qPrintable(mb(after->peak - before->resident)));
     }
 

@@ -140,38 +140,51 @@ inline QList<Source> manySources(int count)
 }
 
 // The most the system lets one connection hold in its buffers, on the
-// sending and the receiving side: the third figure of tcp_wmem and tcp_rmem.
-// A connection read quickly grows its receiving buffer up to it.
-inline std::optional<qint64> connectionBufferBytes()
+// receiving and the sending side: the third figure of tcp_rmem and
+// tcp_wmem. A connection read quickly grows its buffers up to them.
+struct ConnectionBuffers {
+    qint64 receiving = 0;
+    qint64 sending = 0;
+
+    // What may be on its way past the point where the client stops
+    // reading: both of the system's buffers full, and as much again in
+    // Qt's network thread, which takes all the receiving buffer holds in
+    // one read whenever its own is empty (an answer of unknown length is
+    // read "as far as the socket has it"), however small the reply's read
+    // buffer.
+    qint64 onTheWay() const { return 2 * receiving + sending; }
+};
+
+inline std::optional<ConnectionBuffers> connectionBuffers()
 {
-    qint64 total = 0;
-    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+    ConnectionBuffers buffers;
+    for (const auto& [name, figure] : {std::pair{"/proc/sys/net/ipv4/tcp_rmem", &buffers.receiving},
+                                       std::pair{"/proc/sys/net/ipv4/tcp_wmem", &buffers.sending}}) {
         QFile file(QString::fromLatin1(name));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const QList<QByteArray> figures = file.readAll().simplified().split(' ');
         bool read = false;
-        total += figures.value(2).toLongLong(&read);
+        *figure = figures.value(2).toLongLong(&read);
         if (!read)
             return std::nullopt;
     }
-    return total;
+    return buffers;
 }
 
 // Waits for the fake service's endless answer to end (`ended` follows its
 // endlessAnswerEnded) and checks that what it sent passed `cap` by no more
-// than what was on its way when the client hung up: what the connection's
-// buffers hold on both ends, as large as the system lets them grow, and
+// than what was on its way when the client hung up (ConnectionBuffers) and
 // what the fake holds unsent.
 inline void checkSentNearCap(QSignalSpy& ended, qint64 cap)
 {
-    const std::optional<qint64> buffers = connectionBufferBytes();
+    const std::optional<ConnectionBuffers> buffers = connectionBuffers();
     if (!buffers)
         QFAIL("the system's connection buffers cannot be read from /proc/sys/net/ipv4: they bound what is on "
               "its way when the client hangs up");
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
     const qint64 sent = ended.constFirst().constFirst().toLongLong();
-    QVERIFY2(sent <= cap + *buffers + 4 * 1024 * 1024, qPrintable(QString::number(sent)));
+    QVERIFY2(sent <= cap + buffers->onTheWay() + 4 * 1024 * 1024, qPrintable(QString::number(sent)));
 }
 
 }  // namespace ServiceTestSupport
