@@ -10,6 +10,13 @@ QFont face(QLatin1String family, qreal size)
 {
     QFont font { QString(family) };
     font.setPixelSize(std::max(1, qRound(size)));
+    // Glyphs keep their drawn shapes, as the faces were designed, rather
+    // than being bent to the pixel grid: the same letters at every scale,
+    // and no hinting pass over every glyph as it is first loaded (one of
+    // the costliest steps of the first frame). Under the light hinting most
+    // desktops ask for, advances were the design's own already: no text
+    // changes its width.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

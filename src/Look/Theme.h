@@ -28,10 +28,13 @@ QColor voice(int position);
 // The families of the faces, as the bundled font files name them.
 // The title face is EB Garamond with its lining figures as the plain digits
 // ("c-1" rather than an old-style "c-I"), bundled under a name of its own.
+// The text face and the serif are Inter and Linux Libertine in TrueType
+// outlines, under names of their own too: the system's copies of the same
+// faces would stand in for them otherwise.
 inline constexpr QLatin1String titleFamily { "EB Garamond Lining" };
-inline constexpr QLatin1String textFamily { "Inter" };
+inline constexpr QLatin1String textFamily { "Inter TT" };
 inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
-inline constexpr QLatin1String serifFamily { "Linux Libertine O" };
+inline constexpr QLatin1String serifFamily { "Linux Libertine TT" };
 
 // Faces. Sizes are pixels of the surface drawn on: design units under a
 // scaled painter, or design units times the scale for a placed widget.

@@ -23,16 +23,16 @@ struct Face {
 };
 
 const QList<Face> faces {
-    { QStringLiteral("EBGaramond-Italic.otf"), QFont::Normal, true },
-    { QStringLiteral("EBGaramond-Regular.otf"), QFont::Normal, false },
-    { QStringLiteral("Inter-Bold.otf"), QFont::Bold, false },
-    { QStringLiteral("Inter-Medium.otf"), QFont::Medium, false },
-    { QStringLiteral("Inter-Regular.otf"), QFont::Normal, false },
-    { QStringLiteral("Inter-SemiBold.otf"), QFont::DemiBold, false },
+    { QStringLiteral("EBGaramond-Italic.ttf"), QFont::Normal, true },
+    { QStringLiteral("EBGaramond-Regular.ttf"), QFont::Normal, false },
+    { QStringLiteral("Inter-Bold.ttf"), QFont::Bold, false },
+    { QStringLiteral("Inter-Medium.ttf"), QFont::Medium, false },
+    { QStringLiteral("Inter-Regular.ttf"), QFont::Normal, false },
+    { QStringLiteral("Inter-SemiBold.ttf"), QFont::DemiBold, false },
     { QStringLiteral("JetBrainsMono-Medium.ttf"), QFont::Medium, false },
     { QStringLiteral("JetBrainsMono-Regular.ttf"), QFont::Normal, false },
-    { QStringLiteral("LinLibertine-Bold.otf"), QFont::Bold, false },
-    { QStringLiteral("LinLibertine-Regular.otf"), QFont::Normal, false },
+    { QStringLiteral("LinLibertine-Bold.ttf"), QFont::Bold, false },
+    { QStringLiteral("LinLibertine-Regular.ttf"), QFont::Normal, false },
 };
 
 } // namespace

@@ -98,8 +98,8 @@ private Q_SLOTS:
     void titleFaceHasLiningFigures_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("regular") << QStringLiteral("EBGaramond-Regular.otf");
-        QTest::newRow("italic") << QStringLiteral("EBGaramond-Italic.otf");
+        QTest::newRow("regular") << QStringLiteral("EBGaramond-Regular.ttf");
+        QTest::newRow("italic") << QStringLiteral("EBGaramond-Italic.ttf");
     }
     void titleFaceHasLiningFigures()
     {
@@ -120,6 +120,54 @@ private Q_SLOTS:
             // The face's lining 3, 5, 7 and 9 dip a little, its old-style
             // ones by a fifth of the size.
             QVERIFY2(figure.bottom() < 100 * 0.06, qPrintable(which + QStringLiteral(" falls below the baseline")));
+        }
+    }
+
+    // The faces their packages draw in PostScript outlines are bundled in
+    // TrueType outlines, which load several times faster glyph by glyph, and
+    // under family names of their own; each copy draws as the packaged face
+    // does: the same glyphs for the same text, the same advances, and
+    // outlines within a thousandth of the em of the original's.
+    void bundledCopiesDrawAsTheirOriginals_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("text") << QStringLiteral("Inter-Regular.ttf")
+                              << QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Regular.otf");
+        QTest::newRow("text bold") << QStringLiteral("Inter-Bold.ttf")
+                                   << QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Bold.otf");
+        QTest::newRow("serif") << QStringLiteral("LinLibertine-Regular.ttf")
+                               << QStringLiteral("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf");
+        QTest::newRow("title italic") << QStringLiteral("EBGaramond-Italic.ttf")
+                                      << QStringLiteral("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Italic.otf");
+    }
+    void bundledCopiesDrawAsTheirOriginals()
+    {
+        QFETCH(QString, copy);
+        QFETCH(QString, original);
+        const qreal em = 1000;
+        const QRawFont bundled(bundledFile(copy), em, QFont::PreferNoHinting);
+        const QRawFont packaged(original, em, QFont::PreferNoHinting);
+        QVERIFY2(bundled.isValid() && packaged.isValid(), qPrintable(copy + QLatin1String(", ") + original));
+        QVERIFY(!bundled.fontTable("glyf").isEmpty());
+        QVERIFY(bundled.fontTable("CFF ").isEmpty());
+        QVERIFY(!packaged.fontTable("CFF ").isEmpty());
+        QVERIFY(bundled.familyName() != packaged.familyName());
+
+        // No digits: the title face's copy draws its lining figures for them.
+        const QString sample = QStringLiteral("Ação, pães e óculos — «Já vêm!» Wyatt fê-lo às três?");
+        const QList<quint32> glyphs = bundled.glyphIndexesForString(sample);
+        QCOMPARE(glyphs, packaged.glyphIndexesForString(sample));
+        const QList<QPointF> advances = bundled.advancesForGlyphIndexes(glyphs);
+        const QList<QPointF> packagedAdvances = packaged.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QString which = copy + QStringLiteral(" '") + sample.at(i) + QLatin1Char('\'');
+            QVERIFY2(qAbs(advances.at(i).x() - packagedAdvances.at(i).x()) < 0.01, qPrintable(which));
+            const QRectF drawn = bundled.pathForGlyph(glyphs.at(i)).boundingRect();
+            const QRectF meant = packaged.pathForGlyph(glyphs.at(i)).boundingRect();
+            for (const qreal gap : { drawn.left() - meant.left(), drawn.top() - meant.top(),
+                     drawn.right() - meant.right(), drawn.bottom() - meant.bottom() })
+                QVERIFY2(qAbs(gap) <= em / 1000, qPrintable(which + QStringLiteral(" strays %1").arg(gap)));
         }
     }
 
@@ -155,11 +203,11 @@ private Q_SLOTS:
     void facesHaveTheLanguagesLetters_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("serif regular") << QStringLiteral("LinLibertine-Regular.otf");
-        QTest::newRow("serif bold") << QStringLiteral("LinLibertine-Bold.otf");
-        QTest::newRow("title") << QStringLiteral("EBGaramond-Regular.otf");
-        QTest::newRow("text") << QStringLiteral("Inter-Regular.otf");
-        QTest::newRow("text bold") << QStringLiteral("Inter-Bold.otf");
+        QTest::newRow("serif regular") << QStringLiteral("LinLibertine-Regular.ttf");
+        QTest::newRow("serif bold") << QStringLiteral("LinLibertine-Bold.ttf");
+        QTest::newRow("title") << QStringLiteral("EBGaramond-Regular.ttf");
+        QTest::newRow("text") << QStringLiteral("Inter-Regular.ttf");
+        QTest::newRow("text bold") << QStringLiteral("Inter-Bold.ttf");
     }
     void facesHaveTheLanguagesLetters()
     {
