@@ -5,12 +5,21 @@
 #include "Views/Shared/SpokenText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +49,155 @@ QTextCharFormat setApart(TextBlock::Kind kind, qreal scale)
     }
     return {};
 }
+
+// Where the character at `offset` stands in `block`: from its left edge to
+// the next one's on its line, in the block's coordinates.
+QRect characterBox(const TextBlock& block, int offset)
+{
+    QTextDocument* document = block.document();
+    QTextCursor at(document);
+    at.setPosition(std::clamp(offset, 0, document->characterCount() - 1));
+    const QRect caret = block.cursorRect(at);
+    const QTextBlock paragraph = at.block();
+    const QTextLine line = paragraph.layout()->lineForTextPosition(at.position() - paragraph.position());
+    if (!line.isValid())
+        return caret;
+    const int inParagraph = at.position() - paragraph.position();
+    const qreal next = line.cursorToX(std::min(inParagraph + 1, line.textStart() + line.textLength()));
+    const qreal here = line.cursorToX(inParagraph);
+    return QRect(caret.x(), caret.y(), std::max(1, int(std::lround(next - here))), caret.height());
+}
+
+// What assistive tools are told of a block: the same as of a read-only text
+// editor, its text, selection and characters' places.
+class TextBlockAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TextBlockAccessible(TextBlock* block)
+        : QAccessibleWidget(block, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = block()->isSelectable();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return block()->document()->toPlainText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const QTextCursor cursor = block()->textCursor();
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return block()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = block()->textCursor();
+        cursor.clearSelection();
+        block()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0 || !block()->isSelectable())
+            return;
+        QTextCursor cursor(block()->document());
+        cursor.setPosition(clamped(startOffset));
+        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
+        block()->setTextCursor(cursor);
+    }
+
+    int cursorPosition() const override { return block()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor(block()->document());
+        cursor.setPosition(clamped(position));
+        block()->setTextCursor(cursor);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = block()->document()->toPlainText();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return block()->document()->characterCount() - 1; }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect box = characterBox(*block(), offset);
+        return QRect(block()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return block()->document()->documentLayout()->hitTest(block()->mapFromGlobal(point), Qt::ExactHit);
+    }
+
+    // The list holding the block does the scrolling.
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    TextBlock* block() const { return static_cast<TextBlock*>(widget()); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+};
+
+QAccessibleInterface* textBlockAccessible(const QString&, QObject* object)
+{
+    if (auto* block = qobject_cast<TextBlock*>(object))
+        return new TextBlockAccessible(block);
+    return nullptr;
+}
+
+// The moves of the selection's end the keyboard makes, each with the key
+// that extends the selection and the one that only moves.
+struct KeyMove {
+    QKeySequence::StandardKey extend;
+    QKeySequence::StandardKey move;
+    QTextCursor::MoveOperation operation;
+};
+
+constexpr std::array keyMoves {
+    KeyMove { QKeySequence::SelectNextChar, QKeySequence::MoveToNextChar, QTextCursor::NextCharacter },
+    KeyMove { QKeySequence::SelectPreviousChar, QKeySequence::MoveToPreviousChar, QTextCursor::PreviousCharacter },
+    KeyMove { QKeySequence::SelectNextWord, QKeySequence::MoveToNextWord, QTextCursor::NextWord },
+    KeyMove { QKeySequence::SelectPreviousWord, QKeySequence::MoveToPreviousWord, QTextCursor::PreviousWord },
+    KeyMove { QKeySequence::SelectNextLine, QKeySequence::MoveToNextLine, QTextCursor::Down },
+    KeyMove { QKeySequence::SelectPreviousLine, QKeySequence::MoveToPreviousLine, QTextCursor::Up },
+    KeyMove { QKeySequence::SelectStartOfLine, QKeySequence::MoveToStartOfLine, QTextCursor::StartOfLine },
+    KeyMove { QKeySequence::SelectEndOfLine, QKeySequence::MoveToEndOfLine, QTextCursor::EndOfLine },
+    KeyMove { QKeySequence::SelectStartOfBlock, QKeySequence::MoveToStartOfBlock, QTextCursor::StartOfBlock },
+    KeyMove { QKeySequence::SelectEndOfBlock, QKeySequence::MoveToEndOfBlock, QTextCursor::EndOfBlock },
+    KeyMove { QKeySequence::SelectStartOfDocument, QKeySequence::MoveToStartOfDocument, QTextCursor::Start },
+    KeyMove { QKeySequence::SelectEndOfDocument, QKeySequence::MoveToEndOfDocument, QTextCursor::End },
+};
 
 } // namespace
 
@@ -190,16 +348,20 @@ int TextBlock::Measure::usedWidth(int width) const
 }
 
 TextBlock::TextBlock(Kind kind, QWidget* parent)
-    : QTextEdit(parent)
+    : QWidget(parent)
     , m_kind(kind)
 {
-    setReadOnly(true);
-    bare(this);
-    // Shown, never edited: no history of its changes.
-    document()->setUndoRedoEnabled(false);
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(textBlockAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // No menu of its own (a standard one would speak English); copying works
+    // by keyboard.
+    setContextMenuPolicy(Qt::NoContextMenu);
     setSelectable(false);
     m_look.font = font();
     m_look.colour = palette().color(QPalette::WindowText);
@@ -208,12 +370,7 @@ TextBlock::TextBlock(Kind kind, QWidget* parent)
 
 TextBlock::~TextBlock()
 {
-    // The measure's document goes with the measure, before the editor that
-    // shows it: the editor is given one of its own to the end.
-    if (m_measure)
-        m_measure->m_shown = false;
-    QObject::disconnect(m_sizeWatch);
-    setDocument(new QTextDocument(this));
+    release();
 }
 
 void TextBlock::bare(QTextEdit* edit)
@@ -231,6 +388,11 @@ void TextBlock::bare(QTextEdit* edit)
     colours.setColor(QPalette::Base, Qt::transparent);
     edit->setPalette(colours);
     edit->document()->setDocumentMargin(0);
+}
+
+QTextDocument* TextBlock::document() const
+{
+    return m_measure->m_document.get();
 }
 
 void TextBlock::setText(const QString& text)
@@ -273,21 +435,18 @@ void TextBlock::setContent(
 {
     if (text == m_text && measure && measure == m_measure && look != m_look) {
         // The face first, and the document at the width the block takes:
-        // the editor, resized, reads the document's size before it gives it
-        // the new width, which would lay a short text out at the old width
-        // in the new look, and then again.
+        // laid out at the old width in the new look, it would be laid out
+        // again at the new one.
         takeLook(look);
-        m_measure->m_document->setTextWidth(geometry.width() - (width() - viewport()->width()));
+        m_measure->m_document->setTextWidth(geometry.width());
         setGeometry(geometry);
         return;
     }
     const bool kept = text == m_text && look == m_look && (!measure || measure == m_measure);
-    if (geometry != this->geometry() && !kept) {
-        // The text shown leaves before the block takes its new size:
-        // resized with it, the editor would lay it out there for nothing.
+    // The text shown leaves before the block takes its new size: resized
+    // with it, it would be laid out there for nothing.
+    if (geometry != this->geometry() && !kept)
         release();
-        setDocument(nullptr);
-    }
     setGeometry(geometry);
     setContent(text, look, std::move(measure));
 }
@@ -298,16 +457,64 @@ void TextBlock::takeLook(const Look& look)
     m_look = look;
     setFont(m_look.font);
     updateGeometry();
+    update();
 }
 
 void TextBlock::setSelectable(bool selectable)
 {
-    setTextInteractionFlags(
-        selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
+    m_selectable = selectable;
     // A click lets the keyboard select and copy; Tab does not stop at
     // every message of a long list.
     setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
-    viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    if (selectable)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+    if (!selectable && m_cursor.hasSelection()) {
+        QTextCursor none = m_cursor;
+        none.clearSelection();
+        setTextCursor(none);
+    }
+}
+
+void TextBlock::setTextCursor(const QTextCursor& cursor)
+{
+    if (cursor.document() != document())
+        return;
+    const bool moved = cursor.position() != m_cursor.position() || cursor.anchor() != m_cursor.anchor();
+    const bool seen = cursor.hasSelection() || m_cursor.hasSelection();
+    m_cursor = cursor;
+    if (!moved)
+        return;
+    if (seen)
+        update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, m_cursor.selectionStart(), m_cursor.selectionEnd());
+        selected.setCursorPosition(m_cursor.position());
+        QAccessible::updateAccessibility(&selected);
+    }
+}
+
+QRect TextBlock::cursorRect(const QTextCursor& cursor) const
+{
+    const QTextBlock paragraph = cursor.block();
+    if (!paragraph.isValid())
+        return {};
+    // Laid out if it is not yet, and placed.
+    const QRectF box = m_measure->m_layout->blockBoundingRect(paragraph);
+    const QTextLayout* layout = paragraph.layout();
+    const int inParagraph = cursor.position() - paragraph.position();
+    const QTextLine line = layout->lineForTextPosition(inParagraph);
+    if (!line.isValid())
+        return QRectF(box.topLeft(), QSizeF(1, QFontMetricsF(m_look.font).height())).toAlignedRect();
+    const QPointF origin = layout->position();
+    return QRectF(origin.x() + line.cursorToX(inParagraph), origin.y() + line.y(), 1, line.height()).toAlignedRect();
+}
+
+int TextBlock::positionAt(const QPointF& point) const
+{
+    const int position = m_measure->m_layout->hitTest(point, Qt::FuzzyHit);
+    return position < 0 ? 0 : position;
 }
 
 QList<CitationText::Span> TextBlock::fill(QTextDocument* document, Kind kind, const QString& text, const Look& look)
@@ -354,15 +561,18 @@ void TextBlock::rebuild(std::shared_ptr<const Measure> measure)
     m_own = measure ? nullptr : std::make_shared<Measure>(m_kind, m_text, m_look);
     adopt(measure ? std::move(measure) : m_own);
     updateGeometry();
+    update();
 }
 
 void TextBlock::release()
 {
-    if (m_measure) {
+    if (m_measure && m_following) {
         m_measure->m_shown = false;
         m_measure->m_layout->setRefining(false);
         QObject::disconnect(m_sizeWatch);
+        QObject::disconnect(m_drawWatch);
     }
+    m_following = false;
 }
 
 void TextBlock::adopt(std::shared_ptr<const Measure> measure)
@@ -371,21 +581,28 @@ void TextBlock::adopt(std::shared_ptr<const Measure> measure)
     // The block shows the document it is measured by, so the text is laid
     // out once for both; a paragraph laid out later, or a height that
     // settles, changes the block's height. A block that has its size shows
-    // the text at its width from the start: the editor would otherwise lay
-    // it out first at the width it was last measured at (unbroken, for a
-    // text not measured yet), then at its own.
-    if (m_sized && measure->m_document->textWidth() != viewport()->width())
-        measure->m_document->setTextWidth(viewport()->width());
-    // Nor is it laid out for the editor taking it while the block has no
-    // size: at the editor's width then, it would be laid out for nothing.
-    measure->m_layout->setHeld(!m_sized);
-    setDocument(measure->m_document.get());
-    measure->m_layout->setHeld(false);
-    measure->m_shown = m_sized;
-    measure->m_layout->setRefining(true);
-    m_sizeWatch = connect(measure->m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        [this] { updateGeometry(); });
+    // the text at its width from the start, and one that has none lays
+    // nothing out for it: at a width it is never shown at (a block that
+    // never shows, such as the content of a closed disclosure) it would be
+    // laid out for nothing.
     m_measure = std::move(measure);
+    m_following = true;
+    if (m_sized)
+        showAtWidth();
+    m_measure->m_shown = m_sized;
+    m_measure->m_layout->setRefining(true);
+    m_sizeWatch = connect(m_measure->m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        [this] { updateGeometry(); });
+    m_drawWatch = connect(m_measure->m_layout, &QAbstractTextDocumentLayout::update, this, [this] { update(); });
+    // A selection belongs to the text it was made in.
+    m_cursor = QTextCursor(m_measure->m_document.get());
+    m_dragging = false;
+}
+
+void TextBlock::showAtWidth()
+{
+    if (m_measure->m_document->textWidth() != width())
+        m_measure->m_document->setTextWidth(width());
 }
 
 void TextBlock::resizeEvent(QResizeEvent* event)
@@ -393,9 +610,174 @@ void TextBlock::resizeEvent(QResizeEvent* event)
     // Given its size, the block keeps its document at its width from now
     // on; until then a size asked at some width may leave it there.
     m_sized = true;
-    if (document() == m_measure->m_document.get())
+    if (m_following) {
+        showAtWidth();
         m_measure->m_shown = true;
-    QTextEdit::resizeEvent(event);
+        // The text's height at the new width counts as read: the list that
+        // sized the block is told only a later change of it.
+        m_measure->m_layout->documentSize();
+    }
+    QWidget::resizeEvent(event);
+}
+
+void TextBlock::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = event->rect();
+    if (m_cursor.hasSelection()) {
+        // The selection of a block that has lost the keyboard stays, dimmed.
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_cursor;
+        selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
+        selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    m_measure->m_layout->draw(&painter, context);
+}
+
+void TextBlock::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const int position = positionAt(event->position());
+    QTextCursor cursor = m_cursor;
+    const bool third = event->timestamp() - m_doubleClickAt
+            < quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        && (event->position() - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    if (third) {
+        m_unit = Unit::paragraph;
+        cursor.setPosition(position);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        // The paragraph without the break before it.
+        const QTextBlock paragraph = cursor.block();
+        cursor.setPosition(paragraph.position());
+        cursor.setPosition(paragraph.position() + paragraph.length() - 1, QTextCursor::KeepAnchor);
+    } else if (event->modifiers() & Qt::ShiftModifier) {
+        m_unit = Unit::character;
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    } else {
+        m_unit = Unit::character;
+        cursor.setPosition(position);
+    }
+    m_pressed = cursor;
+    m_dragging = true;
+    setTextCursor(cursor);
+}
+
+void TextBlock::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(positionAt(event->position()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    m_unit = Unit::word;
+    m_pressed = cursor;
+    m_dragging = true;
+    m_doubleClickAt = event->timestamp();
+    m_doubleClickPoint = event->position();
+    setTextCursor(cursor);
+}
+
+void TextBlock::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    dragTo(positionAt(event->position()));
+}
+
+void TextBlock::dragTo(int position)
+{
+    if (m_unit == Unit::character) {
+        QTextCursor cursor = m_cursor;
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        return;
+    }
+    // Whole words or paragraphs, from the one pressed to the one reached.
+    QTextCursor reached(document());
+    reached.setPosition(position);
+    if (m_unit == Unit::word) {
+        reached.select(QTextCursor::WordUnderCursor);
+    } else {
+        const QTextBlock paragraph = reached.block();
+        reached.setPosition(paragraph.position());
+        reached.setPosition(paragraph.position() + paragraph.length() - 1, QTextCursor::KeepAnchor);
+    }
+    QTextCursor cursor(document());
+    if (position < m_pressed.selectionStart()) {
+        cursor.setPosition(m_pressed.selectionEnd());
+        cursor.setPosition(std::min(position, reached.selectionStart()), QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(m_pressed.selectionStart());
+        cursor.setPosition(std::max({ position, reached.selectionEnd(), m_pressed.selectionEnd() }),
+            QTextCursor::KeepAnchor);
+    }
+    setTextCursor(cursor);
+}
+
+void TextBlock::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_dragging = false;
+    // What is selected is also the desktop's selection, where it has one.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(m_cursor.selection().toPlainText(), QClipboard::Selection);
+}
+
+void TextBlock::keyPressEvent(QKeyEvent* event)
+{
+    if (m_selectable) {
+        if (event == QKeySequence::Copy) {
+            if (m_cursor.hasSelection())
+                QGuiApplication::clipboard()->setText(m_cursor.selection().toPlainText());
+            return;
+        }
+        if (event == QKeySequence::SelectAll) {
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            setTextCursor(all);
+            return;
+        }
+        for (const KeyMove& move : keyMoves) {
+            const bool extends = event->matches(move.extend);
+            if (!extends && !event->matches(move.move))
+                continue;
+            QTextCursor cursor = m_cursor;
+            cursor.movePosition(move.operation, extends ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(cursor);
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void TextBlock::focusInEvent(QFocusEvent* event)
+{
+    if (m_cursor.hasSelection())
+        update();
+    QWidget::focusInEvent(event);
+}
+
+void TextBlock::focusOutEvent(QFocusEvent* event)
+{
+    if (m_cursor.hasSelection())
+        update();
+    QWidget::focusOutEvent(event);
 }
 
 int TextBlock::heightForWidth(int width) const
@@ -413,11 +795,6 @@ QSize TextBlock::minimumSizeHint() const
 {
     // Any width will do: the height follows it.
     return QSize(1, int(std::ceil(QFontMetricsF(m_look.font).height())));
-}
-
-void TextBlock::wheelEvent(QWheelEvent* event)
-{
-    event->ignore();
 }
 
 } // namespace Zozodadi

@@ -4,12 +4,14 @@
 
 #include <QColor>
 #include <QFont>
-#include <QTextEdit>
+#include <QTextCursor>
+#include <QWidget>
 #include <array>
 #include <limits>
 #include <memory>
 
 class QTextDocument;
+class QTextEdit;
 
 namespace Zozodadi {
 
@@ -21,7 +23,14 @@ class ParagraphLayout;
 // too long for a line. Texts are shown as written, never read as markup. It
 // can be made selectable (mouse and keyboard, no context menu); it scrolls
 // nothing itself, so the wheel goes on to the list.
-class TextBlock : public QTextEdit {
+//
+// It draws its document itself rather than through a text editor: a page
+// shows dozens of blocks at once, and an editor under each (its scroll area,
+// bars, viewport and control, the empty document it starts with) cost more
+// to make than the text. What an editor gave a reader it does itself:
+// selection by mouse (a drag, a word by double click, a paragraph by triple
+// click) and keyboard, copying, and the text to assistive tools.
+class TextBlock : public QWidget {
     Q_OBJECT
 public:
     enum class Kind {
@@ -126,6 +135,17 @@ public:
     void setContent(
         const QString& text, const Look& look, std::shared_ptr<const Measure> measure, const QRect& geometry);
     void setSelectable(bool selectable);
+    bool isSelectable() const { return m_selectable; }
+
+    // The document shown, and the selection in it (a cursor at the start
+    // when none).
+    QTextDocument* document() const;
+    QTextCursor textCursor() const { return m_cursor; }
+    void setTextCursor(const QTextCursor& cursor);
+    // Where `cursor` stands in the block: a caret's width, its line's height.
+    QRect cursorRect(const QTextCursor& cursor) const;
+    // The place in the text nearest `point`, in the block's coordinates.
+    int positionAt(const QPointF& point) const;
 
     // Takes from `edit` what a text on the paper does without: frame,
     // scroll bars, margin, background, rich text and the standard menu;
@@ -142,8 +162,15 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void rebuild(std::shared_ptr<const Measure> measure = nullptr);
@@ -151,6 +178,10 @@ private:
     void adopt(std::shared_ptr<const Measure> measure);
     // The measure shown is no longer followed.
     void release();
+    // The document at the block's width, once it has one.
+    void showAtWidth();
+    // Stretches the selection to `position`, by the unit the press chose.
+    void dragTo(int position);
     // Writes `text` into `document` as a block of this kind and look shows
     // it; the runs set apart from the plain text.
     static QList<CitationText::Span> fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
@@ -162,7 +193,22 @@ private:
     // The measure shown when the block wrote it itself.
     std::shared_ptr<Measure> m_own;
     QMetaObject::Connection m_sizeWatch;
+    QMetaObject::Connection m_drawWatch;
     bool m_sized = false;
+    // The measure shown is followed: its document at the block's width, its
+    // changes of size and drawing told.
+    bool m_following = false;
+    bool m_selectable = false;
+    QTextCursor m_cursor;
+    // A press's drag selects characters, words (after a double click) or
+    // paragraphs (after a triple one), from what the press selected.
+    enum class Unit { character, word, paragraph };
+    Unit m_unit = Unit::character;
+    QTextCursor m_pressed;
+    bool m_dragging = false;
+    // When and where the last double click was, for a third.
+    quint64 m_doubleClickAt = 0;
+    QPointF m_doubleClickPoint;
 };
 
 } // namespace Zozodadi

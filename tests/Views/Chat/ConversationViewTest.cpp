@@ -30,7 +30,7 @@ namespace {
 QString shownText(const MessageRow* row)
 {
     const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
-    return text ? text->toPlainText() : QString();
+    return text ? text->document()->toPlainText() : QString();
 }
 
 // The runs of an answer set as citation marks: raised and in the accent.
@@ -220,7 +220,7 @@ private Q_SLOTS:
         f.ask(u"   Quem presidiu a reunião?  "_s);
         TextBlock* error = composer->errorLine();
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->toPlainText(), refusalText(500, u"o modelo não respondeu"_s));
+        QCOMPARE(error->document()->toPlainText(), refusalText(500, u"o modelo não respondeu"_s));
         QCOMPARE(f.field()->toPlainText(), u"Quem presidiu a reunião?"_s);
         QTRY_COMPARE(view.messageList()->count(), 2);
         QVERIFY(!view.messageList()->thinking()->isVisible());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         f.ask(u"  Quem presidiu a reunião? "_s);
         TextBlock* error = view.composer()->errorLine();
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->toPlainText(), ServiceError::invalidResponse().description());
+        QCOMPARE(error->document()->toPlainText(), ServiceError::invalidResponse().description());
         QTRY_COMPARE(view.messageList()->count(), 3);
         QCOMPARE(f.session().messages().constLast().id, u"q-2"_s);
         QCOMPARE(f.field()->toPlainText(), QString());
@@ -303,7 +303,7 @@ private Q_SLOTS:
         MessageRow* row = rowsOf(view).last();
         const auto* failure = row->findChildren<TextBlock*>().value(1);
         QVERIFY(failure && failure->isVisible());
-        QCOMPARE(failure->toPlainText(), line);
+        QCOMPARE(failure->document()->toPlainText(), line);
         QPushButton* again = buttonLabelled(row, u"Tentar de novo"_s);
         QVERIFY(again);
         // Under the bubble, at the trailing edge, level with its line.
@@ -897,14 +897,14 @@ private Q_SLOTS:
         auto* answerText = rowsOf(view).at(1)->findChild<TextBlock*>();
         const QPoint onWord(
             QFontMetrics(answerText->font()).horizontalAdvance(u"Resposta n"_s), answerText->height() / 2);
-        QTest::mouseDClick(answerText->viewport(), Qt::LeftButton, {}, onWord);
+        QTest::mouseDClick(answerText, Qt::LeftButton, {}, onWord);
         QCOMPARE(answerText->textCursor().selectedText(), u"número"_s);
 
         CitationChip* chip = rowsOf(view).at(1)->chips().first();
         QTRY_VERIFY(chip->passage());
         click(chip);
         QVERIFY(chip->popover());
-        QList<QWidget*> texts { rowsOf(view).at(0)->findChild<TextBlock*>()->viewport(), answerText->viewport(),
+        QList<QWidget*> texts { rowsOf(view).at(0)->findChild<TextBlock*>(), answerText,
             f.field()->viewport(), chip->popover()->findChild<QTextEdit*>()->viewport() };
         for (QWidget* text : texts) {
             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
