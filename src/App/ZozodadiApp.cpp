@@ -288,7 +288,7 @@ std::shared_ptr<TokenStore> userTokens()
 
 int run(int argc, char** argv)
 {
-    const std::future<void> fontConfiguration = BundledFonts::readConfigurationInBackground();
+    const std::shared_future<void> fontConfiguration = BundledFonts::readConfigurationInBackground();
     const LaunchArguments launch = readLaunch(argc, argv);
     // Only a normal start reads the user's keyring, and only it keeps its
     // settings in the user's: the sample data's modes keep theirs in their
@@ -314,7 +314,7 @@ int run(int argc, char** argv)
     // built), and are in place before the first window exists. Nothing before
     // that point draws text; if something did, the fonts would still be
     // registered, file by file (see registerFonts).
-    QFuture<void> fonts = BundledFonts::registerFontsInBackground();
+    QFuture<void> fonts = BundledFonts::registerFontsInBackground(fontConfiguration);
     Shell shell(launch, delegate);
     const std::optional<int> refused
         = launch.mode == LaunchArguments::Mode::normal ? prepareNormal(shell) : prepareSample(shell);

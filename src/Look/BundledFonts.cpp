@@ -132,14 +132,18 @@ void registerFonts()
         registerFolder(folder);
 }
 
-std::future<void> readConfigurationInBackground()
+std::shared_future<void> readConfigurationInBackground()
 {
-    return std::async(std::launch::async, [] { FcInit(); });
+    return std::async(std::launch::async, [] { FcInit(); }).share();
 }
 
-QFuture<void> registerFontsInBackground()
+QFuture<void> registerFontsInBackground(std::shared_future<void> configuration)
 {
-    return QtConcurrent::run(registerFonts);
+    return QtConcurrent::run([configuration = std::move(configuration)] {
+        if (configuration.valid())
+            configuration.wait();
+        registerFonts();
+    });
 }
 
 } // namespace Zozodadi::BundledFonts

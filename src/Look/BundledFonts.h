@@ -21,13 +21,16 @@ void registerFonts();
 // fonts' registration. The future is done once it is loaded; a question
 // asked meanwhile would load it once more for itself, as it would have
 // without this.
-std::future<void> readConfigurationInBackground();
+std::shared_future<void> readConfigurationInBackground();
 
 // registerFonts() on a worker thread, so that the fonts are scanned and Qt's
 // font database is filled while the start sets up what draws no text. The
-// caller waits for the future before anything lays out text or asks the
-// font database, as it would call registerFonts() there.
-QFuture<void> registerFontsInBackground();
+// worker first waits for `configuration` (the loading above): asked while
+// it is under way, fontconfig would load a configuration of its own beside
+// it, and throw one of them away. The caller waits for the future before
+// anything lays out text or asks the font database, as it would call
+// registerFonts() there.
+QFuture<void> registerFontsInBackground(std::shared_future<void> configuration);
 
 // Hands the whole of `folder` to fontconfig, which scans it once and keeps
 // what it found in its cache under the user's cache folder, so later starts

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <future>
 
 using namespace Zozodadi;
 
@@ -53,6 +54,20 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         BundledFonts::registerFonts();
         QVERIFY(BundledFonts::registerFolder(bundledFonts()).isEmpty());
+    }
+
+    // The registration on a worker starts only once fontconfig's
+    // configuration, read on a thread of its own, is in: asked before,
+    // fontconfig would read a second one beside it.
+    void backgroundRegistrationWaitsForTheConfiguration()
+    {
+        std::promise<void> configuration;
+        QFuture<void> registering = BundledFonts::registerFontsInBackground(configuration.get_future().share());
+        QTest::qWait(100);
+        QVERIFY(!registering.isFinished());
+        configuration.set_value();
+        registering.waitForFinished();
+        QVERIFY(registering.isFinished());
     }
 
     void facesResolveToTheirFamilies_data()
