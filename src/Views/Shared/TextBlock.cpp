@@ -199,6 +199,13 @@ constexpr std::array keyMoves {
     KeyMove { QKeySequence::SelectEndOfDocument, QKeySequence::MoveToEndOfDocument, QTextCursor::End },
 };
 
+// Selects the paragraph the cursor stands in, without the breaks around it.
+void selectParagraph(QTextCursor& cursor)
+{
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+}
+
 } // namespace
 
 TextBlock::Measure::Measure(Kind kind, const QString& text, const Look& look)
@@ -653,11 +660,7 @@ void TextBlock::mousePressEvent(QMouseEvent* event)
     if (third) {
         m_unit = Unit::paragraph;
         cursor.setPosition(position);
-        cursor.select(QTextCursor::BlockUnderCursor);
-        // The paragraph without the break before it.
-        const QTextBlock paragraph = cursor.block();
-        cursor.setPosition(paragraph.position());
-        cursor.setPosition(paragraph.position() + paragraph.length() - 1, QTextCursor::KeepAnchor);
+        selectParagraph(cursor);
     } else if (event->modifiers() & Qt::ShiftModifier) {
         m_unit = Unit::character;
         cursor.setPosition(position, QTextCursor::KeepAnchor);
@@ -710,9 +713,7 @@ void TextBlock::dragTo(int position)
     if (m_unit == Unit::word) {
         reached.select(QTextCursor::WordUnderCursor);
     } else {
-        const QTextBlock paragraph = reached.block();
-        reached.setPosition(paragraph.position());
-        reached.setPosition(paragraph.position() + paragraph.length() - 1, QTextCursor::KeepAnchor);
+        selectParagraph(reached);
     }
     QTextCursor cursor(document());
     if (position < m_pressed.selectionStart()) {
