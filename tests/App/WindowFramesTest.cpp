@@ -41,6 +41,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+
 using namespace ViewFixture;
 using Zozodadi::AboutWindow;
 using Zozodadi::MissionLogWindow;
@@ -66,27 +70,58 @@ QString toText(const QRect& rect)
 struct Shown {
     QString name;
     QList<QRect> frames;
+    // For each place, what stood around it: told with a place outside the
+    // work area, so that a window seen there once says how it got there.
+    QStringList circumstances;
     QString failure;
 
     QRect last() const { return frames.isEmpty() ? QRect() : frames.last(); }
 };
 
+// What the display and the application held of `window` at a place just
+// read: since when it was shown, whether the window manager had taken it
+// into a frame of its own yet and said the frame's extents, where the
+// client stood in its parent, and where the application took its content to
+// be.
+QString circumstancesOf(QWidget* window, qint64 sinceShownMs)
+{
+    RealDesktop& desktop = *RealDesktop::current();
+    xcb_connection_t* connection = desktop.connection();
+    const auto client = xcb_window_t(window->winId());
+    const auto tree = std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)>(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, client), nullptr), &std::free);
+    const auto geometry = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr), &std::free);
+    const QString framed = !tree ? u"gone"_s : tree->parent == tree->root ? u"not yet framed"_s : u"framed"_s;
+    const QString inParent = geometry ? toText(QRect(geometry->x, geometry->y, geometry->width, geometry->height))
+                                      : u"unknown"_s;
+    const int scale = desktop.screen().scale;
+    const QRect content(window->geometry().topLeft() * scale, window->geometry().size() * scale);
+    return u"%1 ms after showing, %2, extents %3, client at %4 in its parent, content taken to be at %5"_s
+        .arg(sinceShownMs)
+        .arg(framed, desktop.frameExtents(client) ? u"told"_s : u"not told"_s, inParent, toText(content));
+}
+
 Shown follow(const QString& name, QWidget* window)
 {
     RealDesktop& desktop = *RealDesktop::current();
-    Shown shown { name, {}, {} };
+    Shown shown { name, {}, {}, {} };
     QElapsedTimer total;
     total.start();
     QElapsedTimer still;
+    QElapsedTimer sinceShown;
     while (total.elapsed() < showLimitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!window->isVisible()) {
             QThread::msleep(2);
             continue;
         }
+        if (!sinceShown.isValid())
+            sinceShown.start();
         const std::optional<QRect> frame = desktop.frameOf(xcb_window_t(window->winId()));
         if (frame && (shown.frames.isEmpty() || shown.frames.last() != *frame)) {
             shown.frames << *frame;
+            shown.circumstances << circumstancesOf(window, sinceShown.elapsed());
             still.start();
         }
         // At rest once framed (the window manager told the frame's extents)
@@ -112,15 +147,15 @@ QString outside(const Shown& shown)
         return shown.failure;
     const QRect area = RealDesktop::current()->workArea();
     QStringList places;
-    for (const QRect& frame : shown.frames) {
-        if (!area.contains(frame))
-            places << toText(frame);
+    for (qsizetype i = 0; i < shown.frames.size(); ++i) {
+        if (!area.contains(shown.frames[i]))
+            places << u"%1 (%2)"_s.arg(toText(shown.frames[i]), shown.circumstances.value(i));
     }
     if (places.isEmpty())
         return {};
-    return u"%1: frame %2 outside the work area %3 (%4 places: %5)"_s.arg(shown.name, places.first(), toText(area))
+    return u"%1: frame outside the work area %2 (%3 places, those outside: %4)"_s.arg(shown.name, toText(area))
         .arg(shown.frames.size())
-        .arg(places.join(u", "_s));
+        .arg(places.join(u"; "_s));
 }
 
 // Why `shown` at rest is not centred over `over` (a frame read from the
