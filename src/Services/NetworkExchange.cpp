@@ -9,7 +9,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace NetworkExchange {
 
@@ -26,6 +31,43 @@ bool isStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::InsecureRedirectError;        // a redirect not followed
 }
 
+// Makes the memory of a large body ready on a thread of its own, ahead of
+// the bytes the GUI thread copies into it: memory touched for the first time
+// costs the thread that touches it a fault for each page, and for a body of
+// a hundred megabytes those add up to stalls of tens of milliseconds on a
+// busy machine. Asked of the system a slice at a time; stopped, and waited
+// for, before the memory may move or go. Where the system cannot do it, the
+// copying thread takes the faults as before.
+class PagesAhead {
+public:
+    PagesAhead(char* begin, qint64 length)
+    {
+#ifdef MADV_POPULATE_WRITE
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
+        const quintptr end = (quintptr(begin) + quintptr(length)) & ~(page - 1);
+        if (end <= first)
+            return;
+        m_thread = std::jthread([first, end](std::stop_token stop) {
+            constexpr quintptr slice = 2 * 1024 * 1024;
+            for (quintptr at = first; at < end && !stop.stop_requested(); at += slice) {
+                if (madvise(reinterpret_cast<void*>(at), std::min(slice, end - at), MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+        });
+#else
+        Q_UNUSED(begin);
+        Q_UNUSED(length);
+#endif
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// Bodies at least this long announced get their memory made ready ahead.
+constexpr qint64 pagesAheadFrom = 4 * 1024 * 1024;
+
 // Takes a reply's body as it arrives, up to a cap, so that no body piles up
 // in memory whatever its size: past the cap, or as soon as the length it
 // announces is past it, nothing more is read and the reader gives up. What
@@ -38,7 +80,11 @@ public:
     }
 
     bool tooLarge() const { return m_tooLarge; }
-    QByteArray takeBody() { return std::exchange(m_body, {}); }
+    QByteArray takeBody()
+    {
+        m_ahead.reset();
+        return std::exchange(m_body, {});
+    }
 
     // False once the body is past its cap.
     bool take(QNetworkReply& reply)
@@ -56,10 +102,17 @@ public:
             return true;
         // The whole body in one allocation when its length is known; else
         // the body grows as it arrives, by doubling.
-        if (announced.isValid() && m_body.capacity() < announced.toLongLong())
+        if (announced.isValid() && m_body.capacity() < announced.toLongLong()) {
+            m_ahead.reset();
             m_body.reserve(announced.toLongLong());
+            if (announced.toLongLong() >= pagesAheadFrom)
+                m_ahead.emplace(m_body.data(), m_body.capacity());
+        }
         const qsizetype had = m_body.size();
         const qint64 wanted = std::min(available, cap + 1 - had);
+        // Past what was announced, the body moves as it grows.
+        if (had + wanted > m_body.capacity())
+            m_ahead.reset();
         m_body.resize(had + wanted);
         const qint64 read = reply.read(m_body.data() + had, wanted);
         m_body.resize(had + std::max<qint64>(read, 0));
@@ -72,12 +125,15 @@ private:
     bool giveUp()
     {
         m_tooLarge = true;
+        m_ahead.reset();
         m_body = QByteArray();
         return false;
     }
 
     const qint64 m_maximumBytes;
     QByteArray m_body;
+    // Declared after the body: stopped before the body goes.
+    std::optional<PagesAhead> m_ahead;
     bool m_tooLarge = false;
 };
 

@@ -508,6 +508,31 @@ private Q_SLOTS:
               qint64(json.size()), longest, cpu);
         QVERIFY_FIGURE(longest <= 50, qPrintable(QString::number(longest)));
     }
+
+    // A large answer whose memory is made ready ahead of it, and which stops
+    // halfway: the call fails as a dropped connection, and what was made
+    // ready goes with the half read. Twice in a row, so that a second answer
+    // meets the memory of the first gone.
+    void largeAnswersCutShortAreTold()
+    {
+        const QByteArray json = padded(response(QStringLiteral("notebooks")), 24 * 1024 * 1024);
+        FakeServiceThread served;
+        served.on([&](FakeService& service) {
+            service.route("GET", "/v1/notebooks",
+                QList<FakeResponse> { FakeResponse::cutHalfway(200, json), FakeResponse::cutHalfway(200, json) });
+        });
+        const ServiceClient client(ServiceConfiguration{served.url(), token},
+                                   std::make_shared<QNetworkAccessManager>());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                runTask(client.notebooks(), 60000);
+                QFAIL("a list cut halfway was read");
+            } catch (const ServiceError& error) {
+                QCOMPARE(error.description(),
+                    QStringLiteral("Não foi possível falar com o serviço. A conexão caiu antes do fim da resposta."));
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(ExchangeLimitsTest)
