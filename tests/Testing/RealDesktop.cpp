@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
@@ -263,6 +264,15 @@ std::optional<QRect> RealDesktop::frameOf(xcb_window_t client)
 {
     if (!m_connection)
         return std::nullopt;
+    // Read with the server held: the window manager may take the client
+    // into its frame between two of these questions, and a client found
+    // unframed but then read as shown would be its place in the new frame
+    // (the frame's left and top extents), taken for a place on the screen.
+    xcb_grab_server(m_connection);
+    const auto release = qScopeGuard([this] {
+        xcb_ungrab_server(m_connection);
+        xcb_flush(m_connection);
+    });
     // Up to the window whose parent is the root: the frame the window
     // manager put round the client (or the client itself, unframed).
     xcb_window_t top = client;
