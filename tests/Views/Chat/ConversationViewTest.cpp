@@ -1,4 +1,5 @@
 #include "Look/ReporterLayout.h"
+#include "Testing/SteppedAnimations.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/CitationChip.h"
@@ -595,6 +596,12 @@ private Q_SLOTS:
         QFETCH(int, bytes);
         QFETCH(int, citations);
         QFETCH(QSizeF, design);
+        // The list scrolls to the answer's end on animation time the test
+        // moves, once the text has settled: on a busy machine the settling
+        // can outlast a scroll on the wall clock, and the list then stops
+        // on chips it goes on to pass while the answer grows, which ask as
+        // any chip in sight does.
+        SteppedAnimations animations;
         Chat f;
         holdALongAnswer(f, bytes, citations);
         answerPassages(f);
@@ -604,6 +611,12 @@ private Q_SLOTS:
         QVERIFY(row);
         const ParagraphLayout* layout = textLayout(row);
         QTRY_VERIFY_WITH_TIMEOUT(layout->isExact() && activity.sinceLast.elapsed() >= 300, 5000);
+        QVERIFY(passageRequests(f).isEmpty());
+        // Frame by frame, past the scroll's end: the chips passed on the way
+        // are each in sight for a frame.
+        for (int ms = 0; ms < 1000; ms += 16)
+            animations.step(16);
+        QTRY_VERIFY_WITH_TIMEOUT(!passageRequests(f).isEmpty() && activity.sinceLast.elapsed() >= 300, 5000);
 
         // The text stands whole above its chips, the row as tall as both.
         const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
