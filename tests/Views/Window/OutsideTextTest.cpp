@@ -1,3 +1,4 @@
+#include "Testing/StallWatch.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/ConversationView.h"
 #include "Views/Chat/MessageList.h"
@@ -18,7 +19,6 @@
 #include "Views/Window/RecorderFace.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -472,17 +472,21 @@ private Q_SLOTS:
         const QString cut = huge.left(ContractCoding::maximumTextLength - 1) + u"…"_s;
         Window w;
         w.book = notebook(notebookID, huge);
-        QElapsedTimer clock;
+        // Timed in this thread's processor time: laying the title out whole
+        // would hold the window's thread for far longer, while a busy
+        // machine stretches only the wall clock.
+        qint64 start = 0;
         if (online) {
-            clock.start();
+            start = StallWatch::threadMs();
             w.open();
         } else {
             w.account().saveNotebooks({ w.book });
-            clock.start();
+            start = StallWatch::threadMs();
             w.make();
         }
         RootView& root = w.show();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 spent = StallWatch::threadMs() - start;
+        QVERIFY2(spent < 5000, qPrintable(QString::number(spent)));
         QCOMPARE(w.model->notebooks().constFirst().title, cut);
         QCOMPARE(root.paper()->welcomeHeading()->text(), cut);
         if (online)
