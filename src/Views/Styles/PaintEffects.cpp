@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -174,6 +175,62 @@ void mapTargetAtOnce(QPainter& painter)
 void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from)
 {
     copyRows(painter, to, picture, from);
+}
+
+namespace {
+
+// The image `painter` writes into directly, when its pixels take the
+// bytes of an opaque RGB32 picture as they are.
+QImage* directTarget(QPainter& painter)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    auto* target = static_cast<QImage*>(device);
+    switch (target->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return nullptr;
+    }
+    const QTransform transform = painter.deviceTransform();
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate
+        && transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy());
+    const bool plain = !painter.hasClipping() && painter.opacity() == 1
+        && (painter.compositionMode() == QPainter::CompositionMode_SourceOver
+            || painter.compositionMode() == QPainter::CompositionMode_Source);
+    return wholePixels && plain ? target : nullptr;
+}
+
+} // namespace
+
+void copyOpaque(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from)
+{
+    QImage* target = picture.format() == QImage::Format_RGB32 ? directTarget(painter) : nullptr;
+    if (!target) {
+        copyRows(painter, to, picture, from);
+        return;
+    }
+    const QTransform transform = painter.deviceTransform();
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    const QPoint shift = to + offset - from.topLeft();
+    const QRect wanted = (from & picture.rect()).translated(shift) & target->rect();
+    const QRegion clip = painter.paintEngine()->systemClip();
+    const QRegion pieces = clip.isEmpty() ? QRegion(wanted) : clip & wanted;
+    // The raster engine draws into this very memory: the painter made the
+    // image its own when it began, so no copy of it shares the pixels.
+    auto* bits = const_cast<uchar*>(target->constBits());
+    const qsizetype line = target->bytesPerLine();
+    for (const QRect& piece : pieces) {
+        const std::size_t bytes = std::size_t(piece.width()) * 4;
+        for (int y = piece.top(); y <= piece.bottom(); ++y) {
+            const uchar* source = picture.constScanLine(y - shift.y()) + std::size_t(piece.left() - shift.x()) * 4;
+            std::memcpy(bits + y * line + std::size_t(piece.left()) * 4, source, bytes);
+        }
+    }
 }
 
 void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from)

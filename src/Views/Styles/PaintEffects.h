@@ -47,6 +47,17 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from);
 void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from);
 
+// Copies the part `from` of an opaque `picture` (32 bits a pixel, RGB32) to
+// `to`, both in device pixels as for copyInBands(), writing the rows
+// straight into the picture `painter` draws into, within the area the
+// painter may draw (its device's clip). Through the painter a region of many
+// rectangles costs each rectangle a pass of the raster engine's generic
+// path; a face copying its unchanging picture back under what moves only
+// needs its rows. When the painter does not draw straight into an image of
+// 32-bit pixels at whole device pixels, or has a clip, composition or
+// opacity of its own, the copy is left to copyInBands().
+void copyOpaque(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from);
+
 // Maps the memory of the picture `painter` draws into (a window's backing
 // store) into the process at once, the first time it draws into that
 // picture: a face covering its window writes every page of a new backing

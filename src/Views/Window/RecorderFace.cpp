@@ -93,12 +93,12 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     // covers. The picture is made at the device size, so the copy is drawn
     // in device pixels: through the screen's scale it would be resampled
     // pixel by pixel even though nothing changes size, instead of copied
-    // row by row (in bands: see copyInBands()).
+    // row by row (see copyOpaque()).
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     PaintEffects::mapTargetAtOnce(painter);
     for (const QRect& rect : copied) {
         const QRect from = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-        PaintEffects::copyInBands(painter, from.topLeft(), m_chassis, from);
+        PaintEffects::copyOpaque(painter, from.topLeft(), m_chassis, from);
     }
 }
 

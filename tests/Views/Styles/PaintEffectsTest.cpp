@@ -1,0 +1,176 @@
+#include "Views/Styles/PaintEffects.h"
+
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QBackingStore>
+#include <QTest>
+#include <QWidget>
+
+using namespace Zozodadi;
+
+namespace {
+
+// An opaque picture whose every pixel differs from its neighbours, so that a
+// row or column copied one off shows.
+QImage patterned(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x + y * 3) & 255));
+    }
+    return image.convertToFormat(format);
+}
+
+// A widget drawing its picture whole, in device pixels, as the face copies
+// its chassis: what it may draw is left to the clip of its paint event.
+class PictureWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    QImage picture;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        const qreal ratio = devicePixelRatioF();
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        PaintEffects::copyOpaque(painter, QPoint(0, 0), picture, picture.rect());
+    }
+};
+
+class SolidWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::blue); }
+};
+
+} // namespace
+
+class PaintEffectsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // An opaque picture copied row by row into the painter's image comes
+    // out as the painter would draw it: within the device's clip, at the
+    // painter's offset. Where the rows cannot be written as they are (a
+    // clip or a fractional offset of the painter's own, a picture with
+    // transparency, an image of other pixels), the painter draws it.
+    void opaqueCopyMatchesThePainter_data()
+    {
+        QTest::addColumn<QImage::Format>("target");
+        QTest::addColumn<QImage::Format>("picture");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<bool>("ownClip");
+        const QPointF whole(7, 5);
+        QTest::newRow("window-store") << QImage::Format_ARGB32_Premultiplied << QImage::Format_RGB32 << whole << false;
+        QTest::newRow("opaque-store") << QImage::Format_RGB32 << QImage::Format_RGB32 << whole << false;
+        QTest::newRow("no-offset") << QImage::Format_ARGB32_Premultiplied << QImage::Format_RGB32 << QPointF() << false;
+        QTest::newRow("clip-of-its-own") << QImage::Format_ARGB32_Premultiplied << QImage::Format_RGB32 << whole << true;
+        QTest::newRow("half-pixel-offset")
+            << QImage::Format_ARGB32_Premultiplied << QImage::Format_RGB32 << QPointF(7.5, 5) << false;
+        QTest::newRow("picture-with-alpha")
+            << QImage::Format_ARGB32_Premultiplied << QImage::Format_ARGB32_Premultiplied << whole << false;
+        QTest::newRow("16-bit-store") << QImage::Format_RGB16 << QImage::Format_RGB32 << whole << false;
+    }
+    void opaqueCopyMatchesThePainter()
+    {
+        QFETCH(QImage::Format, target);
+        QFETCH(QImage::Format, picture);
+        QFETCH(QPointF, offset);
+        QFETCH(bool, ownClip);
+        const QImage source = patterned(QSize(160, 120), picture);
+        // The device's clip as a window's repaint has it: many rectangles,
+        // one reaching past the picture and one past the image.
+        QRegion clip;
+        for (int band = 0; band < 8; ++band)
+            clip += QRect(20 + band * 9, 10 + band * 12, 60 - band * 4, 12);
+        clip += QRect(150, 90, 60, 40);
+        clip += QRect(0, 0, 5, 5);
+        const QRect from(10, 6, 140, 100);
+        const QPoint to(3, 2);
+        const auto draw = [&](bool rows) {
+            QImage image(QSize(200, 140), target);
+            image.fill(Qt::magenta);
+            image.paintEngine()->setSystemClip(clip);
+            QPainter painter(&image);
+            painter.translate(offset);
+            if (ownClip)
+                painter.setClipRect(QRect(30, 20, 50, 70));
+            if (rows)
+                PaintEffects::copyOpaque(painter, to, source, from);
+            else
+                PaintEffects::copyInBands(painter, to, source, from);
+            painter.end();
+            image.paintEngine()->setSystemClip(QRegion());
+            return image;
+        };
+        const QImage byRows = draw(true);
+        QCOMPARE(byRows, draw(false));
+        // Something was drawn, and not everywhere.
+        QVERIFY(byRows.pixelColor(45, 36) != QColor(Qt::magenta));
+        QCOMPARE(byRows.pixelColor(120, 5), QColor(Qt::magenta));
+    }
+
+    // On screen, a widget copying its picture whole leaves what it does not
+    // repaint as it was: the widget above it and the rest of its own face.
+    void opaqueCopyKeepsToTheRepaint()
+    {
+        QWidget window;
+        window.resize(320, 240);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::green);
+        window.setPalette(palette);
+        auto* face = new PictureWidget(&window);
+        face->setGeometry(13, 11, 260, 180);
+        auto* above = new SolidWidget(&window);
+        above->setGeometry(150, 100, 60, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const qreal ratio = face->devicePixelRatioF();
+        QTRY_VERIFY(face->paints > 0);
+        face->picture = patterned((QSizeF(face->size()) * ratio).toSize());
+        const int shown = face->paints;
+        face->update();
+        QTRY_VERIFY(face->paints > shown);
+
+        // The picture's neighbour rows changed under the widget, then a
+        // repaint of a few rectangles clear of the widget above.
+        const QImage first = face->picture;
+        face->picture = patterned(first.size()).mirrored(true, false);
+        const int before = face->paints;
+        QRegion part;
+        for (int band = 0; band < 5; ++band)
+            part += QRect(10 + band * 7, 20 + band * 15, 90, 11);
+        face->update(part);
+        QTRY_VERIFY(face->paints > before);
+        QTest::qWait(20);
+
+        // What the window's painting left to be sent to the screen, in
+        // device pixels.
+        const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY2(store, "the platform's backing store is no image to read the window from");
+        const QImage shot = store->convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), (QSizeF(window.size()) * ratio).toSize());
+        const auto pixelAt = [&](QPoint widgetPoint, const QWidget* in) {
+            return shot.pixel((QPointF(in->mapTo(&window, widgetPoint)) * ratio).toPoint());
+        };
+        const auto pictureAt = [&](const QImage& picture, QPoint widgetPoint) {
+            return picture.pixel((QPointF(widgetPoint) * ratio).toPoint()) | 0xff000000;
+        };
+        // Repainted: the new picture; elsewhere, the old one.
+        QCOMPARE(pixelAt(QPoint(40, 24), face), pictureAt(face->picture, QPoint(40, 24)));
+        QCOMPARE(pixelAt(QPoint(200, 170), face), pictureAt(first, QPoint(200, 170)));
+        // Above it, the other widget; beside it, the window.
+        QCOMPARE(QColor(pixelAt(QPoint(30, 25), above)), QColor(Qt::blue));
+        QCOMPARE(QColor(pixelAt(QPoint(5, 5), &window)), QColor(Qt::green));
+    }
+};
+
+QTEST_MAIN(PaintEffectsTest)
+#include "PaintEffectsTest.moc"
