@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
