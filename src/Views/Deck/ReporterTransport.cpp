@@ -268,75 +268,42 @@ QRegion ReporterTransport::turningPart(const QRectF& frame) const
     // reel turns. Taken in bands of whole rows that cover the disc, it
     // leaves the corners of the reel's square and most of the ring alone,
     // about a third of the pixels of a frame.
-    return discInBands(frame, frame.width() / 2 * turningRadius * scale(), false) & area(frame);
-}
-
-QRegion ReporterTransport::discInBands(const QRectF& frame, qreal radius, bool within) const
-{
+    const qreal radius = frame.width() / 2 * turningRadius * scale();
     const QPointF centre = frame.center() * scale();
     QRegion part;
     for (int band = 0; band < turningBands; ++band) {
         const qreal top = -radius + 2 * radius * band / turningBands;
         const qreal bottom = -radius + 2 * radius * (band + 1) / turningBands;
         // To cover the disc a band is as wide as its widest row, the one
-        // nearest the middle; to lie inside it, as its narrowest.
-        const qreal row = within ? std::max(std::abs(top), std::abs(bottom))
-            : (top <= 0 && bottom >= 0) ? 0
-                                        : std::min(std::abs(top), std::abs(bottom));
+        // nearest the middle.
+        const qreal row = (top <= 0 && bottom >= 0) ? 0 : std::min(std::abs(top), std::abs(bottom));
         const qreal half = std::sqrt(std::max<qreal>(0, radius * radius - row * row));
-        const QRectF rows(centre.x() - half, centre.y() + top, 2 * half, bottom - top);
-        if (!within) {
-            part += rows.toAlignedRect();
-            continue;
-        }
-        const QRect inside(QPoint(int(std::ceil(rows.left())), int(std::ceil(rows.top()))),
-            QPoint(int(std::floor(rows.right())) - 1, int(std::floor(rows.bottom())) - 1));
-        if (inside.isValid())
-            part += inside;
+        part += QRectF(centre.x() - half, centre.y() + top, 2 * half, bottom - top).toAlignedRect();
     }
-    return part;
+    return part & area(frame);
 }
 
-qreal ReporterTransport::opaqueRadius(QSize device) const
+std::optional<std::pair<QImage, QPoint>> ReporterTransport::pictureBeneath() const
 {
-    if (m_opaqueLooked == device)
-        return m_opaqueRadius;
-    const QPixmap reel = reelPicture(device);
-    if (reel.isNull())
-        return 0;
-    const QImage image = reel.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // The spokes' windows show the deck beneath: the reel is opaque from
-    // its middle to the nearest pixel of them.
-    const QPointF middle(image.width() / 2.0, image.height() / 2.0);
-    qreal nearest = image.width() / 2.0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) == 255)
-                continue;
-            const QPointF from = QPointF(x + 0.5, y + 0.5) - middle;
-            nearest = std::min(nearest, std::sqrt(QPointF::dotProduct(from, from)));
-        }
-    }
-    // A turned picture takes each pixel from the reel's pixels within one
-    // of the same distance from the middle, and lies on whole device pixels.
-    m_opaqueLooked = device;
-    m_opaqueRadius = std::max<qreal>(0, std::min(nearest, image.width() / 2.0 * turningRadius) - 2);
-    return m_opaqueRadius;
+    const auto* beneath = qobject_cast<const ReporterCanvas*>(parentWidget());
+    if (!beneath)
+        return std::nullopt;
+    QImage picture = beneath->backdrop();
+    const QPointF offset = QPointF(pos()) * devicePixelRatioF();
+    if (picture.isNull() || offset != QPointF(offset.toPoint()))
+        return std::nullopt;
+    return std::pair { std::move(picture), offset.toPoint() };
 }
 
 QRegion ReporterTransport::paintedInFull() const
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize device = (supplyReelFrame.size() * scale() * ratio).toSize();
-    if (!m_turning || device.isEmpty() || !TurnedReels::fit(device))
+    const QSize device = (supplyReelFrame.size() * scale() * devicePixelRatioF()).toSize();
+    if (!m_turning || device.isEmpty() || !TurnedReels::fit(device) || reelPicture(device).isNull() || !pictureBeneath())
         return {};
-    // A pixel inside it: the face copies its chassis in whole device pixels
-    // round each of its own.
-    const qreal radius = opaqueRadius(device) / ratio - 1;
-    if (radius <= 0)
-        return {};
-    return discInBands(supplyReelFrame, radius, true) + discInBands(takeUpReelFrame, radius, true);
+    // Each frame composes the turned picture and the backdrop beneath it on
+    // every device pixel of the picture's square it repaints, and the
+    // turning parts lie well inside the squares.
+    return turningPart(supplyReelFrame) + turningPart(takeUpReelFrame);
 }
 
 void ReporterTransport::turnKnob()
@@ -414,6 +381,7 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
     const qreal s = scale();
     const qreal ratio = devicePixelRatioF();
     double* shownAs[] = { &m_reelsShown.first, &m_reelsShown.second };
+    const std::optional<std::pair<QImage, QPoint>> beneath = m_turning ? pictureBeneath() : std::nullopt;
     for (int which = 0; which < 2; ++which) {
         const auto& reel = reels[which];
         const QRect shown = (region & area(reel.frame)).boundingRect();
@@ -430,14 +398,28 @@ void ReporterTransport::paintReels(QPainter& painter, const QRegion& region)
         // Turning the picture is most of the cost of a frame; while the
         // reels turn, a frame is one of the pictures turned ahead of time,
         // laid on whole device pixels.
-        const QPixmap turned
-            = m_turning ? m_turned.picture(reelPicture(device), TurnedReels::index(reel.degrees)) : QPixmap();
-        if (!turned.isNull()) {
-            const QRect at(QPoint(qRound(reel.frame.x() * perUnit), qRound(reel.frame.y() * perUnit)), turned.size());
+        const TurnedReels::Picture turned
+            = m_turning ? m_turned.picture(reelPicture(device), TurnedReels::index(reel.degrees)) : TurnedReels::Picture();
+        if (!turned.image.isNull()) {
+            const QRect at(
+                QPoint(qRound(reel.frame.x() * perUnit), qRound(reel.frame.y() * perUnit)), turned.image.size());
             const QRect drawn = QRectF(QPointF(shown.topLeft()) * ratio, QSizeF(shown.size()) * ratio).toAlignedRect() & at;
+            // The part of the picture, or of its mirror image, drawn there.
+            QRect from = drawn.translated(-at.topLeft());
+            if (turned.mirrored)
+                from.moveLeft(at.width() - 1 - from.right());
             painter.save();
             painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-            PaintEffects::copyInBands(painter, drawn.topLeft(), turned, drawn.translated(-at.topLeft()));
+            // Over the canvas's picture, each pixel is written once: the
+            // canvas left this to the deck (paintedInFull()).
+            if (beneath)
+                PaintEffects::composeOver(painter, drawn.topLeft(), turned.image, from, beneath->first,
+                    drawn.topLeft() + beneath->second, turned.mirrored);
+            else if (turned.mirrored)
+                PaintEffects::copyInBands(painter, drawn.topLeft(), turned.image.copy(from).mirrored(true, false),
+                    QRect(QPoint(0, 0), from.size()));
+            else
+                PaintEffects::copyInBands(painter, drawn.topLeft(), turned.image, from);
             painter.restore();
             continue;
         }

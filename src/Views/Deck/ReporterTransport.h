@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QVariantAnimation>
+#include <optional>
 
 class AudioPlayer;
 
@@ -88,8 +89,8 @@ public:
     double takeUpReelDegrees() const;
     // Whether the reels' redraw clock runs.
     bool reelsTurning() const { return m_turning; }
-    // While the reels turn, the middles of their discs, inside the spokes'
-    // windows: each frame draws them from a turned picture opaque there.
+    // While the reels turn over the canvas's backdrop, their turning
+    // parts: each frame draws a turned picture there straight over it.
     QRegion paintedInFull() const override;
     // The knob pointer's angle as drawn now.
     qreal knobAngle() const { return m_knobAngle; }
@@ -108,16 +109,13 @@ private:
     std::pair<double, double> reelAngles() const;
     // In widget pixels.
     QRect area(const QRectF& frame) const;
-    // What of a reel's frame changes as it turns, in widget pixels.
+    // What of a reel's frame changes as it turns, in widget pixels: the
+    // disc inside the grooved ring, in bands of whole rows that cover it.
     QRegion turningPart(const QRectF& frame) const;
-    // The disc of `radius` widget pixels in the middle of `frame`, in bands
-    // of whole pixels: the least that covers it (`within` false) or the most
-    // that lies inside it.
-    QRegion discInBands(const QRectF& frame, qreal radius, bool within) const;
-    // In device pixels, how far from its middle every turned picture of the
-    // reel at `device` pixels is opaque, within the turning disc; 0 while
-    // there is no picture yet.
-    qreal opaqueRadius(QSize device) const;
+    // The picture the canvas beneath draws itself from (its backdrop()),
+    // when it lies at a whole device pixel from the deck's top left, and
+    // that offset.
+    std::optional<std::pair<QImage, QPoint>> pictureBeneath() const;
 
     void followPlaying();
     void followMotion();
@@ -128,8 +126,6 @@ private:
     void refreshKeyIcons();
 
     QPixmap reelPicture(QSize device) const;
-    // The reel's size in device pixels as `painter` draws it.
-    QSize reelDevice(const QPainter& painter) const;
     // How a reel at `degrees` is drawn now: while the reels turn, as the
     // picture nearest its angle (when the pictures fit their budget); else at
     // its exact angle. A reel drawn the same is not drawn again.
@@ -159,9 +155,6 @@ private:
     static constexpr qreal turningRadius = 0.9;
     static constexpr int turningBands = 12;
     TurnedReels m_turned;
-    // The size opaqueRadius() last looked at, and what it found.
-    mutable QSize m_opaqueLooked;
-    mutable qreal m_opaqueRadius = 0;
     // How each reel was last drawn (drawnDegrees()).
     std::pair<double, double> m_reelsShown { 0, 0 };
     QVariantAnimation m_knobTurn;

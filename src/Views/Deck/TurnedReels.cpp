@@ -8,7 +8,7 @@ namespace Zozodadi {
 
 bool TurnedReels::fit(QSize device)
 {
-    return qint64(device.width()) * device.height() * 4 * angles <= budget;
+    return qint64(device.width()) * device.height() * 4 * made <= budget;
 }
 
 int TurnedReels::index(double degrees)
@@ -19,7 +19,7 @@ int TurnedReels::index(double degrees)
     return int(std::lround(within / (symmetry / angles))) % angles;
 }
 
-QPixmap TurnedReels::picture(const QPixmap& reel, int index)
+TurnedReels::Picture TurnedReels::picture(const QPixmap& reel, int index)
 {
     const QSize device = reel.size();
     if (m_size != device) {
@@ -29,8 +29,10 @@ QPixmap TurnedReels::picture(const QPixmap& reel, int index)
     if (reel.isNull() || !fit(device))
         return {};
     if (m_pictures.isEmpty())
-        m_pictures.resize(angles);
-    QPixmap& turned = m_pictures[index];
+        m_pictures.resize(made);
+    // Turned back from a whole turn by the angle it shows.
+    const bool mirrored = index >= made;
+    QImage& turned = m_pictures[mirrored ? angles - index : index];
     if (turned.isNull()) {
         QImage image(device, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -38,14 +40,14 @@ QPixmap TurnedReels::picture(const QPixmap& reel, int index)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QPointF centre(device.width() / 2.0, device.height() / 2.0);
         painter.translate(centre);
-        painter.rotate(degreesOf(index));
+        painter.rotate(degreesOf(mirrored ? angles - index : index));
         QPixmap whole = reel;
         whole.setDevicePixelRatio(1);
         painter.drawPixmap(-centre, whole);
         painter.end();
-        turned = QPixmap::fromImage(std::move(image));
+        turned = std::move(image);
     }
-    return turned;
+    return { turned, mirrored };
 }
 
 void TurnedReels::clear()

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -205,6 +209,96 @@ QImage* directTarget(QPainter& painter)
     return wholePixels && plain ? target : nullptr;
 }
 
+// The painter's offset in whole device pixels; directTarget() made sure it
+// has one.
+QPoint deviceOffset(const QPainter& painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    return { int(transform.dx()), int(transform.dy()) };
+}
+
+// The rectangles of `wanted` (device pixels of `target`) the painter may
+// draw in: its device's clip, none meaning the whole image.
+QRegion drawable(const QPainter& painter, const QImage& target, const QRect& wanted)
+{
+    const QRect inside = wanted & target.rect();
+    const QRegion clip = painter.paintEngine()->systemClip();
+    return clip.isEmpty() ? QRegion(inside) : clip & inside;
+}
+
+// The raster engine draws into this very memory: the painter made the image
+// its own when it began, so no copy of it shares the pixels.
+QRgb* pixelRow(QImage& target, int y)
+{
+    return reinterpret_cast<QRgb*>(const_cast<uchar*>(target.constBits()) + qsizetype(y) * target.bytesPerLine());
+}
+
+// A premultiplied pixel over an opaque one: each byte of the one beneath
+// times what the pixel leaves of it (255 - its alpha) / 255, rounded as the
+// raster engine rounds it, two channels at a time, and the pixel added. An
+// opaque pixel leaves nothing of the one beneath, a clear one all of it.
+inline QRgb over(QRgb pixel, QRgb beneath)
+{
+    const uint left = 255 - qAlpha(pixel);
+    uint redBlue = (beneath & 0xff00ff) * left;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint alphaGreen = ((beneath >> 8) & 0xff00ff) * left;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return pixel + (alphaGreen | redBlue);
+}
+
+#if defined(__SSE2__)
+// over() for four pixels at once, in the 16-bit lanes of two channels each;
+// four opaque or four clear ones are one of the two as they are.
+inline __m128i over(__m128i pixels, __m128i beneath)
+{
+    const __m128i alphaBytes = _mm_set1_epi32(int(0xff000000));
+    const __m128i alphas = _mm_and_si128(pixels, alphaBytes);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBytes)) == 0xffff)
+        return pixels;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128())) == 0xffff)
+        return beneath;
+    // What each pixel leaves, in both 16-bit halves of its 32 bits.
+    const __m128i left32 = _mm_srli_epi32(_mm_xor_si128(pixels, alphaBytes), 24);
+    const __m128i left = _mm_or_si128(left32, _mm_slli_epi32(left32, 16));
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i redBlue = _mm_mullo_epi16(_mm_and_si128(beneath, lowBytes), left);
+    __m128i alphaGreen = _mm_mullo_epi16(_mm_srli_epi16(beneath, 8), left);
+    redBlue = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(redBlue, _mm_srli_epi16(redBlue, 8)), half), 8);
+    alphaGreen = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(alphaGreen, _mm_srli_epi16(alphaGreen, 8)), half));
+    return _mm_add_epi32(pixels, _mm_or_si128(alphaGreen, redBlue));
+}
+#endif
+
+// One row of `count` pixels over the row beneath, into `row`; mirrored, the
+// row's pixels are read from `pixels` leftward. Every 16 pixels (a cache
+// line) it asks for the line `ahead` bytes on in the picture and
+// `aheadBeneath` in the backdrop, a few rows down: a frame's picture of a
+// turning reel comes from memory, not the cache, and waited for row by row
+// it took two thirds longer in the running program.
+template <bool Mirrored>
+void overRow(QRgb* row, const QRgb* pixels, const QRgb* beneath, int count, qsizetype ahead, qsizetype aheadBeneath)
+{
+    const auto source = [&](int x) { return Mirrored ? pixels - x : pixels + x; };
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= count; x += 4) {
+        if (x % 16 == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(source(x)) + ahead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(beneath + x) + aheadBeneath, _MM_HINT_T0);
+        }
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mirrored ? source(x + 3) : source(x)));
+        if (Mirrored)
+            four = _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(beneath + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), over(four, under));
+    }
+#endif
+    for (; x < count; ++x)
+        row[x] = over(*source(x), beneath[x]);
+}
+
 } // namespace
 
 void copyOpaque(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from)
@@ -214,21 +308,55 @@ void copyOpaque(QPainter& painter, const QPoint& to, const QImage& picture, cons
         copyRows(painter, to, picture, from);
         return;
     }
-    const QTransform transform = painter.deviceTransform();
-    const QPoint offset(int(transform.dx()), int(transform.dy()));
-    const QPoint shift = to + offset - from.topLeft();
-    const QRect wanted = (from & picture.rect()).translated(shift) & target->rect();
-    const QRegion clip = painter.paintEngine()->systemClip();
-    const QRegion pieces = clip.isEmpty() ? QRegion(wanted) : clip & wanted;
-    // The raster engine draws into this very memory: the painter made the
-    // image its own when it began, so no copy of it shares the pixels.
-    auto* bits = const_cast<uchar*>(target->constBits());
-    const qsizetype line = target->bytesPerLine();
-    for (const QRect& piece : pieces) {
+    const QPoint shift = to + deviceOffset(painter) - from.topLeft();
+    for (const QRect& piece : drawable(painter, *target, (from & picture.rect()).translated(shift))) {
         const std::size_t bytes = std::size_t(piece.width()) * 4;
         for (int y = piece.top(); y <= piece.bottom(); ++y) {
             const uchar* source = picture.constScanLine(y - shift.y()) + std::size_t(piece.left() - shift.x()) * 4;
-            std::memcpy(bits + y * line + std::size_t(piece.left()) * 4, source, bytes);
+            std::memcpy(pixelRow(*target, y) + piece.left(), source, bytes);
+        }
+    }
+}
+
+void composeOver(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from,
+    const QImage& backdrop, const QPoint& backdropFrom, bool mirrored)
+{
+    const QRect under(backdropFrom, from.size());
+    const bool formats
+        = picture.format() == QImage::Format_ARGB32_Premultiplied && backdrop.format() == QImage::Format_RGB32;
+    // Both whole: where only one of them reached, a pixel would be drawn by
+    // one alone.
+    const bool whole = picture.rect().contains(from) && backdrop.rect().contains(under);
+    QImage* target = formats && whole ? directTarget(painter) : nullptr;
+    if (!target) {
+        copyOpaque(painter, to, backdrop, under);
+        if (mirrored)
+            copyInBands(painter, to, picture.copy(from).mirrored(true, false), QRect(QPoint(0, 0), from.size()));
+        else
+            copyInBands(painter, to, picture, from);
+        return;
+    }
+    const QPoint at = to + deviceOffset(painter);
+    const QPoint backdropShift = at - backdropFrom;
+    // A few rows on, or the last.
+    constexpr int rowsAhead = 4;
+    for (const QRect& piece : drawable(painter, *target, QRect(at, from.size()))) {
+        // The picture's column for the piece's first.
+        const int column = mirrored ? from.right() - (piece.left() - at.x()) : from.left() + (piece.left() - at.x());
+        for (int y = piece.top(); y <= piece.bottom(); ++y) {
+            const int pictureRow = from.top() + (y - at.y());
+            const int backdropRow = y - backdropShift.y();
+            const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(pictureRow)) + column;
+            const auto* beneath
+                = reinterpret_cast<const QRgb*>(backdrop.constScanLine(backdropRow)) + (piece.left() - backdropShift.x());
+            const qsizetype ahead = qsizetype(std::min(rowsAhead, from.bottom() - pictureRow)) * picture.bytesPerLine();
+            const qsizetype aheadBeneath
+                = qsizetype(std::min(rowsAhead, backdrop.height() - 1 - backdropRow)) * backdrop.bytesPerLine();
+            QRgb* row = pixelRow(*target, y) + piece.left();
+            if (mirrored)
+                overRow<true>(row, pixels, beneath, piece.width(), ahead, aheadBeneath);
+            else
+                overRow<false>(row, pixels, beneath, piece.width(), ahead, aheadBeneath);
         }
     }
 }

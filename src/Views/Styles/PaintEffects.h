@@ -58,6 +58,18 @@ void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, co
 // opacity of its own, the copy is left to copyInBands().
 void copyOpaque(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from);
 
+// Draws the part `from` of `picture` (premultiplied alpha) at `to` over the
+// part of the same size at `backdropFrom` of an opaque `backdrop` (RGB32),
+// as copyOpaque() of the backdrop followed by copyInBands() of the picture
+// would, but writing each pixel of the painter's picture once, within its
+// device's clip: a part drawn over what it moves across (a turning reel over
+// the deck seen through its windows) would otherwise be written twice a
+// frame, half of it to be hidden at once. `mirrored`, the part is drawn
+// flipped left to right. The same painters as for copyOpaque() are left to
+// those two.
+void composeOver(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from,
+    const QImage& backdrop, const QPoint& backdropFrom, bool mirrored = false);
+
 // Maps the memory of the picture `painter` draws into (a window's backing
 // store) into the process at once, the first time it draws into that
 // picture: a face covering its window writes every page of a new backing

@@ -37,6 +37,11 @@ QRegion ReporterCanvas::paintedInFull() const
     return {};
 }
 
+QImage ReporterCanvas::backdrop() const
+{
+    return {};
+}
+
 void ReporterCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

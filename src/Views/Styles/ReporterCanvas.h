@@ -23,6 +23,14 @@ public:
     // there first. None unless a canvas says otherwise.
     virtual QRegion paintedInFull() const;
 
+    // The opaque picture (RGB32, in device pixels from the canvas's top
+    // left) the canvas paints itself from wherever it paints, when it has
+    // one at its size now: a canvas over it may then draw its translucent
+    // parts straight over that picture, covering what is beneath them in
+    // full (PaintEffects::composeOver()). None unless a canvas says
+    // otherwise.
+    virtual QImage backdrop() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -57,11 +57,21 @@ RecorderFace::RecorderFace(ReporterAssets& assets, QWidget* parent)
     connect(m_assets.arrival(), &ArtArrival::made, this, &redrawEverything);
 }
 
+QSize RecorderFace::chassisPixels() const
+{
+    return (ReporterLayout::size * scale() * devicePixelRatioF()).toSize();
+}
+
+QImage RecorderFace::backdrop() const
+{
+    return m_chassis.size() == chassisPixels() ? m_chassis : QImage();
+}
+
 void RecorderFace::paintEvent(QPaintEvent* event)
 {
     const qreal ratio = devicePixelRatioF();
     const QSizeF face = ReporterLayout::size * scale();
-    const QSize device = (face * ratio).toSize();
+    const QSize device = chassisPixels();
     // Kept at one pixel per unit: it is drawn in device pixels (below).
     if (m_chassis.size() != device) {
         if (std::optional<QImage> made = m_assets.ready(ReporterAssets::Art::chassis, device))
@@ -81,7 +91,8 @@ void RecorderFace::paintEvent(QPaintEvent* event)
         return;
     }
     // Where a part of the face covers it in full in this very pass (the
-    // turning reels), the chassis beneath would be drawn only to be hidden.
+    // turning reels, drawn straight over the chassis), the chassis would
+    // be drawn only to be hidden.
     QRegion copied = event->region();
     for (QObject* child : children()) {
         const auto* part = qobject_cast<const ReporterCanvas*>(child);

@@ -31,11 +31,16 @@ public:
 
     explicit RecorderFace(ReporterAssets& assets, QWidget* parent = nullptr);
 
+    // The chassis at the face's device size, once it is drawn from it.
+    QImage backdrop() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     static void paintPlainChassis(QPainter& painter, qreal scale);
+    // The chassis's size in device pixels now.
+    QSize chassisPixels() const;
 
     ReporterAssets& m_assets;
     // The chassis at the face's device size, made again when it changes.

@@ -9,6 +9,7 @@
 #include "Views/Deck/ReporterSlider.h"
 #include "Views/Deck/ReporterVolumeKnob.h"
 #include "Views/Deck/TapeMotion.h"
+#include "Views/Deck/TurnedReels.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/PaneTesting.h"
 #include "Views/Shared/ReviewGrab.h"
@@ -667,10 +668,55 @@ private Q_SLOTS:
         QVERIFY2(nearest < turned / 2, qPrintable(QStringLiteral("%1 against %2").arg(nearest).arg(turned)));
     }
 
-    // While the reels turn the face leaves the middles of their discs to the
-    // deck, whose turned pictures cover them in full: the whole face drawn
-    // over two different colours comes out the same, with no pixel of
-    // either showing through. Standing, the reels leave nothing to the deck.
+    // Every turned picture, the mirrored ones too, shows the reel at its
+    // angle: against the reel turned there at once it differs far less than
+    // a picture one step on does.
+    void turnedPicturesShowTheirAngles()
+    {
+        const QPixmap reel = QPixmap::fromImage(ReporterAssets::shared().sized(ReporterAssets::Art::reel, QSize(301, 301)));
+        const auto turnedAt = [&](double degrees) {
+            QImage image(reel.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+            painter.translate(centre);
+            painter.rotate(degrees);
+            painter.drawPixmap(-centre, reel);
+            return image;
+        };
+        const auto meanDifference = [](const QImage& a, const QImage& b) {
+            double sum = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+                const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x) {
+                    sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
+                        + std::abs(qBlue(p[x]) - qBlue(q[x])) + std::abs(qAlpha(p[x]) - qAlpha(q[x]));
+                }
+            }
+            return sum / (4.0 * a.width() * a.height());
+        };
+        TurnedReels turned;
+        int mirrored = 0;
+        for (int index = 0; index < TurnedReels::angles; ++index) {
+            const TurnedReels::Picture picture = turned.picture(reel, index);
+            QVERIFY(!picture.image.isNull());
+            mirrored += picture.mirrored;
+            const QImage shown = picture.mirrored ? picture.image.mirrored(true, false) : picture.image;
+            const QImage exact = turnedAt(TurnedReels::degreesOf(index));
+            const double off = meanDifference(shown, exact);
+            const double step = meanDifference(turnedAt(TurnedReels::degreesOf(index) + 3), exact);
+            QVERIFY2(off < step / 4, qPrintable(QStringLiteral("picture %1: %2 against %3").arg(index).arg(off).arg(step)));
+        }
+        QCOMPARE(mirrored, TurnedReels::angles - TurnedReels::made);
+    }
+
+    // While the reels turn the face leaves their turning discs to the deck,
+    // which draws its turned pictures straight over the chassis there: the
+    // whole face drawn over two different colours comes out the same, with
+    // no pixel of either showing through. Standing, the reels leave nothing
+    // to the deck.
     void turningReelsCoverWhatTheFaceLeaves_data()
     {
         turningReelsLookAsStanding_data();
@@ -695,14 +741,14 @@ private Q_SLOTS:
         QVERIFY(deck.transport->reelsTurning());
         QTRY_COMPARE(deck.transport->knobAngle(), 0.0);
         const QRegion left = deck.transport->paintedInFull();
-        // The middle of each reel, inside its windows: more than a fifth
-        // of its square.
+        // The disc of each reel inside its grooved ring: more than half of
+        // its square.
         for (const QRectF& frame : { T::supplyReelFrame, T::takeUpReelFrame }) {
             const QRect reel = deck.area(frame);
             qint64 leftPixels = 0;
             for (const QRect& rect : left & reel)
                 leftPixels += qint64(rect.width()) * rect.height();
-            QVERIFY2(leftPixels > qint64(reel.width()) * reel.height() / 5, qPrintable(QString::number(leftPixels)));
+            QVERIFY2(leftPixels > qint64(reel.width()) * reel.height() / 2, qPrintable(QString::number(leftPixels)));
         }
         QCOMPARE(drawnOver(Qt::magenta), drawnOver(Qt::green));
 

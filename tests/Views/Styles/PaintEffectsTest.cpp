@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QTest>
 #include <QWidget>
+#include <iterator>
 
 using namespace Zozodadi;
 
@@ -21,6 +22,22 @@ QImage patterned(QSize size, QImage::Format format = QImage::Format_RGB32)
             image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x + y * 3) & 255));
     }
     return image.convertToFormat(format);
+}
+
+// A premultiplied picture of opaque, clear and translucent pixels in runs
+// of a few, every pixel different from its neighbours.
+QImage translucent(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    static constexpr int alphas[] = { 255, 255, 255, 0, 0, 128, 37, 255, 200, 0, 1, 254 };
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int alpha = alphas[(x / 3 + y) % std::size(alphas)];
+            const auto times = [&](int value) { return value * alpha / 255; };
+            image.setPixel(x, y, qRgba(times((x * 11) & 255), times((y * 3) & 255), times((x * y) & 255), alpha));
+        }
+    }
+    return image;
 }
 
 // A widget drawing its picture whole, in device pixels, as the face copies
@@ -114,6 +131,69 @@ private Q_SLOTS:
         // Something was drawn, and not everywhere.
         QVERIFY(byRows.pixelColor(45, 36) != QColor(Qt::magenta));
         QCOMPARE(byRows.pixelColor(120, 5), QColor(Qt::magenta));
+    }
+
+    // A translucent picture drawn over an opaque one writes, pixel for
+    // pixel, what the painter draws copying the one and drawing the other
+    // over it, mirrored or not, within the device's clip and at the
+    // painter's offset; the painters the rows cannot be written for are
+    // left to the painter.
+    void composedMatchesThePainter_data()
+    {
+        QTest::addColumn<QImage::Format>("target");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<bool>("ownClip");
+        QTest::addColumn<bool>("mirrored");
+        const QPointF whole(7, 5);
+        const auto store = QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("window-store") << store << whole << false << false;
+        QTest::newRow("window-store-mirrored") << store << whole << false << true;
+        QTest::newRow("opaque-store") << QImage::Format_RGB32 << whole << false << false;
+        QTest::newRow("no-offset-mirrored") << store << QPointF() << false << true;
+        QTest::newRow("clip-of-its-own") << store << whole << true << false;
+        QTest::newRow("clip-of-its-own-mirrored") << store << whole << true << true;
+        QTest::newRow("half-pixel-offset") << store << QPointF(7.5, 5) << false << true;
+        QTest::newRow("16-bit-store") << QImage::Format_RGB16 << whole << false << false;
+    }
+    void composedMatchesThePainter()
+    {
+        QFETCH(QImage::Format, target);
+        QFETCH(QPointF, offset);
+        QFETCH(bool, ownClip);
+        QFETCH(bool, mirrored);
+        // Odd widths: rows end on pixels that do not fill a group of four.
+        const QImage picture = translucent(QSize(151, 117));
+        const QImage backdrop = patterned(QSize(187, 133));
+        QRegion clip;
+        for (int band = 0; band < 8; ++band)
+            clip += QRect(19 + band * 9, 10 + band * 12, 61 - band * 4, 12);
+        clip += QRect(150, 90, 60, 40);
+        clip += QRect(0, 0, 5, 5);
+        const QRect from(10, 6, 137, 101);
+        const QPoint backdropFrom(31, 17);
+        const QPoint to(3, 2);
+        const auto draw = [&](bool composed) {
+            QImage image(QSize(200, 140), target);
+            image.fill(Qt::magenta);
+            image.paintEngine()->setSystemClip(clip);
+            QPainter painter(&image);
+            painter.translate(offset);
+            if (ownClip)
+                painter.setClipRect(QRect(30, 20, 50, 70));
+            if (composed) {
+                PaintEffects::composeOver(painter, to, picture, from, backdrop, backdropFrom, mirrored);
+            } else {
+                painter.drawImage(to, backdrop, QRect(backdropFrom, from.size()));
+                painter.drawImage(to, mirrored ? picture.copy(from).mirrored(true, false) : picture.copy(from));
+            }
+            painter.end();
+            image.paintEngine()->setSystemClip(QRegion());
+            return image;
+        };
+        const QImage composed = draw(true);
+        QCOMPARE(composed, draw(false));
+        QVERIFY(composed.pixelColor(45, 36) != QColor(Qt::magenta));
+        QCOMPARE(composed.pixelColor(120, 5), QColor(Qt::magenta));
     }
 
     // On screen, a widget copying its picture whole leaves what it does not
