@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <iterator>
 
 using namespace Zozodadi;
@@ -37,6 +38,31 @@ QImage translucent(QSize size)
             image.setPixel(x, y, qRgba(times((x * 11) & 255), times((y * 3) & 255), times((x * y) & 255), alpha));
         }
     }
+    return image;
+}
+
+// An image of `format`, magenta, drawn into by `draw` within a device clip
+// as a window's repaint has it (many rectangles of odd widths, whose rows
+// end on pixels that do not fill a group of four, one reaching past the
+// pictures drawn and one past the image), the painter moved by `offset`
+// and, with `ownClip`, clipped itself.
+QImage drawnInto(QImage::Format format, QPointF offset, bool ownClip, const std::function<void(QPainter&)>& draw)
+{
+    QRegion clip;
+    for (int band = 0; band < 8; ++band)
+        clip += QRect(19 + band * 9, 10 + band * 12, 61 - band * 4, 12);
+    clip += QRect(150, 90, 60, 40);
+    clip += QRect(0, 0, 5, 5);
+    QImage image(QSize(200, 140), format);
+    image.fill(Qt::magenta);
+    image.paintEngine()->setSystemClip(clip);
+    QPainter painter(&image);
+    painter.translate(offset);
+    if (ownClip)
+        painter.setClipRect(QRect(30, 20, 50, 70));
+    draw(painter);
+    painter.end();
+    image.paintEngine()->setSystemClip(QRegion());
     return image;
 }
 
@@ -101,33 +127,13 @@ private Q_SLOTS:
         QFETCH(QPointF, offset);
         QFETCH(bool, ownClip);
         const QImage source = patterned(QSize(160, 120), picture);
-        // The device's clip as a window's repaint has it: many rectangles,
-        // one reaching past the picture and one past the image.
-        QRegion clip;
-        for (int band = 0; band < 8; ++band)
-            clip += QRect(20 + band * 9, 10 + band * 12, 60 - band * 4, 12);
-        clip += QRect(150, 90, 60, 40);
-        clip += QRect(0, 0, 5, 5);
         const QRect from(10, 6, 140, 100);
         const QPoint to(3, 2);
-        const auto draw = [&](bool rows) {
-            QImage image(QSize(200, 140), target);
-            image.fill(Qt::magenta);
-            image.paintEngine()->setSystemClip(clip);
-            QPainter painter(&image);
-            painter.translate(offset);
-            if (ownClip)
-                painter.setClipRect(QRect(30, 20, 50, 70));
-            if (rows)
-                PaintEffects::copyOpaque(painter, to, source, from);
-            else
-                PaintEffects::copyInBands(painter, to, source, from);
-            painter.end();
-            image.paintEngine()->setSystemClip(QRegion());
-            return image;
-        };
-        const QImage byRows = draw(true);
-        QCOMPARE(byRows, draw(false));
+        const QImage byRows = drawnInto(target, offset, ownClip,
+            [&](QPainter& painter) { PaintEffects::copyOpaque(painter, to, source, from); });
+        QCOMPARE(byRows, drawnInto(target, offset, ownClip, [&](QPainter& painter) {
+            PaintEffects::copyInBands(painter, to, source, from);
+        }));
         // Something was drawn, and not everywhere.
         QVERIFY(byRows.pixelColor(45, 36) != QColor(Qt::magenta));
         QCOMPARE(byRows.pixelColor(120, 5), QColor(Qt::magenta));
@@ -161,37 +167,18 @@ private Q_SLOTS:
         QFETCH(QPointF, offset);
         QFETCH(bool, ownClip);
         QFETCH(bool, mirrored);
-        // Odd widths: rows end on pixels that do not fill a group of four.
         const QImage picture = translucent(QSize(151, 117));
         const QImage backdrop = patterned(QSize(187, 133));
-        QRegion clip;
-        for (int band = 0; band < 8; ++band)
-            clip += QRect(19 + band * 9, 10 + band * 12, 61 - band * 4, 12);
-        clip += QRect(150, 90, 60, 40);
-        clip += QRect(0, 0, 5, 5);
         const QRect from(10, 6, 137, 101);
         const QPoint backdropFrom(31, 17);
         const QPoint to(3, 2);
-        const auto draw = [&](bool composed) {
-            QImage image(QSize(200, 140), target);
-            image.fill(Qt::magenta);
-            image.paintEngine()->setSystemClip(clip);
-            QPainter painter(&image);
-            painter.translate(offset);
-            if (ownClip)
-                painter.setClipRect(QRect(30, 20, 50, 70));
-            if (composed) {
-                PaintEffects::composeOver(painter, to, picture, from, backdrop, backdropFrom, mirrored);
-            } else {
-                painter.drawImage(to, backdrop, QRect(backdropFrom, from.size()));
-                painter.drawImage(to, mirrored ? picture.copy(from).mirrored(true, false) : picture.copy(from));
-            }
-            painter.end();
-            image.paintEngine()->setSystemClip(QRegion());
-            return image;
-        };
-        const QImage composed = draw(true);
-        QCOMPARE(composed, draw(false));
+        const QImage composed = drawnInto(target, offset, ownClip, [&](QPainter& painter) {
+            PaintEffects::composeOver(painter, to, picture, from, backdrop, backdropFrom, mirrored);
+        });
+        QCOMPARE(composed, drawnInto(target, offset, ownClip, [&](QPainter& painter) {
+            painter.drawImage(to, backdrop, QRect(backdropFrom, from.size()));
+            painter.drawImage(to, mirrored ? picture.copy(from).mirrored(true, false) : picture.copy(from));
+        }));
         QVERIFY(composed.pixelColor(45, 36) != QColor(Qt::magenta));
         QCOMPARE(composed.pixelColor(120, 5), QColor(Qt::magenta));
     }
