@@ -130,11 +130,6 @@ void draw(QPainter& painter, const QPoint& to, const QImage& picture, const QRec
     painter.drawImage(to, picture, from);
 }
 
-void draw(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from)
-{
-    painter.drawPixmap(to, picture, from);
-}
-
 template <class Picture> void copyRows(QPainter& painter, const QPoint& to, const Picture& picture, const QRect& from)
 {
     for (int top = 0; top < from.height(); top += bandRows) {
@@ -359,11 +354,6 @@ void composeOver(QPainter& painter, const QPoint& to, const QImage& picture, con
                 overRow<false>(row, pixels, beneath, piece.width(), ahead, aheadBeneath);
         }
     }
-}
-
-void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from)
-{
-    copyRows(painter, to, picture, from);
 }
 
 } // namespace Zozodadi::PaintEffects

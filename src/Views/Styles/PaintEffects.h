@@ -45,7 +45,6 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 // the whole device, for every band, and a picture copied whole to device
 // pixels needs none.
 void copyInBands(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& from);
-void copyInBands(QPainter& painter, const QPoint& to, const QPixmap& picture, const QRect& from);
 
 // Copies the part `from` of an opaque `picture` (32 bits a pixel, RGB32) to
 // `to`, both in device pixels as for copyInBands(), writing the rows
