@@ -9,6 +9,7 @@
 
 #include "Look/BundledFonts.h"
 #include "Look/Icons/IconArt.h"
+#include "Services/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,7 @@ bool write(const QString& path, const IconArt::Image& image, int pixels)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     const QByteArray bytes = IconArt::png(image, pixels);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return !WholeFile::replace(path, bytes, WholeFile::Access::user);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Look/ReporterReview.h"
 #include "Look/Theme.h"
 #include "Models/AppModel.h"
+#include "Services/WholeFile.h"
 #include "Text/SystemReason.h"
 #include "Views/Setup/InspectorView.h"
 #include "Views/Setup/ProductionForm.h"
@@ -21,7 +22,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -171,9 +172,13 @@ QCoro::Task<void> captureView(QWidget* view, QSize size, QString path)
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(1);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw SnapshotError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, SystemReason::ofFile(file, path)));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw SnapshotError(QStringLiteral("Não foi possível gravar %1: a imagem não pôde ser codificada").arg(path));
+    if (const std::optional<WholeFile::Failure> failed = WholeFile::replace(path, png, WholeFile::Access::user))
+        throw SnapshotError(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(path, SystemReason::ofWriting(failed->error)));
     window->close();
 }
 

@@ -87,7 +87,7 @@ QCoro::Task<void> open(ProductionDetail detail, QString root)
     if (path.isEmpty())
         throw HandOffError(QStringLiteral("O identificador desta produção não serve como nome de arquivo."));
     if (!QFileInfo::exists(path))
-        LocalArchive::writeAtomically(path, detail.deck->markdown.toUtf8());
+        LocalArchive::writeAtomically(path, detail.deck->markdown.toUtf8(), WholeFile::Access::user);
 
     // The start runs off the main thread: the desktop may take a moment.
     const std::optional<QString> failure = co_await QtConcurrent::run(launch, application->toLocalFile(), path);

@@ -8,12 +8,12 @@
 #include "Models/PackageName.h"
 #include "Models/StagingFolders.h"
 #include "Services/LocalArchive.h"
+#include "Services/WholeFile.h"
 #include "Text/SystemReason.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
@@ -259,6 +259,18 @@ void putInPlace(const QString& unpacked, const QString& destination, const QStri
     }
 }
 
+// The package's new name reaches the device with its folder, so that a
+// power cut after "Salvo" finds the new package there; a file system that
+// cannot flush a folder loses nothing by it.
+void flushFolder(const QString& folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 // Draws the icon picture into the icons folder; false when it cannot be
 // written, and then no icon is set.
 bool drawIcon(const QString& file, std::optional<FormatKind> format)
@@ -267,8 +279,7 @@ bool drawIcon(const QString& file, std::optional<FormatKind> format)
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             return false;
         const QByteArray png = IconArt::png(IconArt::documentIcon(iconPixels, format), iconPixels);
-        QSaveFile saved(file);
-        return saved.open(QIODevice::WriteOnly) && saved.write(png) == png.size() && saved.commit();
+        return !WholeFile::replace(file, png, WholeFile::Access::user);
     } catch (const IconArt::FileError&) {
         return false;
     }
@@ -428,6 +439,7 @@ QCoro::Task<void> NotebookFiles::write(
     QFuture<std::exception_ptr> unpacking = offMainThread([zip, unpacked] { PackageArchive::unpack(zip, unpacked); });
     rethrow(co_await unpacking);
     putInPlace(unpacked, destination, staging.file(asideName));
+    flushFolder(place.absolutePath());
 
     const QString icon = iconFile(state.places, latestFormat);
     if (drawIcon(icon, latestFormat)) {

@@ -4,6 +4,7 @@
 #include "Models/PackageArchive.h"
 #include "Models/PackageArchiveHelpers.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,9 +12,12 @@
 #include <archive_entry.h>
 #include <climits>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Zozodadi::PackageArchiveHelpers {
 
@@ -135,6 +139,36 @@ void check(archive_entry* entry, const QString& name)
     fail(QString::fromUtf16(tooLargeText));
 }
 
+// What one file entry was given to write: read back from the disk once
+// everything is written, it must be exactly this.
+struct Written {
+    QString path;
+    qint64 size = 0;
+    QByteArray digest;
+};
+
+// The digest of a file's bytes as blocks give them, a block further on
+// leaving a hole that reads as zeros. A check of integrity, not of safety.
+class Digest {
+public:
+    void add(la_int64_t offset, QByteArrayView bytes)
+    {
+        static const QByteArray zeros(64 * 1024, '\0');
+        while (m_size < offset) {
+            const qint64 gap = std::min<qint64>(offset - m_size, zeros.size());
+            m_hash.addData(QByteArrayView(zeros.constData(), gap));
+            m_size += gap;
+        }
+        m_hash.addData(bytes);
+        m_size += bytes.size();
+    }
+    QByteArray result() const { return m_hash.result(); }
+
+private:
+    QCryptographicHash m_hash { QCryptographicHash::Blake2b_256 };
+    qint64 m_size = 0;
+};
+
 // What an unpacking has made so far, against its limits.
 class Budget {
 public:
@@ -160,18 +194,19 @@ public:
     // Copies one file entry's data, counting what it makes: its extent on
     // disk (a block that jumps ahead leaves a hole that counts too) against
     // the total, and against the stored bytes it came from, as far as the
-    // reader has consumed them.
-    void copy(archive* reader, archive* writer)
+    // reader has consumed them. Returns what it wrote, to be read back.
+    Written copy(archive* reader, archive* writer)
     {
         const la_int64_t stored = archive_filter_bytes(reader, 0);
         la_int64_t extent = 0;
+        Digest digest;
         for (;;) {
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
             const int read = archive_read_data_block(reader, &block, &size, &offset);
             if (read == ARCHIVE_EOF)
-                return;
+                return { .size = extent, .digest = digest.result() };
             if (read < ARCHIVE_WARN)
                 failArchive(reader);
             if (offset < 0 || offset > m_limits.bytes || la_int64_t(size) > m_limits.bytes - offset)
@@ -186,8 +221,12 @@ public:
             const la_int64_t consumed = std::max<la_int64_t>(1, archive_filter_bytes(reader, 0) - stored);
             if (extent > m_limits.ratioFrom && extent / consumed > m_limits.ratio)
                 failTooLarge();
-            if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            // The library tells a write the disk refused (a full disk) as a
+            // mere warning, and would then stretch the file to its length
+            // with zeros: any warning on the way to the disk is a failure.
+            if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_OK)
                 failArchive(writer);
+            digest.add(offset, QByteArrayView(static_cast<const char*>(block), qsizetype(size)));
         }
     }
 
@@ -233,6 +272,72 @@ void checkLinks(const fs::path& root)
         fail(QStringLiteral("não foi possível ler a pasta %1").arg(QFile::decodeName(root.c_str())));
 }
 
+// Each file is flushed to the device and read back: only a package whose
+// every file holds exactly what the archive gave it may take an old one's
+// place. A disk that took a write and failed it later, or a file the
+// library stretched with zeros over what it could not write, ends here.
+void readBack(const std::vector<Written>& files)
+{
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (const Written& file : files) {
+        const int descriptor = ::open(QFile::encodeName(file.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            fail(QStringLiteral("%1: %2").arg(native(file.path), systemReason()));
+        const auto failHere = [&](int error) {
+            ::close(descriptor);
+            errno = error;
+            fail(QStringLiteral("%1: %2").arg(native(file.path), systemReason()));
+        };
+        if (::fsync(descriptor) != 0)
+            failHere(errno);
+        Digest read;
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t got = ::read(descriptor, chunk.data(), size_t(chunk.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                failHere(errno);
+            if (got == 0)
+                break;
+            read.add(total, QByteArrayView(chunk.constData(), got));
+            total += got;
+        }
+        ::close(descriptor);
+        if (total != file.size || read.result() != file.digest) {
+            errno = EIO;
+            fail(QStringLiteral("%1: %2").arg(native(file.path), systemReason()));
+        }
+    }
+}
+
+// The folders' entries reach the device too, so that the package is whole
+// after a power cut once it stands in the old one's place.
+void flushFolders(const fs::path& root)
+{
+    const auto flush = [](const fs::path& folder) {
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            fail(QStringLiteral("%1: %2").arg(QFile::decodeName(folder.c_str()), systemReason()));
+        // A file system that cannot flush a folder says so with EINVAL:
+        // nothing is lost by that.
+        if (::fsync(descriptor) != 0 && errno != EINVAL) {
+            const int error = errno;
+            ::close(descriptor);
+            errno = error;
+            fail(QStringLiteral("%1: %2").arg(QFile::decodeName(folder.c_str()), systemReason()));
+        }
+        ::close(descriptor);
+    };
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error))
+            flush(it->path());
+    }
+    flush(root);
+}
+
 } // namespace
 
 void unpack(const QString& zip, const QString& destination, const Limits& limits)
@@ -262,6 +367,7 @@ void unpack(const QString& zip, const QString& destination, const Limits& limits
             ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                 | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
         Budget budget(limits);
+        std::vector<Written> written;
         for (;;) {
             archive_entry* entry = nullptr;
             const int next = archive_read_next_header(reader.get(), &entry);
@@ -291,8 +397,10 @@ void unpack(const QString& zip, const QString& destination, const Limits& limits
             }
             if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
                 failArchive(writer.get());
-            if (archive_entry_filetype(entry) == AE_IFREG)
-                budget.copy(reader.get(), writer.get());
+            if (archive_entry_filetype(entry) == AE_IFREG) {
+                written.push_back(budget.copy(reader.get(), writer.get()));
+                written.back().path = QFile::decodeName(archive_entry_pathname(entry));
+            }
             if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
                 failArchive(writer.get());
         }
@@ -301,6 +409,8 @@ void unpack(const QString& zip, const QString& destination, const Limits& limits
         const fs::path top = QFile::encodeName(root).toStdString();
         applyModes(top);
         checkLinks(top);
+        readBack(written);
+        flushFolders(top);
     } catch (...) {
         removeAll(destination);
         throw;

@@ -121,6 +121,7 @@ bool StagingFolders::write(const QStringList& paths) const
             << QStringLiteral("Zozodadi: não foi possível apagar a lista de pastas de preparo %1").arg(m_file);
         return false;
     }
+    // Paths of the user's folders: for the user's eyes only.
     try {
         LocalArchive::writeAtomically(
             m_file, QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact));
@@ -130,8 +131,6 @@ bool StagingFolders::write(const QStringList& paths) const
                                               .arg(error.description());
         return false;
     }
-    // Paths of the user's folders: for the user's eyes only.
-    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 

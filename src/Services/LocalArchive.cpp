@@ -3,16 +3,14 @@
 #include "Desktop/SafeFileName.h"
 #include "Services/AnswerLimits.h"
 #include "Services/PrivateFolders.h"
+#include "Services/WholeFile.h"
 #include "Text/SystemReason.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -29,18 +27,10 @@ QString describe(ArchiveError::Kind kind, const QString& path, const QString& re
     case ArchiveError::Kind::Write:
         text = QStringLiteral("Não foi possível gravar %1").arg(path);
         break;
-    case ArchiveError::Kind::Permissions:
-        text = QStringLiteral("Não foi possível restringir as permissões de %1").arg(path);
-        break;
     }
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
     return text;
-}
-
-QString systemReason()
-{
-    return Zozodadi::SystemReason::ofLastError();
 }
 
 // Makes `folder` and every missing parent with 0700.
@@ -186,30 +176,20 @@ void LocalArchive::removeProduction(const QString& id) const
     QFile::remove(path);
 }
 
-void LocalArchive::writeAtomically(const QString& path, const QByteArray& bytes)
+void LocalArchive::writeAtomically(const QString& path, const QByteArray& bytes, Zozodadi::WholeFile::Access access)
 {
     makeFolders(QFileInfo(path).path());
 
-    // A reader sees either the whole old file or the whole new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ArchiveError(ArchiveError::Kind::Write, path, Zozodadi::SystemReason::ofFile(file, path));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = Zozodadi::SystemReason::ofFile(file, path);
-        file.cancelWriting();
-        throw ArchiveError(ArchiveError::Kind::Write, path, reason);
-    }
-    if (!file.commit())
-        throw ArchiveError(ArchiveError::Kind::Write, path, Zozodadi::SystemReason::ofFile(file, path));
+    // A reader sees either the whole old file or the whole new one, and a
+    // disk that fails on the way leaves the old one.
+    if (const std::optional<Zozodadi::WholeFile::Failure> failed = Zozodadi::WholeFile::replace(path, bytes, access))
+        throw ArchiveError(ArchiveError::Kind::Write, path, Zozodadi::SystemReason::ofWriting(failed->error));
 }
 
 template <class T> void LocalArchive::save(const T& value, const QString& path) const
 {
     // Encoding first: a value JSON cannot carry touches no folder.
     const QByteArray bytes = ContractCoding::encoder().encode(value);
+    // The new file is the owner's alone from the start.
     writeAtomically(path, bytes);
-
-    // The replacement is a new file: set its permissions after every write.
-    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
-        throw ArchiveError(ArchiveError::Kind::Permissions, path, systemReason());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Contracts/Contracts.h"
+#include "Services/WholeFile.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,6 @@ public:
         UnsafeName, // the id cannot be a file name; nothing was touched
         Folder, // a folder could not be made
         Write, // the file could not be written and replaced
-        Permissions, // the written file's permissions could not be set
     };
 
     ArchiveError(Kind kind, QString path, QString reason = {});
@@ -85,10 +85,12 @@ public:
     void removeProduction(const QString& id) const;
 
     // Writes `bytes` to `path` atomically (a reader sees either the whole
-    // old file or the whole new one), making every missing folder on the way
-    // with 0700. The file's permissions are left to the system. Throws
-    // ArchiveError (Folder or Write).
-    static void writeAtomically(const QString& path, const QByteArray& bytes);
+    // old file or the whole new one, and a disk that fails on the way leaves
+    // the old one), making every missing folder on the way with 0700. The
+    // file is the owner's alone, or as a file of the user's would be
+    // (WholeFile::Access). Throws ArchiveError (Folder or Write).
+    static void writeAtomically(const QString& path, const QByteArray& bytes,
+                                Zozodadi::WholeFile::Access access = Zozodadi::WholeFile::Access::owner);
 
     bool operator==(const LocalArchive&) const = default;
 

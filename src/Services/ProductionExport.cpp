@@ -1,13 +1,15 @@
 #include "Services/ProductionExport.h"
 
 #include "Desktop/SafeFileName.h"
+#include "Services/WholeFile.h"
 #include "Text/Clock.h"
+#include "Text/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
+#include <functional>
 
 namespace Zozodadi {
 
@@ -40,48 +42,65 @@ QString speaker(const ProductionDetail& detail, const QString& role)
     return role;
 }
 
-// Why a file could not be read or written, in the user's words: the
-// system's own text is English.
-QString reason(ExportError::Kind kind, const QFileDevice& file, const QString& path)
+// Why the audio could not be read, in the user's words: the system's own
+// text is English.
+QString readReason(const QFileDevice& file, const QString& path)
 {
-    const QFileInfo info(path);
-    if (kind == ExportError::Kind::Write && !info.absoluteDir().exists())
-        return QStringLiteral("a pasta não existe");
-    if (kind == ExportError::Kind::Read && !info.exists())
+    if (!QFileInfo::exists(path))
         return QStringLiteral("o arquivo não existe");
     switch (file.error()) {
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError:
-        return kind == ExportError::Kind::Read ? QStringLiteral("sem permissão para ler o arquivo")
-                                               : QStringLiteral("sem permissão para gravar nesta pasta");
-    case QFileDevice::ReadError:
-        return QStringLiteral("a leitura falhou");
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError:
-        return QStringLiteral("a gravação falhou; o disco pode estar cheio");
+        return QStringLiteral("sem permissão para ler o arquivo");
     default:
-        return QStringLiteral("o sistema recusou a operação");
+        return QStringLiteral("a leitura falhou");
     }
 }
 
-QByteArray readWhole(const QString& path)
+[[noreturn]] void failWriting(const WholeFile::Failure& failed, const QString& path)
 {
-    constexpr ExportError::Kind kind = ExportError::Kind::Read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ExportError(kind, path, reason(kind, file, path));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ExportError(kind, path, reason(kind, file, path));
-    return bytes;
+    const QFileInfo info(path);
+    throw ExportError(ExportError::Kind::Write, path,
+                      !info.absoluteDir().exists() ? QStringLiteral("a pasta não existe")
+                                                   : SystemReason::ofWriting(failed.error));
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes)
+// Writes the chosen file whole, or leaves what was there: `fill` hands the
+// bytes over in pieces.
+void writeWhole(const QString& path, const std::function<void(WholeFile&)>& fill)
 {
-    constexpr ExportError::Kind kind = ExportError::Kind::Write;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(kind, path, reason(kind, file, path));
+    WholeFile file(path, WholeFile::Access::user);
+    if (const std::optional<WholeFile::Failure> failed = file.open())
+        failWriting(*failed, path);
+    fill(file);
+    if (const std::optional<WholeFile::Failure> failed = file.commit())
+        failWriting(*failed, path);
+}
+
+void writeAll(WholeFile& file, QByteArrayView bytes, const QString& path)
+{
+    if (const std::optional<WholeFile::Failure> failed = file.write(bytes))
+        failWriting(*failed, path);
+}
+
+// The audio file copied in pieces: an hour of audio is never held whole.
+void copyAudio(const QString& audioPath, const QString& destination)
+{
+    constexpr ExportError::Kind kind = ExportError::Kind::Read;
+    QFile source(audioPath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw ExportError(kind, audioPath, readReason(source, audioPath));
+    writeWhole(destination, [&](WholeFile& file) {
+        QByteArray piece(1024 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = source.read(piece.data(), piece.size());
+            if (got < 0)
+                throw ExportError(kind, audioPath, readReason(source, audioPath));
+            if (got == 0)
+                return;
+            writeAll(file, QByteArrayView(piece.constData(), got), destination);
+        }
+    });
 }
 
 } // namespace
@@ -120,7 +139,12 @@ std::optional<QString> save(const ProductionDetail& detail, Kind kind, const QSt
     });
     if (!destination || destination->isEmpty())
         return std::nullopt;
-    writeAtomically(*destination, kind == Kind::audio ? readWhole(audioPath) : script(detail).toUtf8());
+    if (kind == Kind::audio) {
+        copyAudio(audioPath, *destination);
+    } else {
+        const QByteArray markdown = script(detail).toUtf8();
+        writeWhole(*destination, [&](WholeFile& file) { writeAll(file, markdown, *destination); });
+    }
     return destination;
 }
 

@@ -8,13 +8,14 @@
 #include "Services/PrivateFolders.h"
 #include "Services/TransferError.h"
 #include "Services/TransferPace.h"
+#include "Services/WholeFile.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
@@ -33,7 +34,7 @@ TransferError tooLargeFile(qint64 maximumBytes)
 }
 
 // A local file that could not be read or written, in the user's words; Qt's
-// own texts are English.
+// and the system's own texts are English.
 TransferError fileFailure(const QString& what, const QString& path, QFileDevice::FileError error)
 {
     QString reason;
@@ -42,7 +43,37 @@ TransferError fileFailure(const QString& what, const QString& path, QFileDevice:
         reason = QStringLiteral(" Falta permissão.");
         break;
     case QFileDevice::ResourceError:
-        reason = QStringLiteral(" Falta espaço em disco.");
+        reason = QStringLiteral(" Não há espaço no disco.");
+        break;
+    default:
+        break;
+    }
+    return TransferError(TransferError::Kind::File, what.arg(QDir::toNativeSeparators(path)) + reason);
+}
+
+// The same, from the system's error number.
+TransferError fileFailure(const QString& what, const QString& path, int error)
+{
+    QString reason;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral(" Falta permissão.");
+        break;
+    case ENOSPC:
+        reason = QStringLiteral(" Não há espaço no disco.");
+        break;
+    case EDQUOT:
+        reason = QStringLiteral(" A cota de disco acabou.");
+        break;
+    case EROFS:
+        reason = QStringLiteral(" O disco só permite leitura.");
+        break;
+    case EIO:
+        reason = QStringLiteral(" Erro de leitura ou gravação no disco.");
+        break;
+    case EISDIR:
+        reason = QStringLiteral(" Já existe uma pasta com esse nome.");
         break;
     default:
         break;
@@ -115,8 +146,8 @@ public:
 
     void commit()
     {
-        if (!m_file.commit())
-            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+        if (const std::optional<Zozodadi::WholeFile::Failure> failed = m_file.commit())
+            throw fileFailure(cannotWrite(), m_destination, failed->error);
     }
 
 private:
@@ -133,24 +164,22 @@ private:
                 throw TransferError(TransferError::Kind::File, QStringLiteral("Não foi possível criar a pasta %1.")
                                                                    .arg(QDir::toNativeSeparators(made->path)));
         }
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw fileFailure(cannotWrite(), m_destination, m_file.error());
-        if (!m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+        if (const std::optional<Zozodadi::WholeFile::Failure> failed = m_file.open())
+            throw fileFailure(cannotWrite(), m_destination, failed->error);
     }
 
     void write(const QByteArray& chunk)
     {
         m_received += chunk.size();
-        if (m_file.write(chunk) != chunk.size())
-            throw fileFailure(cannotWrite(), m_destination, m_file.error());
+        if (const std::optional<Zozodadi::WholeFile::Failure> failed = m_file.write(chunk))
+            throw fileFailure(cannotWrite(), m_destination, failed->error);
     }
 
     QString m_destination;
     bool m_createFolder;
     const ServiceClient::DownloadLimits m_limits;
     TransferPace m_pace;
-    QSaveFile m_file;
+    Zozodadi::WholeFile m_file;
     bool m_opened = false;
     std::exception_ptr m_failure;
     qint64 m_received = 0;

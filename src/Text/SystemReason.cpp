@@ -51,6 +51,11 @@ QString ofError(int number)
     return QStringLiteral("erro do sistema %1").arg(number);
 }
 
+QString ofWriting(int number)
+{
+    return number == EISDIR ? QStringLiteral("já existe uma pasta com esse nome") : ofError(number);
+}
+
 QString ofLastError()
 {
     const int number = errno;

@@ -21,6 +21,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcSystem)
 // reads "erro do sistema <number>".
 QString ofError(int number);
 
+// The reason of `number` for a file that could not be written at its
+// place: a folder standing there is said as such.
+QString ofWriting(int number);
+
 // The reason of errno as it stands; the system's own words are logged.
 QString ofLastError();
 

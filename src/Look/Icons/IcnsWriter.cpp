@@ -1,7 +1,8 @@
 #include "Look/Icons/IcnsWriter.h"
 
+#include "Services/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace Zozodadi::IcnsWriter {
@@ -80,11 +81,7 @@ bool write(const QString& iconsetFolder, const QString& icnsPath)
             return false;
         elements.append({ QByteArray(picture.type), png });
     }
-    QSaveFile out(icnsPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(container(elements));
-    return out.commit();
+    return !WholeFile::replace(icnsPath, container(elements), WholeFile::Access::user);
 }
 
 } // namespace Zozodadi::IcnsWriter

@@ -1,6 +1,7 @@
 #include "Look/Icons/IconArt.h"
 
 #include "Look/Icons/IcnsWriter.h"
+#include "Services/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +26,9 @@ void writeIcns(const QString& name, const QString& folder, const std::function<I
         throw FileError(QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(iconset)));
     for (const IcnsWriter::Picture& picture : IcnsWriter::pictures()) {
         const QByteArray bytes = png(draw(picture.pixels()), picture.pixels());
-        QFile file(iconset + QLatin1Char('/') + picture.fileName());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            failWrite(file.fileName());
+        const QString file = iconset + QLatin1Char('/') + picture.fileName();
+        if (WholeFile::replace(file, bytes, WholeFile::Access::user))
+            failWrite(file);
     }
     const QString icns = folder + QLatin1Char('/') + name + QLatin1String(".icns");
     if (!IcnsWriter::write(iconset, icns))
