@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,29 @@
 #include <QVBoxLayout>
 
 namespace DazizivTelemetry {
+
+namespace {
+
+// Qt 6.4's text control reads the first of a paste's formats without asking
+// whether there is one: a clipboard whose owner has quit offers none, and
+// a paste would then end the program. A paste of nothing pastes nothing.
+class MessageEditor : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return source && !source->formats().isEmpty() && QPlainTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source && !source->formats().isEmpty())
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+};
+
+} // namespace
 
 TelemetryFeedbackView::TelemetryFeedbackView(TelemetryConfiguration configuration, QString appName, QWidget* parent)
     : QDialog(parent, Qt::Sheet)
@@ -37,7 +61,7 @@ TelemetryFeedbackView::TelemetryFeedbackView(TelemetryConfiguration configuratio
     explanation->setWordWrap(true);
     applyTextStyle(*explanation, TelemetryTextStyle::Caption);
 
-    m_message = new QPlainTextEdit(this);
+    m_message = new MessageEditor(this);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setFixedHeight(140);
     m_message->setAccessibleName(QStringLiteral("Mensagem de feedback"));

@@ -9,6 +9,7 @@
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/SessionFollow.h"
 #include "Views/Shared/TextBlock.h"
+#include "Views/Shared/TextEditor.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterPressStyle.h"
 
@@ -50,12 +51,12 @@ const QString Composer::placeholder = QStringLiteral("Pergunte sobre as fontes")
 
 // The draft: plain text, one to six lines tall, scrolling past that.
 // Ctrl+Return asks for a send instead of making a line.
-class Composer::DraftField : public QTextEdit {
+class Composer::DraftField : public TextEditor {
 public:
     std::function<void()> onSend;
 
     explicit DraftField(QWidget* parent)
-        : QTextEdit(parent)
+        : TextEditor(parent)
     {
         TextBlock::bare(this);
         setTabChangesFocus(true);
@@ -77,7 +78,7 @@ public:
         fit();
     }
 
-    QSize sizeHint() const override { return QSize(QTextEdit::sizeHint().width(), height()); }
+    QSize sizeHint() const override { return QSize(TextEditor::sizeHint().width(), height()); }
     QSize minimumSizeHint() const override { return QSize(1, height()); }
 
 protected:
@@ -90,7 +91,7 @@ protected:
                 onSend();
             return;
         }
-        QTextEdit::keyPressEvent(event);
+        TextEditor::keyPressEvent(event);
     }
 
 private:

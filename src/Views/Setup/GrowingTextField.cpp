@@ -3,6 +3,7 @@
 #include "Look/Theme.h"
 #include "Views/Styles/FocusEdge.h"
 #include "Views/Styles/ReporterCanvas.h"
+#include "Views/Shared/TextEditor.h"
 #include "Views/Styles/ReporterTextFieldStyle.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,7 +20,7 @@ namespace Zozodadi {
 
 GrowingTextField::GrowingTextField(int fewestLines, int mostLines, QWidget* parent)
     : QWidget(parent)
-    , m_editor(new QTextEdit(this))
+    , m_editor(new TextEditor(this))
     , m_fewest(std::max(1, fewestLines))
     , m_most(std::max(m_fewest, mostLines))
 {
