@@ -4,6 +4,7 @@
 #include "Desktop/SafeFileName.h"
 #include "Models/AppModelHelpers.h"
 #include "Models/FailureText.h"
+#include "Models/SettingsFile.h"
 #include "Models/ZozodadiEvent.h"
 
 #include <QCoroSignal>
@@ -34,6 +35,14 @@ QString AppModel::defaultURL()
     return defaultServiceURL();
 }
 
+std::optional<QString> AppModel::addressRefusal(const QString& url)
+{
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty() || isServiceAddress(QUrl(trimmed, QUrl::StrictMode)))
+        return std::nullopt;
+    return addressWithoutScheme;
+}
+
 AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QSettings> settings,
     std::shared_ptr<TokenStore> tokens, DazizivTelemetry::Telemetry& telemetry,
     std::shared_ptr<QNetworkAccessManager> network, JobEventStreamOptions events, QObject* parent)
@@ -54,6 +63,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     Q_ASSERT(m_tokens && m_network);
     m_copyWriter.setMaxThreadCount(1);
     // Taken as stored, and not written back: only a saved connection writes.
+    m_settingsProblem = SettingsFile::readProblem(*m_settings);
     const QString address = m_settings->contains(urlKey) ? m_settings->value(urlKey).toString() : defaultURL();
     // The account folder needs the token; one the store cannot give at once
     // is read in the background, and until then the model shows no account.
@@ -250,10 +260,21 @@ void AppModel::setActionError(std::optional<QString> error)
     store(m_actionError, std::move(error), &AppModel::actionErrorChanged);
 }
 
-void AppModel::setServiceURL(QString url)
+std::optional<QString> AppModel::storeServiceURL(QString url)
 {
+    const QVariant old = m_settings->value(urlKey);
     m_settings->setValue(urlKey, url);
+    if (const std::optional<QString> problem = SettingsFile::writeProblem(*m_settings)) {
+        // Not written: nor is it held in memory, to be written later.
+        if (old.isValid())
+            m_settings->setValue(urlKey, old);
+        else
+            m_settings->remove(urlKey);
+        return problem;
+    }
+    m_settingsProblem.reset();
     store(m_serviceURL, std::move(url), &AppModel::serviceURLChanged);
+    return std::nullopt;
 }
 
 // ---- sessions and the notebook list --------------------------------------------

@@ -94,6 +94,10 @@ public:
 
     // The service address used while none is stored.
     static QString defaultURL();
+    // Why an address typed in the settings cannot be saved
+    // (addressWithoutScheme); none for an address saveConnection takes,
+    // the empty one included. White space around it does not count.
+    static std::optional<QString> addressRefusal(const QString& url);
 
     // Reads the stored address (the default when none is stored; a stored
     // empty text stays empty) and the token, works in the account folder of
@@ -169,11 +173,14 @@ public:
 
     // ---- connection ------------------------------------------------------
     // Trims both texts. An address that is neither empty nor an http or
-    // https address is refused: `connection` fails with addressWithoutScheme
-    // and nothing is stored. Else stores the code; when the token store
+    // https address (addressRefusal()) is refused before anything: the
+    // connection, the settings and the stored code stay as they were (the
+    // settings window says why). Else stores the code; when the token store
     // refuses it, `connection` fails with tokenNotSaved and nothing else
-    // happens. Else stores the address, moves to the account folder of the
-    // pair when it is another one, and checks the connection. The code is
+    // happens. Else stores the address; when the settings file cannot be
+    // written, `connection` fails saying so and where, and the old address
+    // stays. Else moves to the account folder of the pair when it is
+    // another one, and checks the connection. The code is
     // stored while the caller's event loop goes on; a save asked for while
     // another still waits for the store takes over, and the earlier one
     // ends without changing anything more (the code it gave may still be
@@ -355,7 +362,10 @@ private:
     void setProbe(std::optional<ProbeRun> probe);
     void setActionError(std::optional<QString> error);
     // Also writes the address to the settings, equal or not.
-    void setServiceURL(QString url);
+    // Stores the address in the settings file and, once it is written
+    // there, in the model; why not, when not (the settings then keep the
+    // old one).
+    std::optional<QString> storeServiceURL(QString url);
 
     const LocalArchive m_baseArchive;
     const bool m_serviceEnabled;
@@ -379,6 +389,9 @@ private:
     AudioPlayer* m_player = nullptr;
     // The file message shown: the selected notebook's.
     std::optional<QString> m_fileMessage;
+    // Why the settings file could not be read at start: the stored address
+    // is then unknown, and no check goes out until one is saved.
+    std::optional<QString> m_settingsProblem;
     // The file messages by the notebook they are about.
     std::map<std::optional<QString>, QString> m_fileMessages;
     std::optional<ProbeRun> m_probe;

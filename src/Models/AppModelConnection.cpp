@@ -17,6 +17,12 @@ using namespace OperationSteps;
 
 QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> token)
 {
+    // An address no client can be built on is not stored, and what works
+    // now goes on working, an earlier save under way included: the settings
+    // window says why. The empty address stays allowed: it says "no
+    // service".
+    if (addressRefusal(url))
+        co_return;
     QPointer<AppModel> self(this);
     // Of saves that overlap, the last one asked for decides.
     const quint64 save = ++m_saves;
@@ -25,13 +31,6 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
     if (!self || save != m_saves)
         co_return;
     url = url.trimmed();
-    // An address no client can be built on would be stored without a word,
-    // and the window would then ask for the very settings just saved. The
-    // empty address stays allowed: it says "no service".
-    if (!url.isEmpty() && !isServiceAddress(QUrl(url, QUrl::StrictMode))) {
-        setConnection(ConnectionState::failed(addressWithoutScheme));
-        co_return;
-    }
     if (token) {
         token = token->trimmed();
         // Held here: the store must last as long as its answer is awaited.
@@ -62,7 +61,10 @@ QCoro::Task<void> AppModel::saveConnection(QString url, std::optional<QString> t
         if (stored.outcome != TokenLookup::Outcome::unreadable)
             token = stored.token;
     }
-    setServiceURL(url);
+    if (const std::optional<QString> problem = storeServiceURL(url)) {
+        setConnection(ConnectionState::failed(*problem));
+        co_return;
+    }
     // With the service disabled the model keeps to the archive it was given
     // (the sample data of the review modes): there is no account to move to.
     if (token && m_serviceEnabled) {
@@ -133,6 +135,12 @@ QCoro::Task<void> AppModel::refresh()
         if (!self || check != m_checks)
             co_return;
     }
+    // Without the settings the address is not known: the default one might
+    // be another service than the one the stored code belongs to.
+    if (m_settingsProblem) {
+        setConnection(ConnectionState::failed(*m_settingsProblem));
+        co_return;
+    }
     const std::optional<ServiceClient> plain = client();
     if (!plain) {
         setConnection(ConnectionState::notConfigured());
@@ -159,7 +167,10 @@ QCoro::Task<void> AppModel::refresh()
             co_return;
     }
     if (!listed.value) {
-        setConnection(ConnectionState::failed(access.value ? listed.error : access.error));
+        // The service answered, but its list could not be taken: said as
+        // such, since the notebooks shown are then the ones kept from before.
+        setConnection(ConnectionState::failed(
+            access.value ? QStringLiteral("Não foi possível ler a lista de cadernos. ") + listed.error : access.error));
         m_telemetry.record(ZozodadiEvent::serviceConnectionFailed, serviceModeFor(m_serviceURL));
         co_return;
     }

@@ -35,6 +35,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("listed");
         const FakeResponse info = answer(serviceInfo());
         const FakeResponse list = answer(QList { notebook(u"n"_s) });
+        // The service answered, its list did not come: said as such, since
+        // the notebooks shown are then the ones kept from before.
+        const QString listUnread = u"Não foi possível ler a lista de cadernos. "_s;
         QTest::newRow("no client") << false << info << list << ConnectionState::notConfigured() << QStringList()
                                    << QStringList { u"a"_s, u"b"_s };
         QTest::newRow("access refused") << true << FakeResponse::empty(401) << list
@@ -42,18 +45,18 @@ private Q_SLOTS:
                                         << QStringList { u"service_connection_failed:local"_s }
                                         << QStringList { u"a"_s, u"b"_s };
         QTest::newRow("list refused") << true << info << refusal(500, "falhou")
-                                      << ConnectionState::failed(refusalText(500, u"falhou"_s))
+                                      << ConnectionState::failed(listUnread + refusalText(500, u"falhou"_s))
                                       << QStringList { u"service_connection_failed:local"_s }
                                       << QStringList { u"a"_s, u"b"_s };
         QTest::newRow("an unreadable list")
             << true << info << FakeResponse::json(200, "{}")
-            << ConnectionState::failed(ServiceError::invalidResponse().description())
+            << ConnectionState::failed(listUnread + ServiceError::invalidResponse().description())
             << QStringList { u"service_connection_failed:local"_s } << QStringList { u"a"_s, u"b"_s };
         // A list whose body never ends is read up to its cap and no further;
         // what the user reads says so, and the list held stays.
         QTest::newRow("a list that never ends")
             << true << info << FakeResponse::endless(200, ContractCoding::encoder().encode(notebook(u"n"_s)) + ',')
-            << ConnectionState::failed(u"O serviço enviou uma resposta grande demais para ser lida."_s)
+            << ConnectionState::failed(listUnread + u"O serviço enviou uma resposta grande demais para ser lida."_s)
             << QStringList { u"service_connection_failed:local"_s } << QStringList { u"a"_s, u"b"_s };
         QTest::newRow("connected") << true << info << list << ConnectionState::connected(serviceInfo())
                                    << QStringList { u"service_connected:local"_s } << QStringList { u"n"_s };
@@ -510,7 +513,8 @@ private Q_SLOTS:
     }
 
     // An address no client could be built on is refused with a text of its
-    // own: neither it nor the code is stored, and nobody is asked.
+    // own: neither it nor the code is stored, nobody is asked, and the
+    // connection that works goes on as it was.
     void anAddressWithoutSchemeIsRefused_data()
     {
         QTest::addColumn<QString>("address");
@@ -527,14 +531,60 @@ private Q_SLOTS:
         AppModel& model = f.connected({ notebook(u"a"_s) });
         const std::shared_ptr<NotebookSession> session = model.session();
 
+        const ConnectionState before = model.connection();
+        QVERIFY(before.isConnected());
+        QCOMPARE(AppModel::addressRefusal(u" "_s + address + u" "_s),
+            std::optional(u"O endereço do serviço deve começar com http:// ou https://."_s));
+        QSignalSpy changes(&model, &AppModel::connectionChanged);
         runTask(model.saveConnection(u" "_s + address + u" "_s, u"outro"_s));
-        QCOMPARE(model.connection(),
-            ConnectionState::failed(u"O endereço do serviço deve começar com http:// ou https://."_s));
+        QCOMPARE(model.connection(), before);
+        QCOMPARE(changes.size(), 0);
         QCOMPARE(model.serviceURL(), f.address());
         QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), f.address());
         QCOMPARE(f.tokens->read(), std::optional(token));
         QCOMPARE(model.session(), session);
         QCOMPARE(f.service.requestCount(), 0);
+    }
+
+    // Settings the system keeps from the program: reading them says so and
+    // where they lie, and no check goes out to an address that is not the
+    // stored one; writing them says so too, and the old address stays. A
+    // folder on the way that is a file stands in for one the user may not
+    // enter (the tests may run as root, whom no mode keeps out).
+    void settingsTheSystemWithholdsAreSaid()
+    {
+        ModelFixture f;
+        f.routeCheck({ notebook(u"a"_s) });
+        const QString blocked = f.stored.dir.filePath(u"bloqueio"_s);
+        QVERIFY(QFile(blocked).open(QIODevice::WriteOnly));
+        const QString unreadable = blocked + u"/zozodadi.conf"_s;
+        f.stored.settings = std::make_shared<QSettings>(unreadable, QSettings::IniFormat);
+        AppModel& model = f.make();
+        runTask(model.refresh());
+        QCOMPARE(model.connection(),
+            ConnectionState::failed(
+                u"Não foi possível ler os ajustes em %1: um item do caminho não é uma pasta."_s.arg(unreadable)));
+        QCOMPARE(f.service.requestCount(), 0);
+    }
+
+    void settingsThatCannotBeWrittenKeepTheOldAddress()
+    {
+        ModelFixture f;
+        f.routeCheck({ notebook(u"a"_s) });
+        const QString folder = f.stored.dir.filePath(u"ajustes"_s);
+        const QString path = folder + u"/zozodadi.conf"_s;
+        f.stored.settings = std::make_shared<QSettings>(path, QSettings::IniFormat);
+        f.stored.settings->setValue(u"serviceURL"_s, f.address());
+        AppModel& model = f.connected({ notebook(u"a"_s) });
+        QDir(folder).removeRecursively();
+        QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+
+        runTask(model.saveConnection(u"http://127.0.0.1:1/outro"_s, std::nullopt));
+        QCOMPARE(model.connection(),
+            ConnectionState::failed(
+                u"Não foi possível gravar os ajustes em %1: um item do caminho não é uma pasta."_s.arg(path)));
+        QCOMPARE(model.serviceURL(), f.address());
+        QCOMPARE(f.stored.settings->value(u"serviceURL"_s).toString(), f.address());
     }
 
     // A code with a control character inside (a pasted tab) is refused

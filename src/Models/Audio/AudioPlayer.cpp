@@ -345,6 +345,10 @@ QCoro::Task<void> AudioPlayer::playNewPass()
         setError(PlaybackError(PlaybackError::Kind::NotStarted).description());
         co_return;
     }
+    // The sound is back: what was said of its loss goes with it. Any other
+    // text stays, as a later play leaves a refused play's text.
+    if (m_error == PlaybackError(PlaybackError::Kind::OutputLost).description())
+        setError({});
     startPolling();
 }
 

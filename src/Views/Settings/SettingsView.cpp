@@ -38,6 +38,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -217,6 +218,10 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     }
 
     connect(m_url, &QLineEdit::textChanged, this, &SettingsView::syncButton);
+    connect(m_url, &QLineEdit::textEdited, this, [this] {
+        if (std::exchange(m_refusal, std::nullopt))
+            syncStatus();
+    });
     connect(m_token, &QLineEdit::textChanged, this, &SettingsView::syncButton);
     connect(m_connect, &QPushButton::clicked, this, &SettingsView::save);
     // The window closes as a sheet does.
@@ -295,10 +300,10 @@ void SettingsView::syncStatus()
 {
     const ConnectionState& connection = m_model.connection();
     m_connectedText->setText(connectedText(connection));
-    m_connected->setVisible(connection.isConnected());
-    m_spinner->setVisible(connection.kind() == ConnectionState::Kind::checking);
-    m_failure->setText(connection.message().value_or(QString()));
-    m_failure->setVisible(connection.kind() == ConnectionState::Kind::failed);
+    m_connected->setVisible(!m_refusal && connection.isConnected());
+    m_spinner->setVisible(!m_refusal && connection.kind() == ConnectionState::Kind::checking);
+    m_failure->setText(m_refusal.value_or(connection.message().value_or(QString())));
+    m_failure->setVisible(m_refusal || connection.kind() == ConnectionState::Kind::failed);
 }
 
 void SettingsView::syncFoot()
@@ -343,6 +348,14 @@ void SettingsView::save()
 {
     if (!m_connect->isEnabled())
         return;
+    // An address that cannot be saved changes nothing: the connection goes
+    // on as it was, and this window says why.
+    m_refusal = AppModel::addressRefusal(m_url->text());
+    syncStatus();
+    if (m_refusal) {
+        m_announcer->announce(*m_refusal);
+        return;
+    }
     holdFocus(m_connect);
     m_saving = true;
     syncButton();

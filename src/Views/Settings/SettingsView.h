@@ -91,6 +91,9 @@ private:
     AppModel& m_model;
     TokenStore& m_tokens;
     bool m_saving = false;
+    // Why the typed address was not saved, shown in place of the
+    // connection's state until the address is edited.
+    std::optional<QString> m_refusal;
 
     QLineEdit* m_url;
     QLineEdit* m_token;

@@ -38,11 +38,14 @@ const QString NotebookPicker::confirmationMessage
     = QStringLiteral("As fontes, conversas e produções dele saem do serviço. Não dá para desfazer.");
 const QString NotebookPicker::confirmAction = QStringLiteral("Apagar caderno");
 
-QList<NotebookPicker::Entry> NotebookPicker::commands(bool notebookSelected, bool packageExists, bool connected)
+QList<NotebookPicker::Entry> NotebookPicker::commands(
+    bool notebookSelected, bool packageExists, bool connected, const std::optional<QString>& failure)
 {
     using Kind = Entry::Kind;
     QList<Entry> menu;
     menu.append({ Kind::separator, {} });
+    if (failure)
+        menu.append({ Kind::notice, *failure, false });
     menu.append({ Kind::create, QStringLiteral("Novo caderno…"), connected });
     menu.append({ Kind::open, QStringLiteral("Abrir caderno…"), connected });
     menu.append({ Kind::save, QStringLiteral("Salvar caderno…"), connected && notebookSelected });
@@ -160,11 +163,22 @@ void NotebookPicker::openMenu()
     auto* menu = new NotebookMenu(model.notebooks(), model.selectedNotebookID(),
         m_environment.icons.icon(QStringLiteral("checkmark"), 16, Theme::ink, devicePixelRatioF()), this);
     makePassing(menu);
-    const QList<Entry> shown = commands(model.selectedNotebook().has_value(),
-        model.selectedNotebookURL().has_value(), model.connection().isConnected());
+    const ConnectionState& connection = model.connection();
+    const QList<Entry> shown = commands(model.selectedNotebook().has_value(), model.selectedNotebookURL().has_value(),
+        connection.isConnected(),
+        connection.kind() == ConnectionState::Kind::failed ? connection.message() : std::nullopt);
     for (const Entry& entry : shown) {
         if (entry.kind == Entry::Kind::separator) {
             menu->addSeparator();
+            continue;
+        }
+        if (entry.kind == Entry::Kind::notice) {
+            // On one line as wide as a menu may be; read whole in its
+            // tooltip and by a screen reader.
+            QAction* notice = menu->addAction(OutsideText::menuEntry(entry.text, menu->font()));
+            notice->setEnabled(false);
+            notice->setToolTip(OutsideText::toolTip(entry.text));
+            menu->setToolTipsVisible(true);
             continue;
         }
         QAction* action = menu->addAction(entry.text);
@@ -186,6 +200,7 @@ void NotebookPicker::choose(const Entry& entry)
     AppModel& model = m_environment.model;
     switch (entry.kind) {
     case Entry::Kind::separator:
+    case Entry::Kind::notice:
         break;
     case Entry::Kind::create: {
         auto* sheet = new NewNotebookSheet(m_environment, window());

@@ -41,7 +41,7 @@ public:
 
     // One command of the menu, after its notebooks.
     struct Entry {
-        enum class Kind { separator, create, open, save, reveal, remove };
+        enum class Kind { separator, notice, create, open, save, reveal, remove };
         Kind kind;
         QString text;
         bool enabled = true;
@@ -49,8 +49,11 @@ public:
     };
     // What follows the notebooks in the menu, for whether the selected id
     // names a listed notebook, whether its package file exists, and the
-    // connection.
-    static QList<Entry> commands(bool notebookSelected, bool packageExists, bool connected);
+    // connection. When the connection failed, why comes first, as a notice
+    // that does nothing: the commands that need the service are greyed out,
+    // and the notebooks listed are the ones kept from before.
+    static QList<Entry> commands(bool notebookSelected, bool packageExists, bool connected,
+                                 const std::optional<QString>& failure = std::nullopt);
     // "Apagar o caderno “<title>”?"
     static QString confirmationTitle(const QString& title);
     static const QString confirmationMessage;

@@ -578,7 +578,8 @@ private Q_SLOTS:
     // never plays again: it is let go of, and the next play opens the file
     // in a new one from there. One that found no output is asked again by
     // the next play. An output lost while paused stopped nothing: nothing
-    // is said, but the next play opens a new player all the same.
+    // is said, but the next play opens a new player all the same. Once the
+    // sound plays again, what was said of its loss goes.
     void haltsForWantOfOutput_data()
     {
         QTest::addColumn<PlatformPlayer::Halt>("halt");
@@ -633,6 +634,9 @@ private Q_SLOTS:
         QCOMPARE(m_script.last().position(), 2.5);
         m_script.last().advance(0.5);
         QTRY_COMPARE(m_player->time(), 3.0);
+        // The sound back, what was said of its loss goes with it; a refused
+        // play's text stays, as it does after any later play.
+        QCOMPARE(m_player->error(), halt == PlatformPlayer::Halt::OutputLost ? QString() : error);
     }
 
     void seekAndSkip_data()

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("a list too large to read")
             << QByteArray("/v1/notebooks") << FakeResponse::endless(200, "[", AnswerLimits::list + 1)
-            << u"O serviço enviou uma resposta grande demais para ser lida."_s;
+            << u"Não foi possível ler a lista de cadernos. O serviço enviou uma resposta grande demais para ser lida."_s;
         QTest::newRow("a connection closed unanswered")
             << QByteArray("/v1/access") << FakeResponse::close()
             << u"Não foi possível falar com o serviço. O serviço encerrou a conexão sem responder."_s;

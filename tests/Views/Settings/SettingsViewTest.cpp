@@ -488,23 +488,48 @@ private Q_SLOTS:
     }
 
     // An address without "http://" or "https://" is said to be one, in the
-    // status beside the button, instead of being saved without a word.
+    // status beside the button, instead of being saved without a word; the
+    // connection goes on as it was, and the status comes back once the
+    // address is edited.
+    void anAddressWithoutSchemeIsSaid_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("no scheme, button") << u"127.0.0.1:8765/zozodadi-api"_s << false;
+        QTest::newRow("another scheme, Return") << u"ftp://x"_s << true;
+    }
     void anAddressWithoutSchemeIsSaid()
     {
+        QFETCH(QString, address);
+        QFETCH(bool, byReturn);
         ViewsFixture f;
         f.connected({ notebook(u"a"_s) });
+        const ConnectionState before = f.model->connection();
+        QVERIFY(before.isConnected());
         Settings s(f);
+        QVERIFY(s.view->connectedStatus());
         s.clear(s.view->addressField());
-        s.type(s.view->addressField(), u"127.0.0.1:8765/zozodadi-api"_s);
+        s.type(s.view->addressField(), address);
         s.type(s.view->codeField(), u"codigo"_s);
-        s.press(s.view->connectButton());
+        if (byReturn)
+            QTest::keyClick(s.view->addressField(), Qt::Key_Return);
+        else
+            s.press(s.view->connectButton());
         QTRY_VERIFY(!s.view->isSaving());
         QVERIFY(s.view->failureStatus() && s.view->failureStatus()->isVisible());
         QCOMPARE(s.view->failureStatus()->accessibleName(),
             u"O endereço do serviço deve começar com http:// ou https://."_s);
+        QVERIFY(!s.view->connectedStatus());
         QCOMPARE(f.model->serviceURL(), f.address());
+        QCOMPARE(f.model->connection(), before);
+        QCOMPARE(f.tokens->read(), std::optional(token));
         QCOMPARE(f.service.requestCount(), 0);
-        s.grab(u"settings-address-without-scheme"_s);
+        if (!byReturn)
+            s.grab(u"settings-address-without-scheme"_s);
+
+        s.type(s.view->addressField(), u"/"_s);
+        QVERIFY(!s.view->failureStatus());
+        QVERIFY(s.view->connectedStatus());
     }
 
     // A long failure is cut to three lines.

@@ -153,6 +153,37 @@ private Q_SLOTS:
         QVERIFY_FIGURE(took <= 50 * sanitizedSlowdown, qPrintable(QString::number(took)));
     }
 
+    // A list the service sends past its cap is not taken: the notebooks
+    // shown are the ones kept from before, and the menu says why, first
+    // among its commands; those that need the service are greyed out, the
+    // notebooks can still be chosen.
+    void aListPastItsCapIsSaidInTheMenu()
+    {
+        Picker w(200);
+        w.service.route("GET", "/v1/notebooks",
+            FakeResponse::endless(200, QByteArray(64 * 1024, ' '), AnswerLimits::list + 1));
+        Zozodadi::Testing::runTask(w.model->refresh(), 120000);
+        QCOMPARE(w.model->notebooks().size(), 200);
+        const QString why
+            = u"Não foi possível ler a lista de cadernos. O serviço enviou uma resposta grande demais para ser lida."_s;
+        QCOMPARE(w.model->connection(), ConnectionState::failed(why));
+
+        NotebookMenu* menu = w.open();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction*> after = menu->actions().mid(menu->rows().size());
+        QCOMPARE(after.size(), commands.size() + 1);
+        QVERIFY(after.at(0)->isSeparator());
+        QVERIFY(!after.at(1)->isEnabled());
+        QCOMPARE(after.at(1)->toolTip(), why);
+        QVERIFY2(why.startsWith(after.at(1)->text().chopped(1)), qPrintable(after.at(1)->text()));
+        QCOMPARE(textsOf(after.mid(2)), commands.mid(1));
+        for (const QAction* command : after.mid(2))
+            QVERIFY2(!command->isEnabled(), qPrintable(command->text()));
+        QVERIFY(menu->rows().constFirst()->isEnabled());
+        menu->close();
+    }
+
     // From the keys: Down and Up past the rows scroll by one, Page Down and
     // Page Up by a window, Home and End go to the ends of the list; Down
     // from the last notebook reaches the commands, Up from the first goes

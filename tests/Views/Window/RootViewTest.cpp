@@ -956,9 +956,10 @@ private Q_SLOTS:
                                               << listed
                 + QStringList { u"Novo caderno…"_s, u"Abrir caderno…"_s, u"Salvar caderno…"_s, u"Mostrar no gerenciador de arquivos"_s,
                       u"Apagar caderno…"_s } << u"Caderno de campo"_s;
+        // Why the connection failed comes first, as a notice.
         QTest::newRow("disconnected-remembered") << false << true << false
                                                  << listed
-                + QStringList { u"Novo caderno… (off)"_s, u"Abrir caderno… (off)"_s, u"Salvar caderno… (off)"_s,
+                + QStringList { u"O serviço falhou ao atender o pedido (500): fora (off)"_s, u"Novo caderno… (off)"_s, u"Abrir caderno… (off)"_s, u"Salvar caderno… (off)"_s,
                       u"Mostrar no gerenciador de arquivos"_s, u"Apagar caderno… (off)"_s }
                                                  << u"Caderno de campo"_s;
         QTest::newRow("empty-list") << true << false << true
