@@ -90,12 +90,10 @@ std::optional<Step> MissionSummary::current() const
 
 QString MissionSummary::counts() const
 {
-    // Every step the list has a row for, as the row that stands for those
-    // let go of counts them, and grouped the same way: the figures a user
-    // reads in one window add up.
+    // The steps done (a returned one too), grouped as the row that stands
+    // for the steps let go of groups its figure.
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    const qsizetype steps = made();
-    QString line = steps == 1 ? QStringLiteral("1 passo") : brazil.toString(qint64(steps)) + QStringLiteral(" passos");
+    QString line = m_done == 1 ? QStringLiteral("1 passo") : brazil.toString(m_done) + QStringLiteral(" passos");
     if (m_returns == 1)
         line += QStringLiteral(" · ↩ 1 volta");
     else if (m_returns > 1)

@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 // A mission with `done` steps done, `returns` of them returned, one running
-// step, an end, and a running step of no action: every step counts.
+// step, an end, and a running step of no action: only the steps done count.
 QList<JobEvent> missionWith(int done, int returns)
 {
     QList<JobEvent> events { started(1), begins(2, QStringLiteral("revisar")) };
@@ -34,8 +34,10 @@ QList<JobEvent> missionWith(int done, int returns)
 class MissionSummaryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The line counts every step the list shows a row for, whatever its
-    // state, and groups the digits as the row of omitted steps does.
+    // The line counts the steps done, a returned one too, never a running,
+    // failed or finished one, and groups the digits as the row of omitted
+    // steps does. The rows of the table below "one-done" are the ones the
+    // line's own rules give as examples.
     void counts_data()
     {
         QTest::addColumn<QList<JobEvent>>("events");
@@ -45,15 +47,20 @@ private Q_SLOTS:
         const QString a = QStringLiteral("a");
         QTest::newRow("nothing-yet") << QList<JobEvent> { started(1) } << 0 << 0 << QStringLiteral("0 passos");
         QTest::newRow("one-running") << QList<JobEvent> { started(1), begins(2, a) } << 0 << 0
-                                     << QStringLiteral("1 passo");
+                                     << QStringLiteral("0 passos");
+        QTest::newRow("one-done") << QList<JobEvent> { begins(2, a), completes(3, a) } << 1 << 0
+                                  << QStringLiteral("1 passo");
+        QTest::newRow("one-done-one-running")
+            << QList<JobEvent> { begins(2, a), completes(3, a), begins(4, u"b"_qs) } << 1 << 0
+            << QStringLiteral("1 passo");
         QTest::newRow("one-returned") << QList<JobEvent> { begins(2, a), JobEventScript::returns(3, a) } << 1 << 1
                                       << QStringLiteral("1 passo · ↩ 1 volta");
         QTest::newRow("failed-and-ended")
-            << QList<JobEvent> { begins(2, a), fails(3), ends(4) } << 0 << 0 << QStringLiteral("3 passos");
-        QTest::newRow("three-one-back") << missionWith(3, 1) << 3 << 1 << QStringLiteral("6 passos · ↩ 1 volta");
-        QTest::newRow("five-two-back") << missionWith(5, 2) << 5 << 2 << QStringLiteral("8 passos · ↩ 2 voltas");
+            << QList<JobEvent> { begins(2, a), fails(3), ends(4) } << 0 << 0 << QStringLiteral("0 passos");
+        QTest::newRow("three-one-back") << missionWith(3, 1) << 3 << 1 << QStringLiteral("3 passos · ↩ 1 volta");
+        QTest::newRow("five-two-back") << missionWith(5, 2) << 5 << 2 << QStringLiteral("5 passos · ↩ 2 voltas");
         QTest::newRow("thousands") << missionWith(1200, 1001) << 1200 << 1001
-                                   << QStringLiteral("1.203 passos · ↩ 1.001 voltas");
+                                   << QStringLiteral("1.200 passos · ↩ 1.001 voltas");
     }
     void counts()
     {
@@ -198,8 +205,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current"); // its id; empty for none
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("done");
-        // The counts line: the steps made, as many as the omitted row and
-        // the steps under it.
+        // The counts line: the steps done, those let go of included.
         QTest::addColumn<QString>("counts");
         const auto named = [](int i) { return QStringLiteral("p-%1").arg(i); };
         const QString orchestrate = QStringLiteral("orquestrar");
@@ -215,7 +221,7 @@ private Q_SLOTS:
         distinct << ends(seq);
         QTest::newRow("distinct-actions-each-done")
             << distinct << qsizetype(25001) << qsizetype(16000) << qsizetype(9002) << named(16000) << QString()
-            << QStringLiteral("fim-%1").arg(seq) << 25000 << QStringLiteral("25.001 passos");
+            << QStringLiteral("fim-%1").arg(seq) << 25000 << QStringLiteral("25.000 passos");
 
         // Steps that no longer run go first: the one running all along stays,
         // right under the omitted row.
@@ -227,7 +233,7 @@ private Q_SLOTS:
         }
         QTest::newRow("one-runs-throughout")
             << throughout << qsizetype(25001) << qsizetype(16000) << qsizetype(9002) << orchestrate << orchestrate
-            << named(24999) << 25000 << QStringLiteral("25.001 passos");
+            << named(24999) << 25000 << QStringLiteral("25.000 passos");
 
         // Nothing but running steps: the oldest of them go, the newest runs.
         seq = 1;
@@ -236,7 +242,7 @@ private Q_SLOTS:
             running << begins(seq++, named(i));
         QTest::newRow("every-step-runs") << running << qsizetype(25000) << qsizetype(16000) << qsizetype(9001)
                                          << named(16000) << named(24999) << named(24999) << 0
-                                         << QStringLiteral("25.000 passos");
+                                         << QStringLiteral("0 passos");
 
         // An action whose steps have all gone counts them afresh.
         seq = 1;
@@ -248,7 +254,7 @@ private Q_SLOTS:
         }
         comesBack << begins(seq++, back);
         QTest::newRow("an-action-comes-back") << comesBack << qsizetype(10002) << qsizetype(1000) << qsizetype(9003)
-                                              << named(999) << back << back << 10001 << QStringLiteral("10.002 passos");
+                                              << named(999) << back << back << 10001 << QStringLiteral("10.001 passos");
     }
     void aLongJobKeepsItsNewestSteps()
     {

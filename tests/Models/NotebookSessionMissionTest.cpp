@@ -240,11 +240,11 @@ private Q_SLOTS:
 
         runTask(session->startMission(request(u"aula"_s)));
         QCOMPARE(session->missionSummary().steps().size(), 3);
-        QCOMPARE(session->missionSummary().counts(), u"3 passos · ↩ 1 volta"_s);
+        QCOMPARE(session->missionSummary().counts(), u"2 passos · ↩ 1 volta"_s);
         runTask(session->startMission(request(u"aula"_s)));
         QCOMPARE(session->mission()->job, job(u"job-2"_s));
         QCOMPARE(session->missionSummary(), MissionSummary(second));
-        QCOMPARE(session->missionSummary().counts(), u"3 passos"_s);
+        QCOMPARE(session->missionSummary().counts(), u"1 passo"_s);
         QCOMPARE(session->missionSummary().current()->id, u"c"_s);
         // Each run's start and each of its events; their ends change nothing
         // (the same events, no error), so they are not announced.

@@ -167,12 +167,14 @@ private Q_SLOTS:
         const QString running = u"MISSÃO EM ANDAMENTO"_s, last = u"ÚLTIMA MISSÃO"_s;
         const QList<JobEvent> work { started(1), begins(2, u"plano"_s), completes(3, u"plano"_s) };
         QTest::newRow("accepted, no event yet") << QList<JobEvent>() << QString() << running << u"0 passos"_s << 0;
-        QTest::newRow("under way") << work + QList { begins(4, u"roteiro"_s) } << QString() << running << u"2 passos"_s
+        // Only the steps done count: a running, waiting, finished or failed
+        // one has a row, but is not one step more.
+        QTest::newRow("under way") << work + QList { begins(4, u"roteiro"_s) } << QString() << running << u"1 passo"_s
                                    << 2;
         QTest::newRow("waiting for the user")
-            << work + QList { waits(4) } << QString() << running << u"2 passos"_s << 2;
-        QTest::newRow("completed") << work + QList { ends(4) } << QString() << last << u"2 passos"_s << 2;
-        QTest::newRow("failed") << work + QList { fails(4) } << QString() << last << u"2 passos"_s << 2;
+            << work + QList { waits(4) } << QString() << running << u"1 passo"_s << 2;
+        QTest::newRow("completed") << work + QList { ends(4) } << QString() << last << u"1 passo"_s << 2;
+        QTest::newRow("failed") << work + QList { fails(4) } << QString() << last << u"1 passo"_s << 2;
         QTest::newRow("stream cut") << work << u"A missão terminou sem resposta final do serviço."_s << last
                                     << u"1 passo"_s << 1;
         QTest::newRow("only an error") << QList<JobEvent>() << u"<b>Sem conexão</b> com o serviço."_s << last

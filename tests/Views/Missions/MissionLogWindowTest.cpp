@@ -272,7 +272,7 @@ private Q_SLOTS:
         QTRY_COMPARE(list->count(), 15);
         QTRY_VERIFY(!list->isGliding() && bar->value() == bar->maximum());
         QVERIFY2(glided >= 1, qPrintable(QString::number(values.size())));
-        QCOMPARE(headerOf(window)->accessibleDescription(), u"15 passos · agora: e30"_s);
+        QCOMPARE(headerOf(window)->accessibleDescription(), u"14 passos · agora: e30"_s);
 
         // The user scrolls up; the step completes in place: nothing moves.
         QWheelEvent wheel(QPointF(100, 100), window->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
@@ -326,8 +326,8 @@ private Q_SLOTS:
 
         QCOMPARE(panel->findChild<SectionLabel*>()->text(), last.toUpper());
         QTRY_COMPARE(headerState(window), last);
-        // The step that ran last is no longer "agora", and still a step.
-        QCOMPARE(headerOf(window)->accessibleDescription(), u"3 passos"_s);
+        // The step that ran last is no longer "agora", nor a step done.
+        QCOMPARE(headerOf(window)->accessibleDescription(), u"2 passos"_s);
         QVERIFY(!window->findChild<Spinner*>()->isVisible());
         MissionLogList* list = listOf(window);
         QCOMPARE(list->count(), 3);
@@ -437,14 +437,15 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("actions"); // the names the feed takes turns with
         QTest::addColumn<QString>("omitted"); // the first row's title
-        // The header's count: the omitted steps and the 9 000 under them.
+        // The header's count: the steps done, the omitted ones among them;
+        // the job's end is a step, but none done.
         QTest::addColumn<QString>("counts");
         // Each start makes a step: 100 000 steps, the newest 9 000 kept.
         QTest::newRow("a dozen actions taking turns")
-            << qint64(200000) << qint64(12) << u"91.000 passos anteriores omitidos"_s << u"100.000 passos"_s;
+            << qint64(200000) << qint64(12) << u"91.000 passos anteriores omitidos"_s << u"99.999 passos"_s;
         // Half a million steps.
         QTest::newRow("each step named anew")
-            << qint64(1000000) << qint64(500000) << u"491.000 passos anteriores omitidos"_s << u"500.000 passos"_s;
+            << qint64(1000000) << qint64(500000) << u"491.000 passos anteriores omitidos"_s << u"499.999 passos"_s;
     }
     void aFloodOfEventsKeepsTheViewsTurning()
     {
