@@ -1,7 +1,6 @@
 #include "Views/Window/ConnectionDot.h"
 
 #include "Look/Theme.h"
-#include "Views/Shared/SpokenDescription.h"
 
 #include <QPainter>
 
@@ -14,10 +13,14 @@ ConnectionDot::ConnectionDot(const QString& connectedHelp, const QString& discon
 {
 }
 
-void ConnectionDot::setConnected(bool connected)
+void ConnectionDot::setConnected(bool connected, bool settled)
 {
-    SpokenDescription::setToolTip(this, connected ? m_connectedHelp : m_disconnectedHelp);
-    setAccessibleName(toolTip());
+    // The tooltip is the name: a screen reader is told the name's change,
+    // once the check has an outcome, and only when it is another.
+    const QString help = connected ? m_connectedHelp : m_disconnectedHelp;
+    setToolTip(help);
+    if (settled && accessibleName() != help)
+        setAccessibleName(help);
     if (m_connected == connected)
         return;
     m_connected = connected;

@@ -122,7 +122,8 @@ void PaperStatus::sync()
     m_fileMessage->setVisible(m_leading.kind == Leading::Kind::fileMessage);
     SpokenDescription::setToolTip(
         m_fileMessage, OutsideText::toolTip(m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString()));
-    m_dot->setConnected(model.connection().isConnected());
+    m_dot->setConnected(
+        model.connection().isConnected(), model.connection().kind() != ConnectionState::Kind::checking);
     place();
     const QString message = m_leading.kind == Leading::Kind::fileMessage ? m_leading.text : QString();
     if (message != m_alerted) {

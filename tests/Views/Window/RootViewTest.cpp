@@ -1,4 +1,5 @@
 #include "Desktop/AppResources.h"
+#include "Testing/AccessibilityEvents.h"
 #include "Look/ReporterLayout.h"
 #include "Models/NotebookFiles.h"
 #include "Views/Deck/ReporterPlayerBar.h"
@@ -886,6 +887,48 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, message);
         QFETCH(Leading, leading);
         QCOMPARE(PaperStatus::leading(mission, message), leading);
+    }
+
+    // A screen reader hears where a check of the connection ends, not the
+    // dimmed dot on the way: a check that finds the service again says
+    // nothing new, one that connects says "Serviço conectado" once, one
+    // that fails says that it is disconnected once.
+    void theDotTellsOnlyWhereACheckEnds()
+    {
+        Window w;
+        w.make();
+        RootView& root = w.show();
+        const QWidget* dot = root.status()->dot();
+        const auto names = [&](const AccessibilityEvents& heard) {
+            QStringList said;
+            for (const AccessibilityEvents::Event& event : heard.of(QAccessible::NameChanged, dot))
+                said << event.name;
+            for (const AccessibilityEvents::Event& event : heard.of(QAccessible::DescriptionChanged, dot))
+                said << event.description;
+            return said;
+        };
+        w.routeCheck({ w.book });
+        w.routeNotebook();
+        {
+            AccessibilityEvents heard;
+            Zozodadi::Testing::runTask(w.model->refresh());
+            settle();
+            QCOMPARE(names(heard), QStringList { u"Serviço conectado"_s });
+        }
+        {
+            AccessibilityEvents heard;
+            Zozodadi::Testing::runTask(w.model->refresh());
+            settle();
+            QCOMPARE(names(heard), QStringList());
+        }
+        w.service.route("GET", "/v1/access", refusal(500, "fora"));
+        {
+            AccessibilityEvents heard;
+            Zozodadi::Testing::runTask(w.model->refresh());
+            settle();
+            QCOMPARE(names(heard), QStringList { u"Modo local · serviço desconectado"_s });
+        }
+        QCOMPARE(dot->toolTip(), u"Modo local · serviço desconectado"_s);
     }
 
     // The dot reads the connection; a file message longer than one line
