@@ -47,6 +47,9 @@ void ReporterCounter::setTime(double time)
 {
     if (m_time == time || (std::isnan(m_time) && std::isnan(time)))
         return;
+    // The sound playing moves the position a frame at a time; a jump is
+    // what a reader is told of.
+    const bool jumped = !(std::abs(time - m_time) < jumpSeconds);
     m_time = time;
     // A counter not on screen has nothing to show rolling: the first reading
     // of a new deck stands at once instead of rolling up from zero.
@@ -71,7 +74,7 @@ void ReporterCounter::setTime(double time)
         m_frames->request();
     }
     const QString spoken = spokenValue();
-    if (spoken != m_spoken) {
+    if (spoken != m_spoken && jumped) {
         m_spoken = spoken;
         // The reading is told as the description (SpokenReading).
         QAccessibleEvent described(this, QAccessible::DescriptionChanged);

@@ -24,8 +24,10 @@ class MotionPreference;
 // reduced motion, or while the counter is not shown, the digits change at
 // once. Digits fade toward the top and bottom of their windows. It takes no
 // clicks; to a screen reader it is one label (named by its owner) whose
-// value and description are the position ("1:15"), told again whenever
-// that changes.
+// value and description are the position ("1:15"), read when the reader
+// asks, and told when the position jumps (a seek, a skip, a rewind): told
+// at every second the sound plays, it would drown everything else a
+// reader says.
 class ReporterCounter : public QWidget, public SpokenReading {
     Q_OBJECT
     Q_PROPERTY(double time READ time WRITE setTime NOTIFY timeChanged)
@@ -34,6 +36,9 @@ public:
     // frame the row of wheels is centred in.
     static constexpr qreal wheelWidth = 20, wheelHeight = 32, wheelGap = 4;
     static constexpr qreal frameWidth = 93, frameHeight = 36;
+    // A move of the position by this much or more at once is a jump, told
+    // to a screen reader.
+    static constexpr double jumpSeconds = 1;
 
     // Design units from the frame's left edge: the middle of a wheel.
     static constexpr qreal wheelCentre(int place)

@@ -32,14 +32,12 @@ ReporterNeedle::ReporterNeedle(AudioMeter& meter, QWidget* parent, DeckFrameCloc
     , m_shown(meter.needle())
     , m_latest(m_shown)
     , m_clock(clock ? clock : new DeckFrameClock(this))
-    , m_told(readingValue())
 {
     connect(m_clock, &DeckFrameClock::tick, this, &ReporterNeedle::showLatest);
     installDeckAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Nível do áudio"));
     connect(&meter, &AudioMeter::needleChanged, this, &ReporterNeedle::follow);
-    connect(&meter, &AudioMeter::decibelsChanged, this, &ReporterNeedle::tellLevel);
 }
 
 qreal ReporterNeedle::degrees(double needle)
@@ -125,21 +123,6 @@ void ReporterNeedle::showLatest()
     m_shown = m_latest;
     m_shownArea = area(m_shown, s);
     update(before + m_shownArea);
-}
-
-void ReporterNeedle::tellLevel()
-{
-    // What is spoken is the meter's level, not the needle drawn: its change
-    // is told as it comes, also when no frame draws it (the audio paused).
-    // The reading stands for the words (whole decibels, or silence), and
-    // is had without making them at every level the meter publishes.
-    const double reading = readingValue();
-    if (reading == m_told)
-        return;
-    m_told = reading;
-    // The level is told as the description (SpokenReading).
-    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
 }
 
 void ReporterNeedle::paintEvent(QPaintEvent* event)

@@ -21,7 +21,8 @@ namespace Zozodadi {
 // last value. It
 // takes no clicks; a screen reader reads "Nível do áudio", a level
 // indicator, and the level in whole decibels, or "Silêncio" below -60 dB,
-// told again whenever that reading changes.
+// when it asks: the level moves many times a second while the sound plays,
+// and told each time it would drown everything else a reader says.
 class ReporterNeedle : public QWidget, public SpokenReading {
     Q_OBJECT
 public:
@@ -63,8 +64,6 @@ private:
     // The pieces along the needle that area() covers.
     static constexpr int areaPieces = 4;
     void follow(double needle);
-    // Tells a screen reader of a new level, when it reads otherwise.
-    void tellLevel();
     // On a tick: asks for the repaint of the latest value, when it moved far
     // enough.
     void showLatest();
@@ -79,8 +78,6 @@ private:
     // frame works out only where the needle goes.
     QRegion m_shownArea;
     qreal m_shownAreaScale = 0;
-    // The reading a screen reader was last told of (readingValue()).
-    double m_told;
 };
 
 } // namespace Zozodadi

@@ -556,12 +556,13 @@ private Q_SLOTS:
         QCOMPARE(never.count(), 0);
     }
 
-    // The deck's readings and controls tell assistive tools of every change
-    // of what they say: the counter and the needle, which are read and never
-    // set, by their descriptions as the audio plays; the slider, as it
-    // follows and seeks, and the knob, as the keys turn it, by their values,
-    // each from an element with a value, the only kind whose value change
-    // the desktop's bridge passes on.
+    // The deck's readings and controls tell assistive tools what a reader
+    // needs: the slider, as it follows and seeks, and the knob, as the keys
+    // turn it, by their values, each from an element with a value, the only
+    // kind whose value change the desktop's bridge passes on. The counter
+    // and the needle, which are read and never set, are read when asked: as
+    // the sound plays they say nothing (told a dozen times a second, the
+    // level would drown everything else), and the counter tells a jump.
     void valueChangesReachAssistiveTools()
     {
         Window w;
@@ -604,27 +605,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!player.isPlaying());
         const int seconds = int(counter->time());
         QVERIFY(seconds >= 2);
-        // Every whole second the wheels passed, in order, once each (the
-        // start may be told too, as the audio comes to it).
-        QStringList passed;
-        for (int second = 1; second <= seconds; ++second)
-            passed << Clock::format(second);
-        QStringList counted = described(counter);
-        if (!counted.isEmpty() && counted.first() == Clock::format(0))
-            counted.removeFirst();
-        QCOMPARE(counted, passed);
-        QCOMPARE(accessibleOf(counter)->text(QAccessible::Description), passed.last());
-        // The needle rose from silence and fell back to it: levels in whole
-        // decibels, silence at the end.
+        // Nothing told of either while the sound played; what they say is
+        // there when asked.
+        QCOMPARE(described(counter), QStringList());
+        QCOMPARE(accessibleOf(counter)->text(QAccessible::Description), Clock::format(counter->time()));
+        QCOMPARE(described(needle), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(spoken(needle), u"Nível do áudio = Silêncio"_s, 5000);
-        const QStringList levels = described(needle);
-        QVERIFY(levels.size() >= 2);
-        for (const QString& level : levels)
-            QVERIFY2(level == u"Silêncio"_s || level.endsWith(u" decibéis"_s), qPrintable(level));
-        QCOMPARE(levels.last(), u"Silêncio"_s);
-        // Told only when what is said changes.
-        for (qsizetype i = 1; i < levels.size(); ++i)
-            QVERIFY2(levels[i] != levels[i - 1], qPrintable(levels.join(u", "_s)));
         // The slider followed the audio in whole per cent, only growing.
         const QList<int> followed = told(slider);
         QVERIFY(!followed.isEmpty());
