@@ -42,6 +42,10 @@ public:
         changed.collapsed = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
+        // The desktop's bridge of this Qt passes no change of the expanded
+        // state on: the turn is said in the description too, which it does.
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
     }
 
     // Room the chevron takes before the title's text.
@@ -110,6 +114,16 @@ private:
             state.expanded = expanded;
             state.collapsed = !expanded;
             return state;
+        }
+
+        // "expandido" or "recolhido": the state in words, for a reader to
+        // hear as it turns.
+        QString text(QAccessible::Text kind) const override
+        {
+            if (kind == QAccessible::Description)
+                return static_cast<Toggle*>(widget())->isExpanded() ? QStringLiteral("expandido")
+                                                                     : QStringLiteral("recolhido");
+            return QAccessibleWidget::text(kind);
         }
 
         QStringList actionNames() const override { return { pressAction() }; }

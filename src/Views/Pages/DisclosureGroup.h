@@ -11,7 +11,8 @@ namespace Zozodadi {
 // title while collapsed and down while expanded, then the title; a click
 // (or Space with the focus on it) turns it. It starts collapsed. To
 // assistive technology the title is an expandable button, expanded or
-// collapsed, told of each turn. The title
+// collapsed, told of each turn (in its description too: "expandido",
+// "recolhido"). The title
 // keeps room round it for the keyboard's focus edge. The content stands
 // under the title, `contentTop` pixels below it and in line with the
 // title's text.
