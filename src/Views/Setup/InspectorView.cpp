@@ -91,7 +91,10 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
 
     stack->addWidget(new SectionLabel(QStringLiteral("Nova produção"), content));
 
-    auto* grid = new QGridLayout;
+    // The tiles stand in a group of their own, named for assistive
+    // technology.
+    QWidget* tiles = RadioKeys::holder(formatGroup, content);
+    auto* grid = new QGridLayout(tiles);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(gridSpacing);
     grid->setVerticalSpacing(gridSpacing);
@@ -101,7 +104,7 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
     QList<QAbstractButton*> keys;
     for (qsizetype i = 0; i < formats.size(); ++i) {
         const FormatKind format = formats[i];
-        auto* tile = new FormatTile(format, m_environment.icons, content);
+        auto* tile = new FormatTile(format, m_environment.icons, tiles);
         keys << tile;
         tile->setSelected(format == m_selectedFormat);
         tile->installEventFilter(this);
@@ -110,7 +113,7 @@ InspectorView::InspectorView(const ViewEnvironment& environment, QWidget* parent
         m_tiles << tile;
     }
     RadioKeys::group(keys, formatGroup, this);
-    stack->addLayout(grid);
+    stack->addWidget(tiles);
 
     m_notebookPart = new QWidget(content);
     m_notebookStack = new QVBoxLayout(m_notebookPart);

@@ -159,7 +159,7 @@ ProductionForm::~ProductionForm()
 QWidget* ProductionForm::makeVariantRow()
 {
     const qreal s = designScale(parentWidget());
-    m_variantRow = new QWidget(this);
+    m_variantRow = RadioKeys::holder(variantGroup, this);
     auto* row = new QHBoxLayout(m_variantRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(variantSpacing * s));

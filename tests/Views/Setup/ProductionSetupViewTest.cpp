@@ -423,6 +423,17 @@ private Q_SLOTS:
         QCOMPARE(placed(variants),
             QStringList(
                 { u"Variante, 1 de 4"_s, u"Variante, 2 de 4"_s, u"Variante, 3 de 4"_s, u"Variante, 4 de 4"_s }));
+        // Each group stands in a group named as it is: the keys are its
+        // children, and nothing else is.
+        const auto holder = [](const QList<QWidget*>& keys) {
+            QAccessibleInterface* group = QAccessible::queryAccessibleInterface(keys.first())->parent();
+            int held = 0;
+            for (QWidget* key : keys)
+                held += QAccessible::queryAccessibleInterface(key)->parent() == group ? 1 : 0;
+            return std::tuple(group->role(), group->text(QAccessible::Name), held, group->childCount());
+        };
+        QCOMPARE(holder(tiles), std::tuple(QAccessible::Grouping, u"Formato"_s, 8, 8));
+        QCOMPARE(holder(variants), std::tuple(QAccessible::Grouping, u"Variante"_s, 4, 4));
 
         // The arrows pick in the grid as it is drawn: right, then down a row.
         tile(view, u"Podcast"_s)->setFocus(Qt::TabFocusReason);
