@@ -155,7 +155,7 @@ public:
             acceptSave();
             return;
         }
-        const QStringList chosen = selectedFiles();
+        const QStringList chosen = chosenHere();
         if (std::any_of(chosen.cbegin(), chosen.cend(), [](const QString& path) { return isPackage(path); })
             && std::none_of(chosen.cbegin(), chosen.cend(),
                 [](const QString& path) { return QFileInfo(path).isDir() && !isPackage(path); })) {
@@ -189,6 +189,23 @@ protected:
     }
 
 private:
+    // What the dialog says was chosen. A whole path typed in the name field
+    // has it take every folder on the way for a choice of its own ("/",
+    // "/home", …), which would have it enter the first: those go, the
+    // entries of the folder shown stay. Not for a path that leads into a
+    // package, which the dialog leads the user out of.
+    QStringList chosenHere() const
+    {
+        QStringList chosen = selectedFiles();
+        if (std::any_of(chosen.cbegin(), chosen.cend(),
+                [](const QString& path) { return NotebookFiles::enclosingPackage(path).has_value(); }))
+            return chosen;
+        const QString shown = directory().absolutePath();
+        QStringList here = chosen;
+        here.removeIf([&](const QString& path) { return QFileInfo(path).absolutePath() != shown; });
+        return here.isEmpty() ? chosen : here;
+    }
+
     // A package activated in a list is chosen like a file; false for any
     // other item, which the dialog handles itself.
     bool pick(const QModelIndex& index)

@@ -214,6 +214,8 @@ private Q_SLOTS:
         QTest::newRow("Return in the list") << u"return"_s << QStringList { u"Antigo.zozodadi"_s };
         QTest::newRow("two chosen, then Open") << u"two"_s << QStringList { u"Antigo.zozodadi"_s, u"Outro.zozodadi"_s };
         QTest::newRow("name typed") << u"typed"_s << QStringList { u"Outro.zozodadi"_s };
+        QTest::newRow("whole path typed") << u"path typed"_s << QStringList { u"Outro.zozodadi"_s };
+        QTest::newRow("whole path typed, closing slash") << u"path typed/"_s << QStringList { u"Outro.zozodadi"_s };
     }
     void openPicksPackagesWhole()
     {
@@ -242,6 +244,8 @@ private Q_SLOTS:
                         = partOf<QDialogButtonBox>(dialog, u"buttonBox"_s).button(QDialogButtonBox::Open);
                     QVERIFY(openButton && openButton->isEnabled());
                     QTest::mouseClick(openButton, Qt::LeftButton);
+                } else if (how.startsWith(u"path typed"_s)) {
+                    typeName(dialog, at(u"Outro.zozodadi"_s) + how.mid(10));
                 } else {
                     typeName(dialog, u"Outro.zozodadi"_s);
                 }
