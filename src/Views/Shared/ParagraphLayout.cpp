@@ -1,5 +1,7 @@
 #include "Views/Shared/ParagraphLayout.h"
 
+#include "Views/Shared/LongParagraphs.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -135,7 +137,7 @@ void ParagraphLayout::layOutParagraph(const QTextBlock& block, Paragraph& paragr
 {
     QTextLayout* layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
-    const Qt::LayoutDirection direction = block.textDirection();
+    const Qt::LayoutDirection direction = LongParagraphs::direction(block);
     QTextOption option = m_option;
     option.setTextDirection(direction);
     option.setTabs(format.tabPositions());

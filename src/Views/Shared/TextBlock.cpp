@@ -1,6 +1,7 @@
 #include "Views/Shared/TextBlock.h"
 
 #include "Views/Shared/CitationText.h"
+#include "Views/Shared/LongParagraphs.h"
 #include "Views/Shared/ParagraphLayout.h"
 #include "Views/Shared/SpokenText.h"
 
@@ -198,13 +199,6 @@ constexpr std::array keyMoves {
     KeyMove { QKeySequence::SelectStartOfDocument, QKeySequence::MoveToStartOfDocument, QTextCursor::Start },
     KeyMove { QKeySequence::SelectEndOfDocument, QKeySequence::MoveToEndOfDocument, QTextCursor::End },
 };
-
-// Selects the paragraph the cursor stands in, without the breaks around it.
-void selectParagraph(QTextCursor& cursor)
-{
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-}
 
 } // namespace
 
@@ -558,6 +552,14 @@ QList<CitationText::Span> TextBlock::fill(QTextDocument* document, Kind kind, co
         cursor.insertText(text, plain);
         break;
     }
+    // A paragraph too long to lay out in one turn is written in pieces; the
+    // runs set apart move with the breaks between them.
+    const QList<int> breaks = LongParagraphs::cut(cursor);
+    for (CitationText::Span& span : apart) {
+        const int end = LongParagraphs::moved(breaks, span.position + span.length - 1) + 1;
+        span.position = LongParagraphs::moved(breaks, span.position);
+        span.length = end - span.position;
+    }
     cursor.endEditBlock();
     return apart;
 }
@@ -660,7 +662,7 @@ void TextBlock::mousePressEvent(QMouseEvent* event)
     if (third) {
         m_unit = Unit::paragraph;
         cursor.setPosition(position);
-        selectParagraph(cursor);
+        LongParagraphs::selectParagraph(cursor);
     } else if (event->modifiers() & Qt::ShiftModifier) {
         m_unit = Unit::character;
         cursor.setPosition(position, QTextCursor::KeepAnchor);
@@ -713,7 +715,7 @@ void TextBlock::dragTo(int position)
     if (m_unit == Unit::word) {
         reached.select(QTextCursor::WordUnderCursor);
     } else {
-        selectParagraph(reached);
+        LongParagraphs::selectParagraph(reached);
     }
     QTextCursor cursor(document());
     if (position < m_pressed.selectionStart()) {
@@ -737,7 +739,7 @@ void TextBlock::mouseReleaseEvent(QMouseEvent* event)
     // What is selected is also the desktop's selection, where it has one.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_cursor.hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(m_cursor.selection().toPlainText(), QClipboard::Selection);
+        clipboard->setText(LongParagraphs::selected(m_cursor), QClipboard::Selection);
 }
 
 void TextBlock::keyPressEvent(QKeyEvent* event)
@@ -745,7 +747,7 @@ void TextBlock::keyPressEvent(QKeyEvent* event)
     if (m_selectable) {
         if (event == QKeySequence::Copy) {
             if (m_cursor.hasSelection())
-                QGuiApplication::clipboard()->setText(m_cursor.selection().toPlainText());
+                QGuiApplication::clipboard()->setText(LongParagraphs::selected(m_cursor));
             return;
         }
         if (event == QKeySequence::SelectAll) {

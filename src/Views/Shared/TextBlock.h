@@ -56,9 +56,10 @@ public:
     // The sizes a text takes, without a widget: a list sizes with it the
     // texts it has not made yet, and a block shows the very document it is
     // measured by, so the text is laid out once for both. A long text is
-    // laid out a paragraph at a time (Views/Shared/ParagraphLayout.h): its
-    // height is estimated at first, then exact once the block showing it
-    // has laid out the rest, a few paragraphs a turn. Exact sizes of the
+    // laid out a paragraph at a time (Views/Shared/ParagraphLayout.h), one
+    // too long for a turn written in pieces (Views/Shared/LongParagraphs.h):
+    // its height is estimated at first, then exact once the block showing
+    // it has laid out the rest, a few paragraphs a turn. Exact sizes of the
     // last few widths are kept, so asking again at a width costs nothing.
     class Measure {
     public:
