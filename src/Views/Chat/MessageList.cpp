@@ -1,6 +1,7 @@
 #include "Views/Chat/MessageList.h"
 
 #include "Look/Theme.h"
+#include "Text/LayoutSafe.h"
 #include "Views/Chat/MessageRow.h"
 #include "Views/Chat/Thinking.h"
 #include "Views/Shared/EmptyState.h"
@@ -119,7 +120,9 @@ void MessageList::setMessages(const QList<Message>& messages, const PassageLoade
         const auto [first, last] = byID.equal_range(message.id);
         const auto same = std::find_if(first, last, [&](qsizetype i) { return old.at(i).message == message; });
         if (same == last) {
-            m_entries.append(Entry { message });
+            Message shown = message;
+            shown.text = LayoutSafe::text(message.text);
+            m_entries.append(Entry { message, std::move(shown) });
             continue;
         }
         kept[*same] = true;
@@ -152,7 +155,7 @@ int MessageList::heightOf(const Entry& entry, int width) const
         return entry.row->heightForWidth(width);
     if (entry.measuredWidth != width || !qFuzzyCompare(entry.measuredScale, m_scale)) {
         if (!entry.measure || !qFuzzyCompare(entry.measure->scale(), m_scale))
-            entry.measure = std::make_shared<const MessageRow::Measure>(entry.message, m_scale);
+            entry.measure = std::make_shared<const MessageRow::Measure>(entry.shown, m_scale);
         entry.measuredHeight = entry.measure->heightForWidth(width);
         entry.measuredWidth = width;
         entry.measuredScale = m_scale;
@@ -239,8 +242,8 @@ MessageRow* MessageList::make(Entry& entry)
     if (measure && !qFuzzyCompare(measure->scale(), m_scale))
         measure.reset();
     if (!measure)
-        measure = std::make_shared<const MessageRow::Measure>(entry.message, m_scale);
-    entry.row = new MessageRow(entry.message, m_loader, std::move(measure), this);
+        measure = std::make_shared<const MessageRow::Measure>(entry.shown, m_scale);
+    entry.row = new MessageRow(entry.shown, m_loader, std::move(measure), this);
     connect(entry.row, &MessageRow::retryRequested, this, &MessageList::retryRequested);
     return entry.row;
 }

@@ -86,7 +86,11 @@ protected:
 
 private:
     struct Entry {
+        // As it came, and as the row shows it: its text made safe to lay
+        // out (Text/LayoutSafe.h), so that what the user copies from it is
+        // what is shown.
         Message message;
+        Message shown;
         MessageRow* row = nullptr;
         // What sizes a row not made; the row made takes it over.
         mutable std::shared_ptr<const MessageRow::Measure> measure {};

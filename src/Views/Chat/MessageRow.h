@@ -61,6 +61,8 @@ public:
 
         qreal m_scale;
         MessageRole m_role;
+        // The text is too long to lay out in one turn.
+        bool m_long = false;
         std::shared_ptr<TextBlock::Measure> m_text;
         std::shared_ptr<TextBlock::Measure> m_failure;
         QSize m_retry;

@@ -3,6 +3,7 @@
 #include "Look/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Shared/FlowLayout.h"
+#include "Views/Shared/ParagraphLayout.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 
@@ -80,6 +81,7 @@ MessageRow::Measure::Measure(const Message& message, qreal scale)
 MessageRow::Measure::Measure(const Message& message, qreal scale, const Measure& old)
     : m_scale(scale)
     , m_role(message.role)
+    , m_long(message.text.size() > ParagraphLayout::wholeAtOnce)
     , m_text(restyled(old.m_text, kindOf(message), message.text, textLook(message, scale)))
 {
     if (const std::optional<QString> line = ChatRules::failureLine(message)) {
@@ -131,10 +133,13 @@ MessageRow::Layout MessageRow::layoutOf(const Measure& measure, const QList<QSiz
 
     // The question keeps clear of the leading edge; the bubble is as wide
     // as its text needs, up to that: broken into lines, as its widest line.
+    // A text too long to lay out in one turn takes all of it rather than be
+    // laid out whole, unbroken and broken, for its widest line.
     const int room = std::max(1, width - qRound(leadingRoom * s));
     const int padX = qRound(bubblePaddingX * s), padY = qRound(bubblePaddingY * s);
+    const int most = std::max(1, room - 2 * padX);
     const int textWidth
-        = std::max(1, text.usedWidth(std::max(1, std::min(text.naturalWidth(), room - 2 * padX))));
+        = measure.m_long ? most : std::max(1, text.usedWidth(std::max(1, std::min(text.naturalWidth(), most))));
     const int bubbleWidth = textWidth + 2 * padX;
     const int textHeight = text.heightForWidth(textWidth);
     l.bubble = QRect(width - bubbleWidth, 0, bubbleWidth, textHeight + 2 * padY);
