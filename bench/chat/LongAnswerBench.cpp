@@ -18,7 +18,11 @@
 //   from the moment the conversation is chosen until the text is all laid
 //   out and its rows have drawn nothing for a while (goal: under 2 s); then
 //   the process's CPU time over 2 s, and what the rows drew or how often
-//   they were laid out meanwhile (goal: under 1 % of a core, and nothing).
+//   they were laid out meanwhile (goal: under 1 % of a core, and nothing);
+// - answers made to hold the window (a letter with three marks and two
+//   directional controls left open, forty thousand times; 200 000 marks;
+//   60 000 controls): the longest stall from choosing the conversation
+//   until the text is laid out and at rest (goal: under 50 ms).
 //
 // A stall is the longest time the event loop takes to come back to a timer
 // that asks to run every 2 ms. Waits run the event loop without sleeping
@@ -141,7 +145,13 @@ struct Chat : ViewsFixture {
     QString answerID;
 
     Chat(int bytes, int citations, Passages passages = Passages::held)
+        : Chat(answerOf(u"a-1"_s, u"c-long"_s, bytes, citations), passages)
     {
+    }
+
+    Chat(const Message& answer, Passages passages)
+    {
+        const qsizetype citations = answer.citations.size();
         Notebook book = notebook(notebookID, u"Caderno de campo"_s);
         book.externalProcessing = true;
         const Message question = [] {
@@ -149,7 +159,6 @@ struct Chat : ViewsFixture {
             made.text = u"O que a assembleia decidiu?"_s;
             return made;
         }();
-        const Message answer = answerOf(u"a-1"_s, u"c-long"_s, bytes, citations);
         answerID = answer.id;
         Message other = message(u"q-2"_s, u"c-other"_s, MessageRole::user);
         other.text = u"Outra pergunta?"_s;
@@ -160,7 +169,7 @@ struct Chat : ViewsFixture {
         service.route("GET", "/v1/conversations/c-long/messages", ViewFixture::answer(QList { question, answer }));
         service.route("GET", "/v1/conversations/c-other/messages", ViewFixture::answer(QList { other }));
         // Held, passages wait until the benchmark lets them all go.
-        for (int i = 1; i <= citations; ++i) {
+        for (qsizetype i = 1; i <= citations; ++i) {
             PassageView passage = passageView(u"p-"_s + QString::number(i));
             passage.sourceTitle = u"Ata de março"_s;
             passage.locator.page = i;
@@ -336,6 +345,48 @@ Rest atRest(int bytes, int citations)
     return rest;
 }
 
+// The answers of a report that froze the window: letters each with three
+// marks, a right-to-left override and a left-to-right isolate, none closed;
+// the marks alone; the controls alone.
+QList<std::pair<const char*, QString>> hostileAnswers()
+{
+    const QString marks = QString(QChar(0x0301)) + QChar(0x0302) + QChar(0x0303);
+    const QChar rlo(0x202E), lri(0x2066);
+    return {
+        { "marks and open controls (280 000 characters)",
+            (u"a"_s + marks + rlo + QChar(0x05D1) + lri).repeated(40'000) + u" [1]"_s },
+        { "200 000 marks on one letter", u"a"_s + QString(200'000, QChar(0x0301)) + u" [1]"_s },
+        { "60 000 open controls", (QString(rlo) + lri).repeated(30'000) + u" [1]"_s },
+    };
+}
+
+// The longest stall from choosing the conversation of an answer of `text`
+// until the text is all laid out and nothing has been drawn for a while, at
+// the second opening: the first finds the faces its letters and marks need,
+// once for the program.
+double hostileStall(const QString& text)
+{
+    Message answer = message(u"a-1"_s, u"c-long"_s, MessageRole::assistant);
+    answer.text = text;
+    answer.citations.append({ 1, u"p-1"_s });
+    Chat chat(answer, Passages::atOnce);
+    double longest = 0;
+    for (int round = 0; round < 2; ++round) {
+        ChatFixture::RowActivity activity(chat.view().messageList());
+        StallProbe probe;
+        chat.open();
+        runUntil(
+            [&] {
+                const Zozodadi::ParagraphLayout* layout = chat.answerLayout();
+                return layout && layout->isExact() && activity.sinceLast.elapsed() >= quietMs;
+            },
+            20'000);
+        longest = probe.longestMs();
+        chat.leave();
+    }
+    return longest;
+}
+
 // Opens an answer of `bytes` and stays open `seconds`, for a probe from
 // outside.
 int stayOpen(int bytes, int seconds)
@@ -424,6 +475,9 @@ int main(int argc, char** argv)
 
     const Rest middling = atRest(30'000, 75);
     const Rest long_ = atRest(200'000, 500);
+    QList<std::pair<const char*, double>> hostile;
+    for (const auto& [name, text] : hostileAnswers())
+        hostile.append({ name, hostileStall(text) });
 
     std::printf("chat pane, opening the answer (median of %d):\n", rounds);
     std::printf("  2 KB, 5 citations:      %8.2f ms\n", small);
@@ -446,10 +500,16 @@ int main(int argc, char** argv)
         restful = restful && rest.settledMs && *rest.settledMs < settleGoalMs && rest.cpuShare < restShareGoal
             && rest.paints == 0 && rest.layouts == 0;
     }
+    std::printf("longest stall opening an answer made to hold the window (goal: under %.0f ms):\n", stallGoalMs);
+    bool unheld = true;
+    for (const auto& [name, ms] : std::as_const(hostile)) {
+        std::printf("  %-46s %8.2f ms\n", name, ms);
+        unheld = unheld && ms < stallGoalMs;
+    }
     const double ratio = large / small;
     std::printf("ratio %.2f (goal at most %.0f)\n", ratio, ratioGoal);
     return ratio <= ratioGoal && passages < stallGoalMs && arrived && requests == distinct && rescale < stallGoalMs
-            && restful
+            && restful && unheld
         ? 0
         : 1;
 }
