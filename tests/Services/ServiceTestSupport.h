@@ -4,6 +4,7 @@
 
 #include "Models/Contracts/Contracts.h"
 #include "Services/ServiceClient.h"
+#include "Services/TransferError.h"
 #include "Testing/TaskRunner.h"
 
 #include <QCoroTask>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace ServiceTestSupport {
 
@@ -110,6 +113,85 @@ Error fails(QCoro::Task<T> task)
     }
     qFatal("the call did not fail with the expected error");
 }
+
+// What an exception out of a call was, in words a failing test can print.
+inline QByteArray described(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Zozodadi::Testing::TaskTimeout&) {
+        return "did not end in time";
+    } catch (const ServiceError& failure) {
+        return "failed with a ServiceError: " + failure.description().toUtf8();
+    } catch (const TransferError& failure) {
+        static const char* const kinds[] = {"Network", "File", "TooLarge"};
+        return QByteArray("failed with a TransferError (") + kinds[int(failure.kind())]
+            + "): " + failure.description().toUtf8();
+    } catch (const std::exception& failure) {
+        return QByteArray("failed with ") + failure.what();
+    } catch (...) {
+        return "failed with an exception of an unknown type";
+    }
+}
+
+// How a call ended, for a test to read without letting an exception out of
+// the test function, which QtTest 6.4 takes for the end of the whole
+// program: every later row and test unrun. `instead` says what happened when
+// the call did not end as the test expects.
+template<class Value>
+struct Ending {
+    std::optional<Value> value;
+    QByteArray instead;
+};
+
+// The call's value (std::monostate for void) when it succeeds.
+template<class T>
+auto succeeding(QCoro::Task<T> task, int timeoutMs = 15000)
+{
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            Zozodadi::Testing::runTask(std::move(task), timeoutMs);
+            return Ending<Value>{std::monostate(), {}};
+        } else {
+            return Ending<Value>{Zozodadi::Testing::runTask(std::move(task), timeoutMs), {}};
+        }
+    } catch (...) {
+        return Ending<Value>{std::nullopt, "the call " + described(std::current_exception())};
+    }
+}
+
+// The call's error when it fails with `Error`.
+template<class Error, class T>
+Ending<Error> failing(QCoro::Task<T> task, int timeoutMs = 15000)
+{
+    try {
+        Zozodadi::Testing::runTask(std::move(task), timeoutMs);
+        return {std::nullopt, "the call succeeded"};
+    } catch (const Error& error) {
+        return {error, {}};
+    } catch (...) {
+        return {std::nullopt, "the call " + described(std::current_exception())};
+    }
+}
+
+// `task` (and optionally its time limit in ms) must succeed; else the test
+// fails with what happened.
+#define QVERIFY_SUCCEEDS(...)                                                                                    \
+    do {                                                                                                         \
+        const auto ending_ = ServiceTestSupport::succeeding(__VA_ARGS__);                                        \
+        QVERIFY2(ending_.value, ending_.instead.constData());                                                    \
+    } while (false)
+// Declares `name`, the value `task` succeeds with.
+#define QVERIFY_SUCCEEDS_WITH(name, ...)                                                                         \
+    const auto name##Ending_ = ServiceTestSupport::succeeding(__VA_ARGS__);                                      \
+    QVERIFY2(name##Ending_.value, name##Ending_.instead.constData());                                            \
+    const auto& name = *name##Ending_.value
+// Declares `name`, the `Error` that `task` fails with.
+#define QVERIFY_FAILS_WITH(Error, name, ...)                                                                     \
+    const auto name##Ending_ = ServiceTestSupport::failing<Error>(__VA_ARGS__);                                  \
+    QVERIFY2(name##Ending_.value, name##Ending_.instead.constData());                                            \
+    const Error& name = *name##Ending_.value
 
 // `json` padded with spaces to `size` bytes: the same answer, as long as a
 // test needs it.

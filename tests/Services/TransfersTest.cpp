@@ -96,7 +96,7 @@ private Q_SLOTS:
         auto session = std::make_shared<RecordingSession>();
         const ServiceClient client(ServiceConfiguration{service.url(QStringLiteral("/api")), token}, session);
 
-        const Source source = runTask(client.uploadSource(QStringLiteral("nb-1"), path));
+        QVERIFY_SUCCEEDS_WITH(source, client.uploadSource(QStringLiteral("nb-1"), path));
         QCOMPARE(written(source), response(QStringLiteral("source")));
 
         const RecordedRequest request = service.lastRequest();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
 
         // A second upload differs only in its boundary.
-        runTask(client.uploadSource(QStringLiteral("nb-1"), path));
+        QVERIFY_SUCCEEDS(client.uploadSource(QStringLiteral("nb-1"), path));
         const QByteArray second = announcedBoundary(service.lastRequest());
         QVERIFY(second != boundary);
         QCOMPARE(service.lastRequest().body, QByteArray(request.body).replace(boundary, second));
@@ -125,7 +125,8 @@ private Q_SLOTS:
         auto session = std::make_shared<RecordingSession>();
         const ServiceClient client(ServiceConfiguration{service.url(), token}, session);
 
-        QCOMPARE(written(runTask(client.importBundle(path))), response(QStringLiteral("bundleImport")));
+        QVERIFY_SUCCEEDS_WITH(imported, client.importBundle(path));
+        QCOMPARE(written(imported), response(QStringLiteral("bundleImport")));
         const RecordedRequest request = service.lastRequest();
         QCOMPARE(request.body, MultipartForm::body(announcedBoundary(request), QStringLiteral("caderno.zip"),
                                                    "application/zip", "PK\x03\x04zip"));
@@ -157,7 +158,7 @@ private Q_SLOTS:
         service.route("POST", "/v1/bundles", FakeResponse::json(200, answer));
         const ServiceClient client(ServiceConfiguration{service.url(), token});
 
-        const BundleImport imported = runTask(client.importBundle(path), 60000);
+        QVERIFY_SUCCEEDS_WITH(imported, client.importBundle(path), 60000);
         QCOMPARE(imported.notebook.id, QStringLiteral("nb-3"));
         QCOMPARE(imported.notebook.title, QString(4095, character) + QChar(u'\u2026'));
         QVERIFY(imported.created);
@@ -169,7 +170,7 @@ private Q_SLOTS:
         FakeService service;
         const ServiceClient client(ServiceConfiguration{service.url(), token});
         const QString missing = folder.filePath(QStringLiteral("missing.pdf"));
-        const TransferError error = fails<TransferError>(client.uploadSource(QStringLiteral("nb-1"), missing));
+        QVERIFY_FAILS_WITH(TransferError, error, client.uploadSource(QStringLiteral("nb-1"), missing));
         QCOMPARE(error.kind(), TransferError::Kind::File);
         QCOMPARE(error.description(), QStringLiteral("Não foi possível ler o arquivo %1.").arg(missing));
         QCOMPARE(service.requestCount(), 0);
@@ -183,8 +184,8 @@ private Q_SLOTS:
         FakeService service;
         service.route("POST", "/v1/notebooks/nb-1/sources/file", FakeResponse::json(413, R"({"detail":"arquivo grande demais"})"));
         const ServiceClient client(ServiceConfiguration{service.url(), token});
-        QCOMPARE(fails<ServiceError>(client.uploadSource(QStringLiteral("nb-1"), path)),
-                 ServiceError::rejected(413, QStringLiteral("arquivo grande demais")));
+        QVERIFY_FAILS_WITH(ServiceError, error, client.uploadSource(QStringLiteral("nb-1"), path));
+        QCOMPARE(error, ServiceError::rejected(413, QStringLiteral("arquivo grande demais")));
     }
 
     void downloadAudioCreatesItsFolderAndReplaces()
@@ -198,12 +199,12 @@ private Q_SLOTS:
         auto session = std::make_shared<RecordingSession>();
         const ServiceClient client(ServiceConfiguration{service.url(QStringLiteral("/api")), token}, session);
 
-        runTask(client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QVERIFY_SUCCEEDS(client.downloadAudio(QStringLiteral("pr-1"), destination));
         QCOMPARE(readFile(destination), QByteArray(100000, 'a'));
         QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
         QCOMPARE(session->requests.first().transferTimeout(), 60 * 1000);
 
-        runTask(client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QVERIFY_SUCCEEDS(client.downloadAudio(QStringLiteral("pr-1"), destination));
         QCOMPARE(readFile(destination), QByteArray("second"));
         QCOMPARE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("pr-1.m4a")});
@@ -218,12 +219,12 @@ private Q_SLOTS:
         const ServiceClient client(ServiceConfiguration{service.url(), token}, session);
 
         const QString destination = folder.filePath(QStringLiteral("caderno.zip"));
-        runTask(client.exportBundle(QStringLiteral("nb-1"), destination));
+        QVERIFY_SUCCEEDS(client.exportBundle(QStringLiteral("nb-1"), destination));
         QCOMPARE(readFile(destination), QByteArray("PK zip"));
         QCOMPARE(session->requests.first().transferTimeout(), 300 * 1000);
 
         const QString nowhere = folder.filePath(QStringLiteral("missing/caderno.zip"));
-        const TransferError error = fails<TransferError>(client.exportBundle(QStringLiteral("nb-1"), nowhere));
+        QVERIFY_FAILS_WITH(TransferError, error, client.exportBundle(QStringLiteral("nb-1"), nowhere));
         QCOMPARE(error.kind(), TransferError::Kind::File);
         QCOMPARE(error.description(), QStringLiteral("Não foi possível gravar o arquivo %1.").arg(nowhere));
         QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("missing"))));
@@ -254,13 +255,13 @@ private Q_SLOTS:
         const ServiceClient client(ServiceConfiguration{service.url(), token});
 
         if (transport) {
-            const TransferError error = fails<TransferError>(client.downloadAudio(QStringLiteral("pr-1"), destination));
+            QVERIFY_FAILS_WITH(TransferError, error, client.downloadAudio(QStringLiteral("pr-1"), destination));
             QCOMPARE(error.kind(), TransferError::Kind::Network);
             QVERIFY(!error.description().isEmpty());
         } else {
             // No body is read: the detail is the status's text.
-            QCOMPARE(fails<ServiceError>(client.downloadAudio(QStringLiteral("pr-1"), destination)),
-                     ServiceError::notFound(QStringLiteral("O serviço não encontrou o que foi pedido.")));
+            QVERIFY_FAILS_WITH(ServiceError, error, client.downloadAudio(QStringLiteral("pr-1"), destination));
+            QCOMPARE(error, ServiceError::notFound(QStringLiteral("O serviço não encontrou o que foi pedido.")));
         }
         QCOMPARE(readFile(destination), QByteArray("old audio"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pr-1.m4a")});
@@ -282,12 +283,12 @@ private Q_SLOTS:
         service.route("GET", "/files/pr-2.m4a", FakeResponse::text(200, "audio", "audio/mp4"));
         const ServiceClient client(ServiceConfiguration{service.url(), token});
 
-        QCOMPARE(fails<ServiceError>(client.downloadAudio(QStringLiteral("pr-1"), destination)),
-                 ServiceError::rejected(302, QStringLiteral("encontrado em outro endereço")));
+        QVERIFY_FAILS_WITH(ServiceError, error, client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QCOMPARE(error, ServiceError::rejected(302, QStringLiteral("encontrado em outro endereço")));
         QCOMPARE(elsewhere.requestCount(), 0);
         QCOMPARE(readFile(destination), QByteArray("old audio"));
 
-        runTask(client.downloadAudio(QStringLiteral("pr-2"), destination));
+        QVERIFY_SUCCEEDS(client.downloadAudio(QStringLiteral("pr-2"), destination));
         QCOMPARE(readFile(destination), QByteArray("audio"));
         QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
     }
@@ -343,10 +344,10 @@ private Q_SLOTS:
                           : client.downloadAudio(QStringLiteral("pr-1"), destination);
         };
         if (!written.isNull()) {
-            runTask(download());
+            QVERIFY_SUCCEEDS(download());
             QCOMPARE(readFile(destination), written);
         } else {
-            const TransferError error = fails<TransferError>(download());
+            QVERIFY_FAILS_WITH(TransferError, error, download());
             QCOMPARE(error.kind(), TransferError::Kind::TooLarge);
             QCOMPARE(error.description(), QStringLiteral("O arquivo do serviço passa de 4 MiB."));
             QCOMPARE(readFile(destination), QByteArray("old"));
@@ -394,12 +395,12 @@ private Q_SLOTS:
                                          .withDownloadLimits({AnswerLimits::audio, std::chrono::seconds(20),
                                                               std::chrono::seconds(1), 2048});
         if (!written.isNull()) {
-            runTask(client.downloadAudio(QStringLiteral("pr-1"), destination), 20000);
+            QVERIFY_SUCCEEDS(client.downloadAudio(QStringLiteral("pr-1"), destination), 20000);
             QCOMPARE(readFile(destination), written);
             QCOMPARE(hungUp.count(), 0);
             return;
         }
-        const TransferError error = fails<TransferError>(client.downloadAudio(QStringLiteral("pr-1"), destination));
+        QVERIFY_FAILS_WITH(TransferError, error, client.downloadAudio(QStringLiteral("pr-1"), destination));
         QCOMPARE(error.kind(), TransferError::Kind::Network);
         QCOMPARE(error.description(),
                  QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi interrompida."));
@@ -418,21 +419,26 @@ private Q_SLOTS:
         auto session = std::make_shared<RecordingSession>();
         const ServiceClient client(ServiceConfiguration{service.url(QStringLiteral("/api")), token}, session);
 
-        QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1"))), QByteArray("<svg/>"));
+        QVERIFY_SUCCEEDS_WITH(diagram, client.flowSVG(QStringLiteral("pr-1")));
+        QCOMPARE(diagram, QByteArray("<svg/>"));
         QCOMPARE(service.lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
         QCOMPARE(session->requests.first().transferTimeout(), 60 * 1000);
-        QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1"), QStringLiteral("path.svg"))), QByteArray());
+        QVERIFY_SUCCEEDS_WITH(empty, client.flowSVG(QStringLiteral("pr-1"), QStringLiteral("path.svg")));
+        QCOMPARE(empty, QByteArray());
         // The diagram reads the body, so the service's detail reaches the user.
-        QCOMPARE(fails<ServiceError>(client.flowSVG(QStringLiteral("pr-2"))), ServiceError::notFound(QStringLiteral("sem diagrama")));
-        QCOMPARE(fails<ServiceError>(client.flowSVG(QStringLiteral("pr-1"), QStringLiteral(".."))), ServiceError::invalidResponse());
+        QVERIFY_FAILS_WITH(ServiceError, refused, client.flowSVG(QStringLiteral("pr-2")));
+        QCOMPARE(refused, ServiceError::notFound(QStringLiteral("sem diagrama")));
+        QVERIFY_FAILS_WITH(ServiceError, unsafe, client.flowSVG(QStringLiteral("pr-1"), QStringLiteral("..")));
+        QCOMPARE(unsafe, ServiceError::invalidResponse());
 
         QUrl closed;
         {
             FakeService gone;
             closed = gone.url();
         }
-        QCOMPARE(fails<TransferError>(ServiceClient(ServiceConfiguration{closed, token}).flowSVG(QStringLiteral("pr-1"))).kind(),
-                 TransferError::Kind::Network);
+        QVERIFY_FAILS_WITH(TransferError, unreachable,
+                           ServiceClient(ServiceConfiguration{closed, token}).flowSVG(QStringLiteral("pr-1")));
+        QCOMPARE(unreachable.kind(), TransferError::Kind::Network);
     }
 
     // A diagram is read only up to the cap: past it, announced or streamed,
@@ -472,7 +478,8 @@ private Q_SLOTS:
         service.route("GET", "/v1/productions/pr-1/flow.svg", response);
         const ServiceClient client(ServiceConfiguration{service.url(), token});
         if (failure.isEmpty()) {
-            QCOMPARE(runTask(client.flowSVG(QStringLiteral("pr-1")), 5000).size(), ServiceClient::maxDiagramBytes);
+            QVERIFY_SUCCEEDS_WITH(diagram, client.flowSVG(QStringLiteral("pr-1")), 5000);
+            QCOMPARE(diagram.size(), ServiceClient::maxDiagramBytes);
             return;
         }
         try {
@@ -485,6 +492,8 @@ private Q_SLOTS:
             QCOMPARE(error.description(), failure);
         } catch (const TaskTimeout&) {
             QFAIL("the call waited for the end of a body past the cap");
+        } catch (...) {
+            QFAIL(("the call " + described(std::current_exception())).constData());
         }
     }
 };
