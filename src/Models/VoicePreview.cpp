@@ -23,10 +23,10 @@ std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
 VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent, Pace pace)
     : QObject(parent)
     , m_address(address)
-    , m_pace(pace.window, pace.leastBytes)
+    , m_pace(pace.window, pace.leastBytes, pace.silence)
 {
     QNetworkRequest request(address);
-    request.setTransferTimeout(timeoutMs);
+    request.setTransferTimeout(int(pace.silence.count()));
     m_reply = network.get(request);
     m_reply->setParent(this);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {

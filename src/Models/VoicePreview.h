@@ -24,15 +24,15 @@ class VoicePreview : public QObject {
     Q_OBJECT
 public:
     // A preview is a few seconds of audio; a host that sends more than this,
-    // is silent longer, or sends less than a window's least in a window of
-    // time (TransferPace), is not sending a preview.
+    // is silent longer than `silence`, or falls behind a window's least each
+    // window (TransferPace), is not sending a preview.
     static constexpr qint64 largestPreview = 16 * 1024 * 1024;
-    static constexpr int timeoutMs = 30000;
     struct Pace {
         std::chrono::milliseconds window;
         qint64 leastBytes;
+        std::chrono::milliseconds silence;
     };
-    static constexpr Pace standardPace { std::chrono::seconds(10), 16 * 1024 };
+    static constexpr Pace standardPace { std::chrono::seconds(10), 16 * 1024, std::chrono::seconds(30) };
 
     // The address a preview plays from: a valid http or https address with a
     // host; anything else is none.

@@ -101,8 +101,10 @@ public:
     // `maximumBytes`, announced or received, or past the length the answer
     // announced, the transfer stops and the file goes. `silence` is Qt's
     // transfer timeout. No total time cuts a steady download short, but one
-    // that brings less than `paceBytes` in a `paceWindow` is a trickle and
-    // ends as soon as its next bytes arrive (TransferPace).
+    // that falls behind `paceBytes` each `paceWindow` by more than a
+    // silence's worth is a trickle and ends as soon as its next bytes arrive;
+    // one that kept that pace may fall silent for anything short of
+    // `silence` and go on (TransferPace).
     struct DownloadLimits {
         qint64 maximumBytes;
         std::chrono::seconds silence;

@@ -104,7 +104,7 @@ public:
         : m_destination(std::move(destination))
         , m_createFolder(createFolder)
         , m_limits(limits)
-        , m_pace(limits.paceWindow, limits.paceBytes)
+        , m_pace(limits.paceWindow, limits.paceBytes, limits.silence)
         , m_file(m_destination)
     {
     }

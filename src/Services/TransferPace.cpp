@@ -4,26 +4,35 @@
 
 #include <algorithm>
 
-TransferPace::TransferPace(std::chrono::milliseconds window, qint64 leastBytes)
+TransferPace::TransferPace(std::chrono::milliseconds window, qint64 leastBytes, std::chrono::milliseconds silence)
     : m_window(std::max<qint64>(1, window.count()))
-    , m_leastBytes(leastBytes)
+    , m_leastBytes(std::max<qint64>(0, leastBytes))
+    , m_fullAccount(m_leastBytes * std::max(m_window, qint64(silence.count())))
 {
+    m_clock.start();
 }
 
 bool TransferPace::arrived(qint64 bytes)
 {
-    if (!m_clock.isValid()) {
+    return arrived(bytes, std::chrono::milliseconds(m_clock.elapsed()));
+}
+
+bool TransferPace::arrived(qint64 bytes, std::chrono::milliseconds at)
+{
+    if (!m_reckoned) {
         if (bytes <= 0)
             return true;
-        m_clock.start();
+        m_reckoned = at.count();
+        m_account = m_fullAccount;
     }
-    while (m_clock.elapsed() - m_windowStart >= m_window) {
-        if (m_inWindow < m_leastBytes)
-            return false;
-        m_windowStart += m_window;
-        m_inWindow = 0;
-    }
-    m_inWindow += bytes;
+    const qint64 since = std::max<qint64>(0, at.count() - *m_reckoned);
+    m_reckoned = std::max(*m_reckoned, qint64(at.count()));
+    const qint64 brought = m_account + std::max<qint64>(0, bytes) * m_window;
+    // Compared by division, as the time since may be long enough for its
+    // product with the pace to overflow.
+    if (m_leastBytes > 0 && since > brought / m_leastBytes)
+        return false;
+    m_account = std::min(m_fullAccount, brought - since * m_leastBytes);
     return true;
 }
 

@@ -5,20 +5,39 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <optional>
 
-// The least a transfer must bring in each window of time from its first
-// bytes on. A transfer's silence limit ends one that sends nothing, but a
-// byte now and then keeps that from running out: a transfer that brings
-// less than `leastBytes` in a window is a trickle, while a steady one goes
-// on however long it takes. The pace is told as the bytes arrive; before
-// the first, and when a transfer falls silent, its silence limit stands.
+// The least a transfer must bring in over time: `leastBytes` each `window`.
+// Its silence limit ends a transfer that sends nothing for that long, but a
+// byte now and then keeps that limit from running out; the pace ends such a
+// trickle, while a transfer that keeps it goes on however long it takes.
+//
+// The two limits agree: silence is the silence limit's to judge. A transfer
+// that has kept its pace (a service that sent its bytes fast, say) may fall
+// silent for anything short of its silence limit and go on; the pace never
+// ends it for that pause. The rule that gives both is an account, kept from
+// the first bytes on:
+// - it starts full, fills with the bytes that arrive, and drains as time
+//   passes, by `leastBytes` each `window`;
+// - full, it holds what the pace asks in the silence limit (or in a window,
+//   when that is longer): a full account lasts a whole silence, and bytes
+//   brought far ahead of the pace buy a later trickle no more than that;
+// - bytes that arrive when the account, with them, is short of what the
+//   time since asked are a trickle's, and the transfer ends there.
+// A trickle brings the account almost nothing, so it ends about a silence
+// limit after it began or last kept its pace. Before the first bytes the
+// pace does not run: a service may think long before it answers, and its
+// silence limit alone stands.
 class TransferPace {
 public:
-    TransferPace(std::chrono::milliseconds window, qint64 leastBytes);
+    TransferPace(std::chrono::milliseconds window, qint64 leastBytes, std::chrono::milliseconds silence);
 
-    // Counts `bytes` that arrived now; false when a window that ended before
-    // they came brought less than its least.
+    // Counts `bytes` that arrived now; false when the transfer fell short of
+    // its pace by more than its account held.
     bool arrived(qint64 bytes);
+    // The same, for bytes that arrived at `at` on a steady clock of the
+    // caller's, the same for every call: tests tell the time themselves.
+    bool arrived(qint64 bytes, std::chrono::milliseconds at);
 
     // What the user reads of a transfer that fell below its pace.
     static QString tooSlow();
@@ -27,8 +46,12 @@ private:
     QElapsedTimer m_clock;
     qint64 m_window;
     qint64 m_leastBytes;
-    // Started at the first bytes. The window under way began at
-    // m_windowStart (on m_clock) and has brought m_inWindow bytes.
-    qint64 m_windowStart = 0;
-    qint64 m_inWindow = 0;
+    // The account, in bytes times the window's milliseconds, so that the
+    // pace's share of a millisecond (`leastBytes` / `window`) stays whole:
+    // a byte brings `m_window`, a millisecond takes `m_leastBytes`.
+    qint64 m_fullAccount;
+    qint64 m_account = 0;
+    // When the account was last reckoned, on the caller's clock; none before
+    // the first bytes.
+    std::optional<qint64> m_reckoned;
 };

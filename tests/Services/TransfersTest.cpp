@@ -362,10 +362,13 @@ private Q_SLOTS:
         checkSentNearCap(ended, downloadCap);
     }
 
-    // A download has no total time limit, but it keeps a pace: one that
-    // brings less than its least in a window of time is a trickle and ends
-    // there, with the text that says so; a steady one goes on, window after
-    // window, however long it takes, and arrives whole.
+    // A download has no total time limit, but it keeps a pace: a trickle,
+    // whose bytes keep its silence limit from running out, ends once it falls
+    // behind its pace by more than a silence's worth, with the text that says
+    // so; a steady one goes on, window after window, however long it takes,
+    // and arrives whole; and so does one that sends fast and then falls
+    // silent for less than its silence limit, twice: silence is the silence
+    // limit's to judge.
     void downloadsKeepTheirPace_data()
     {
         QTest::addColumn<FakeResponse>("answer");
@@ -378,6 +381,11 @@ private Q_SLOTS:
         steady.chunks = QList<QByteArray>(70, QByteArray(8 * 1024, 's'));
         steady.chunkDelayMs = 50;
         QTest::newRow("steady, for several windows") << steady << QByteArray(70 * 8 * 1024, 's');
+        FakeResponse pausing = FakeResponse::text(200, {}, "audio/mp4");
+        pausing.chunks = QList<QByteArray>(2, QByteArray(1024 * 1024, 'f'));
+        pausing.chunkDelayMs = 1500;
+        QTest::newRow("fast, then silent for half its silence limit")
+            << pausing << QByteArray(2 * 1024 * 1024, 'f');
     }
     void downloadsKeepTheirPace()
     {
@@ -388,12 +396,15 @@ private Q_SLOTS:
         FakeService service;
         service.route("GET", "/v1/productions/pr-1/audio", answer);
         QSignalSpy hungUp(&service, &FakeService::clientHungUp);
-        // Windows of a second, each to bring 2 KB: the trickle brings 50
-        // bytes a second for six seconds, the steady answer 160 KB a second
-        // for three and a half.
+        // Windows of half a second, each to bring a kilobyte, and three
+        // seconds of silence allowed. The trickle brings 50 bytes a second
+        // for six seconds, three seconds' worth behind after about three; the
+        // steady answer 160 KB a second for three and a half; the fast one a
+        // megabyte at once, then nothing for a second and a half, twice, each
+        // silence three windows long.
         const ServiceClient client = ServiceClient(ServiceConfiguration{service.url(), token})
-                                         .withDownloadLimits({AnswerLimits::audio, std::chrono::seconds(20),
-                                                              std::chrono::seconds(1), 2048});
+                                         .withDownloadLimits({AnswerLimits::audio, std::chrono::seconds(3),
+                                                              std::chrono::milliseconds(500), 1024});
         if (!written.isNull()) {
             QVERIFY_SUCCEEDS(client.downloadAudio(QStringLiteral("pr-1"), destination), 20000);
             QCOMPARE(readFile(destination), written);

@@ -301,8 +301,11 @@ private Q_SLOTS:
         QFETCH(FakeResponse, answer);
         QFETCH(QString, error);
         m_service->route("GET", audioRoute(QStringLiteral("prod_1")), answer);
+        // Windows of half a second, each to bring a kilobyte, and two seconds
+        // of silence allowed: the trickle, ten bytes a second, falls two
+        // seconds' worth behind in about two.
         const ServiceClient limited = client().withDownloadLimits(
-            { 1024 * 1024, std::chrono::seconds(20), std::chrono::milliseconds(500), 1024 });
+            { 1024 * 1024, std::chrono::seconds(2), std::chrono::milliseconds(500), 1024 });
         load(detail(QStringLiteral("prod_1")), limited);
         QVERIFY(!m_player->loading() && !m_player->ready());
         QCOMPARE(m_player->error(), error);

@@ -786,8 +786,8 @@ private Q_SLOTS:
     }
 
     // A preview whose host trickles it, a byte now and then, is let go of
-    // once a window of its pace brings less than its least; one sent
-    // steadily, slower than the window, is fetched whole.
+    // once it falls behind its pace by more than its silence limit's worth;
+    // one sent steadily, slower than the window, is fetched whole.
     void aTricklingPreviewIsLetGo_data()
     {
         QTest::addColumn<int>("pieceBytes");
@@ -806,12 +806,13 @@ private Q_SLOTS:
         service.route("GET", "/previews/rachel.wav", trickle);
         QSignalSpy hungUp(&service, &FakeService::clientHungUp);
         QNetworkAccessManager network;
-        // Windows of 300 ms, each to bring a kilobyte.
+        // Windows of 300 ms, each to bring a kilobyte, and 600 ms of silence
+        // allowed: the trickle falls that far behind in about 600 ms.
         VoicePreview preview(network, service.url(u"/previews/rachel.wav"_s), nullptr,
-            { std::chrono::milliseconds(300), 1024 });
+            { std::chrono::milliseconds(300), 1024, std::chrono::milliseconds(600) });
         QVERIFY(service.waitForRequests(1));
         if (letGo) {
-            QTRY_COMPARE_WITH_TIMEOUT(hungUp.count(), 1, 1200);
+            QTRY_COMPARE_WITH_TIMEOUT(hungUp.count(), 1, 1400);
         } else {
             // The whole piece, a second and a half long, and the connection
             // closed by the service at its end.
