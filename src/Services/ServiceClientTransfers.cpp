@@ -234,10 +234,18 @@ QCoro::Task<void> ServiceClient::download(ServiceClient self, RequestPath path, 
     DownloadFile file(std::move(destination), createFolder, limits);
     // Named: g++ 12 can destroy a class temporary built inside a co_await
     // expression twice. No total limit: audio and bundles may be long, and
-    // the file's pace ends a trickle.
-    NetworkExchange::Reader read = [&file](QNetworkReply& replied) { return file.take(replied); };
+    // the file's pace ends a trickle. The headers are taken as they come: a
+    // refusal, or a length past the cap, ends the exchange there, whether or
+    // not a body follows. A redirect's headers are not the answer yet: Qt
+    // follows it to the answer's own headers, or ends the reply with it.
+    NetworkExchange::Reader read = [&file](QNetworkReply& replied) {
+        const int status = NetworkExchange::httpStatus(replied).value_or(0);
+        if (status >= 300 && status < 400 && replied.bytesAvailable() == 0)
+            return true;
+        return file.take(replied);
+    };
     const std::optional<NetworkExchange::TotalLimit> noTotalLimit;
-    co_await NetworkExchange::follow(*reply, std::move(read), false, noTotalLimit);
+    co_await NetworkExchange::follow(*reply, std::move(read), true, noTotalLimit);
 
     NetworkExchange::throwIfCancelled(self.m_cancellation);
     file.throwIfFailed();

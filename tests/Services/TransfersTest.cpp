@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <signal.h>
+#include <sys/resource.h>
+
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
 
@@ -47,6 +52,44 @@ QByteArray announcedBoundary(const RecordedRequest& request)
     const QRegularExpressionMatch match = form.match(QString::fromLatin1(request.header("Content-Type")));
     return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
 }
+
+// The system's limit on the size of any file this process writes, lowered
+// for as long as this lives: a write past it fails, and the SIGXFSZ it
+// raises is counted instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        s_passed = 0;
+        struct sigaction counting = {};
+        counting.sa_handler = [](int) { s_passed = 1; };
+        sigemptyset(&counting.sa_mask);
+        m_held = getrlimit(RLIMIT_FSIZE, &m_before) == 0 && sigaction(SIGXFSZ, &counting, &m_action) == 0;
+        rlimit lowered = m_before;
+        lowered.rlim_cur = rlim_t(bytes);
+        m_set = m_held && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_held)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        sigaction(SIGXFSZ, &m_action, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool isSet() const { return m_set; }
+    // A write went past the limit.
+    bool passed() const { return s_passed != 0; }
+
+private:
+    static inline volatile std::sig_atomic_t s_passed = 0;
+    rlimit m_before = {};
+    struct sigaction m_action = {};
+    bool m_held = false;
+    bool m_set = false;
+};
 
 }  // namespace
 
@@ -296,7 +339,9 @@ private Q_SLOTS:
     // A download is written to disk as it arrives and may not pass its cap
     // (announced, received, or received once decompressed) nor the length it
     // announced: past it the transfer stops at once, the call says why, the
-    // destination stays as it was and nothing else is left. The service's
+    // destination stays as it was and nothing else is left. Not a byte past
+    // the cap reaches the disk, not even in a file thrown away at once: the
+    // system's limit on the size of a file is set at the cap. The service's
     // streams below never end by themselves.
     void downloadsStopAtTheirBounds_data()
     {
@@ -308,6 +353,13 @@ private Q_SLOTS:
         QTest::newRow("an endless bundle") << true << FakeResponse::endless(200, piece) << QByteArray();
         QTest::newRow("announced past the cap")
             << false << FakeResponse::endless(200, piece, downloadCap + 1) << QByteArray();
+        // Known from the headers alone: the call does not wait for a body.
+        FakeResponse announcedThenHeld;
+        announcedThenHeld.chunks = {QByteArray()};
+        announcedThenHeld.keepOpen = true;
+        announcedThenHeld.header("Content-Type", "application/zip")
+            .header("Content-Length", QByteArray::number(downloadCap + 1));
+        QTest::newRow("announced past the cap, then held") << true << announcedThenHeld << QByteArray();
         // Twice the cap of half-bytes, about half as long on the connection:
         // what counts is what arrives once decompressed.
         QByteArray nibbles(2 * downloadCap, '\0');
@@ -344,10 +396,18 @@ private Q_SLOTS:
                           : client.downloadAudio(QStringLiteral("pr-1"), destination);
         };
         if (!written.isNull()) {
-            QVERIFY_SUCCEEDS(download());
+            {
+                FileSizeLimit limit(downloadCap);
+                QVERIFY2(limit.isSet(), "the system's limit on the size of a file cannot be set");
+                QVERIFY_SUCCEEDS(download());
+                QVERIFY2(!limit.passed(), "a byte past the cap was written");
+            }
             QCOMPARE(readFile(destination), written);
         } else {
+            FileSizeLimit limit(downloadCap);
+            QVERIFY2(limit.isSet(), "the system's limit on the size of a file cannot be set");
             QVERIFY_FAILS_WITH(TransferError, error, download());
+            QVERIFY2(!limit.passed(), "a byte past the cap was written");
             QCOMPARE(error.kind(), TransferError::Kind::TooLarge);
             QCOMPARE(error.description(), QStringLiteral("O arquivo do serviço passa de 4 MiB."));
             QCOMPARE(readFile(destination), QByteArray("old"));
