@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -424,24 +425,27 @@ private Q_SLOTS:
 
     // Closing the main window while a notebook's package is being saved
     // asks first, and the answer holds: "Cancelar" stays and the save goes
-    // on; "Sair ao terminar" quits only once the package is written (and
-    // stays when the save fails, the status line saying why); "Sair agora"
-    // quits at once. The bundle is held by the service until the test lets
-    // it go.
+    // on; "Sair ao terminar" quits only once every save under way has
+    // written its package (and stays when the save fails, the status line
+    // saying why); "Sair agora" quits at once. Each bundle is held by the
+    // service until the test lets it go, the first asked for first.
     void closingWhileSavingAsks_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("saves");
         QTest::addColumn<bool>("saveFails");
         QTest::addColumn<bool>("quitsAtTheAnswer");
         QTest::addColumn<bool>("quitsWhenSaved");
-        QTest::newRow("cancel") << u"Cancelar"_s << false << false << false;
-        QTest::newRow("when saved") << MainWindow::quitWhenSaved << false << false << true;
-        QTest::newRow("when saved, but it fails") << MainWindow::quitWhenSaved << true << false << false;
-        QTest::newRow("now") << MainWindow::quitNow << false << true << true;
+        QTest::newRow("cancel") << u"Cancelar"_s << 1 << false << false << false;
+        QTest::newRow("when saved") << MainWindow::quitWhenSaved << 1 << false << false << true;
+        QTest::newRow("when both saves are") << MainWindow::quitWhenSaved << 2 << false << false << true;
+        QTest::newRow("when saved, but it fails") << MainWindow::quitWhenSaved << 1 << true << false << false;
+        QTest::newRow("now") << MainWindow::quitNow << 2 << false << true << true;
     }
     void closingWhileSavingAsks()
     {
         QFETCH(QString, answer);
+        QFETCH(int, saves);
         QFETCH(bool, saveFails);
         QFETCH(bool, quitsAtTheAnswer);
         QFETCH(bool, quitsWhenSaved);
@@ -453,8 +457,13 @@ private Q_SLOTS:
             FakeResponse::held(saveFails ? FakeResponse::json(500, R"({"detail":"falhou"})")
                                          : FakeResponse::text(200, emptyZip, "application/zip")));
         QTemporaryDir disk;
-        const QString package = disk.filePath(u"Caderno.zozodadi"_s);
-        f.panels.saveAnswers = { package };
+        QStringList packages;
+        for (int i = 1; i <= saves; ++i) {
+            const QString folder = disk.filePath(QString::number(i));
+            QVERIFY(QDir().mkpath(folder));
+            packages.append(folder + u"/Caderno.zozodadi"_s);
+            f.panels.saveAnswers.append(packages.constLast());
+        }
         AppUpdater updater(u"zozodadi"_s);
         MainWindow window(f.environment(), updater);
         window.show();
@@ -482,9 +491,11 @@ private Q_SLOTS:
             return ended == 9 ? std::optional<bool>() : std::optional(ended != 7);
         };
 
-        window.menus()->saveNotebookAs()->trigger();
-        QTRY_COMPARE(f.service.heldCount(), 1);
-        QCOMPARE(model.savesUnderWay(), 1);
+        for (int i = 1; i <= saves; ++i) {
+            window.menus()->saveNotebookAs()->trigger();
+            QTRY_COMPARE(f.service.heldCount(), i);
+        }
+        QCOMPARE(model.savesUnderWay(), saves);
         window.close();
         QTRY_VERIFY(madeAndShown(window.quitAlert()));
         QVERIFY(window.isVisible());
@@ -503,10 +514,16 @@ private Q_SLOTS:
         if (quitsAtTheAnswer)
             return;
 
-        QCOMPARE(quitsOn([&f] { f.service.releaseHeld(); }, [&model] { return model.savesUnderWay() == 0; }),
-            std::optional(quitsWhenSaved));
-        QCOMPARE(window.isVisible(), !quitsWhenSaved);
-        QCOMPARE(QFileInfo::exists(package), !saveFails);
+        // One save after the other ends; only the last may end the program.
+        for (int left = saves - 1; left >= 0; --left) {
+            const bool quits = quitsWhenSaved && left == 0;
+            QCOMPARE(quitsOn([&f] { f.service.releaseFirstHeld(); },
+                         [&model, left] { return model.savesUnderWay() == left; }),
+                std::optional(quits));
+            QCOMPARE(window.isVisible(), !quits);
+        }
+        for (const QString& package : packages)
+            QCOMPARE(QFileInfo::exists(package), !saveFails);
         if (saveFails)
             QVERIFY(model.fileMessage() && model.fileMessage()->contains(u"falhou"_s));
     }

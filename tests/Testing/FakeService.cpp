@@ -355,6 +355,18 @@ int FakeService::releaseHeld()
     return int(held.size() + streams.size());
 }
 
+bool FakeService::releaseFirstHeld()
+{
+    while (!m_held.isEmpty()) {
+        const auto [socket, response] = m_held.takeFirst();
+        if (socket) {
+            writeResponse(socket, response, false);
+            return true;
+        }
+    }
+    return false;
+}
+
 void FakeService::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {

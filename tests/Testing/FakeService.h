@@ -148,6 +148,9 @@ public:
     // held after a piece (FakeResponse::holdAfterPiece) go on; answers how
     // many of both.
     int releaseHeld();
+    // Sends the held answer whose request came first, closing its
+    // connection, and leaves the others held; false when none was sent.
+    bool releaseFirstHeld();
     int heldCount() const { return int(m_held.size()); }
 
 Q_SIGNALS:
