@@ -26,15 +26,18 @@ inline constexpr QColor success = Color(0x466145);
 QColor voice(int position);
 
 // The families of the faces, as the bundled font files name them.
-// The title face is EB Garamond with its lining figures as the plain digits
-// ("c-1" rather than an old-style "c-I"), bundled under a name of its own.
-// The text face and the serif are Inter and Linux Libertine in TrueType
-// outlines, under names of their own too: the system's copies of the same
-// faces would stand in for them otherwise.
-inline constexpr QLatin1String titleFamily { "EB Garamond Lining" };
-inline constexpr QLatin1String textFamily { "Inter TT" };
+// The faces we changed for the bundle are modified versions of their
+// originals, which their licences let no one publish under the originals'
+// reserved names: each goes by a family of ours. The title face is EB
+// Garamond with its lining figures as the plain digits ("c-1" rather than an
+// old-style "c-I"); the text face and the serif are Inter and Linux Libertine
+// in TrueType outlines, which load faster. Under names of their own, the
+// system's copies of the same faces cannot stand in for them either. The
+// code face is JetBrains Mono as its package ships it.
+inline constexpr QLatin1String titleFamily { "Zozodadi Title" };
+inline constexpr QLatin1String textFamily { "Zozodadi Text" };
 inline constexpr QLatin1String monospacedFamily { "JetBrains Mono" };
-inline constexpr QLatin1String serifFamily { "Linux Libertine TT" };
+inline constexpr QLatin1String serifFamily { "Zozodadi Serif" };
 
 // Faces. Sizes are pixels of the surface drawn on: design units under a
 // scaled painter, or design units times the scale for a placed widget.

@@ -23,16 +23,16 @@ struct Face {
 };
 
 const QList<Face> faces {
-    { QStringLiteral("EBGaramond-Italic.ttf"), QFont::Normal, true },
-    { QStringLiteral("EBGaramond-Regular.ttf"), QFont::Normal, false },
-    { QStringLiteral("Inter-Bold.ttf"), QFont::Bold, false },
-    { QStringLiteral("Inter-Medium.ttf"), QFont::Medium, false },
-    { QStringLiteral("Inter-Regular.ttf"), QFont::Normal, false },
-    { QStringLiteral("Inter-SemiBold.ttf"), QFont::DemiBold, false },
     { QStringLiteral("JetBrainsMono-Medium.ttf"), QFont::Medium, false },
     { QStringLiteral("JetBrainsMono-Regular.ttf"), QFont::Normal, false },
-    { QStringLiteral("LinLibertine-Bold.ttf"), QFont::Bold, false },
-    { QStringLiteral("LinLibertine-Regular.ttf"), QFont::Normal, false },
+    { QStringLiteral("ZozodadiSerif-Bold.ttf"), QFont::Bold, false },
+    { QStringLiteral("ZozodadiSerif-Regular.ttf"), QFont::Normal, false },
+    { QStringLiteral("ZozodadiText-Bold.ttf"), QFont::Bold, false },
+    { QStringLiteral("ZozodadiText-Medium.ttf"), QFont::Medium, false },
+    { QStringLiteral("ZozodadiText-Regular.ttf"), QFont::Normal, false },
+    { QStringLiteral("ZozodadiText-SemiBold.ttf"), QFont::DemiBold, false },
+    { QStringLiteral("ZozodadiTitle-Italic.ttf"), QFont::Normal, true },
+    { QStringLiteral("ZozodadiTitle-Regular.ttf"), QFont::Normal, false },
 };
 
 } // namespace

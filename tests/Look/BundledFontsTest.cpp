@@ -113,8 +113,8 @@ private Q_SLOTS:
     void titleFaceHasLiningFigures_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("regular") << QStringLiteral("EBGaramond-Regular.ttf");
-        QTest::newRow("italic") << QStringLiteral("EBGaramond-Italic.ttf");
+        QTest::newRow("regular") << QStringLiteral("ZozodadiTitle-Regular.ttf");
+        QTest::newRow("italic") << QStringLiteral("ZozodadiTitle-Italic.ttf");
     }
     void titleFaceHasLiningFigures()
     {
@@ -147,13 +147,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("copy");
         QTest::addColumn<QString>("original");
-        QTest::newRow("text") << QStringLiteral("Inter-Regular.ttf")
+        QTest::newRow("text") << QStringLiteral("ZozodadiText-Regular.ttf")
                               << QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Regular.otf");
-        QTest::newRow("text bold") << QStringLiteral("Inter-Bold.ttf")
+        QTest::newRow("text bold") << QStringLiteral("ZozodadiText-Bold.ttf")
                                    << QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Bold.otf");
-        QTest::newRow("serif") << QStringLiteral("LinLibertine-Regular.ttf")
+        QTest::newRow("serif") << QStringLiteral("ZozodadiSerif-Regular.ttf")
                                << QStringLiteral("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf");
-        QTest::newRow("title italic") << QStringLiteral("EBGaramond-Italic.ttf")
+        QTest::newRow("title italic") << QStringLiteral("ZozodadiTitle-Italic.ttf")
                                       << QStringLiteral("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Italic.otf");
     }
     void bundledCopiesDrawAsTheirOriginals()
@@ -218,11 +218,11 @@ private Q_SLOTS:
     void facesHaveTheLanguagesLetters_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("serif regular") << QStringLiteral("LinLibertine-Regular.ttf");
-        QTest::newRow("serif bold") << QStringLiteral("LinLibertine-Bold.ttf");
-        QTest::newRow("title") << QStringLiteral("EBGaramond-Regular.ttf");
-        QTest::newRow("text") << QStringLiteral("Inter-Regular.ttf");
-        QTest::newRow("text bold") << QStringLiteral("Inter-Bold.ttf");
+        QTest::newRow("serif regular") << QStringLiteral("ZozodadiSerif-Regular.ttf");
+        QTest::newRow("serif bold") << QStringLiteral("ZozodadiSerif-Bold.ttf");
+        QTest::newRow("title") << QStringLiteral("ZozodadiTitle-Regular.ttf");
+        QTest::newRow("text") << QStringLiteral("ZozodadiText-Regular.ttf");
+        QTest::newRow("text bold") << QStringLiteral("ZozodadiText-Bold.ttf");
     }
     void facesHaveTheLanguagesLetters()
     {

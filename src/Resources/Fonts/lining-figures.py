@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Writes a copy of an OpenType face whose plain digits are its lining figures.
 
-usage: lining-figures.py <source.otf> <target.otf> <old family> <new family>
+usage: lining-figures.py <source.otf> <target.otf>
 
 The title face draws old-style figures unless the lining-figures feature is
 asked for, which the toolkit cannot do: "c-1" would read "c-I". The copy maps
-each digit's code point straight to the glyph that feature would choose, and
-takes a family name of its own so it is never mistaken for the face it came
-from, should that be installed too.
+each digit's code point straight to the glyph that feature would choose. It
+is only a step on the way: truetype-outlines.py makes the face bundled from
+it, and gives it a name of ours.
 """
 import sys
 
@@ -30,7 +30,7 @@ def lining_map(font):
     return mapping
 
 
-def main(source, target, old, new):
+def main(source, target):
     font = TTFont(source)
     mapping = lining_map(font)
     digits = [ord(c) for c in "0123456789"]
@@ -39,24 +39,10 @@ def main(source, target, old, new):
             glyph = table.cmap.get(code)
             if glyph in mapping:
                 table.cmap[code] = mapping[glyph]
-    squeezed_old, squeezed_new = old.replace(" ", ""), new.replace(" ", "")
-    for record in font["name"].names:
-        text = record.toUnicode()
-        renamed = text.replace(old, new).replace(squeezed_old, squeezed_new)
-        if renamed != text:
-            record.string = renamed
-    if "CFF " in font:
-        cff = font["CFF "].cff
-        cff.fontNames = [name.replace(squeezed_old, squeezed_new) for name in cff.fontNames]
-        for top in cff.topDictIndex:
-            for key in ("FamilyName", "FullName"):
-                value = getattr(top, key, None)
-                if value:
-                    setattr(top, key, value.replace(old, new))
     font.save(target)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
     main(*sys.argv[1:])
