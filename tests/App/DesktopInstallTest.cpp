@@ -232,8 +232,12 @@ private Q_SLOTS:
         shell.setChildProcessModifier([] { ::setsid(); });
         shell.start(u"sh"_s, { u"-e"_s, u"-c"_s, recipe });
         QVERIFY(shell.waitForStarted());
+        // Taken now: once the shell has ended its id reads 0, and a signal to
+        // group 0 would go to this test's own group.
+        const pid_t group = pid_t(shell.processId());
+        QVERIFY(group > 0);
         const auto stop = qScopeGuard([&] {
-            ::kill(-pid_t(shell.processId()), SIGTERM);
+            ::kill(-group, SIGTERM);
             shell.waitForFinished(10000);
         });
         const QString socket = runtime + u"/studio.daziziv.zozodadi.abrir"_s;
