@@ -57,8 +57,9 @@ QTextEdit* passageText(const QString& text, const QString& name, qreal contentWi
     edit->setFrameShape(QFrame::NoFrame);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Its standard menu would speak English; copying works by keyboard.
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    // The caret of a read-only text is nowhere to be seen; the keys still
+    // move and stretch the selection from where it stands.
+    edit->setCursorWidth(0);
     applyScrollBarLook(edit->verticalScrollBar(), scale);
     edit->viewport()->setAutoFillBackground(false);
     QPalette colours = edit->palette();

@@ -80,13 +80,18 @@ QTextCharFormat markFormat(qreal scale)
 QList<Span> insert(QTextCursor& cursor, const QString& text, qreal scale)
 {
     const QTextCharFormat plain = cursor.charFormat();
-    const QTextCharFormat mark = markFormat(scale);
+    const QTextCharFormat raised = markFormat(scale);
     QList<Span> marks;
-    for (const Run& run : runs(text)) {
-        if (run.mark)
-            marks.append({ cursor.position(), int(run.text.size()) });
-        cursor.insertText(run.text, run.mark ? mark : plain);
+    qsizetype rest = 0;
+    for (Mark mark = findMark(text, rest); mark.start >= 0; mark = findMark(text, rest)) {
+        if (mark.start > rest)
+            cursor.insertText(text.mid(rest, mark.start - rest), plain);
+        marks.append({ cursor.position(), int(mark.end - mark.start) });
+        cursor.insertText(text.mid(mark.start, mark.end - mark.start), raised);
+        rest = mark.end;
     }
+    if (rest < text.size())
+        cursor.insertText(text.mid(rest), plain);
     return marks;
 }
 

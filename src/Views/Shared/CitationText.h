@@ -34,8 +34,11 @@ struct Span {
     int length = 0;
 };
 
-// Inserts the answer at `cursor`: plain runs in the cursor's own character
-// format, marks in markFormat(scale). Where the marks went.
+// Inserts the answer at `cursor`: plain text in the cursor's own character
+// format, each mark as written, brackets and all, in markFormat(scale): what
+// a reader copies, and what a screen reader reads, is the answer as the
+// service wrote it ("em 2019 [1]."), never digits run into the text ("em
+// 2019 1."). Where the marks went.
 QList<Span> insert(QTextCursor& cursor, const QString& text, qreal scale);
 
 } // namespace Zozodadi::CitationText

@@ -71,7 +71,8 @@ void ParagraphLayout::documentChanged(int from, int charsRemoved, int charsAdded
 {
     // A new width, font or option lays out the whole document again with
     // nothing removed; anything else changed the text or its formats. A
-    // width set again unchanged changes nothing, and nothing is drawn again.
+    // text edit sets its width again at every resize, also the width it
+    // has: that changes nothing, and nothing is drawn again.
     const QTextDocument* doc = document();
     const bool relayoutOnly = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()
         && qsizetype(m_paragraphs.size()) == doc->blockCount();
@@ -337,6 +338,8 @@ qreal ParagraphLayout::idealWidth() const
 
 QSizeF ParagraphLayout::documentSize() const
 {
+    if (m_held)
+        return QSizeF(std::max<qreal>(m_width, 0), 0);
     m_read = total();
     const qreal height = pixels(m_read);
     if (m_width >= 0)
@@ -361,6 +364,8 @@ QRectF ParagraphLayout::blockBoundingRect(const QTextBlock& block) const
     if (number < 0 || number >= qsizetype(m_paragraphs.size()))
         return {};
     Paragraph& paragraph = m_paragraphs[size_t(number)];
+    if (m_held && (!paragraph.exact || m_stackDirty))
+        return QRectF(0, 0, std::max<qreal>(m_width, 0), 0);
     if (!paragraph.exact)
         layOutParagraph(block, paragraph);
     restack();

@@ -58,6 +58,13 @@ public:
     void setRefining(bool refining);
     // How many paragraphs were laid out, at any width.
     int paragraphsLaidOut() const { return m_laidOut; }
+    // While held, the cursor's place and the size are answered from what is
+    // laid out, and nothing is laid out for them: an editor taking the
+    // document asks for both, before the block showing it has a width of
+    // its own, and would lay a short text out whole at a width it is never
+    // shown at (a block that never shows, such as the content of a closed
+    // disclosure, at all). The size read then is not the one told.
+    void setHeld(bool held) { m_held = held; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -114,6 +121,7 @@ private:
     // it is told.
     mutable qint64 m_read = -1;
     bool m_refining = false;
+    bool m_held = false;
     QBasicTimer m_refine;
 };
 

@@ -2,16 +2,17 @@
 
 #include "Views/Shared/CitationText.h"
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
-#include <QTextCursor>
-#include <QWidget>
+#include <QPointF>
+#include <QTextEdit>
 #include <array>
 #include <limits>
 #include <memory>
 
+class QAbstractScrollArea;
 class QTextDocument;
-class QTextEdit;
 
 namespace Zozodadi {
 
@@ -19,18 +20,19 @@ class ParagraphLayout;
 
 // A block of text as tall as it runs at the width it is given, for a list
 // that does the scrolling: a message, an answer with its citation marks
-// raised, a spoken line with its stage cues, an error. It breaks lines at word boundaries, and inside a word
-// too long for a line. Texts are shown as written, never read as markup. It
-// can be made selectable (mouse and keyboard, no context menu); it scrolls
-// nothing itself, so the wheel goes on to the list.
+// raised, a spoken line with its stage cues, an error. It breaks lines at
+// word boundaries, and inside a word too long for a line. Texts are shown as
+// written, never read as markup. It scrolls nothing itself, so the wheel goes
+// on to the list.
 //
-// It draws its document itself rather than through a text editor: a page
-// shows dozens of blocks at once, and an editor under each (its scroll area,
-// bars, viewport and control, the empty document it starts with) cost more
-// to make than the text. What an editor gave a reader it does itself:
-// selection by mouse (a drag, a word by double click, a paragraph by triple
-// click) and keyboard, copying, and the text to assistive tools.
-class TextBlock : public QWidget {
+// It is Qt's text editor, read-only: what a reader does with a text
+// (selection by mouse and keyboard, the arrows moving as the text reads,
+// right to left too, copying, the standard menu, what assistive tools are
+// told of the text, its lines, words and caret) is the standard control's.
+// A selectable block shows no caret, as no read-only text does; one
+// selection stands at a time among all blocks, and a selection dragged past
+// the edge of the list holding the block scrolls that list.
+class TextBlock : public QTextEdit {
     Q_OBJECT
 public:
     enum class Kind {
@@ -136,21 +138,14 @@ public:
     void setContent(
         const QString& text, const Look& look, std::shared_ptr<const Measure> measure, const QRect& geometry);
     void setSelectable(bool selectable);
-    bool isSelectable() const { return m_selectable; }
+    bool isSelectable() const { return textInteractionFlags() & Qt::TextSelectableByMouse; }
 
-    // The document shown, and the selection in it (a cursor at the start
-    // when none).
-    QTextDocument* document() const;
-    QTextCursor textCursor() const { return m_cursor; }
-    void setTextCursor(const QTextCursor& cursor);
-    // Where `cursor` stands in the block: a caret's width, its line's height.
-    QRect cursorRect(const QTextCursor& cursor) const;
     // The place in the text nearest `point`, in the block's coordinates.
     int positionAt(const QPointF& point) const;
 
     // Takes from `edit` what a text on the paper does without: frame,
-    // scroll bars, margin, background, rich text and the standard menu;
-    // long words break where they must.
+    // scroll bars, margin, background and rich text; long words break where
+    // they must.
     static void bare(QTextEdit* edit);
 
     // The width the text takes on lines of its own, unbroken.
@@ -163,15 +158,13 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void rebuild(std::shared_ptr<const Measure> measure = nullptr);
@@ -179,10 +172,14 @@ private:
     void adopt(std::shared_ptr<const Measure> measure);
     // The measure shown is no longer followed.
     void release();
-    // The document at the block's width, once it has one.
-    void showAtWidth();
-    // Stretches the selection to `position`, by the unit the press chose.
-    void dragTo(int position);
+    // The list the block stands in, which a drag past its edge scrolls.
+    QAbstractScrollArea* holdingList() const;
+    // Scrolls the holding list toward where the pointer dragging a
+    // selection is, and stretches the selection there; stops the scroll once
+    // the pointer is back inside it.
+    void followDrag();
+    // Clears the selection of the block that held the last one.
+    void takeTheSelection();
     // Writes `text` into `document` as a block of this kind and look shows
     // it; the runs set apart from the plain text.
     static QList<CitationText::Span> fill(QTextDocument* document, Kind kind, const QString& text, const Look& look);
@@ -194,22 +191,12 @@ private:
     // The measure shown when the block wrote it itself.
     std::shared_ptr<Measure> m_own;
     QMetaObject::Connection m_sizeWatch;
-    QMetaObject::Connection m_drawWatch;
     bool m_sized = false;
-    // The measure shown is followed: its document at the block's width, its
-    // changes of size and drawing told.
-    bool m_following = false;
-    bool m_selectable = false;
-    QTextCursor m_cursor;
-    // A press's drag selects characters, words (after a double click) or
-    // paragraphs (after a triple one), from what the press selected.
-    enum class Unit { character, word, paragraph };
-    Unit m_unit = Unit::character;
-    QTextCursor m_pressed;
+    // A selection being dragged, and where the pointer last was, on the
+    // screen.
     bool m_dragging = false;
-    // When and where the last double click was, for a third.
-    quint64 m_doubleClickAt = 0;
-    QPointF m_doubleClickPoint;
+    QPointF m_dragAt;
+    QBasicTimer m_dragScroll;
 };
 
 } // namespace Zozodadi

@@ -242,7 +242,7 @@ private Q_SLOTS:
         f.ask(u"Pergunta"_s);
         TextBlock* error = view.composer()->errorLine();
         QTRY_VERIFY(error->isVisible());
-        const QString text = error->document()->toPlainText();
+        const QString text = error->toPlainText();
         QVERIFY(text.startsWith(u"O serviço falhou ao atender o pedido (503): "_s));
         QVERIFY(text.endsWith(u"terceira linha"_s) || text.endsWith(u"xxx"_s));
         const qreal line = QFontMetricsF(Theme::text(12)).height();
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QTRY_VERIFY(banner->isVisible());
         QStringList texts;
         for (const TextBlock* text : banner->findChildren<TextBlock*>())
-            texts << text->document()->toPlainText();
+            texts << text->toPlainText();
         // Each as tall as its lines at the width it has.
         for (const TextBlock* text : banner->findChildren<TextBlock*>())
             QCOMPARE(text->height(), text->heightForWidth(text->width()));

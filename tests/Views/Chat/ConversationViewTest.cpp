@@ -15,12 +15,14 @@
 #include "Views/Styles/ReporterButtonStyle.h"
 
 #include <QJsonDocument>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTranslator>
 #include <algorithm>
 
 using namespace ChatFixture;
@@ -31,7 +33,7 @@ namespace {
 QString shownText(const MessageRow* row)
 {
     const auto* text = row->findChild<TextBlock*>(QString(), Qt::FindDirectChildrenOnly);
-    return text ? text->document()->toPlainText() : QString();
+    return text ? text->toPlainText() : QString();
 }
 
 // The runs of an answer set as citation marks: raised and in the accent.
@@ -178,7 +180,8 @@ private Q_SLOTS:
         MessageRow* row = rowsOf(view).last();
         QCOMPARE(row->message().id, u"a-9"_s);
         QCOMPARE(view.messageList()->message(8).id, u"q-9"_s);
-        QCOMPARE(raisedRuns(row), (QStringList { u"3"_s, u"1,2"_s }));
+        // The marks as written, raised: what is copied is what was said.
+        QCOMPARE(raisedRuns(row), (QStringList { u"[3]"_s, u"[1][2]"_s }));
         // The chips out of sight as the list scrolls to the row are made a
         // turn after those in it.
         QTRY_COMPARE(chipNumbers(row), (QList<qint64> { 1, 2, 3 }));
@@ -221,7 +224,7 @@ private Q_SLOTS:
         f.ask(u"   Quem presidiu a reunião?  "_s);
         TextBlock* error = composer->errorLine();
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->document()->toPlainText(), refusalText(500, u"o modelo não respondeu"_s));
+        QCOMPARE(error->toPlainText(), refusalText(500, u"o modelo não respondeu"_s));
         QCOMPARE(f.field()->toPlainText(), u"Quem presidiu a reunião?"_s);
         QTRY_COMPARE(view.messageList()->count(), 2);
         QVERIFY(!view.messageList()->thinking()->isVisible());
@@ -258,7 +261,7 @@ private Q_SLOTS:
         f.ask(u"  Quem presidiu a reunião? "_s);
         TextBlock* error = view.composer()->errorLine();
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->document()->toPlainText(), ServiceError::invalidResponse().description());
+        QCOMPARE(error->toPlainText(), ServiceError::invalidResponse().description());
         QTRY_COMPARE(view.messageList()->count(), 3);
         QCOMPARE(f.session().messages().constLast().id, u"q-2"_s);
         QCOMPARE(f.field()->toPlainText(), QString());
@@ -304,7 +307,7 @@ private Q_SLOTS:
         MessageRow* row = rowsOf(view).last();
         const auto* failure = row->findChildren<TextBlock*>().value(1);
         QVERIFY(failure && failure->isVisible());
-        QCOMPARE(failure->document()->toPlainText(), line);
+        QCOMPARE(failure->toPlainText(), line);
         QPushButton* again = buttonLabelled(row, u"Tentar de novo"_s);
         QVERIFY(again);
         // Under the bubble, at the trailing edge, level with its line.
@@ -814,7 +817,7 @@ private Q_SLOTS:
         f.conversations.first().title = markup;
         ConversationView& view = f.open();
         QCOMPARE(shownText(rowsOf(view).at(0)), markup);
-        QCOMPARE(shownText(rowsOf(view).at(1)), markup + u" 1"_s);
+        QCOMPARE(shownText(rowsOf(view).at(1)), markup + u" [1]"_s);
         // As wide as the brackets and letters take, not as a bold x.
         const auto* bubble = rowsOf(view).at(0)->findChild<TextBlock*>();
         QVERIFY(bubble->width() >= QFontMetricsF(bubble->font()).horizontalAdvance(markup));
@@ -899,10 +902,17 @@ private Q_SLOTS:
         QCOMPARE(answer->height(), answer->findChild<TextBlock*>()->height());
     }
 
-    // Message texts can be selected with the mouse; no text offers the
-    // standard menu, which would speak English.
-    void textsAreSelectableWithoutMenus()
+    // Message texts can be selected with the mouse, and each text, the
+    // composer's draft and a passage's text offer the standard menu, which
+    // speaks Portuguese as the program does: copying from all, pasting into
+    // the draft.
+    void textsOfferTheStandardMenu()
     {
+        QTranslator portuguese;
+        QVERIFY(portuguese.load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qt"_s, u"_"_s,
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&portuguese);
+        const auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&portuguese); });
         Chat f;
         f.hold(u"c-1"_s, Chat::exchanges(u"c-1"_s, 1));
         f.service.route("GET", "/v1/passages/p-1-1", answer(passageOn(u"p-1-1"_s, u"Ata"_s, 2, u"Trecho."_s)));
@@ -910,24 +920,42 @@ private Q_SLOTS:
         auto* answerText = rowsOf(view).at(1)->findChild<TextBlock*>();
         const QPoint onWord(
             QFontMetrics(answerText->font()).horizontalAdvance(u"Resposta n"_s), answerText->height() / 2);
-        QTest::mouseDClick(answerText, Qt::LeftButton, {}, onWord);
+        QTest::mouseDClick(answerText->viewport(), Qt::LeftButton, {}, onWord);
         QCOMPARE(answerText->textCursor().selectedText(), u"número"_s);
 
+        // The entries of the menu a right click on `text` opens.
+        const auto menuOf = [](QWidget* text) {
+            QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(text, &asked);
+            QStringList entries;
+            QMenu* menu = nullptr;
+            if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+                return entries;
+            for (const QAction* action : menu->actions())
+                entries << action->text().remove(u'&').section(u'\t', 0, 0);
+            menu->close();
+            return entries;
+        };
+        const QList<std::pair<QWidget*, QString>> texts { { rowsOf(view).at(0)->findChild<TextBlock*>()->viewport(),
+                                                              u"Copiar"_s },
+            { answerText->viewport(), u"Copiar"_s }, { f.field()->viewport(), u"Colar"_s } };
+        for (const auto& [text, entry] : texts) {
+            const QStringList entries = menuOf(text);
+            QVERIFY2(entries.contains(entry), text->parent()->metaObject()->className());
+            QVERIFY2(entries.contains(u"Selecionar tudo"_s), qPrintable(entries.join(u", "_s)));
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+        // The passage's text, on the popover a chip opens.
         CitationChip* chip = rowsOf(view).at(1)->chips().first();
         QTRY_VERIFY(chip->passage());
-        click(chip);
-        QVERIFY(chip->popover());
-        QList<QWidget*> texts { rowsOf(view).at(0)->findChild<TextBlock*>(), answerText,
-            f.field()->viewport(), chip->popover()->findChild<QTextEdit*>()->viewport() };
-        for (QWidget* text : texts) {
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
-            QApplication::sendEvent(text, &menu);
-            QCoreApplication::processEvents();
-            for (QWidget* window : QApplication::topLevelWidgets())
-                QVERIFY2(
-                    !qobject_cast<QMenu*>(window) || !window->isVisible(), text->parent()->metaObject()->className());
-        }
-        chip->popover()->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        chip->click();
+        QTRY_VERIFY(chip->popover());
+        const QStringList entries = menuOf(chip->popover()->findChild<QTextEdit*>()->viewport());
+        QVERIFY2(entries.contains(u"Copiar"_s), qPrintable(entries.join(u", "_s)));
+        QVERIFY2(entries.contains(u"Selecionar tudo"_s), qPrintable(entries.join(u", "_s)));
+        if (chip->popover())
+            chip->popover()->close();
     }
 
     // The chat follows the design space when the window is resized.

@@ -111,8 +111,7 @@ private Q_SLOTS:
         shown->setFocus();
         QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
-        QString expected = LayoutSafe::text(text);
-        expected.replace(u"[1]"_s, u"1"_s);
+        const QString expected = LayoutSafe::text(text);
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied.size(), expected.size());
         QVERIFY(copied == expected);

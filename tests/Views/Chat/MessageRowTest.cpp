@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTextCursor last(shown->document());
         last.setPosition(shown->document()->find(u"derradeira"_s).selectionStart() + 2);
         const QRect word = shown->cursorRect(last);
-        QTest::mouseDClick(shown, Qt::LeftButton, {}, word.center());
+        QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, word.center());
         QCOMPARE(shown->textCursor().selectedText(), u"derradeira"_s);
     }
 };

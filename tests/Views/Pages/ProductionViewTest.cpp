@@ -250,7 +250,7 @@ private Q_SLOTS:
         const QTextBlock firstBlock = title->document()->firstBlock();
         const QRectF firstLine
             = firstBlock.layout()->lineAt(0).rect().translated(firstBlock.layout()->position());
-        const qreal lineMiddle = title->mapTo(header, firstLine.center().toPoint()).y();
+        const qreal lineMiddle = title->viewport()->mapTo(header, firstLine.center().toPoint()).y();
         const qreal actionsMiddle
             = page->actions()->mapTo(header, QPointF(0, page->actions()->height() / 2.0).toPoint()).y();
         QVERIFY2(std::abs(lineMiddle - actionsMiddle) <= 1,

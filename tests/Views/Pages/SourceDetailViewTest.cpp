@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTRY_VERIFY(detail->passages() && detail->passages()->builtCount() == 1);
         auto* row = qobject_cast<PassageRow*>(detail->passages()->entry(0));
         TextBlock* text = row->textView();
-        QWidget* surface = text;
+        QWidget* surface = text->viewport();
         QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(1, surface->height() / 2));
         QTest::mouseMove(surface, QPoint(surface->width() - 2, surface->height() / 2));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(surface->width() - 2, surface->height() / 2));

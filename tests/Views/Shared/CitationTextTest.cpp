@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QtMath>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -121,7 +122,8 @@ private Q_SLOTS:
         ink.setForeground(Theme::ink);
         cursor.setCharFormat(ink);
         CitationText::insert(cursor, QStringLiteral("Veja [1][2] e também [13]."), scale);
-        QCOMPARE(document.toPlainText(), QStringLiteral("Veja 1,2 e também 13."));
+        // The marks as written: copied and read out as the answer says them.
+        QCOMPARE(document.toPlainText(), QStringLiteral("Veja [1][2] e também [13]."));
 
         const QSize size = document.size().toSize();
         QImage image(size, QImage::Format_RGB32);
@@ -131,14 +133,20 @@ private Q_SLOTS:
         painter.end();
         image.save(ReviewGrab::folder() + QStringLiteral("/citation-text-%1.png").arg(scale, 0, 'f', 2));
 
-        const QRect whole = image.rect();
         const auto accent = [](QColor c) { return ReviewGrab::distance(c, Theme::accent) < 40; };
         const auto dark = [](QColor c) { return ReviewGrab::luminance(c.rgb()) < 90 && c.blue() < c.red() + 20; };
         // "V" of "Veja" stands on the baseline of the plain text.
         const int veeRight = qRound(QFontMetricsF(Theme::text(13.5 * scale)).horizontalAdvance(QLatin1Char('V')));
         const int left = qRound(8 * scale);
         const auto [veeTop, baseline] = rowsOf(image, QRect(left, 0, veeRight, size.height()), dark);
-        const auto [markTop, markBottom] = rowsOf(image, whole, accent);
+        // The digit "1" of the first mark, past its bracket: brackets reach
+        // below the digits' baseline.
+        const QFont markFont = Theme::text(10 * scale, QFont::DemiBold);
+        const qreal markLeft = 8 * scale + QFontMetricsF(Theme::text(13.5 * scale)).horizontalAdvance(QStringLiteral("Veja "))
+            + QFontMetricsF(markFont).horizontalAdvance(QLatin1Char('['));
+        const QRect digit(qCeil(markLeft), 0, qFloor(QFontMetricsF(markFont).horizontalAdvance(QLatin1Char('1'))) - 1,
+            size.height());
+        const auto [markTop, markBottom] = rowsOf(image, digit, accent);
         QVERIFY(veeTop >= 0 && markTop >= 0);
         const qreal raise = baseline - markBottom;
         QVERIFY2(std::abs(raise - 4 * scale) <= 1.0,

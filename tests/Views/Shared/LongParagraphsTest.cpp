@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&block));
         QVERIFY(block.document()->blockCount() > 3);
 
-        const QString shown = u"Primeiro.\n"_s + words.repeated(100) + u"como diz a ata 1 e mais 2\nFim."_s;
+        const QString shown = u"Primeiro.\n"_s + words.repeated(100) + u"como diz a ata [1] e mais [2]\nFim."_s;
         block.setFocus();
         QTest::keyClick(&block, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&block, Qt::Key_C, Qt::ControlModifier);
@@ -142,13 +142,13 @@ private Q_SLOTS:
         const QRect caret = block.cursorRect(last);
         const QPoint point(caret.x() + 40, caret.center().y());
         ulong time = 1'000'000;
-        send(&block, QEvent::MouseButtonPress, point, time += 10);
-        send(&block, QEvent::MouseButtonRelease, point, time += 10);
-        send(&block, QEvent::MouseButtonPress, point, time += 10);
-        send(&block, QEvent::MouseButtonDblClick, point, time);
-        send(&block, QEvent::MouseButtonRelease, point, time += 10);
-        send(&block, QEvent::MouseButtonPress, point, time += 10);
-        send(&block, QEvent::MouseButtonRelease, point, time += 10);
+        send(block.viewport(), QEvent::MouseButtonPress, point, time += 10);
+        send(block.viewport(), QEvent::MouseButtonRelease, point, time += 10);
+        send(block.viewport(), QEvent::MouseButtonPress, point, time += 10);
+        send(block.viewport(), QEvent::MouseButtonDblClick, point, time);
+        send(block.viewport(), QEvent::MouseButtonRelease, point, time += 10);
+        send(block.viewport(), QEvent::MouseButtonPress, point, time += 10);
+        send(block.viewport(), QEvent::MouseButtonRelease, point, time += 10);
         QCOMPARE(LongParagraphs::selected(block.textCursor()), shown.section(u'\n', 1, 1));
 
         // The marks, at scale 1 and then 2.
@@ -158,12 +158,12 @@ private Q_SLOTS:
             return at.charFormat().font().pixelSize();
         };
         QCOMPARE(markSize(0), 10);
-        QCOMPARE(markSize(int(u" e mais 2"_s.size())), 10);
-        QCOMPARE(markSize(1), 14);
+        QCOMPARE(markSize(int(u" e mais [2]"_s.size())), 10);
+        QCOMPARE(markSize(int(u"[2]"_s.size())), 14);
         block.setLook({ Theme::text(28), Theme::ink, 8, 2 });
         QCOMPARE(markSize(0), 20);
-        QCOMPARE(markSize(int(u" e mais 2"_s.size())), 20);
-        QCOMPARE(markSize(1), 28);
+        QCOMPARE(markSize(int(u" e mais [2]"_s.size())), 20);
+        QCOMPARE(markSize(int(u"[2]"_s.size())), 28);
     }
 };
 

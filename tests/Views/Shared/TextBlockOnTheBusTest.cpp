@@ -1,16 +1,18 @@
 // A text block as a screen reader on the desktop meets it: asked over a real
 // accessibility bus, it gives its text, where each character stands and which
 // character stands at a point, and its selection; a selection made with the
-// mouse is heard, and one set by the reader is the block's.
-
-#include "Views/Shared/TextBlock.h"
+// mouse is heard, and one set by the reader is the block's; and it answers
+// as Qt's own read-only text control answers.
 
 #include "Look/BundledFonts.h"
 #include "Look/Theme.h"
 #include "Testing/AccessibilityBus.h"
 #include "Testing/RealDesktop.h"
+#include "Views/Shared/TextBlock.h"
 
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -66,8 +68,7 @@ private Q_SLOTS:
             QVERIFY2(w > 0 && h > 0, qPrintable(u"%1: %2×%3"_s.arg(offset).arg(w).arg(h)));
             const QRect onScreen(block->mapToGlobal(QPoint(0, 0)), block->size());
             QVERIFY(onScreen.contains(QPoint(x + w / 2, y + h / 2)));
-            QCOMPARE(
-                m_listener->ask(path, text, u"GetOffsetAtPoint"_s, { x + w / 2, y + h / 2, 0u }).value(0).toInt(),
+            QCOMPARE(m_listener->ask(path, text, u"GetOffsetAtPoint"_s, { x + w / 2, y + h / 2, 0u }).value(0).toInt(),
                 offset);
             if (offset == 0)
                 firstTop = y;
@@ -80,7 +81,7 @@ private Q_SLOTS:
         m_listener->clear();
         QTextCursor word(block->document());
         word.setPosition(int(shown.indexOf(u"aprovou"_s)) + 3);
-        QTest::mouseDClick(block, Qt::LeftButton, {}, block->cursorRect(word).center());
+        QTest::mouseDClick(block->viewport(), Qt::LeftButton, {}, block->cursorRect(word).center());
         QCOMPARE(block->textCursor().selectedText(), u"aprovou"_s);
         QTRY_VERIFY(!m_listener->of(u"TextSelectionChanged"_s, path).isEmpty());
         QCOMPARE(m_listener->ask(path, text, u"GetNSelections"_s).value(0).toInt(), 1);
@@ -95,7 +96,91 @@ private Q_SLOTS:
         QCOMPARE(m_listener->ask(path, text, u"GetNSelections"_s).value(0).toInt(), 0);
     }
 
+    // What a screen reader asks of a text block and of Qt's own read-only
+    // text control holding the same text gets the same answers over the
+    // bus: the line, the word and the sentence at each offset, the
+    // attributes there, and a caret move heard at each key, in text that
+    // reads left to right, right to left and both.
+    void readAsQtsControl_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("left to right") << answer;
+        QTest::newRow("right to left")
+            << u"שלום עולם, זה טקסט ארוך בעברית שנשבר לכמה שורות ברוחב הבלוק.\nפסקה שנייה."_s;
+        QTest::newRow("mixed") << u"O conselho votou שלום עולם em 2019 [1], e depois ouviu as regiões מכל הארץ."_s;
+    }
+    void readAsQtsControl()
+    {
+        QFETCH(QString, written);
+        QWidget window;
+        auto* block = new TextBlock(TextBlock::Kind::answer, &window);
+        block->setContent(written, { Theme::text(13.5), Theme::ink, 4, 1 });
+        block->setSelectable(true);
+        block->setGeometry(10, 10, 320, block->heightForWidth(320));
+        auto* standard = new QTextEdit(&window);
+        TextBlock::bare(standard);
+        standard->setFont(Theme::text(13.5));
+        QTextDocument* copy = block->document()->clone(standard);
+        copy->setDocumentLayout(nullptr);
+        standard->setDocument(copy);
+        standard->setReadOnly(true);
+        standard->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        standard->setGeometry(10, block->height() + 20, 320, block->height());
+        window.resize(340, 2 * block->height() + 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString ours = AccessibilityBus::Listener::pathOf(block);
+        const QString theirs = AccessibilityBus::Listener::pathOf(standard);
+        const int count = m_listener->property(ours, text, u"CharacterCount"_s).toInt();
+        QCOMPARE(count, m_listener->property(theirs, text, u"CharacterCount"_s).toInt());
+        // Boundaries as AT-SPI numbers them: word start, sentence start, line start.
+        for (int offset = 0; offset < count; offset += 5) {
+            for (const uint boundary : { 1u, 3u, 5u }) {
+                QCOMPARE(m_listener->ask(ours, text, u"GetTextAtOffset"_s, { offset, boundary }),
+                    m_listener->ask(theirs, text, u"GetTextAtOffset"_s, { offset, boundary }));
+            }
+            QCOMPARE(attributes(ours, offset), attributes(theirs, offset));
+        }
+
+        // The caret heard moving at each key, at the same offsets.
+        const auto heardMoves = [&](QTextEdit* edit, const QString& path) {
+            m_listener->clear();
+            edit->setFocus();
+            QTextCursor start(edit->document());
+            start.setPosition(3);
+            edit->setTextCursor(start);
+            for (const auto& [key, modifiers] :
+                { std::pair { Qt::Key_Right, Qt::NoModifier }, std::pair { Qt::Key_Right, Qt::NoModifier },
+                    std::pair { Qt::Key_End, Qt::NoModifier }, std::pair { Qt::Key_Left, Qt::ShiftModifier } })
+                QTest::keyClick(edit, key, modifiers);
+            QList<int> moves;
+            QTest::qWaitFor([&] { return m_listener->of(u"TextCaretMoved"_s, path).size() >= 4; }, 3000);
+            for (const AccessibilityBus::Event& event : m_listener->of(u"TextCaretMoved"_s, path))
+                moves << event.detail1;
+            return moves;
+        };
+        const QList<int> ourMoves = heardMoves(block, ours);
+        QVERIFY(ourMoves.size() >= 4);
+        QCOMPARE(ourMoves, heardMoves(standard, theirs));
+    }
+
 private:
+    // The attributes of the run at `offset` of the text at `path`, and where
+    // the run starts and ends, as the bus gives them.
+    QStringList attributes(const QString& path, int offset)
+    {
+        const QVariantList reply = m_listener->ask(path, text, u"GetAttributeRun"_s, { offset, false });
+        if (reply.size() != 3)
+            return { u"no reply"_s };
+        QMap<QString, QString> map;
+        reply.at(0).value<QDBusArgument>() >> map;
+        QStringList told;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            told << it.key() + u'=' + it.value();
+        told << u"[%1,%2)"_s.arg(reply.at(1).toInt()).arg(reply.at(2).toInt());
+        return told;
+    }
+
     std::unique_ptr<AccessibilityBus::Listener> m_listener;
 };
 

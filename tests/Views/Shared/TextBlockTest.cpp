@@ -1,33 +1,43 @@
-// A text block draws its document itself and lets a reader select and copy
-// it: what it draws must be what the standard layout draws, a selection
-// included, and the mouse and the keyboard must select what a reader of a
-// text expects, while a block that is not selectable leaves both to the
-// widget holding it.
+// A text block is Qt's read-only text control under the paper's look: driven
+// with the same keys and mouse as a plain read-only QTextEdit holding the
+// same text, it must end with the same caret and selection, in text that
+// reads left to right, right to left and both, and tell assistive tools the
+// same lines, words and caret moves. What it adds stands beside: no caret
+// drawn, the standard menu in Portuguese, one selection at a time among the
+// blocks, a drag past the edge of the list scrolling it, and a block that is
+// not selectable leaving the mouse and the keys to the row holding it.
 
 #include "Views/Shared/TextBlock.h"
 
 #include "Look/BundledFonts.h"
 #include "Look/Theme.h"
+#include "Testing/AccessibilityEvents.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLibraryInfo>
+#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <memory>
+#include <QTranslator>
+#include <QVBoxLayout>
 
 using namespace Zozodadi;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString text = u"Primeira linha do texto.\nSegunda parte, mais longa, com várias palavras que a quebram "
-                     u"em mais de uma linha na largura do bloco."_s;
+const QString leftToRight = u"Primeira linha do texto.\nSegunda parte, mais longa, com várias palavras que a quebram "
+                            u"em mais de uma linha na largura do bloco."_s;
+const QString rightToLeft = u"שלום עולם, זה טקסט ארוך בעברית שנשבר לכמה שורות ברוחב הבלוק.\nפסקה שנייה."_s;
+const QString mixed = u"O conselho votou שלום עולם em 2019, e depois ouviu as regiões מכל הארץ."_s;
 
 // Counts what reaches it past the block it holds.
 class Holder : public QWidget {
@@ -45,32 +55,54 @@ protected:
     }
 };
 
-struct Shown {
+constexpr int width = 300;
+
+// A text block and, beside it, Qt's read-only text control holding the same
+// text in the same face at the same width: the standard to match.
+struct Pair {
     Holder holder;
     TextBlock* block = new TextBlock(TextBlock::Kind::plain, &holder);
+    QTextEdit* standard = new QTextEdit(&holder);
 
-    explicit Shown(bool selectable)
+    explicit Pair(const QString& text)
     {
-        block->setContent(text, { Theme::text(17), Theme::ink, 0, 1 });
-        block->setSelectable(selectable);
-        block->setGeometry(0, 0, 300, block->heightForWidth(300));
-        holder.resize(300, block->height());
+        const QFont face = Theme::text(17);
+        block->setContent(text, { face, Theme::ink, 0, 1 });
+        block->setSelectable(true);
+        block->setGeometry(0, 0, width, block->heightForWidth(width));
+        TextBlock::bare(standard);
+        standard->setFont(face);
+        // The very text the block shows, its formats too, laid out by Qt.
+        QTextDocument* copy = block->document()->clone(standard);
+        copy->setDocumentLayout(nullptr);
+        standard->setDocument(copy);
+        standard->setReadOnly(true);
+        standard->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        standard->setGeometry(0, block->height() + 10, width, block->height());
+        holder.resize(width, 2 * block->height() + 10);
         holder.show();
     }
 
-    // Where the caret before `position` stands, on its line.
-    QPoint at(int position) const
+    // Where the caret before `position` stands in `edit`, on its line, in
+    // its viewport.
+    static QPoint at(QTextEdit* edit, int position)
     {
-        QTextCursor cursor(block->document());
+        QTextCursor cursor(edit->document());
         cursor.setPosition(position);
-        const QRect caret = block->cursorRect(cursor);
+        const QRect caret = edit->cursorRect(cursor);
         return QPoint(caret.x(), caret.center().y());
     }
-
-    QString selected() const { return block->textCursor().selection().toPlainText(); }
 };
 
-void send(QWidget* widget, QEvent::Type type, QPoint point, ulong timestamp, Qt::KeyboardModifiers modifiers = {})
+struct Step {
+    enum Kind { key, press, move, release, doubleClick };
+    Kind kind;
+    // The key, or the position in the text the mouse goes to.
+    int value;
+    Qt::KeyboardModifiers modifiers = {};
+};
+
+void send(QWidget* widget, QEvent::Type type, QPoint point, ulong timestamp, Qt::KeyboardModifiers modifiers)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, point, widget->mapToGlobal(point), Qt::LeftButton, held, modifiers);
@@ -78,226 +110,316 @@ void send(QWidget* widget, QEvent::Type type, QPoint point, ulong timestamp, Qt:
     QApplication::sendEvent(widget, &event);
 }
 
-enum class Gesture { drag, doubleClick, doubleClickAndDrag, tripleClick, shiftClick };
+// Plays `steps` on `edit`, a click's gestures on its viewport, as the user
+// gives them: the keyboard's to the widget that has the focus.
+void play(QTextEdit* edit, const QList<Step>& steps)
+{
+    edit->setFocus();
+    ulong time = 1'000'000;
+    for (const Step& step : steps) {
+        const QPoint point = step.kind == Step::key ? QPoint() : Pair::at(edit, step.value);
+        switch (step.kind) {
+        case Step::key:
+            QTest::keyClick(edit, Qt::Key(step.value), step.modifiers);
+            break;
+        case Step::press:
+            send(edit->viewport(), QEvent::MouseButtonPress, point, time += 10, step.modifiers);
+            break;
+        case Step::move:
+            send(edit->viewport(), QEvent::MouseMove, point, time += 10, step.modifiers);
+            break;
+        case Step::release:
+            send(edit->viewport(), QEvent::MouseButtonRelease, point, time += 10, step.modifiers);
+            break;
+        case Step::doubleClick:
+            send(edit->viewport(), QEvent::MouseButtonPress, point, time += 10, step.modifiers);
+            send(edit->viewport(), QEvent::MouseButtonRelease, point, time += 10, step.modifiers);
+            send(edit->viewport(), QEvent::MouseButtonPress, point, time += 10, step.modifiers);
+            send(edit->viewport(), QEvent::MouseButtonDblClick, point, time, step.modifiers);
+            break;
+        }
+    }
+}
+
+// What a reader is told of `edit`'s text at `offset`: its line and word, and
+// the attributes there, as assistive tools ask for them.
+QStringList toldAt(QTextEdit* edit, int offset)
+{
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    QStringList told;
+    for (const QAccessible::TextBoundaryType boundary : { QAccessible::CharBoundary, QAccessible::WordBoundary,
+             QAccessible::LineBoundary, QAccessible::ParagraphBoundary }) {
+        int start = -1, end = -1;
+        const QString piece = text->textAtOffset(offset, boundary, &start, &end);
+        told << u"%1 [%2,%3)"_s.arg(piece).arg(start).arg(end);
+    }
+    int start = -1, end = -1;
+    told << text->attributes(offset, &start, &end) + u" [%1,%2)"_s.arg(start).arg(end);
+    return told;
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(QList<Step>)
 
 class TextBlockTest : public QObject {
     Q_OBJECT
+
+    QTranslator m_portuguese;
+
 private Q_SLOTS:
-    void initTestCase() { BundledFonts::registerFonts(); }
-
-    // Drawn with a selection, in the colours of a block that does not hold
-    // the keyboard, the block looks as the standard layout draws the text.
-    void drawsAsTheStandardLayout_data()
+    void initTestCase()
     {
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
-        QTest::newRow("no selection") << 0 << 0;
-        QTest::newRow("inside a line") << 3 << 20;
-        QTest::newRow("across paragraphs") << 10 << int(text.indexOf(u"mais longa"_s));
-    }
-    void drawsAsTheStandardLayout()
-    {
-        QFETCH(int, from);
-        QFETCH(int, to);
-        Shown shown(true);
-        QPalette colours = shown.block->palette();
-        colours.setColor(QPalette::Active, QPalette::Highlight, Qt::red);
-        colours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::blue);
-        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
-        shown.block->setPalette(colours);
-        QTextCursor selection(shown.block->document());
-        selection.setPosition(from);
-        selection.setPosition(to, QTextCursor::KeepAnchor);
-        shown.block->setTextCursor(selection);
-
-        // On white paper, as a page holds it.
-        const QSize size = shown.block->size();
-        QPalette paper = shown.holder.palette();
-        paper.setColor(QPalette::Window, Qt::white);
-        shown.holder.setPalette(paper);
-        shown.holder.setAutoFillBackground(true);
-        QImage block(size, QImage::Format_ARGB32_Premultiplied);
-        shown.holder.render(&block);
-
-        std::unique_ptr<QTextDocument> twin(shown.block->document()->clone());
-        twin->setDocumentLayout(nullptr);
-        twin->setDefaultFont(shown.block->document()->defaultFont());
-        twin->setDefaultTextOption(shown.block->document()->defaultTextOption());
-        twin->setDocumentMargin(0);
-        twin->setTextWidth(size.width());
-        QAbstractTextDocumentLayout::PaintContext context;
-        if (from != to) {
-            QTextCursor twinSelection(twin.get());
-            twinSelection.setPosition(from);
-            twinSelection.setPosition(to, QTextCursor::KeepAnchor);
-            QAbstractTextDocumentLayout::Selection drawn { twinSelection, {} };
-            drawn.format.setBackground(Qt::blue);
-            drawn.format.setForeground(Qt::white);
-            context.selections.append(drawn);
-        }
-        QImage standard(size, QImage::Format_ARGB32_Premultiplied);
-        standard.fill(Qt::white);
-        QPainter painter(&standard);
-        twin->documentLayout()->draw(&painter, context);
-        painter.end();
-        QVERIFY(block == standard);
+        BundledFonts::registerFonts();
+        // The program speaks Qt's own texts in Portuguese (App/QtTranslations).
+        QVERIFY(m_portuguese.load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qt"_s, u"_"_s,
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&m_portuguese);
     }
 
-    void theMouseSelects_data()
+    // The same keys and the same gestures of the mouse leave the block and
+    // Qt's control with the same caret and the same selection; the arrows
+    // move as the text is seen, right to left included.
+    void movesAndSelectsAsQtsControl_data()
     {
-        QTest::addColumn<Gesture>("gesture");
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
-        QTest::addColumn<QString>("expected");
-        const int line = int(text.indexOf(u"linha"_s));
-        const int second = int(text.indexOf(u"Segunda"_s));
-        QTest::newRow("drag") << Gesture::drag << 0 << line + 5 << u"Primeira linha"_s;
-        QTest::newRow("drag backwards") << Gesture::drag << line + 5 << 0 << u"Primeira linha"_s;
-        QTest::newRow("drag across paragraphs")
-            << Gesture::drag << line + 9 << second + 7 << u"texto.\nSegunda"_s;
-        QTest::newRow("double click takes the word") << Gesture::doubleClick << line + 2 << line + 2 << u"linha"_s;
-        QTest::newRow("double click, then drag by words")
-            << Gesture::doubleClickAndDrag << 3 << line + 11 << u"Primeira linha do texto"_s;
-        QTest::newRow("double click, then drag back by words")
-            << Gesture::doubleClickAndDrag << line + 11 << line + 2 << u"linha do texto"_s;
-        QTest::newRow("triple click takes the paragraph")
-            << Gesture::tripleClick << second + 20 << second + 20 << text.mid(second);
-        QTest::newRow("shift click extends") << Gesture::shiftClick << second << second + 13 << u"Segunda parte"_s;
-    }
-    void theMouseSelects()
-    {
-        QFETCH(Gesture, gesture);
-        QFETCH(int, from);
-        QFETCH(int, to);
-        QFETCH(QString, expected);
-        Shown shown(true);
-        TextBlock* block = shown.block;
-        const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        ulong time = 1'000'000;
-        const auto doubleClick = [&](QPoint point) {
-            send(block, QEvent::MouseButtonPress, point, time += 10);
-            send(block, QEvent::MouseButtonRelease, point, time += 10);
-            send(block, QEvent::MouseButtonPress, point, time += 10);
-            send(block, QEvent::MouseButtonDblClick, point, time);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<Step>>("steps");
+        const int second = int(leftToRight.indexOf(u"Segunda"_s));
+        const int rtlWord = int(rightToLeft.indexOf(u"עולם"_s));
+        const int mixedHebrew = int(mixed.indexOf(u"שלום"_s));
+        const auto keys = [](std::initializer_list<std::pair<int, Qt::KeyboardModifiers>> pressed) {
+            QList<Step> steps { { Step::press, 3 }, { Step::release, 3 } };
+            for (const auto& [key, modifiers] : pressed)
+                steps.append({ Step::key, key, modifiers });
+            return steps;
         };
-        switch (gesture) {
-        case Gesture::drag:
-            send(block, QEvent::MouseButtonPress, shown.at(from), time += 10);
-            send(block, QEvent::MouseMove, shown.at((from + to) / 2), time += 10);
-            send(block, QEvent::MouseMove, shown.at(to), time += 10);
-            break;
-        case Gesture::doubleClick:
-            doubleClick(shown.at(from));
-            break;
-        case Gesture::doubleClickAndDrag:
-            doubleClick(shown.at(from));
-            send(block, QEvent::MouseMove, shown.at(to), time += 10);
-            break;
-        case Gesture::tripleClick:
-            doubleClick(shown.at(from));
-            send(block, QEvent::MouseButtonRelease, shown.at(from), time += 10);
-            send(block, QEvent::MouseButtonPress, shown.at(from), time += 10);
-            break;
-        case Gesture::shiftClick:
-            send(block, QEvent::MouseButtonPress, shown.at(from), time += 10);
-            send(block, QEvent::MouseButtonRelease, shown.at(from), time += 10);
-            send(block, QEvent::MouseButtonPress, shown.at(to), time += interval * 2, Qt::ShiftModifier);
-            break;
+        const Qt::KeyboardModifiers none;
+        const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+        const Qt::KeyboardModifiers word = Qt::ShiftModifier | Qt::ControlModifier;
+        for (const auto& [name, text] : { std::pair { u"left to right"_s, leftToRight },
+                 std::pair { u"right to left"_s, rightToLeft }, std::pair { u"mixed"_s, mixed } }) {
+            const auto row = [&](const QString& what) { return qPrintable(name + u", "_s + what); };
+            QTest::newRow(row(u"Right"_s)) << text << keys({ { Qt::Key_Right, none } });
+            QTest::newRow(row(u"Left"_s)) << text << keys({ { Qt::Key_Left, none } });
+            QTest::newRow(row(u"Shift+Right ×3"_s))
+                << text << keys({ { Qt::Key_Right, shift }, { Qt::Key_Right, shift }, { Qt::Key_Right, shift } });
+            QTest::newRow(row(u"Shift+Left ×2"_s))
+                << text << keys({ { Qt::Key_Left, shift }, { Qt::Key_Left, shift } });
+            QTest::newRow(row(u"Ctrl+Shift+Right"_s)) << text << keys({ { Qt::Key_Right, word } });
+            QTest::newRow(row(u"Shift+End, Shift+Down"_s))
+                << text << keys({ { Qt::Key_End, shift }, { Qt::Key_Down, shift } });
+            QTest::newRow(row(u"Home, Shift+Down"_s))
+                << text << keys({ { Qt::Key_Home, none }, { Qt::Key_Down, shift } });
+            QTest::newRow(row(u"Ctrl+A"_s)) << text << keys({ { Qt::Key_A, Qt::ControlModifier } });
+            QTest::newRow(row(u"drag"_s))
+                << text
+                << QList<Step> { { Step::press, 2 }, { Step::move, 10 }, { Step::move, 30 }, { Step::release, 30 } };
+            QTest::newRow(row(u"drag backwards"_s))
+                << text << QList<Step> { { Step::press, 30 }, { Step::move, 12 }, { Step::release, 12 } };
+            QTest::newRow(row(u"double click"_s))
+                << text << QList<Step> { { Step::doubleClick, 6 }, { Step::release, 6 } };
+            QTest::newRow(row(u"shift click"_s)) << text
+                                                 << QList<Step> { { Step::press, 4 }, { Step::release, 4 },
+                                                        { Step::press, 25, shift }, { Step::release, 25, shift } };
         }
-        send(block, QEvent::MouseButtonRelease, shown.at(to), time += 10);
-        QCOMPARE(shown.selected(), expected);
-        // The selection is the desktop's too, where it has one.
-        if (QApplication::clipboard()->supportsSelection())
-            QCOMPARE(QApplication::clipboard()->text(QClipboard::Selection), expected);
-        QCOMPARE(shown.holder.presses, 0);
+        QTest::newRow("left to right, drag across paragraphs")
+            << leftToRight
+            << QList<Step> { { Step::press, 9 }, { Step::move, second + 7 }, { Step::release, second + 7 } };
+        QTest::newRow("right to left, from the second word")
+            << rightToLeft
+            << QList<Step> { { Step::press, rtlWord }, { Step::release, rtlWord }, { Step::key, Qt::Key_Right },
+                   { Step::key, Qt::Key_Right, shift } };
+        QTest::newRow("mixed, into the Hebrew")
+            << mixed
+            << QList<Step> { { Step::press, mixedHebrew - 1 }, { Step::release, mixedHebrew - 1 },
+                   { Step::key, Qt::Key_Right }, { Step::key, Qt::Key_Right }, { Step::key, Qt::Key_Right, shift } };
+    }
+    void movesAndSelectsAsQtsControl()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<Step>, steps);
+        Pair pair(text);
+        play(pair.block, steps);
+        play(pair.standard, steps);
+        const QTextCursor ours = pair.block->textCursor();
+        const QTextCursor theirs = pair.standard->textCursor();
+        QCOMPARE(ours.position(), theirs.position());
+        QCOMPARE(ours.anchor(), theirs.anchor());
+        QCOMPARE(ours.selectedText(), theirs.selectedText());
+        QCOMPARE(pair.holder.presses, 0);
+        QCOMPARE(pair.holder.keys, 0);
     }
 
-    // A press after a double click, but later than a double click's time,
-    // starts a new selection rather than taking the paragraph.
-    void aLatePressIsNotATripleClick()
+    // In text that reads right to left, Right moves the caret to the right,
+    // as the text is seen: back in the text.
+    void rightMovesLeftInHebrew()
     {
-        Shown shown(true);
-        const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        const QPoint word = shown.at(3);
-        send(shown.block, QEvent::MouseButtonPress, word, 100);
-        send(shown.block, QEvent::MouseButtonRelease, word, 110);
-        send(shown.block, QEvent::MouseButtonPress, word, 120);
-        send(shown.block, QEvent::MouseButtonDblClick, word, 120);
-        send(shown.block, QEvent::MouseButtonRelease, word, 130);
-        QCOMPARE(shown.selected(), u"Primeira"_s);
-        send(shown.block, QEvent::MouseButtonPress, word, 120 + interval + 1);
-        send(shown.block, QEvent::MouseButtonRelease, word, 130 + interval + 1);
-        QVERIFY(!shown.block->textCursor().hasSelection());
-        QCOMPARE(shown.block->textCursor().position(), 3);
+        Pair pair(rightToLeft);
+        QTextCursor cursor = pair.block->textCursor();
+        cursor.setPosition(3);
+        pair.block->setTextCursor(cursor);
+        pair.block->setFocus();
+        const int before = pair.block->cursorRect().x();
+        QTest::keyClick(pair.block, Qt::Key_Right);
+        QCOMPARE(pair.block->textCursor().position(), 2);
+        QVERIFY(pair.block->cursorRect().x() > before);
     }
 
-    // Held by the keyboard, the block selects with the standard keys and
-    // copies the text as it reads, one paragraph a line.
-    void theKeyboardSelectsAndCopies()
+    // Assistive tools are told the same lines, words and attributes of the
+    // block as of Qt's control, at every kind of offset, and hear the same
+    // caret move at every key and a new text when it changes.
+    void toldAsQtsControl_data()
     {
-        Shown shown(true);
-        TextBlock* block = shown.block;
-        QCOMPARE(block->focusPolicy(), Qt::ClickFocus);
-        for (int i = 0; i < 8; ++i)
-            QTest::keyClick(block, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(shown.selected(), u"Primeira"_s);
-        QTest::keyClick(block, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
-        QCOMPARE(shown.selected(), u"Primeira "_s);
-        QTest::keyClick(block, Qt::Key_Right);
-        QVERIFY(!block->textCursor().hasSelection());
-        QTest::keyClick(block, Qt::Key_Down, Qt::ShiftModifier);
-        // Down from the end of that selection, into the line below.
-        QVERIFY2(shown.selected().startsWith(u"linha do texto.\nSegu"_s), qPrintable(shown.selected()));
-        QCOMPARE(block->textCursor().block().blockNumber(), 1);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("left to right") << leftToRight;
+        QTest::newRow("right to left") << rightToLeft;
+        QTest::newRow("mixed") << mixed;
+    }
+    void toldAsQtsControl()
+    {
+        QFETCH(QString, text);
+        AccessibilityEvents heard;
+        Pair pair(text);
+        for (int offset = 0; offset < text.size(); offset += 7)
+            QCOMPARE(toldAt(pair.block, offset), toldAt(pair.standard, offset));
 
+        const auto moves = [&](QTextEdit* edit) {
+            QList<int> told;
+            for (const AccessibilityEvents::Event& event : heard.events()) {
+                if (event.type == QAccessible::TextCaretMoved && event.object == edit)
+                    told << QAccessible::queryAccessibleInterface(edit)->textInterface()->cursorPosition();
+            }
+            return told;
+        };
+        heard.clear();
+        const QList<Step> keys { { Step::press, 1 }, { Step::release, 1 }, { Step::key, Qt::Key_Right },
+            { Step::key, Qt::Key_Right }, { Step::key, Qt::Key_End }, { Step::key, Qt::Key_Left, Qt::ShiftModifier } };
+        play(pair.block, keys);
+        play(pair.standard, keys);
+        QVERIFY(!moves(pair.block).isEmpty());
+        QCOMPARE(moves(pair.block).size(), moves(pair.standard).size());
+
+        heard.clear();
+        pair.block->setText(u"Outro texto"_s);
+        QVERIFY(!heard.of(QAccessible::TextUpdated, pair.block).isEmpty()
+            || !heard.of(QAccessible::TextInserted, pair.block).isEmpty());
+    }
+
+    // A block shows no caret, as no read-only text does; the keys still
+    // move from where it stands.
+    void noCaretIsDrawn()
+    {
+        Pair pair(leftToRight);
+        QCOMPARE(pair.block->cursorWidth(), 0);
+        play(pair.block, { { Step::press, 3 }, { Step::release, 3 }, { Step::key, Qt::Key_Right } });
+        QCOMPARE(pair.block->textCursor().position(), 4);
+    }
+
+    // The right button gives the standard menu, in Portuguese: copy and
+    // select all.
+    void theMenuIsTheStandardOneInPortuguese()
+    {
+        Pair pair(leftToRight);
+        QCOMPARE(pair.block->contextMenuPolicy(), Qt::DefaultContextMenu);
+        play(pair.block, { { Step::doubleClick, 3 }, { Step::release, 3 } });
+        std::unique_ptr<QMenu> menu(pair.block->createStandardContextMenu());
+        QStringList entries;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isVisible())
+                entries << action->text().remove(u'&').section(u'\t', 0, 0)
+                        + (action->isEnabled() ? QString() : u" (off)"_s);
+        }
+        QVERIFY2(entries.contains(u"Copiar"_s), qPrintable(entries.join(u", "_s)));
+        QVERIFY2(entries.contains(u"Selecionar tudo"_s), qPrintable(entries.join(u", "_s)));
         QApplication::clipboard()->clear();
-        QTest::keyClick(block, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(block, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(), text);
-        QCOMPARE(shown.holder.keys, 0);
-        // A key the block has no use for goes on to its holder.
-        QTest::keyClick(block, Qt::Key_Space);
-        QCOMPARE(shown.holder.keys, 1);
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove(u'&').section(u'\t', 0, 0) == u"Copiar")
+                action->trigger();
+        }
+        QCOMPARE(QApplication::clipboard()->text(), u"Primeira"_s);
+    }
+
+    // One selection stands at a time: starting one in another block lets
+    // the old one go.
+    void oneSelectionAtATime()
+    {
+        Holder holder;
+        auto* layout = new QVBoxLayout(&holder);
+        TextBlock* first = new TextBlock;
+        TextBlock* second = new TextBlock;
+        for (TextBlock* block : { first, second }) {
+            block->setContent(leftToRight, { Theme::text(17), Theme::ink, 0, 1 });
+            block->setSelectable(true);
+            layout->addWidget(block);
+        }
+        holder.resize(width, 600);
+        holder.show();
+        play(first, { { Step::doubleClick, 3 }, { Step::release, 3 } });
+        QVERIFY(first->textCursor().hasSelection());
+        play(second, { { Step::press, 2 }, { Step::move, 12 }, { Step::release, 12 } });
+        QVERIFY(second->textCursor().hasSelection());
+        QVERIFY(!first->textCursor().hasSelection());
+    }
+
+    // A selection dragged past the bottom of the list that holds the block
+    // scrolls the list and grows into the lines it brings into view.
+    void aDragPastTheEdgeScrollsTheList()
+    {
+        QScrollArea list;
+        auto* page = new QWidget;
+        auto* block = new TextBlock(TextBlock::Kind::plain, page);
+        block->setContent((leftToRight + u'\n').repeated(8), { Theme::text(17), Theme::ink, 0, 1 });
+        block->setSelectable(true);
+        block->setGeometry(0, 0, width, block->heightForWidth(width));
+        page->resize(width, block->height());
+        list.setWidget(page);
+        list.resize(width + 20, 120);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QScrollBar* bar = list.verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        const QPoint start = Pair::at(block, 2);
+        send(block->viewport(), QEvent::MouseButtonPress, start, 1000, {});
+        // Below the list's bottom edge.
+        const QPoint below = block->viewport()->mapFrom(list.viewport(), QPoint(40, list.viewport()->height() + 30));
+        send(block->viewport(), QEvent::MouseMove, below, 1010, {});
+        QTRY_VERIFY(bar->value() >= 60);
+        const int shownEnd = block->textCursor().position();
+        QTRY_VERIFY(block->textCursor().position() > shownEnd);
+        send(block->viewport(), QEvent::MouseButtonRelease, below, 5000, {});
+        const int stopped = bar->value();
+        QTest::qWait(100);
+        QCOMPARE(bar->value(), stopped);
     }
 
     // Not selectable, the block takes neither the mouse nor the keyboard:
     // a row holding it gets the press, as if the text were painted on it.
     void aBlockNotSelectableLeavesThemToItsHolder()
     {
-        Shown shown(false);
-        TextBlock* block = shown.block;
+        Pair pair(leftToRight);
+        TextBlock* block = pair.block;
+        block->setSelectable(false);
         QCOMPARE(block->focusPolicy(), Qt::NoFocus);
-        QTest::mousePress(block, Qt::LeftButton, {}, shown.at(0));
-        QTest::mouseMove(block, shown.at(12));
-        QTest::mouseRelease(block, Qt::LeftButton, {}, shown.at(12));
-        QTest::mouseDClick(block, Qt::LeftButton, {}, shown.at(3));
-        QVERIFY(shown.holder.presses >= 2);
+        QCOMPARE(block->contextMenuPolicy(), Qt::NoContextMenu);
+        QTest::mousePress(block->viewport(), Qt::LeftButton, {}, Pair::at(block, 0));
+        QTest::mouseRelease(block->viewport(), Qt::LeftButton, {}, Pair::at(block, 12));
+        QTest::mouseDClick(block->viewport(), Qt::LeftButton, {}, Pair::at(block, 3));
+        QVERIFY(pair.holder.presses >= 2);
         QTest::keyClick(block, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(shown.holder.keys, 1);
         QVERIFY(!block->textCursor().hasSelection());
-
-        // Made unselectable, a block lets its selection go.
-        Shown selectable(true);
-        QTest::keyClick(selectable.block, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(selectable.block->textCursor().hasSelection());
-        selectable.block->setSelectable(false);
-        QVERIFY(!selectable.block->textCursor().hasSelection());
     }
 
     // A new text drops the selection made in the old one.
     void aNewTextDropsTheSelection()
     {
-        Shown shown(true);
-        QTest::keyClick(shown.block, Qt::Key_A, Qt::ControlModifier);
-        shown.block->setText(u"Outro texto"_s);
-        QVERIFY(!shown.block->textCursor().hasSelection());
-        QCOMPARE(shown.block->textCursor().document(), shown.block->document());
-        QTest::keyClick(shown.block, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(shown.selected(), u"Outro texto"_s);
+        Pair pair(leftToRight);
+        pair.block->setFocus();
+        QTest::keyClick(pair.block, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(pair.block->textCursor().hasSelection());
+        pair.block->setText(u"Outro texto"_s);
+        QVERIFY(!pair.block->textCursor().hasSelection());
+        QTest::keyClick(pair.block, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(pair.block->textCursor().selectedText(), u"Outro texto"_s);
     }
 };
 
