@@ -6,6 +6,14 @@ set(ZOZODADI_APP_DIR "${PROJECT_BINARY_DIR}/Zozodadi.app")
 set(ZOZODADI_RESOURCE_BUNDLE_DIR "${ZOZODADI_APP_DIR}/Resources/Zozodadi_Zozodadi.bundle")
 set(ZOZODADI_BUNDLE_IDENTIFIER "studio.daziziv.zozodadi")
 set(ZOZODADI_BUILD_NUMBER "1" CACHE STRING "Build number written as CFBundleVersion")
+# The maker's host, reached over HTTPS only. The hosted service lies on it
+# under "/zozodadi-api" (the default service address, and the address that
+# counts as the hosted service) and so does the update feed, under
+# "/zozodadi/updates/" (the address the bundle's feed key must name). Named
+# here alone: the code takes it from here (src/Models) and so does the
+# bundle's feed key (src/DazizivUpdater).
+set(ZOZODADI_HOST "api.daziziv.studio")
+set(ZOZODADI_UPDATE_FEED_URL "https://${ZOZODADI_HOST}/zozodadi/updates/appcast.xml")
 # The desktop's icon names of the application and of the notebook package
 # type, and the sizes they are drawn at for the "hicolor" theme.
 set(ZOZODADI_APP_ICON "studio.daziziv.zozodadi")

@@ -2,6 +2,7 @@
 
 #include "App/ApplicationThread.h"
 #include "DazizivUpdater/AppUpdater.h"
+#include "Models/ZozodadiEvent.h"
 
 namespace Zozodadi::AppUpdates {
 
@@ -9,7 +10,9 @@ AppUpdater& shared()
 {
     // Never deleted, for the reason AppTelemetry::shared() gives.
     static AppUpdater* const instance = [] {
-        auto* updater = new AppUpdater(QStringLiteral("zozodadi"));
+        // Its feed on the host of the default service: the build writes the
+        // same address into the bundle's feed key.
+        auto* updater = new AppUpdater(QStringLiteral("zozodadi"), makerHost());
         // Its engine, made at the start, and the engine's downloads live
         // where the updater lives.
         toApplicationThread({ updater });

@@ -5,17 +5,18 @@
 
 #include <QPointer>
 
-AppUpdater::AppUpdater(const QString& app, QObject* parent)
+AppUpdater::AppUpdater(const QString& app, const QString& host, QObject* parent)
     : QObject(parent)
     , m_app(app)
+    , m_host(host)
 {
 }
 
 AppUpdater::~AppUpdater() = default;
 
-QString AppUpdater::feedURL(const QString& app)
+QString AppUpdater::feedURL(const QString& host, const QString& app)
 {
-    return QStringLiteral("https://%1/%2/updates/appcast.xml").arg(UpdateKeys::updateHost, app);
+    return QStringLiteral("https://%1/%2/updates/appcast.xml").arg(host, app);
 }
 
 void AppUpdater::start()

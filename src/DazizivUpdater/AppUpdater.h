@@ -15,7 +15,10 @@
 // application bundle whose update keys hold exactly the safe configuration,
 // and mirrors the engine's two flags for the menu command and the settings.
 // Never throws and never shows an error: whatever is not safe or not
-// configured leaves the updater unavailable.
+// configured leaves the updater unavailable. The module knows no host of its
+// own: the application names the host its feed lies on, the same one the
+// build writes into the feed key, so a bundle whose key names any other
+// address is refused.
 class AppUpdater : public QObject, public UpdateEngineDelegate {
     Q_OBJECT
     Q_PROPERTY(QString app READ app CONSTANT)
@@ -25,19 +28,21 @@ class AppUpdater : public QObject, public UpdateEngineDelegate {
             setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 
 public:
-    explicit AppUpdater(const QString& app, QObject* parent = nullptr);
+    // The updater of `app`, whose feed lies on `host` (reached over HTTPS).
+    AppUpdater(const QString& app, const QString& host, QObject* parent = nullptr);
     ~AppUpdater() override;
 
     QString app() const { return m_app; }
+    QString host() const { return m_host; }
     bool isAvailable() const { return m_isAvailable; }
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
     bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
     // Passed on to the engine whenever the engine's own flag differs.
     void setAutomaticallyChecksForUpdates(bool enabled);
 
-    // "https://<update host>/<app>/updates/appcast.xml"
-    static QString feedURL(const QString& app);
-    QString feedURL() const { return feedURL(m_app); }
+    // "https://<host>/<app>/updates/appcast.xml"
+    static QString feedURL(const QString& host, const QString& app);
+    QString feedURL() const { return feedURL(m_host, m_app); }
     // Available and the engine can start a check now. Changes with
     // isAvailableChanged and canCheckForUpdatesChanged.
     bool canRequestUpdate() const { return m_isAvailable && m_canCheckForUpdates; }
@@ -76,6 +81,7 @@ private:
     void observeEngine(UpdateEngine& engine);
 
     const QString m_app;
+    const QString m_host;
     bool m_isAvailable = false;
     bool m_canCheckForUpdates = false;
     bool m_automaticallyChecksForUpdates = false;

@@ -2,9 +2,8 @@
 
 #include <QString>
 
-// Names of the update keys in the bundle's Info.json, and the address of the
-// update feed they must name. The build writes the keys from
-// src/DazizivUpdater/CMakeLists.txt; both places must agree.
+// Names of the update keys in the bundle's Info.json. The build writes the
+// keys from src/DazizivUpdater/CMakeLists.txt; both places must agree.
 namespace UpdateKeys {
 
 inline const QString feedURL = QStringLiteral("DazizivUpdateFeedURL");
@@ -16,8 +15,5 @@ inline const QString installAutomatically = QStringLiteral("DazizivUpdateInstall
 
 // The bundle's own version, compared with the versions the feed offers.
 inline const QString shortVersion = QStringLiteral("CFBundleShortVersionString");
-
-// The maker's update host, reached over HTTPS only.
-inline const QString updateHost = QStringLiteral("updates.daziziv.studio");
 
 } // namespace UpdateKeys

@@ -31,9 +31,14 @@ template <class E, std::size_t N> QList<E> casesOf(const std::array<const char16
 
 } // namespace
 
+QString makerHost()
+{
+    return QStringLiteral(ZOZODADI_HOST);
+}
+
 QString defaultServiceURL()
 {
-    return QStringLiteral("https://") + hostedServiceHost.toString() + QStringLiteral("/zozodadi-api");
+    return QStringLiteral("https://") + makerHost() + QStringLiteral("/zozodadi-api");
 }
 
 QString rawValue(ZozodadiEvent event)
@@ -100,7 +105,7 @@ ZozodadiServiceMode serviceModeFor(const QString& serviceURL)
     const QUrl url(serviceURL, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return ZozodadiServiceMode::local;
-    return url.host() == hostedServiceHost ? ZozodadiServiceMode::hosted : ZozodadiServiceMode::local;
+    return url.host() == makerHost() ? ZozodadiServiceMode::hosted : ZozodadiServiceMode::local;
 }
 
 ZozodadiFormat formatFor(QStringView formatID)

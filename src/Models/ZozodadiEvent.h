@@ -7,12 +7,14 @@
 
 namespace Zozodadi {
 
-// The host of the maker's hosted service. The default service address lies on
-// it, and an address on it counts as the hosted service in analytics.
-inline constexpr QStringView hostedServiceHost = u"api.daziziv.studio";
+// The maker's host, as the build names it once for the whole application
+// (ZOZODADI_HOST). The default service address lies on it, an address on it
+// counts as the hosted service in analytics, and the updater reads its feed
+// there.
+QString makerHost();
 
 // The service address used while none is stored: the hosted service over
-// HTTPS, under "/zozodadi-api".
+// HTTPS, under "/zozodadi-api" on the maker's host.
 QString defaultServiceURL();
 
 // The application's analytics events. An event is a snake-case name with at

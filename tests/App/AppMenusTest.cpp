@@ -5,6 +5,7 @@
 #include "DazizivTelemetry/TelemetryFeedbackView.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
+#include "Models/ZozodadiEvent.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/NewProductionSheet.h"
@@ -66,7 +67,7 @@ private Q_SLOTS:
     {
         ViewsFixture f;
         f.make();
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         QCOMPARE(window.windowTitle(), u"Zozodadi"_s);
         window.show();
@@ -145,7 +146,7 @@ private Q_SLOTS:
         ViewsFixture f;
         f.account().saveNotebooks({ notebook(u"a"_s) });
         AppModel& model = f.make();
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         AppMenus* menus = window.menus();
         QVERIFY(model.selectedNotebook());
@@ -187,7 +188,7 @@ private Q_SLOTS:
     {
         ViewsFixture f;
         f.connected({ notebook(u"a"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         QWidget* settings = nullptr;
         f.windows.registerWindow(SettingsView::windowID, [&] { return settings = new QWidget; });
@@ -227,7 +228,7 @@ private Q_SLOTS:
     {
         ViewsFixture f;
         f.connected({ notebook(u"a"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         QWidget* settings = nullptr;
         f.windows.registerWindow(SettingsView::windowID, [&] { return settings = new QWidget; });
@@ -260,7 +261,7 @@ private Q_SLOTS:
     {
         ViewsFixture f;
         f.make();
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -302,7 +303,7 @@ private Q_SLOTS:
         ViewsFixture f;
         // Connected: the settings show the key section at their foot.
         f.connected({ notebook(u"a"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);
         MissionLogWindow::declare(f.environment());
@@ -360,7 +361,7 @@ private Q_SLOTS:
     {
         ViewsFixture f;
         f.connected({ notebook(u"a"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         window.show();
         window.activateWindow();
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         ViewsFixture f;
         f.connected({ notebook(u"a"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);
         const auto closeSettings = qScopeGuard([&] { delete f.windows.window(SettingsView::windowID); });
@@ -464,7 +465,7 @@ private Q_SLOTS:
             packages.append(folder + u"/Caderno.zozodadi"_s);
             f.panels.saveAnswers.append(packages.constLast());
         }
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -532,7 +533,7 @@ private Q_SLOTS:
     {
         ViewsFixture f;
         f.make();
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         MainWindow window(f.environment(), updater);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -785,8 +785,7 @@ private Q_SLOTS:
         QVERIFY(info.open(QIODevice::WriteOnly));
         info.write(QJsonDocument(QJsonObject {
                                      { u"CFBundleShortVersionString"_qs, u"1.0.0"_qs },
-                                     { u"DazizivUpdateFeedURL"_qs,
-                                         u"https://updates.daziziv.studio/zozodadi/updates/appcast.xml"_qs },
+                                     { u"DazizivUpdateFeedURL"_qs, QStringLiteral(ZOZODADI_UPDATE_FEED_URL) },
                                      { u"DazizivUpdatePublicKey"_qs, QString::fromLatin1(publicKey.toBase64()) },
                                      { u"DazizivUpdateRequireSignedFeed"_qs, true },
                                      { u"DazizivUpdateVerifyBeforeExtraction"_qs, true },

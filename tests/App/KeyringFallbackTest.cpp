@@ -8,6 +8,7 @@
 #include "App/ZozodadiApp.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
+#include "Models/ZozodadiEvent.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
@@ -109,7 +110,7 @@ private Q_SLOTS:
         const std::shared_ptr<TokenStore> tokens = Zozodadi::ZozodadiApp::userTokens();
         AppModel& model = start(f, tokens);
         QVERIFY(!model.hasToken());
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         auto settings = std::make_unique<SettingsView>(f.environment(), *tokens, f.telemetry, updater);
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings.get()));

@@ -36,6 +36,7 @@
 #include "App/AppMenus.h"
 #include "App/MainWindow.h"
 #include "App/ZozodadiApp.h"
+#include "Models/ZozodadiEvent.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/PassagePopover.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -57,7 +58,6 @@
 #include "Views/Window/SourcesSection.h"
 
 #include "DazizivUpdater/AppUpdater.h"
-#include "DazizivUpdater/UpdateKeys.h"
 #include "Models/AppModel.h"
 #include "Models/Audio/AudioPlayer.h"
 #include "Views/Deck/ReporterPlayerBar.h"
@@ -384,8 +384,9 @@ void driveQuitWhileSaving()
     click(answer);
 }
 
-// The update host through a proxy of the driver's own, which hangs up on
-// every connection: nothing leaves the machine, and the check fails at once.
+// The maker's host, where the update feed lies, through a proxy of the
+// driver's own, which hangs up on every connection: nothing leaves the
+// machine, and the check fails at once.
 void hangUpOnTheUpdateHost()
 {
     class UpdateHostProxy : public QNetworkProxyFactory {
@@ -396,7 +397,7 @@ void hangUpOnTheUpdateHost()
         }
         QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
         {
-            if (query.peerHostName() == UpdateKeys::updateHost)
+            if (query.peerHostName() == Zozodadi::makerHost())
                 return { QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port) };
             return { QNetworkProxy::NoProxy };
         }

@@ -10,6 +10,7 @@
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
 #include "Look/ReporterLayout.h"
+#include "Models/ZozodadiEvent.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/FormatTile.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
         f.make();
         // The service answers once the settings ask it to.
         f.routeCheck({ notebook(u"a"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         f.windows.registerWindow(
             MainWindow::windowID, [&] { return new MainWindow(f.environment(), updater); });
         SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);

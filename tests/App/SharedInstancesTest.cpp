@@ -3,6 +3,7 @@
 #include "DazizivTelemetry/PostHogTransport.h"
 #include "DazizivTelemetry/Telemetry.h"
 #include "DazizivUpdater/AppUpdater.h"
+#include "Models/ZozodadiEvent.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -101,6 +102,22 @@ private Q_SLOTS:
         QVERIFY(!updater.controller());
         QVERIFY(!updater.isAvailable());
         QVERIFY(!updater.canCheckForUpdates());
+    }
+
+    // One host: the updater's feed lies where the default service does, an
+    // address there counts as the hosted service, and the feed is the very
+    // address the build writes into the bundle's feed key (which the updater
+    // requires to the letter).
+    void theFeedLiesOnTheServicesHost()
+    {
+        const AppUpdater& updater = AppUpdates::shared();
+        const QUrl feed(updater.feedURL());
+        QCOMPARE(feed.scheme(), QStringLiteral("https"));
+        QCOMPARE(feed.host(), QUrl(defaultServiceURL()).host());
+        QCOMPARE(feed.host(), makerHost());
+        QCOMPARE(serviceModeFor(updater.feedURL()), ZozodadiServiceMode::hosted);
+        QCOMPARE(serviceModeFor(defaultServiceURL()), ZozodadiServiceMode::hosted);
+        QCOMPARE(updater.feedURL(), QStringLiteral(ZOZODADI_UPDATE_FEED_URL));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "App/MainWindow.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
+#include "Models/ZozodadiEvent.h"
 #include "Testing/RealDesktop.h"
 #include "Views/Missions/MissionLogWindow.h"
 #include "Views/Settings/SettingsView.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
         f.make();
         // The service answers once the settings ask it to.
         f.routeCheck({ notebook(u"a"_s) }, { voice(u"v1"_s, u"Ana"_s) });
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         f.windows.registerWindow(
             MainWindow::windowID, [&] { return new MainWindow(f.environment(), updater); });
         SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);

@@ -32,7 +32,7 @@ private Q_SLOTS:
         };
         UpdateWorld world;
         BundleFolders folders;
-        NoticeDuringStart updater(QStringLiteral("zozodadi"));
+        NoticeDuringStart updater(QStringLiteral("zozodadi"), feedHost);
         updater.setEngineOptions(world.options());
         QSignalSpy changed(&updater, &AppUpdater::canCheckForUpdatesChanged);
         updater.start(folders.make(safeInfo(world.keys)));

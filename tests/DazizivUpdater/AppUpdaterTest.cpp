@@ -23,8 +23,9 @@ class AppUpdaterTest : public QObject {
 private Q_SLOTS:
     void answersFeedAddressAndNoProfileKeys()
     {
-        AppUpdater updater(app);
-        QCOMPARE(AppUpdater::feedURL(app), productionFeed);
+        AppUpdater updater(app, feedHost);
+        QCOMPARE(updater.host(), feedHost);
+        QCOMPARE(AppUpdater::feedURL(feedHost, app), productionFeed);
         QCOMPARE(updater.feedURL(), productionFeed);
         QCOMPARE(updater.feedURLString(), productionFeed);
         QVERIFY(updater.allowedSystemProfileKeys().isEmpty());
@@ -57,7 +58,9 @@ private Q_SLOTS:
                                               << false;
         QTest::newRow("feed with surrounding space") << with(safe, UpdateKeys::feedURL, productionFeed + u' ') << false;
         QTest::newRow("feed of another application")
-            << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(QStringLiteral("outro"))) << false;
+            << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(feedHost, QStringLiteral("outro"))) << false;
+        QTest::newRow("feed on another host")
+            << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(QStringLiteral("api.daziziv.studio"), app)) << false;
 
         QTest::newRow("key missing") << with(safe, UpdateKeys::publicKey, {}) << false;
         QTest::newRow("key as Boolean") << with(safe, UpdateKeys::publicKey, true) << false;
@@ -145,7 +148,7 @@ private Q_SLOTS:
         const QVariantMap info = bundle.info();
         QVERIFY(info.contains(UpdateKeys::shortVersion));
         const QStringList keys = info.keys().filter(QRegularExpression(QStringLiteral("^DazizivUpdate")));
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         UpdateWorld world;
         updater.setEngineOptions(world.options());
         updater.start(bundle);
@@ -162,7 +165,7 @@ private Q_SLOTS:
     {
         UpdateWorld world;
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         QSignalSpy available(&updater, &AppUpdater::isAvailableChanged);
 
@@ -191,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, info);
         UpdateWorld world;
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         updater.start(folders.make(info));
         QVERIFY(!updater.isAvailable());
@@ -207,7 +210,7 @@ private Q_SLOTS:
         UpdateWorld world;
         world.settings->setValue(QStringLiteral("updates/automaticChecks"), true);
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         QSignalSpy available(&updater, &AppUpdater::isAvailableChanged);
 
@@ -232,7 +235,7 @@ private Q_SLOTS:
     {
         UpdateWorld world;
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         updater.start(folders.make(safeInfo(world.keys)));
         UpdateEngine* engine = updater.controller();
@@ -271,7 +274,7 @@ private Q_SLOTS:
 
     void toggleWithoutEngineChangesOnlyTheProperty()
     {
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         QSignalSpy toggled(&updater, &AppUpdater::automaticallyChecksForUpdatesChanged);
         updater.setAutomaticallyChecksForUpdates(true);
         QVERIFY(updater.automaticallyChecksForUpdates());
@@ -284,7 +287,7 @@ private Q_SLOTS:
         UpdateWorld world;
         world.settings->setValue(QStringLiteral("updates/automaticChecks"), true);
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         QSignalSpy available(&updater, &AppUpdater::isAvailableChanged);
 
@@ -309,7 +312,7 @@ private Q_SLOTS:
         world.service.route(
             "GET", UpdateWorld::feedPath, QList<FakeResponse> { FakeResponse::stall(), FakeResponse::json(500, "{}") });
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         updater.start(folders.make(safeInfo(world.keys)));
 

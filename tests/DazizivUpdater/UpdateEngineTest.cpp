@@ -22,7 +22,7 @@ const QString downloadPath = QStringLiteral("/zozodadi/downloads/Zozodadi-1.2.0.
 const QByteArray release = QByteArray("a release of Zozodadi ").repeated(200);
 
 struct TestDelegate : UpdateEngineDelegate {
-    QString feed = AppUpdater::feedURL(QStringLiteral("zozodadi"));
+    QString feed = AppUpdater::feedURL(feedHost, QStringLiteral("zozodadi"));
     QStringList allowed;
     QString feedURLString() const override { return feed; }
     QStringList allowedSystemProfileKeys() const override { return allowed; }
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("feed");
-        const QString feed = AppUpdater::feedURL(QStringLiteral("zozodadi"));
+        const QString feed = AppUpdater::feedURL(feedHost, QStringLiteral("zozodadi"));
         QTest::newRow("no public key") << UpdateKeys::publicKey << QVariant() << feed;
         QTest::newRow("short public key") << UpdateKeys::publicKey << QVariant(QStringLiteral("AAAA")) << feed;
         QTest::newRow("no version") << UpdateKeys::shortVersion << QVariant() << feed;

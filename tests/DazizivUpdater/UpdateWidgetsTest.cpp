@@ -61,7 +61,7 @@ private Q_SLOTS:
         QTest::newRow("no Info.json") << true << QVariantMap {};
         QTest::newRow("automatic updates on") << true << with(safe, UpdateKeys::allowAutomaticUpdates, true);
         QTest::newRow("feed with trailing slash")
-            << true << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(app) + u'/');
+            << true << with(safe, UpdateKeys::feedURL, AppUpdater::feedURL(feedHost, app) + u'/');
     }
 
     void everythingDisabledWithoutAnUpdater()
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, info);
         UpdateWorld world;
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         if (inBundle)
             updater.start(folders.make(info));
@@ -97,7 +97,7 @@ private Q_SLOTS:
     // wide window, wrapped whole in a narrow one.
     void explanationFollowsTheWindowWidth()
     {
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         QWidget window;
         auto* section = new UpdateSettingsSection(&updater);
         (new QVBoxLayout(&window))->addWidget(section);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         const auto size
             = [](const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); };
         {
-            AppUpdater updater(app);
+            AppUpdater updater(app, feedHost);
             UpdateSettingsSection section(&updater);
             const SectionView view = look(section);
             const QLabel* title = nullptr;
@@ -157,7 +157,7 @@ private Q_SLOTS:
     {
         UpdateWorld world;
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         CheckForUpdatesButton command(&updater);
         UpdateSettingsSection section(&updater);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         world.service.route(
             "GET", UpdateWorld::feedPath, QList<FakeResponse> { FakeResponse::stall(), FakeResponse::json(500, "{}") });
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         updater.start(folders.make(safeInfo(world.keys)));
         CheckForUpdatesButton command(&updater);
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         UpdateWorld world;
         BundleFolders folders;
-        AppUpdater updater(app);
+        AppUpdater updater(app, feedHost);
         updater.setEngineOptions(world.options());
         updater.start(folders.make(safeInfo(world.keys)));
         UpdateEngine* engine = updater.controller();

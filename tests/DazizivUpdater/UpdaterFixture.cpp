@@ -38,7 +38,7 @@ QByteArray KeyPair::sign(QByteArrayView message) const
 QVariantMap safeInfo(const KeyPair& keys, const QString& version)
 {
     return {
-        { UpdateKeys::feedURL, AppUpdater::feedURL(QStringLiteral("zozodadi")) },
+        { UpdateKeys::feedURL, AppUpdater::feedURL(feedHost, QStringLiteral("zozodadi")) },
         { UpdateKeys::publicKey, keys.publicKeyBase64() },
         { UpdateKeys::requireSignedFeed, true },
         { UpdateKeys::verifyBeforeExtraction, true },
@@ -75,7 +75,7 @@ QNetworkReply* LoopbackNetwork::createRequest(Operation op, const QNetworkReques
 {
     QNetworkRequest routed(request);
     QUrl url = request.url();
-    if (url.scheme() == u"https" && url.host() == UpdateKeys::updateHost) {
+    if (url.scheme() == u"https" && url.host() == feedHost) {
         url.setScheme(QStringLiteral("http"));
         url.setHost(QStringLiteral("127.0.0.1"));
         url.setPort(m_port);

@@ -12,6 +12,10 @@
 #include <QVariantMap>
 #include <memory>
 
+// The host the tests' feeds lie on: the module takes whichever host the
+// application names.
+inline const QString feedHost = QStringLiteral("updates.daziziv.studio");
+
 // An Ed25519 key pair made for one test.
 struct KeyPair {
     QByteArray publicKey;

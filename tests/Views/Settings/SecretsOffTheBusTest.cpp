@@ -9,6 +9,7 @@
 
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
+#include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityBus.h"
 #include "Views/Settings/ElevenLabsSettings.h"
 #include "Views/Shared/SecretField.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
         f.connected({ notebook(u"a"_s) });
         f.service.route("PUT", "/v1/settings/providers/elevenlabs",
             answer(ProviderStatus { .provider = u"elevenlabs"_s, .configured = true, .source = u"app"_s }));
-        AppUpdater updater { u"zozodadi"_s };
+        AppUpdater updater { u"zozodadi"_s, Zozodadi::makerHost() };
         SettingsView view(f.environment(), *f.tokens, f.telemetry, updater);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

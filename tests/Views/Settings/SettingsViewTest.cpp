@@ -2,6 +2,7 @@
 
 #include "DazizivUpdater/AppUpdater.h"
 #include "Look/BundledFonts.h"
+#include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/Spinner.h"
@@ -38,7 +39,7 @@ ProviderStatus keyFrom(std::optional<QString> source, bool configured = true)
 // The settings window over a model of the fixture, shown.
 struct Settings {
     ViewsFixture& f;
-    AppUpdater updater { u"zozodadi"_s };
+    AppUpdater updater { u"zozodadi"_s, Zozodadi::makerHost() };
     std::unique_ptr<SettingsView> view;
 
     explicit Settings(ViewsFixture& fixture)
@@ -289,7 +290,7 @@ private Q_SLOTS:
         DazizivTelemetry::TelemetryConfiguration configuration = TelemetryTesting::betaConfiguration();
         configuration.projectToken.reset();
         DazizivTelemetry::Telemetry telemetry(configuration, f.stored.settings, f.transport, f.crashes);
-        AppUpdater updater(u"zozodadi"_s);
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
         SettingsView view(f.environment(), *f.tokens, telemetry, updater);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

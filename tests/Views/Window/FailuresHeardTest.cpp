@@ -5,6 +5,7 @@
 // taken away.
 
 #include "DazizivUpdater/AppUpdater.h"
+#include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Views/Chat/ChatRules.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
         f.make();
         f.routeCheck({ notebook(u"a"_s) });
         f.service.route("GET", "/v1/access", answer(serviceInfo(false, u"2.3"_s)));
-        AppUpdater updater { u"zozodadi"_s };
+        AppUpdater updater { u"zozodadi"_s, Zozodadi::makerHost() };
         SettingsView view(f.environment(), *f.tokens, f.telemetry, updater);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -1,4 +1,5 @@
 #include "DazizivUpdater/AppUpdater.h"
+#include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
@@ -178,7 +179,7 @@ void openWithAppKey(Window& w)
 
 // The settings window over the fixture's model, shown and active.
 struct Settings {
-    AppUpdater updater { u"zozodadi"_s };
+    AppUpdater updater { u"zozodadi"_s, Zozodadi::makerHost() };
     std::unique_ptr<SettingsView> view;
 
     explicit Settings(Window& w)

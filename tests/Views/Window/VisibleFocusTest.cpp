@@ -1,5 +1,6 @@
 #include "DazizivTelemetry/TelemetrySettingsSection.h"
 #include "DazizivUpdater/AppUpdater.h"
+#include "Models/ZozodadiEvent.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TestMedia.h"
 #include "Views/Missions/MissionLogList.h"
@@ -255,7 +256,7 @@ private Q_SLOTS:
         w.service.route("GET", "/v1/settings/providers",
             answer(QList { ProviderStatus { .provider = u"elevenlabs"_s, .configured = true, .source = u"app"_s } }));
         runTask(w.model->refresh());
-        AppUpdater updater { u"zozodadi"_s };
+        AppUpdater updater { u"zozodadi"_s, Zozodadi::makerHost() };
         SettingsView::declare(w.environment(), *w.tokens, w.telemetry, updater);
         MissionLogWindow::declare(w.environment());
         if (opened == u"mission"_s) {
