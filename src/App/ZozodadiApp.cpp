@@ -10,6 +10,7 @@
 #include "App/ReviewSnapshots.h"
 #include "App/StartupMark.h"
 #include "DazizivTelemetry/Telemetry.h"
+#include "DazizivTelemetry/TelemetryConfiguration.h"
 #include "DazizivUpdater/AppUpdater.h"
 #include "DazizivUpdater/UpdateDialogs.h"
 #include "Desktop/SessionBus.h"
@@ -147,7 +148,10 @@ void describe(QApplication& application)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("studio.daziziv"));
     QCoreApplication::setApplicationName(QStringLiteral("zozodadi"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ZOZODADI_VERSION));
+    // The version the bundle's information gives, as the telemetry module
+    // reads it for its reports: one version, read from one place.
+    QCoreApplication::setApplicationVersion(
+        DazizivTelemetry::TelemetryConfiguration::bundled(QCoreApplication::applicationName()).version);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zozodadi"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.daziziv.zozodadi"));
     QtTranslations::install(application);

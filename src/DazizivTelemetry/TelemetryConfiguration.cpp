@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <QUrl>
@@ -79,8 +80,15 @@ TelemetryConfiguration TelemetryConfiguration::bundled(const QString& app, const
 
 QString TelemetryConfiguration::mainBundlePath()
 {
-    const QDir executableDir(QCoreApplication::applicationDirPath());
-    const QFileInfo bundle(executableDir.absoluteFilePath(QStringLiteral("..")));
+    return bundlePathFor(QCoreApplication::applicationDirPath());
+}
+
+QString TelemetryConfiguration::bundlePathFor(const QString& executableDirectory)
+{
+    // Named by its clean path: the name of "<name>.app/bin/.." is "..",
+    // which no bundle's name ends like.
+    const QDir executableDir(QDir::cleanPath(QDir(executableDirectory).absolutePath()));
+    const QFileInfo bundle(QDir::cleanPath(executableDir.absoluteFilePath(QStringLiteral(".."))));
     if (executableDir.dirName() == QLatin1String("bin") && bundle.fileName().endsWith(QLatin1String(".app")))
         return bundle.absoluteFilePath();
     return executableDir.absolutePath();
@@ -123,6 +131,73 @@ QString TelemetryConfiguration::platform() const
 QString TelemetryConfiguration::osVersion() const
 {
     return majorMinor(QSysInfo::kernelVersion());
+}
+
+QString TelemetryConfiguration::systemRelease() const
+{
+    for (const QString& path : osReleasePaths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.read(osReleaseLimit + 1);
+        if (text.size() > osReleaseLimit)
+            continue;
+        if (const QString release = systemReleaseFrom(QString::fromUtf8(text)); !release.isEmpty())
+            return release;
+    }
+    QString kernel = platform();
+    if (!kernel.isEmpty())
+        kernel[0] = kernel[0].toUpper();
+    return kernel + QLatin1Char(' ') + QSysInfo::kernelVersion();
+}
+
+QString TelemetryConfiguration::systemReleaseFrom(const QString& osRelease)
+{
+    // Shell-style assignments, one a line: a value in double quotes may
+    // escape a double quote, a backslash, '$' and '`' with a backslash, one
+    // in single quotes is taken as written, one without quotes ends at the
+    // line's end. A value whose quote is never closed is left out.
+    QHash<QString, QString> values;
+    for (const QString& line : osRelease.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (trimmed.startsWith(QLatin1Char('#')) || equals <= 0)
+            continue;
+        const QString key = trimmed.left(equals);
+        const QString raw = trimmed.mid(equals + 1);
+        QString value;
+        if (raw.startsWith(QLatin1Char('"')) || raw.startsWith(QLatin1Char('\''))) {
+            const QChar quote = raw.front();
+            bool closed = false;
+            for (qsizetype i = 1; i < raw.size(); ++i) {
+                const QChar c = raw.at(i);
+                if (c == quote) {
+                    closed = true;
+                    break;
+                }
+                if (quote == QLatin1Char('"') && c == QLatin1Char('\\') && i + 1 < raw.size()
+                    && QStringLiteral("\"\\$`").contains(raw.at(i + 1)))
+                    value.append(raw.at(++i));
+                else
+                    value.append(c);
+            }
+            if (!closed)
+                continue;
+        } else {
+            value = raw;
+        }
+        values.insert(key, value.trimmed());
+    }
+    if (const QString pretty = values.value(QStringLiteral("PRETTY_NAME")); !pretty.isEmpty())
+        return pretty;
+    QString name = values.value(QStringLiteral("NAME"));
+    const QString version = values.value(QStringLiteral("VERSION_ID"));
+    if (name.isEmpty() && version.isEmpty())
+        return {};
+    // The name os-release takes for a system that gives none.
+    if (name.isEmpty())
+        name = QStringLiteral("Linux");
+    return version.isEmpty() ? name : name + QLatin1Char(' ') + version;
 }
 
 QString TelemetryConfiguration::architecture() const

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace DazizivTelemetry {
@@ -21,6 +22,9 @@ struct TelemetryConfiguration {
     bool analyticsIPStorageDisabled = false;
     bool crashReportIPStorageDisabled = false;
     bool crashReportGeolocationDisabled = false;
+    // Where the system names itself (os-release), the first one that can be
+    // read counting: the administrator's, else the distribution's.
+    QStringList osReleasePaths { QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release") };
 
     // The configuration of the application folder at `bundlePath` (a folder
     // holding Info.json; by default the folder the running program lives in).
@@ -28,6 +32,8 @@ struct TelemetryConfiguration {
     // The folder "<name>.app" above the executable's "bin/" folder, or the
     // executable's own folder when the program does not run inside one.
     static QString mainBundlePath();
+    // The same for an executable that lies in `executableDirectory`.
+    static QString bundlePathFor(const QString& executableDirectory);
 
     // The rule for application ids, event names and detail keys:
     // lower-case ASCII words joined by single underscores.
@@ -38,6 +44,15 @@ struct TelemetryConfiguration {
     QString releaseName() const;
     QString platform() const;
     QString osVersion() const;
+    // The system's name and version as its user reads them: os-release's
+    // PRETTY_NAME ("Debian GNU/Linux 12 (bookworm)"), else its NAME and
+    // VERSION_ID together, else the kernel's name and release.
+    QString systemRelease() const;
+    // What systemRelease() takes from the text of an os-release file; empty
+    // when it names neither.
+    static QString systemReleaseFrom(const QString& osRelease);
+    // An os-release file longer than this is not read.
+    static constexpr qint64 osReleaseLimit = 64 * 1024;
     QString architecture() const;
     // Sent with every analytics event; also the detail keys the facade refuses.
     QJsonObject properties() const;

@@ -126,7 +126,7 @@ QString TelemetryFeedbackView::reportText(
     return QStringList {
         QStringLiteral("Feedback do ") + appName,
         QStringLiteral("Versão: %1 (%2)").arg(configuration.version, configuration.build),
-        systemName(configuration) + QStringLiteral(": ") + configuration.osVersion(),
+        systemName(configuration) + QStringLiteral(": ") + configuration.systemRelease(),
         QStringLiteral("Arquitetura: ") + configuration.architecture(),
         QString(),
         message,

@@ -21,7 +21,9 @@ public:
     QString message() const;
     // The report of the current message.
     QString report() const;
-    // The report text: four lines of build and system details, an empty
+    // The report text: four lines of build and system details (the
+    // application, its version and build as its bundle gives them, the
+    // system's name and version, the processor's architecture), an empty
     // line, then the message exactly as typed.
     static QString reportText(
         const TelemetryConfiguration& configuration, const QString& appName, const QString& message);

@@ -1,7 +1,9 @@
 #include "DazizivTelemetry/TelemetryConfiguration.h"
 #include "Testing/TelemetryTestSupport.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -185,6 +187,106 @@ private Q_SLOTS:
             { QStringLiteral("$ip"), QJsonValue::Null },
         };
         QCOMPARE(configuration.properties(), expected);
+    }
+
+    // The bundle a program in `executableDirectory` runs from: "<name>.app"
+    // above its "bin/", else the program's own folder.
+    void bundlePathFor_data()
+    {
+        QTest::addColumn<QString>("executableDirectory");
+        QTest::addColumn<QString>("bundle");
+        QTest::newRow("in a bundle") << QStringLiteral("/opt/Zozodadi.app/bin") << QStringLiteral("/opt/Zozodadi.app");
+        QTest::newRow("trailing slash") << QStringLiteral("/opt/Zozodadi.app/bin/")
+                                        << QStringLiteral("/opt/Zozodadi.app");
+        QTest::newRow("dot segments") << QStringLiteral("/opt/outro/../Zozodadi.app/./bin")
+                                      << QStringLiteral("/opt/Zozodadi.app");
+        QTest::newRow("bin outside a bundle") << QStringLiteral("/usr/bin") << QStringLiteral("/usr/bin");
+        QTest::newRow("another folder of a bundle")
+            << QStringLiteral("/opt/Zozodadi.app/lib") << QStringLiteral("/opt/Zozodadi.app/lib");
+        QTest::newRow("the bundle itself") << QStringLiteral("/opt/Zozodadi.app") << QStringLiteral("/opt/Zozodadi.app");
+    }
+    void bundlePathFor()
+    {
+        QFETCH(QString, executableDirectory);
+        QFETCH(QString, bundle);
+        QCOMPARE(TelemetryConfiguration::bundlePathFor(executableDirectory), bundle);
+    }
+
+    // What the program that runs from the build's own bundle reads: the
+    // version and build its Info.json names, never "development".
+    void theBuildsOwnBundle()
+    {
+        const TelemetryConfiguration configuration = TelemetryConfiguration::bundled(QStringLiteral("zozodadi"),
+            TelemetryConfiguration::bundlePathFor(QStringLiteral(ZOZODADI_APP_DIR "/bin")));
+        QCOMPARE(configuration.version, QStringLiteral(ZOZODADI_PROJECT_VERSION));
+        QCOMPARE(configuration.build, QStringLiteral(ZOZODADI_BUILD_NUMBER));
+        QCOMPARE(configuration.bundleIdentifier, QStringLiteral("studio.daziziv.zozodadi"));
+    }
+
+    // The system's name and version from an os-release text.
+    void systemReleaseFrom_data()
+    {
+        QTest::addColumn<QString>("osRelease");
+        QTest::addColumn<QString>("release");
+        QFile debian(QStringLiteral(ZOZODADI_TEST_DATA "/telemetry/os-release-debian"));
+        QVERIFY(debian.open(QIODevice::ReadOnly));
+        QTest::newRow("debian") << QString::fromUtf8(debian.readAll())
+                                << QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+        QTest::newRow("name and version") << QStringLiteral("NAME=Fedora\nVERSION_ID=40\n")
+                                          << QStringLiteral("Fedora 40");
+        QTest::newRow("name alone") << QStringLiteral("NAME=\"Arch Linux\"\nID=arch\n")
+                                    << QStringLiteral("Arch Linux");
+        QTest::newRow("version alone") << QStringLiteral("VERSION_ID=3.19\n") << QStringLiteral("Linux 3.19");
+        QTest::newRow("single quotes") << QStringLiteral("PRETTY_NAME='Ubuntu \"24.04\" LTS'\n")
+                                       << QStringLiteral("Ubuntu \"24.04\" LTS");
+        QTest::newRow("escapes") << QStringLiteral("PRETTY_NAME=\"Sistema \\\"Beta\\\" \\$1 \\\\ fim\"\n")
+                                 << QStringLiteral("Sistema \"Beta\" $1 \\ fim");
+        QTest::newRow("comments and blanks")
+            << QStringLiteral("# PRETTY_NAME=\"Outro\"\n\n   NAME=Alpine\n") << QStringLiteral("Alpine");
+        QTest::newRow("empty pretty name") << QStringLiteral("PRETTY_NAME=\"\"\nNAME=Void\n") << QStringLiteral("Void");
+        QTest::newRow("unclosed quote") << QStringLiteral("PRETTY_NAME=\"Debian\nNAME=Debian\nVERSION_ID=\"12\"\n")
+                                        << QStringLiteral("Debian 12");
+        QTest::newRow("carriage returns") << QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12\"\r\n")
+                                          << QStringLiteral("Debian GNU/Linux 12");
+        QTest::newRow("neither") << QStringLiteral("ID=debian\n") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void systemReleaseFrom()
+    {
+        QFETCH(QString, osRelease);
+        QFETCH(QString, release);
+        QCOMPARE(TelemetryConfiguration::systemReleaseFrom(osRelease), release);
+    }
+
+    // The first os-release that can be read counts; a missing one, one past
+    // the limit and one that names nothing are passed over; with none, the
+    // kernel's name and release.
+    void systemReleaseReadsTheFirstFileThatNamesIt()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString& name, const QByteArray& text) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+                qFatal("cannot write %s", qPrintable(name));
+            return file.fileName();
+        };
+        const QString missing = dir.filePath(QStringLiteral("ausente"));
+        const QByteArray named = "PRETTY_NAME=\"Grande\"\n";
+        const QString large
+            = write(QStringLiteral("grande"), named + QByteArray(TelemetryConfiguration::osReleaseLimit, '#'));
+        const QString nameless = write(QStringLiteral("sem-nome"), "ID=debian\n");
+        const QString atLimit
+            = write(QStringLiteral("no-limite"), named + QByteArray(TelemetryConfiguration::osReleaseLimit - named.size(), '#'));
+        const QString debian = QStringLiteral(ZOZODADI_TEST_DATA "/telemetry/os-release-debian");
+        TelemetryConfiguration configuration = betaConfiguration();
+        configuration.osReleasePaths = { missing, large, nameless, debian };
+        QCOMPARE(configuration.systemRelease(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+        configuration.osReleasePaths = { atLimit, debian };
+        QCOMPARE(configuration.systemRelease(), QStringLiteral("Grande"));
+        configuration.osReleasePaths = { missing, large, nameless };
+        QString kernel = QSysInfo::kernelType();
+        kernel[0] = kernel[0].toUpper();
+        QCOMPARE(configuration.systemRelease(), kernel + u' ' + QSysInfo::kernelVersion());
     }
 
     void bundleWithoutInformation()

@@ -302,16 +302,41 @@ private Q_SLOTS:
         QCOMPARE(name, QStringLiteral("Feedback do beta.txt"));
     }
 
+    // The system line says the system as its os-release names it, not the
+    // kernel's release.
     void reportText()
     {
         TelemetryConfiguration configuration = betaConfiguration();
+        configuration.osReleasePaths = { QStringLiteral(ZOZODADI_TEST_DATA "/telemetry/os-release-debian") };
         const QString report
             = TelemetryFeedbackView::reportText(configuration, QStringLiteral("Zozodadi"), QStringLiteral(" oi\n"));
         const QString system = TelemetryFeedbackView::systemName(configuration);
         QCOMPARE(system, QStringLiteral("Linux"));
         QCOMPARE(report,
-            QStringLiteral("Feedback do Zozodadi\nVersão: 2.4.1 (301)\nLinux: %1\nArquitetura: %2\n\n oi\n")
-                .arg(configuration.osVersion(), configuration.architecture()));
+            QStringLiteral(
+                "Feedback do Zozodadi\nVersão: 2.4.1 (301)\nLinux: Debian GNU/Linux 12 (bookworm)\nArquitetura: %1\n\n oi\n")
+                .arg(configuration.architecture()));
+    }
+
+    // "Compartilhar feedback → Copiar" in the program that runs from the
+    // build's bundle: the version and build its Info.json names, and the
+    // system by its name.
+    void copiedReportOfTheBuildsBundle()
+    {
+        TelemetryConfiguration configuration = TelemetryConfiguration::bundled(QStringLiteral("zozodadi"),
+            TelemetryConfiguration::bundlePathFor(QStringLiteral(ZOZODADI_APP_DIR "/bin")));
+        configuration.osReleasePaths = { QStringLiteral(ZOZODADI_TEST_DATA "/telemetry/os-release-debian") };
+        TelemetryFeedbackView sheet(configuration, QStringLiteral("Zozodadi"));
+        sheet.show();
+        QTest::keyClicks(sheet.findChild<QPlainTextEdit*>(QStringLiteral("message")), QStringLiteral("Ótimo"));
+        auto* share = sheet.findChild<QPushButton*>(QStringLiteral("share"));
+        QVERIFY(share->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        share->menu()->actions().at(0)->trigger();
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.value(1), QStringLiteral("Versão: " ZOZODADI_PROJECT_VERSION " (" ZOZODADI_BUILD_NUMBER ")"));
+        QCOMPARE(lines.value(2), QStringLiteral("Linux: Debian GNU/Linux 12 (bookworm)"));
+        QCOMPARE(lines.constLast(), QStringLiteral("Ótimo"));
     }
 
     void settingsView()
