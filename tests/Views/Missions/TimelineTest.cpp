@@ -408,52 +408,83 @@ private Q_SLOTS:
         QCOMPARE(checkStacked(252), QString());
     }
 
-    // For review: rows in every state, full on the left, compact on the right.
-    void reviewGrab()
+    // Rows in every state, full on the left and compact on the right, at
+    // one and at twice the size (as on a scaled recorder face), written for
+    // review: each row whole on its paper, its dot in its state's colour,
+    // its lines drawn, and twice as tall at twice the size.
+    void rowsInEveryState()
     {
         Motion motion(true);
-        const Step steps[] = {
-            { QStringLiteral("plano"), QStringLiteral("Plano da produção aprovado pelo coordenador"), State::done,
-                at.addSecs(-312), QStringLiteral("coordenador") },
-            { QStringLiteral("roteiro"), QStringLiteral("Roteiro devolvido: faltam citações nas falas do convidado"),
-                State::returned, at.addSecs(-140), QStringLiteral("revisor") },
-            { QStringLiteral("roteiro#1"), QStringLiteral("Redigindo o roteiro do segundo capítulo"), State::running,
-                at.addSecs(-20), QStringLiteral("roteirista") },
-            { QStringLiteral("fim-41"), QStringLiteral("Não foi possível sintetizar as vozes"), State::failed, at,
-                std::nullopt },
-            { QStringLiteral("fim-42"), QStringLiteral("Produção concluída"), State::finished, at.addSecs(3),
-                std::nullopt },
+        const struct {
+            Step step;
+            QColor dot;
+        } rows[] = {
+            { { QStringLiteral("plano"), QStringLiteral("Plano da produção aprovado pelo coordenador"), State::done,
+                  at.addSecs(-312), QStringLiteral("coordenador") },
+                Theme::inkDim },
+            { { QStringLiteral("roteiro"), QStringLiteral("Roteiro devolvido: faltam citações nas falas do convidado"),
+                  State::returned, at.addSecs(-140), QStringLiteral("revisor") },
+                Theme::returned },
+            { { QStringLiteral("roteiro#1"), QStringLiteral("Redigindo o roteiro do segundo capítulo"), State::running,
+                  at.addSecs(-20), QStringLiteral("roteirista") },
+                Theme::accent },
+            { { QStringLiteral("fim-41"), QStringLiteral("Não foi possível sintetizar as vozes"), State::failed, at,
+                  std::nullopt },
+                Theme::failure },
+            { { QStringLiteral("fim-42"), QStringLiteral("Produção concluída"), State::finished, at.addSecs(3),
+                  std::nullopt },
+                Theme::inkDim },
         };
         const int fullWidth = 460, compactWidth = 300, gap = 24;
-        Paper paper(QSize(gap + fullWidth + gap + compactWidth + gap, 320));
-        int fullTop = gap, compactTop = gap;
-        for (const Step& step : steps) {
-            auto* full = new TimelineRow(step, false, motion.preference(), &paper);
-            full->setGeometry(gap, fullTop, fullWidth, full->heightForWidth(fullWidth));
-            fullTop += full->height();
-            auto* compact = new TimelineRow(step, true, motion.preference(), &paper);
-            compact->setGeometry(2 * gap + fullWidth, compactTop, compactWidth, compact->heightForWidth(compactWidth));
-            compactTop += compact->height();
+        // The rows' heights at one unit per pixel, full then compact.
+        QList<int> unitHeights;
+        for (const int scale : { 1, 2 }) {
+            Paper paper(QSize(scale * (gap + fullWidth + gap + compactWidth + gap), 0));
+            QList<TimelineRow*> made;
+            int fullTop = scale * gap, compactTop = scale * gap;
+            for (const auto& row : rows) {
+                for (const bool compact : { false, true }) {
+                    auto* shown = new TimelineRow(row.step, compact, motion.preference(), &paper);
+                    shown->setScale(scale);
+                    const int width = scale * (compact ? compactWidth : fullWidth);
+                    const int left = scale * (compact ? 2 * gap + fullWidth : gap);
+                    int& top = compact ? compactTop : fullTop;
+                    shown->setGeometry(left, top, width, shown->heightForWidth(width));
+                    top += shown->height();
+                    made.append(shown);
+                }
+            }
+            paper.resize(paper.width(), std::max(fullTop, compactTop) + scale * gap);
+            const QImage image = ReviewGrab::grab(
+                &paper, scale == 1 ? QStringLiteral("timeline-rows") : QStringLiteral("timeline-rows-2x"));
+            for (qsizetype i = 0; i < made.size(); ++i) {
+                TimelineRow* shown = made.at(i);
+                const auto& row = rows[i / 2];
+                const bool compact = shown->isCompact();
+                const QString name = QStringLiteral("%1 %2 at %3x")
+                                         .arg(row.step.title, compact ? QStringLiteral("compact") : QStringLiteral("full"))
+                                         .arg(scale);
+                const QRect place = shown->geometry();
+                QVERIFY2(image.rect().contains(place), qPrintable(name));
+                const QPoint centre = place.topLeft() + dotCentre(compact) * scale;
+                QVERIFY2(distance(image.pixelColor(centre), row.dot) <= 3,
+                    qPrintable(name + QStringLiteral(": dot ") + image.pixelColor(centre).name()));
+                // The title, and in a full row who decided, each on a line
+                // of its own in the text column.
+                const int textLeft = place.left() + 29 * scale;
+                const QRect text(textLeft, place.top(), place.right() - textLeft - 90 * scale, place.height());
+                const int lines = markedBands(image, text).size();
+                const int expected = 1 + (!compact && row.step.decidedBy ? 1 : 0);
+                QVERIFY2(lines >= expected, qPrintable(name + QStringLiteral(": %1 lines").arg(lines)));
+                if (scale == 1) {
+                    unitHeights.append(place.height());
+                } else {
+                    const int once = unitHeights.at(i);
+                    QVERIFY2(std::abs(place.height() - 2 * once) <= 2,
+                        qPrintable(name + QStringLiteral(": %1 high, %2 at 1x").arg(place.height()).arg(once)));
+                }
+            }
         }
-        paper.resize(paper.width(), std::max(fullTop, compactTop) + gap);
-        ReviewGrab::grab(&paper, QStringLiteral("timeline-rows"));
-
-        // The same at twice the size, as on a scaled recorder face.
-        Paper large(QSize(2 * paper.width(), 2 * paper.height()));
-        fullTop = 2 * gap;
-        compactTop = 2 * gap;
-        for (const Step& step : steps) {
-            auto* full = new TimelineRow(step, false, motion.preference(), &large);
-            full->setScale(2);
-            full->setGeometry(2 * gap, fullTop, 2 * fullWidth, full->heightForWidth(2 * fullWidth));
-            fullTop += full->height();
-            auto* compact = new TimelineRow(step, true, motion.preference(), &large);
-            compact->setScale(2);
-            compact->setGeometry(
-                4 * gap + 2 * fullWidth, compactTop, 2 * compactWidth, compact->heightForWidth(2 * compactWidth));
-            compactTop += compact->height();
-        }
-        ReviewGrab::grab(&large, QStringLiteral("timeline-rows-2x"));
     }
 };
 
