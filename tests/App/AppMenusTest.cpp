@@ -315,7 +315,12 @@ private Q_SLOTS:
         window.show();
         window.activateWindow();
         QVERIFY(holdsTheKeyboard(&window));
-        const QRect main = window.frameGeometry();
+        // What opens over the main window stands over its face, under the
+        // menu bar.
+        auto* root = qobject_cast<RootView*>(window.content());
+        QVERIFY(root);
+        const QRect main(root->face()->mapToGlobal(QPoint(0, 0)), root->face()->size());
+        QVERIFY(main.center().y() > window.frameGeometry().center().y() + 2);
         for (const QString& id : { SettingsView::windowID, MissionLogWindow::windowID, AboutWindow::windowID }) {
             // Opened from the main window, as the menu and the status line do.
             window.activateWindow();
@@ -327,8 +332,8 @@ private Q_SLOTS:
             const QRect placed = opened->frameGeometry();
             QVERIFY2(area.contains(placed), qPrintable(u"%1: %2 outside %3"_s.arg(id, toText(placed), toText(area))));
             QVERIFY2(opened->testAttribute(Qt::WA_Moved), qPrintable(id));
-            // Centred over the main window on each axis where it need not
-            // be moved in from an edge.
+            // Centred over the main window's face on each axis where it
+            // need not be moved in from an edge.
             const auto centred = [](int centre, int low, int high, int wanted) {
                 return std::abs(centre - wanted) <= 1 || low == 0 || high == 0;
             };

@@ -27,6 +27,7 @@
 #include "Views/Shared/WindowFit.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/PageTools.h"
+#include "Views/Window/RecorderFace.h"
 #include "Views/Window/RootView.h"
 
 #include <QAbstractButton>
@@ -193,6 +194,33 @@ QRect frameOf(QWidget* window)
     return RealDesktop::current()->frameOf(xcb_window_t(window->winId())).value_or(QRect());
 }
 
+// Where `part` of the shown `window` lies on the display: the window's
+// content where the display has it, and the part where the window's layout
+// put it in the content.
+QRect onDisplay(QWidget* window, const QWidget* part)
+{
+    RealDesktop& desktop = *RealDesktop::current();
+    xcb_connection_t* connection = desktop.connection();
+    const auto client = xcb_window_t(window->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto at = std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)>(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr),
+        &std::free);
+    if (!at)
+        return {};
+    const int scale = desktop.screen().scale;
+    return { QPoint(at->dst_x, at->dst_y) + part->mapTo(window, QPoint(0, 0)) * scale, part->size() * scale };
+}
+
+// How many pixels of `colour` run from `from` in steps of `step` on `image`.
+int runOf(const QImage& image, QPoint from, QPoint step, const QColor& colour)
+{
+    int run = 0;
+    for (QPoint at = from; image.rect().contains(at) && image.pixelColor(at) == colour; at += step)
+        ++run;
+    return run;
+}
+
 template <class T> T* shownWindow()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -278,6 +306,8 @@ private Q_SLOTS:
         writeScreen(u"main"_s);
         auto* root = qobject_cast<RootView*>(window->content());
         QVERIFY(root);
+        // What opens over the main window stands over its face.
+        const auto face = [window, root] { return onDisplay(window, root->face()); };
 
         // The settings before connecting, then after (they grow).
         window->menus()->settings()->trigger();
@@ -309,7 +339,7 @@ private Q_SLOTS:
             QVERIFY(holdsTheKeyboard(window));
             QWidget* opened = f.windows.open(id);
             QVERIFY(opened);
-            checkOver(id, opened, frameOf(window));
+            checkOver(id, opened, face());
             delete opened;
         }
 
@@ -321,7 +351,7 @@ private Q_SLOTS:
         QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(root->newProductionSheet() && root->newProductionSheet()->isVisible());
         Zozodadi::NewProductionSheet* production = root->newProductionSheet();
-        checkOver(u"Nova produção"_s, production, main.last());
+        checkOver(u"Nova produção"_s, production, face());
         writeScreen(u"production"_s);
         QTRY_VERIFY(production->inspector()->form());
         Zozodadi::ProductionForm* form = production->inspector()->form();
@@ -333,7 +363,9 @@ private Q_SLOTS:
         QVERIFY(manage);
         QTest::mouseClick(manage, Qt::LeftButton);
         QTRY_VERIFY(form->voicesSheet() && form->voicesSheet()->isVisible());
-        checkOver(u"Vozes"_s, form->voicesSheet(), main.last());
+        // Over the sheet it belongs to, which may stand off the face's
+        // middle where the work area is shorter than it.
+        checkOver(u"Vozes"_s, form->voicesSheet(), frameOf(production));
         writeScreen(u"voices"_s);
         form->voicesSheet()->close();
         production->close();
@@ -347,7 +379,7 @@ private Q_SLOTS:
             QVERIFY(pickerCommand(root, command));
             QDialog* sheet = nullptr;
             QTRY_VERIFY((sheet = shownWindow<QDialog>()));
-            checkOver(name, sheet, main.last());
+            checkOver(name, sheet, face());
             sheet->reject();
             QTRY_VERIFY(!shownWindow<QDialog>());
         }
@@ -355,7 +387,7 @@ private Q_SLOTS:
         // An export's alert.
         Q_EMIT root->tools()->exportFailed(u"O disco está cheio."_s);
         QTRY_VERIFY(root->exportAlert() && root->exportAlert()->isVisible());
-        checkOver(u"Não foi possível exportar"_s, root->exportAlert(), main.last());
+        checkOver(u"Não foi possível exportar"_s, root->exportAlert(), face());
         root->exportAlert()->close();
 
         // A file panel of the desktop's, over the main window.
@@ -374,13 +406,79 @@ private Q_SLOTS:
         });
         panels.open({ .title = u"Abrir caderno"_s, .contentTypes = { u"studio.daziziv.zozodadi.caderno"_s } });
         check(outside(panel));
-        check(notCentred(panel, main.last()));
+        check(notCentred(panel, face()));
 
         // Each told above as it was found: QtTest keeps only the end of a
         // long message.
         QVERIFY2(failures.isEmpty(),
             qPrintable(u"%1 windows not whole on the screen or not over their own: %2"_s.arg(failures.size())
                            .arg(failures.join(u"; "_s))));
+    }
+
+    // Maximised by the window manager, the main window shows its face in
+    // the middle, the band of its surround as wide on one side as on the
+    // other (read from the screen), and a sheet opens centred over the face.
+    void maximisedTheFaceStandsInTheMiddle()
+    {
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) }, { voice(u"v1"_s, u"Ana"_s) });
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
+        f.windows.registerWindow(
+            MainWindow::windowID, [&] { return new MainWindow(f.environment(), updater); });
+        auto* window = qobject_cast<MainWindow*>(f.windows.open(MainWindow::windowID));
+        QVERIFY(window);
+        const auto closeMain = qScopeGuard([window] { delete window; });
+        const QString opened = outside(follow(u"the main window"_s, window));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        auto* root = qobject_cast<RootView*>(window->content());
+        QVERIFY(root);
+
+        window->showMaximized();
+        const Shown maximised = follow(u"the main window, maximised"_s, window);
+        QVERIFY2(maximised.failure.isEmpty(), qPrintable(maximised.failure));
+        QTRY_VERIFY(window->isMaximized());
+        RealDesktop& desktop = *RealDesktop::current();
+        const QRect area = desktop.workArea();
+        QVERIFY2(maximised.last().width() >= area.width() - 2,
+            qPrintable(u"not maximised: %1 in %2"_s.arg(toText(maximised.last()), toText(area))));
+        // Drawn by now: the window holds still.
+        QTest::qWait(100);
+        const QRect content = onDisplay(window, root);
+        const QRect face = onDisplay(window, root->face());
+        const QImage screen = desktop.screenshot();
+        writeScreen(u"maximised"_s);
+        const QColor band = Zozodadi::RecorderFace::strip;
+        const QPoint middle = face.center();
+        const int left = runOf(screen, QPoint(content.left(), middle.y()), QPoint(1, 0), band);
+        const int right = runOf(screen, QPoint(content.right(), middle.y()), QPoint(-1, 0), band);
+        const int top = runOf(screen, QPoint(middle.x(), content.top()), QPoint(0, 1), band);
+        const int bottom = runOf(screen, QPoint(middle.x(), content.bottom()), QPoint(0, -1), band);
+        const QString bands = u"content %1, face %2; bands left %3, right %4, top %5, bottom %6"_s
+                                  .arg(toText(content), toText(face))
+                                  .arg(left)
+                                  .arg(right)
+                                  .arg(top)
+                                  .arg(bottom);
+        qInfo().noquote() << bands;
+        const int slack = 2 * desktop.screen().scale;
+        QVERIFY2(std::abs(left - right) <= slack && std::abs(top - bottom) <= slack, qPrintable(bands));
+        // The face is what the bands leave: it meets the window's content
+        // on one axis.
+        QVERIFY2(left + right <= slack || top + bottom <= slack, qPrintable(bands));
+        QVERIFY2(std::abs(face.center().x() - content.center().x()) <= slack, qPrintable(bands));
+
+        // A sheet over it, as Ctrl+Shift+N opens it.
+        window->activateWindow();
+        QVERIFY(holdsTheKeyboard(window));
+        QTest::keyClick(root, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(root->newProductionSheet() && root->newProductionSheet()->isVisible());
+        const Shown sheet = follow(u"Nova produção, maximised"_s, root->newProductionSheet());
+        const QString failures = QStringList { outside(sheet), notCentred(sheet, onDisplay(window, root->face())) }
+                                     .join(u' ')
+                                     .trimmed();
+        writeScreen(u"maximised-production"_s);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
+        root->newProductionSheet()->close();
     }
 };
 

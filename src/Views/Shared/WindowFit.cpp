@@ -25,6 +25,9 @@ namespace {
 // of one that is for its content's, so the keeper places it anew when it
 // shows.
 const char* const placedCorner = "zozodadiPlacedFrameCorner";
+// Marks the part of a window that what opens over the window is centred
+// over (centreOver()).
+const char* const centrePart = "zozodadiCentreOfItsWindow";
 
 bool isDialog(const QWidget* window)
 {
@@ -65,6 +68,19 @@ QMargins expectedFrame(const QWidget* window)
 QRect frameRect(const QWidget* window)
 {
     return window->geometry().marginsAdded(expectedFrame(window));
+}
+
+// What a window opening over `anchor` (shown) is centred over: the part of
+// it marked by centreOver() while that is shown, else its whole frame.
+QRect overRect(const QWidget* anchor)
+{
+    if (!anchor || !anchor->isVisible())
+        return {};
+    for (const QWidget* part : anchor->findChildren<QWidget*>()) {
+        if (part->property(centrePart).toBool() && part->isVisible() && part->window() == anchor)
+            return { anchor->geometry().topLeft() + part->mapTo(anchor, QPoint(0, 0)), part->size() };
+    }
+    return frameRect(anchor);
 }
 
 // A window shown but not yet framed by a window manager that will frame it:
@@ -157,7 +173,7 @@ QPoint placeOver(QWidget* window)
     if (!screen)
         return window->pos();
     const QMargins frame = expectedFrame(window);
-    const QRect over = anchor && anchor->isVisible() ? frameRect(anchor) : QRect();
+    const QRect over = overRect(anchor);
     const QPoint corner = place(window->size(), frame, over, screen->availableGeometry()).topLeft()
         - QPoint(frame.left(), frame.top());
     moveFrameTo(window, corner, frame);
@@ -311,7 +327,7 @@ void fit(QWidget* window, const QWidget* anchor)
     if (!screen)
         return;
     const QMargins frame = expectedFrame(window);
-    const QRect over = anchor && anchor->isVisible() ? frameRect(anchor) : QRect();
+    const QRect over = overRect(anchor);
     // A window sized by its layout reports it only once the layout ran.
     window->ensurePolished();
     // Until a window is shown, the layouts inside it keep what they measured
@@ -361,6 +377,11 @@ void keep(QWidget* window)
     // Already shown: kept from now.
     if (window->isVisible())
         bringIn(window);
+}
+
+void centreOver(QWidget* part)
+{
+    part->setProperty(centrePart, true);
 }
 
 void keepEveryWindow()

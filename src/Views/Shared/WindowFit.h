@@ -15,7 +15,8 @@ namespace WindowFit {
 // in `area` (the screen's available area: without the desktop's panels):
 // its content is `size` cut to what the area holds once the frame's
 // `frame` margins are added, and its frame is centred over `anchor` (the
-// frame of the window it opens from; an empty one centres it in the area),
+// frame of the window it opens from, or of the part of it marked by
+// centreOver(); an empty one centres it in the area),
 // then moved in as far as needed. Returns the content's rectangle.
 QRect place(QSize size, QMargins frame, const QRect& anchor, const QRect& area);
 
@@ -49,6 +50,13 @@ QSize roomSize(const QWidget* window);
 // alone while maximised, full screen or minimised. The keeper is owned by
 // the window; keeping a window twice is keeping it once.
 void keep(QWidget* window);
+
+// Marks `part` (a widget inside a window) as what the windows, sheets and
+// alerts that open over its window are centred over, instead of the
+// window's whole frame: the main window's face, which the window may show
+// with a band beside it (maximised) and under the menu bar. Only while it
+// is shown; the mark goes with the widget.
+void centreOver(QWidget* part);
 
 // Keeps every window and dialog of the application as keep() does, from
 // its first show on: those made by Qt (message boxes, file dialogs) and by

@@ -13,6 +13,7 @@
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Shared/SessionFollow.h"
+#include "Views/Shared/WindowFit.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Window/Announcements.h"
@@ -24,6 +25,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -49,6 +52,9 @@ RootView::RootView(const ViewEnvironment& environment, ReporterAssets& assets, R
     , m_announcer(new Announcer(m_face))
 {
     setMinimumSize(ReporterLayout::minimum.toSize());
+    // Sheets and alerts, and the windows opened from this one, stand over
+    // the face, wherever it stands in the window.
+    WindowFit::centreOver(m_face);
     reporterFrame(m_wordmark, wordmarkFrame.x(), wordmarkFrame.y(), wordmarkFrame.width(), wordmarkFrame.height());
     reporterFrame(m_gear, gearFrame.x(), gearFrame.y(), gearFrame.width(), gearFrame.height());
     reporterFrame(m_picker, pickerFrame.x(), pickerFrame.y(), pickerFrame.width(), pickerFrame.height());
@@ -110,11 +116,30 @@ qreal RootView::scale() const
     return m_face->scale();
 }
 
+QRect RootView::faceRect(QSize size)
+{
+    // Rounded to whole pixels: the side the view fills is filled exactly,
+    // and the other side's scale differs from it by less than half a pixel.
+    const QSize face = (ReporterLayout::size * ReporterLayout::scale(QSizeF(size))).toSize().boundedTo(size);
+    return { QPoint((size.width() - face.width()) / 2, (size.height() - face.height()) / 2), face };
+}
+
 void RootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_face->setGeometry(rect());
+    m_face->setGeometry(faceRect(size()));
     applyLook();
+}
+
+void RootView::paintEvent(QPaintEvent* event)
+{
+    // The band round the face, in the face's own surround colour.
+    const QRegion band = event->region() - m_face->geometry();
+    if (band.isEmpty())
+        return;
+    QPainter painter(this);
+    for (const QRect& rect : band)
+        painter.fillRect(rect, RecorderFace::strip);
 }
 
 QList<std::pair<QWidget*, bool>> RootView::keyboardOrder() const

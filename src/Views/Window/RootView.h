@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QWidget>
 
@@ -27,9 +28,11 @@ class ReporterTransport;
 class SettingsGear;
 
 // The whole content of the main window: the recorder face laid out once in
-// its 1536 x 1024 design space and scaled uniformly into the window from
-// the top-left corner; a window that is not 3:2 shows a dark strip at the
-// right or at the bottom. It holds the window's presentation state (the
+// its 1536 x 1024 design space, scaled uniformly into the window and
+// centred in it; a window that is not 3:2 (maximised on a wide screen, or
+// while the user resizes it) shows a band of the face's dark surround, as
+// wide on one side as on the other. Sheets and alerts over the window open
+// centred over the face (WindowFit::centreOver()). It holds the window's presentation state (the
 // page, whether FONTES shows the notebook pane, the new-production sheet,
 // the export alert) and keeps the page in step with the open notebook:
 // a production focus shows ROTEIRO, any other focus the notebook pane on
@@ -77,6 +80,9 @@ public:
     bool sourceDetail() const { return m_sourceDetail; }
     // The scale of the face: window pixels per design unit.
     qreal scale() const;
+    // Where the face stands in a view of `size`: as large as the view holds
+    // at 3:2, in its middle.
+    static QRect faceRect(QSize size);
 
     // The face's elements.
     RecorderFace* face() const { return m_face; }
@@ -104,6 +110,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

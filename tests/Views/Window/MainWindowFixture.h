@@ -6,6 +6,7 @@
 #include "Look/ReporterAssets.h"
 #include "Testing/TestMedia.h"
 #include "Views/Shared/ViewFixture.h"
+#include "Views/Window/RecorderFace.h"
 #include "Views/Window/RootView.h"
 
 #include <QApplication>
@@ -177,7 +178,7 @@ struct Window : ViewsFixture {
     NotebookSession& session() const { return *model->session(); }
 
     // A point of the design space in the window's pixels.
-    QPoint at(QPointF design) const { return (design * root->scale()).toPoint(); }
+    QPoint at(QPointF design) const { return root->face()->pos() + (design * root->scale()).toPoint(); }
     QPoint centreOf(const QRectF& frame) const { return at(frame.center()); }
 
     // A click at a point of the window, delivered through the window system.

@@ -108,38 +108,62 @@ private Q_SLOTS:
 
     // ---- the face in the window ---------------------------------------------
 
-    // The face scales by the smaller ratio from the top-left corner; what the
-    // window has beyond 3:2 is a strip in the window's colour.
-    void scaleAndStrip_data()
+    // The face scales by the smaller ratio and stands in the middle of the
+    // window: what the window has beyond 3:2 (maximised on a wide screen,
+    // or while the user resizes) is a band in the face's surround colour,
+    // as wide on one side as on the other.
+    void faceCentredInItsBand_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<qreal>("scale");
-        QTest::addColumn<QRect>("strip");
-        QTest::newRow("design") << QSize(1536, 1024) << 1.0 << QRect();
-        QTest::newRow("review") << QSize(1296, 864) << 0.84375 << QRect();
-        // A third of a pixel under the face: no whole row of strip.
-        QTest::newRow("smallest") << QSize(1120, 747) << 1120.0 / 1536 << QRect();
-        QTest::newRow("resizing") << QSize(1200, 1000) << 0.78125 << QRect(0, 800, 1200, 200);
-        QTest::newRow("too-wide") << QSize(1600, 1000) << 1000.0 / 1024 << QRect(1500, 0, 100, 1000);
+        QTest::addColumn<QRect>("face");
+        QTest::newRow("design") << QSize(1536, 1024) << 1.0 << QRect(0, 0, 1536, 1024);
+        QTest::newRow("review") << QSize(1296, 864) << 0.84375 << QRect(0, 0, 1296, 864);
+        // A third of a pixel under the face: no whole row of band.
+        QTest::newRow("smallest") << QSize(1120, 747) << 1120.0 / 1536 << QRect(0, 0, 1120, 747);
+        QTest::newRow("resizing") << QSize(1200, 1000) << 0.78125 << QRect(0, 100, 1200, 800);
+        QTest::newRow("too-wide") << QSize(1600, 1000) << 1000.0 / 1024 << QRect(50, 0, 1500, 1000);
+        // Maximised on a wide screen: the band split to the pixel.
+        QTest::newRow("maximised-1920") << QSize(1920, 1001) << 1001.0 / 1024 << QRect(209, 0, 1502, 1001);
     }
-    void scaleAndStrip()
+    void faceCentredInItsBand()
     {
         QFETCH(QSize, size);
         QFETCH(qreal, scale);
-        QFETCH(QRect, strip);
+        QFETCH(QRect, face);
         Window w;
         w.open();
         RootView& root = w.show(size);
-        QCOMPARE(root.scale(), scale);
-        QCOMPARE(root.face()->geometry(), QRect(QPoint(0, 0), size));
+        QCOMPARE(root.face()->geometry(), face);
+        QVERIFY2(std::abs(root.scale() - scale) <= 0.5 / 1536, qPrintable(QString::number(root.scale())));
+        const QColor band(0x27, 0x28, 0x26);
         const QImage image = ReviewGrab::inUnits(root.grab().toImage(), size);
-        if (!strip.isEmpty()) {
-            QVERIFY(uniform(image, strip, QColor(0x27, 0x28, 0x26)));
-            // The row just inside the face is the chassis, not the strip.
-            const QRect inside = strip.top() > 0 ? QRect(0, strip.top() - 2, strip.width(), 1)
-                                                 : QRect(strip.left() - 2, 0, 1, strip.height());
-            QVERIFY(!uniform(image, inside, QColor(0x27, 0x28, 0x26)));
+        // Each band, then the line just inside the face, which is the chassis.
+        QList<std::pair<QRect, QRect>> bands;
+        if (face.left() > 0)
+            bands = { { QRect(0, 0, face.left(), size.height()), QRect(face.left() + 1, 0, 1, size.height()) },
+                { QRect(face.right() + 1, 0, size.width() - face.right() - 1, size.height()),
+                    QRect(face.right() - 1, 0, 1, size.height()) } };
+        if (face.top() > 0)
+            bands = { { QRect(0, 0, size.width(), face.top()), QRect(0, face.top() + 1, size.width(), 1) },
+                { QRect(0, face.bottom() + 1, size.width(), size.height() - face.bottom() - 1),
+                    QRect(0, face.bottom() - 1, size.width(), 1) } };
+        if (!bands.isEmpty()) {
+            const int first = bands[0].first.width() * bands[0].first.height();
+            const int second = bands[1].first.width() * bands[1].first.height();
+            QVERIFY2(std::abs(first - second) <= std::max(size.width(), size.height()),
+                qPrintable(QStringLiteral("bands of %1 and %2 pixels").arg(first).arg(second)));
         }
+        for (const auto& [strip, inside] : std::as_const(bands)) {
+            QVERIFY2(uniform(image, strip, band), qPrintable(QStringLiteral("band at %1,%2 %3x%4")
+                                                       .arg(strip.x()).arg(strip.y()).arg(strip.width()).arg(strip.height())));
+            QVERIFY(!uniform(image, inside, band));
+        }
+        if (!bands.isEmpty())
+            ReviewGrab::grab(&root, u"main-window-band-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        // Its elements go with it: the gear at its place on the face.
+        const QRect gear(root.face()->mapTo(&root, root.gear()->pos()), root.gear()->size());
+        QCOMPARE(gear.topLeft(), face.topLeft() + (RootView::gearFrame.topLeft() * root.scale()).toPoint());
         QCOMPARE(root.minimumSize(), QSize(1120, 747));
     }
 
