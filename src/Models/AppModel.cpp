@@ -23,6 +23,8 @@ Q_LOGGING_CATEGORY(lcModel, "studio.daziziv.zozodadi.Model")
 } // namespace
 
 const QString AppModel::probeEndedWithoutAnswer = QStringLiteral("O teste terminou sem resposta final do serviço.");
+const QString AppModel::serviceDisabled
+    = QStringLiteral("Sem conexão: a prévia mostra só os dados de exemplo e não se conecta a nenhum serviço.");
 const QString AppModel::tokenNotSaved = QStringLiteral("Não foi possível guardar o código no chaveiro.");
 const QString AppModel::revealFailed
     = QStringLiteral("Não foi possível mostrar o caderno: nenhum gerenciador de arquivos está disponível.");

@@ -84,6 +84,9 @@ public:
     // The events of a running service test are announced (probeChanged) at
     // most once in this interval, as a mission's are.
     static constexpr std::chrono::milliseconds probeAnnounceInterval { 100 };
+    // Why a model with the service disabled (the sample data of the preview)
+    // makes no check: `connection` is not configured with it.
+    static const QString serviceDisabled;
     // The text of a code the token store refused to keep.
     static const QString tokenNotSaved;
     // The text of a saved address that is not an http or https address.

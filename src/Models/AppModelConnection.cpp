@@ -135,6 +135,12 @@ QCoro::Task<void> AppModel::refresh()
         if (!self || check != m_checks)
             co_return;
     }
+    // The sample data's model has no service to ask, whatever is saved: the
+    // settings say so rather than nothing.
+    if (!m_serviceEnabled) {
+        setConnection(ConnectionState::notConfigured(serviceDisabled));
+        co_return;
+    }
     // Without the settings the address is not known: the default one might
     // be another service than the one the stored code belongs to.
     if (m_settingsProblem) {

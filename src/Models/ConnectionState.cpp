@@ -2,6 +2,13 @@
 
 namespace Zozodadi {
 
+ConnectionState ConnectionState::notConfigured(std::optional<QString> why)
+{
+    ConnectionState state;
+    state.m_message = std::move(why);
+    return state;
+}
+
 ConnectionState ConnectionState::connected(ServiceInfo info)
 {
     ConnectionState state(Kind::connected);

@@ -8,9 +8,10 @@
 namespace Zozodadi {
 
 // The state of the connection to the service: not configured (no client can
-// be built; the first state), checking, connected with the service's
-// self-description, or failed with the text shown to the user. Two states are
-// equal when they are the same case with equal payloads.
+// be built; the first state), with why when that is not for the user to
+// change, checking, connected with the service's self-description, or failed
+// with the text shown to the user. Two states are equal when they are the
+// same case with equal payloads.
 class ConnectionState {
 public:
     enum class Kind { notConfigured, checking, connected, failed };
@@ -18,7 +19,8 @@ public:
     // Not configured.
     ConnectionState() = default;
 
-    static ConnectionState notConfigured() { return {}; }
+    // Not configured; `why` says what keeps any check from being made.
+    static ConnectionState notConfigured(std::optional<QString> why = std::nullopt);
     static ConnectionState checking() { return ConnectionState(Kind::checking); }
     static ConnectionState connected(ServiceInfo info);
     static ConnectionState failed(QString message);
@@ -27,7 +29,8 @@ public:
     bool isConnected() const { return m_kind == Kind::connected; }
     // The service's self-description while connected, else none.
     const std::optional<ServiceInfo>& info() const { return m_info; }
-    // The text of a failed state, else none.
+    // The text of a failed state, or why no check is made where it was
+    // given, else none.
     const std::optional<QString>& message() const { return m_message; }
 
     bool operator==(const ConnectionState&) const = default;

@@ -354,6 +354,11 @@ void drivePreview()
     await("the connect button", [&] { return settings->connectButton()->isEnabled(); });
     click(settings->connectButton());
     await("the address saved", [&] { return !settings->isSaving(); });
+    // The line beside the button says why no connection follows.
+    await("the line beside the button saying why it does not connect", [&] {
+        const QWidget* line = settings->failureStatus();
+        return line && line->isVisible() && line->accessibleName() == AppModel::serviceDisabled;
+    });
     say("quitting");
     main->menus()->quit()->trigger();
 }

@@ -168,8 +168,9 @@ private Q_SLOTS:
         QCOMPARE(idsOf(model.notebooks()), QStringList { u"amostra"_s });
         QVERIFY(!model.serviceClient());
         QVERIFY(!model.hasToken());
+        // No check is made, and the connection says why.
         runTask(model.refresh());
-        QCOMPARE(model.connection(), ConnectionState::notConfigured());
+        QCOMPARE(model.connection(), ConnectionState::notConfigured(AppModel::serviceDisabled));
         QCOMPARE(f.service.requestCount(), 0);
 
         // A connection saved there (in the preview's settings window) keeps
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(model.player()->directory(), f.archive.productionsDirectory());
         QCOMPARE(idsOf(model.notebooks()), QStringList { u"amostra"_s });
         QCOMPARE(model.selectedNotebookID(), std::optional(u"amostra"_s));
-        QCOMPARE(model.connection(), ConnectionState::notConfigured());
+        QCOMPARE(model.connection(), ConnectionState::notConfigured(AppModel::serviceDisabled));
         QCOMPARE(f.service.requestCount(), 0);
     }
 

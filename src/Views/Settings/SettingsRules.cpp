@@ -44,7 +44,7 @@ std::optional<QString> connectionNews(const ConnectionState& before, const Conne
 {
     if (now.isConnected() && connectedText(now) != connectedText(before))
         return connectedText(now);
-    if (now.kind() == ConnectionState::Kind::failed && now.message() && now.message() != before.message())
+    if (!now.isConnected() && now.message() && now.message() != before.message())
         return *now.message();
     return std::nullopt;
 }

@@ -26,8 +26,9 @@ QString tokenForThisRunOnly();
 QString connectedText(const ConnectionState& connection);
 // What a screen reader is told when the connection goes from `before` to
 // `now`: the connected text on becoming connected, the failure's text on a
-// failure (another one included); nothing for the other changes (checking,
-// not configured) or when nothing a user reads changed.
+// failure (another one included), the reason no check is made when one is
+// given; nothing for the other changes (checking, not configured without a
+// reason) or when nothing a user reads changed.
 std::optional<QString> connectionNews(const ConnectionState& before, const ConnectionState& now);
 
 // What stands below the columns.

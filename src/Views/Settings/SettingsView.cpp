@@ -303,7 +303,9 @@ void SettingsView::syncStatus()
     m_connected->setVisible(!m_refusal && connection.isConnected());
     m_spinner->setVisible(!m_refusal && connection.kind() == ConnectionState::Kind::checking);
     m_failure->setText(m_refusal.value_or(connection.message().value_or(QString())));
-    m_failure->setVisible(m_refusal || connection.kind() == ConnectionState::Kind::failed);
+    // A failure, or why no check is made at all.
+    m_failure->setVisible(m_refusal || connection.kind() == ConnectionState::Kind::failed
+        || (connection.kind() == ConnectionState::Kind::notConfigured && connection.message()));
 }
 
 void SettingsView::syncFoot()

@@ -533,6 +533,41 @@ private Q_SLOTS:
         QVERIFY(s.view->connectedStatus());
     }
 
+    // In the preview (the sample data's model, no service) "Salvar e
+    // conectar" saves the address and says beside the button why no
+    // connection follows, as it would say "Conectado" or a failure.
+    void thePreviewSaysWhyItDoesNotConnect()
+    {
+        ViewsFixture f;
+        f.serviceEnabled = false;
+        f.make();
+        Settings s(f);
+        QVERIFY(!s.view->failureStatus());
+        s.clear(s.view->addressField());
+        s.type(s.view->addressField(), f.address());
+        s.type(s.view->codeField(), u"codigo"_s);
+        s.press(s.view->connectButton());
+        QTRY_VERIFY(!s.view->isSaving());
+        QCOMPARE(f.model->serviceURL(), f.address());
+        QVERIFY(!s.view->connectButton()->isEnabled());
+        QVERIFY(!s.view->connectedStatus());
+        QVERIFY(s.view->failureStatus() && s.view->failureStatus()->isVisible());
+        QCOMPARE(s.view->failureStatus()->accessibleName(), AppModel::serviceDisabled);
+        QCOMPARE(f.service.requestCount(), 0);
+        // Drawn beside the button, within the window.
+        QWidget* line = s.view->failureStatus();
+        const QRect place(line->mapTo(s.view.get(), QPoint()), line->size());
+        QVERIFY2(s.view->rect().contains(place), qPrintable(u"%1,%2 %3x%4"_s.arg(place.x()).arg(place.y())
+                                                              .arg(place.width()).arg(place.height())));
+        const QRect button(s.view->connectButton()->mapTo(s.view.get(), QPoint()), s.view->connectButton()->size());
+        QVERIFY(place.left() > button.right() && place.top() < button.bottom() && place.bottom() > button.top());
+        QTest::qWait(50);
+        const QImage shown = ReviewGrab::grabOnScreen(s.view.get(), u"settings-preview-saved"_s);
+        const QImage inUnits = ReviewGrab::inUnits(shown, s.view->size());
+        const QRect drawn = PaneTesting::markedBounds(inUnits, place, 60);
+        QVERIFY2(drawn.width() > place.width() / 2, "the line beside the button is not drawn");
+    }
+
     // A long failure is cut to three lines.
     void aLongFailureTakesThreeLines()
     {
