@@ -214,7 +214,37 @@ void AppModel::setSession(std::shared_ptr<NotebookSession> session)
 {
     // Every store is news: the same notebook's session may be a new one.
     m_session = std::move(session);
+    for (const QMetaObject::Connection& follow : std::as_const(m_shownFollow))
+        disconnect(follow);
+    m_shownFollow.clear();
+    if (m_session) {
+        for (const auto signal : { &NotebookSession::focusChanged, &NotebookSession::productionDetailChanged })
+            m_shownFollow.append(connect(m_session.get(), signal, this, &AppModel::shownProductionChanged));
+    }
     Q_EMIT sessionChanged();
+    shownProductionChanged();
+}
+
+std::optional<QString> AppModel::shownProduction() const
+{
+    if (!m_session)
+        return std::nullopt;
+    // The one asked for, while its detail may still be on its way; else the
+    // one whose detail the script page keeps (the export's subject on the
+    // other pages too).
+    if (std::optional<QString> focused = m_session->focus().productionID())
+        return focused;
+    const std::optional<ProductionDetail>& detail = m_session->productionDetail();
+    return detail ? std::optional(detail->id) : std::nullopt;
+}
+
+void AppModel::shownProductionChanged()
+{
+    const auto found = m_fileMessages.find(m_selectedNotebookID);
+    if (found != m_fileMessages.end() && found->second.productionID
+        && found->second.productionID != shownProduction())
+        m_fileMessages.erase(found);
+    showFileMessage();
 }
 
 void AppModel::setRoleModels(QList<RoleModel> roleModels)
@@ -232,9 +262,10 @@ void AppModel::setElevenLabs(std::optional<ProviderStatus> status)
     store(m_elevenLabs, std::move(status), &AppModel::elevenLabsChanged);
 }
 
-void AppModel::setFileMessage(const std::optional<QString>& notebookID, QString message)
+void AppModel::setFileMessage(
+    const std::optional<QString>& notebookID, QString message, std::optional<QString> productionID)
 {
-    m_fileMessages[notebookID] = std::move(message);
+    m_fileMessages[notebookID] = { std::move(message), std::move(productionID) };
     showFileMessage();
 }
 
@@ -246,7 +277,9 @@ void AppModel::setFileMessage(QString message)
 void AppModel::showFileMessage()
 {
     const auto found = m_fileMessages.find(m_selectedNotebookID);
-    store(m_fileMessage, found == m_fileMessages.end() ? std::nullopt : std::optional(found->second),
+    const bool shown = found != m_fileMessages.end()
+        && (!found->second.productionID || found->second.productionID == shownProduction());
+    store(m_fileMessage, shown ? std::optional(found->second.text) : std::nullopt,
         &AppModel::fileMessageChanged);
 }
 

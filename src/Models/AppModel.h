@@ -256,9 +256,11 @@ public:
     // production: until they end, a quit would cut them short (the package
     // would stay as it was before). Each end is told (saveEnded).
     int savesUnderWay() const { return m_savesUnderWay; }
-    // Says "Exportado em <folder>/<file>" for a production just exported
-    // to `path`.
-    void noteExported(const QString& path);
+    // Says "Exportado em <folder>/<file>" for the production `productionID`
+    // of the selected notebook, just exported to `path`: shown while the
+    // session shows that production, it goes when another one (or none) is
+    // shown.
+    void noteExported(const QString& path, const QString& productionID);
     // Shows the selected notebook's package in the file manager, or opens
     // the folder that holds it; says revealFailed in `fileMessage` when
     // neither can be done. Nothing without a remembered package.
@@ -356,12 +358,20 @@ private:
     void setVoices(QList<Voice> voices);
     void setElevenLabs(std::optional<ProviderStatus> status);
     // The file message of the notebook `notebookID` (none: of no notebook
-    // selected), shown while it is the selected one.
-    void setFileMessage(const std::optional<QString>& notebookID, QString message);
+    // selected), shown while it is the selected one; one about a production
+    // of it only while its session shows that production.
+    void setFileMessage(
+        const std::optional<QString>& notebookID, QString message, std::optional<QString> productionID = std::nullopt);
     // The file message of the selected notebook.
     void setFileMessage(QString message);
     // Shows the selected notebook's file message.
     void showFileMessage();
+    // The production the selected notebook's session shows, if any: the one
+    // in focus, else the one whose detail it holds.
+    std::optional<QString> shownProduction() const;
+    // Another production (or none) is shown: a message about the one shown
+    // until now goes with it.
+    void shownProductionChanged();
     void setProbe(std::optional<ProbeRun> probe);
     void setActionError(std::optional<QString> error);
     // Also writes the address to the settings, equal or not.
@@ -395,8 +405,16 @@ private:
     // Why the settings file could not be read at start: the stored address
     // is then unknown, and no check goes out until one is saved.
     std::optional<QString> m_settingsProblem;
+    // A file message, and the production of its notebook it is about, if any.
+    struct FileMessage {
+        QString text;
+        std::optional<QString> productionID;
+    };
     // The file messages by the notebook they are about.
-    std::map<std::optional<QString>, QString> m_fileMessages;
+    std::map<std::optional<QString>, FileMessage> m_fileMessages;
+    // The session's focus and production detail, followed for the messages
+    // about a production.
+    QList<QMetaObject::Connection> m_shownFollow;
     std::optional<ProbeRun> m_probe;
     ChangeThrottle m_probeAnnouncements { probeAnnounceInterval, [this] { Q_EMIT probeChanged(); } };
     std::optional<QString> m_actionError;

@@ -143,10 +143,11 @@ QCoro::Task<void> AppModel::openPanel(FilePanels& panels)
     return chosen.isEmpty() ? nothing() : open(chosen);
 }
 
-void AppModel::noteExported(const QString& path)
+void AppModel::noteExported(const QString& path, const QString& productionID)
 {
     const QFileInfo exported(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    setFileMessage(QStringLiteral("Exportado em %1/%2").arg(exported.dir().dirName(), exported.fileName()));
+    setFileMessage(m_selectedNotebookID,
+        QStringLiteral("Exportado em %1/%2").arg(exported.dir().dirName(), exported.fileName()), productionID);
 }
 
 void AppModel::revealNotebook()

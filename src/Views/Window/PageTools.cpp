@@ -257,7 +257,7 @@ void PageTools::exportProduction(ProductionExport::Kind kind, const ProductionDe
     try {
         // Done, it is said on the status line (and so to a screen reader).
         if (const std::optional<QString> written = ProductionExport::save(detail, kind, audioPath, m_environment.panels))
-            m_environment.model.noteExported(*written);
+            m_environment.model.noteExported(*written, detail.id);
     } catch (const ExportError& error) {
         Q_EMIT exportFailed(error.description());
     }

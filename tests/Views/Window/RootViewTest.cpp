@@ -1005,6 +1005,62 @@ private Q_SLOTS:
         ReviewGrab::grab(status, u"main-window-status-message"_s);
     }
 
+    // An export's message belongs to the production exported: it stays at
+    // the page's foot while that production is shown (the other pages
+    // included, where the export keys still offer it), and goes once
+    // another production is shown; shown again, the first one has none.
+    void theExportMessageBelongsToItsProduction()
+    {
+        Window w;
+        w.addProduction(titled(u"p-1"_s, u"Primeira"_s));
+        w.addProduction(titled(u"p-2"_s, u"Segunda"_s));
+        w.sources = { source(u"s-1"_s, SourceStatus::ready) };
+        w.open();
+        RootView& root = w.show();
+        NotebookSession& session = w.session();
+        session.setFocus(NotebookFocus::production(u"p-1"_s));
+        QTRY_VERIFY(session.productionDetail() && session.productionDetail()->id == u"p-1"_s);
+        settle();
+        PaperStatus* status = root.status();
+
+        QTemporaryDir target;
+        w.panels.saveAnswers = { target.filePath(u"roteiro.md"_s) };
+        w.click(root.tools()->exportButton());
+        QVERIFY(choose(openMenu(), u"Roteiro com fontes (.md)…"_s));
+        const QString where = u"Exportado em "_s + QFileInfo(target.path()).fileName() + u"/roteiro.md"_s;
+        QTRY_COMPARE(status->shownLeading().text, where);
+        QVERIFY(status->fileMessageLabel()->isVisible());
+        ReviewGrab::grabOnScreen(status, u"main-window-status-exported"_s);
+
+        // A source of the same notebook shown: the script page keeps the
+        // production the message is about.
+        session.setFocus(NotebookFocus::source(u"s-1"_s));
+        settle();
+        QCOMPARE(w.model->fileMessage(), std::optional(where));
+
+        session.setFocus(NotebookFocus::production(u"p-2"_s));
+        QTRY_VERIFY(session.productionDetail() && session.productionDetail()->id == u"p-2"_s);
+        settle();
+        QCOMPARE(w.model->fileMessage(), std::nullopt);
+        QVERIFY(!status->fileMessageLabel()->isVisible());
+        QVERIFY(status->shownLeading().kind != PaperStatus::Leading::Kind::fileMessage);
+        const QImage foot = ReviewGrab::grabOnScreen(status, u"main-window-status-other-production"_s);
+        QVERIFY(foot.size().isValid());
+
+        session.setFocus(NotebookFocus::production(u"p-1"_s));
+        QTRY_VERIFY(session.productionDetail() && session.productionDetail()->id == u"p-1"_s);
+        settle();
+        QCOMPARE(w.model->fileMessage(), std::nullopt);
+        QVERIFY(!status->fileMessageLabel()->isVisible());
+
+        // A notebook's own message is the notebook's whatever is shown.
+        Zozodadi::Testing::runTask(w.model->open({ target.filePath(u"nada.zozodadi"_s) }));
+        QVERIFY(w.model->fileMessage());
+        session.setFocus(NotebookFocus::production(u"p-2"_s));
+        settle();
+        QVERIFY(w.model->fileMessage());
+    }
+
     // ---- the notebook picker -------------------------------------------------------
 
     void pickerEntries_data()
