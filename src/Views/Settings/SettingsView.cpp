@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -207,7 +208,8 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     // The window is as tall as what it holds, the foot included, where the
     // screen is tall enough; on a shorter one what it holds scrolls.
     auto* frame = stack(0, this);
-    frame->addWidget(new FittedScroll(content));
+    m_scroll = new FittedScroll(content);
+    frame->addWidget(m_scroll);
     frame->setSizeConstraint(QLayout::SetFixedSize);
 
     ReporterButtonStyle::applyWhereUnstyled(this);
@@ -271,9 +273,12 @@ QWidget* SettingsView::failureStatus() const
 
 void SettingsView::showEvent(QShowEvent* event)
 {
-    // Edits of the address that were not saved give way to the stored one.
-    if (!event->spontaneous())
+    // Edits of the address that were not saved give way to the stored one,
+    // and the window opens at its top, wherever it was scrolled to before.
+    if (!event->spontaneous()) {
         m_url->setText(m_model.serviceURL());
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
     syncButton();
     QWidget::showEvent(event);
 }

@@ -23,6 +23,7 @@ namespace Zozodadi {
 
 class AppModel;
 class Announcer;
+class FittedScroll;
 class PressButton;
 class Spinner;
 
@@ -95,6 +96,7 @@ private:
     // connection's state until the address is edited.
     std::optional<QString> m_refusal;
 
+    FittedScroll* m_scroll;
     QLineEdit* m_url;
     QLineEdit* m_token;
     QLabel* m_keyringNote;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 
 using namespace ViewFixture;
@@ -566,6 +567,36 @@ private Q_SLOTS:
         const QImage inUnits = ReviewGrab::inUnits(shown, s.view->size());
         const QRect drawn = PaneTesting::markedBounds(inUnits, place, 60);
         QVERIFY2(drawn.width() > place.width() / 2, "the line beside the button is not drawn");
+    }
+
+    // The window opens at its top, wherever it was scrolled to when it was
+    // closed (here on a screen shorter than the window, which scrolls).
+    void opensAtItsTop()
+    {
+        ViewsFixture f;
+        f.connected({ notebook(u"a"_s) });
+        AppUpdater updater(u"zozodadi"_s, Zozodadi::makerHost());
+        SettingsView::declare(f.environment(), *f.tokens, f.telemetry, updater);
+        auto* view = qobject_cast<SettingsView*>(f.windows.open(SettingsView::windowID));
+        QVERIFY(view);
+        const auto close = qScopeGuard([view] { delete view; });
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(view->keySection());
+        QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 0, "the window does not scroll on this screen");
+        // Down at the key section, as Tab through the window takes it.
+        QWidget* last = view->keySection()->findChild<QLineEdit*>();
+        QVERIFY(last);
+        view->findChild<QScrollArea*>()->ensureWidgetVisible(last);
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!view->isVisible());
+
+        QCOMPARE(f.windows.open(SettingsView::windowID), view);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(bar->value(), 0);
+        const QRect address(view->addressField()->mapTo(view, QPoint()), view->addressField()->size());
+        QVERIFY2(view->rect().contains(address), "the address field is not in sight");
     }
 
     // A long failure is cut to three lines.
