@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 
 namespace Zozodadi {
 
@@ -23,6 +24,21 @@ QString typeName(const QMimeType& type)
         return named;
     const QString suffix = type.preferredSuffix();
     return suffix.isEmpty() ? QStringLiteral("Arquivos") : QStringLiteral("Arquivos ") + suffix.toUpper();
+}
+
+// The system's patterns of a type that are plain endings ("*.txt",
+// "*.tar.gz"): what a user knows a kind of file by. The others name files
+// otherwise (text/plain's "*,v" for revision files, "README*") and would only
+// puzzle in a panel's list of types.
+QStringList endings(const QMimeType& type)
+{
+    static const QRegularExpression plainEnding(QStringLiteral("^\\*(\\.[^*?\\[\\]/\\\\.]+)+$"));
+    QStringList kept;
+    for (const QString& glob : type.globPatterns()) {
+        if (plainEnding.match(glob).hasMatch())
+            kept.append(glob);
+    }
+    return kept;
 }
 
 } // namespace
@@ -52,7 +68,7 @@ QStringList FilePanels::nameFilters(const QStringList& contentTypes)
             patterns.append(QStringLiteral("*"));
             continue;
         }
-        const QStringList globs = type.globPatterns();
+        const QStringList globs = endings(type);
         if (globs.isEmpty())
             continue;
         filters.append(typeName(type) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')'));

@@ -44,7 +44,9 @@ public:
     // or the generic "application/octet-stream" when it knows none.
     static QString contentType(const QString& extension);
     // The name filters a file dialog offers for `contentTypes`, in their
-    // order, each type once, as "<name> (<patterns>)", the name
+    // order, each type once, as "<name> (<patterns>)", the patterns the
+    // type's plain endings ("*.txt", never "*,v"; a type without one is
+    // left out), the name
     // Portuguese whatever the desktop's language ("Documento PDF"). With more
     // than one, every offered pattern together comes first, so that the
     // panel opens on everything that may be chosen.

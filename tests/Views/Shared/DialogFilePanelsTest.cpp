@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -372,7 +373,9 @@ private Q_SLOTS:
     }
 
     // The add-file panel opens on every accepted type together, so that
-    // Markdown and text files show beside PDFs; each type follows alone.
+    // Markdown and text files show beside PDFs; each type follows alone, and
+    // every type is offered by its usual endings only (the system's text
+    // type also matches revision files, "*,v").
     void addFilePanelOpensOnEveryAcceptedType()
     {
         QStringList filters;
@@ -392,6 +395,14 @@ private Q_SLOTS:
         QVERIFY2(filters.constFirst().startsWith(u"Todos os tipos aceitos ("_s), qPrintable(filters.constFirst()));
         for (const char* pattern : { "*.pdf", "*.txt", "*.md" })
             QVERIFY2(filters.constFirst().contains(QLatin1String(pattern)), qPrintable(filters.constFirst()));
+        static const QRegularExpression offered(u"\\(([^)]*)\\)$"_s);
+        static const QRegularExpression ending(u"^\\*(\\.[A-Za-z0-9_+-]+)+$"_s);
+        for (const QString& filter : std::as_const(filters)) {
+            const QRegularExpressionMatch patterns = offered.match(filter);
+            QVERIFY2(patterns.hasMatch(), qPrintable(filter));
+            for (const QString& pattern : patterns.captured(1).split(u' '))
+                QVERIFY2(ending.match(pattern).hasMatch(), qPrintable(u"%1 in %2"_s.arg(pattern, filter)));
+        }
         QCOMPARE(names, (QStringList { u"a.pdf"_s, u"b.txt"_s, u"c.md"_s }));
     }
 
@@ -548,6 +559,9 @@ private Q_SLOTS:
         QTest::newRow("two types") << QStringList { u"application/pdf"_s, u"text/plain"_s }
                                    << QStringList { all + u"*.pdf *.txt"_s, u"Documento PDF (*.pdf)"_s,
                                           u"Documento de texto simples (*.txt"_s };
+        // By its endings, without the system's pattern for revision files.
+        QTest::newRow("plain text") << QStringList { u"text/plain"_s }
+                                    << QStringList { u"Documento de texto simples (*.txt *.asc)"_s };
         // Named as the panels that offer them say them.
         QTest::newRow("markdown") << QStringList { FilePanels::contentType(u"md"_s) }
                                   << QStringList { u"Documento Markdown ("_s };
