@@ -321,7 +321,7 @@ void CitationChip::setShown(Shown shown)
     // Until it is named the chip takes the focus from a click only: Tab and
     // Shift+Tab pass it by, and it keeps its place in the keyboard's order,
     // which Qt sets only for a widget that takes the focus some way.
-    setFocusPolicy(passage || m_shown.failed ? m_namedFocus : Qt::ClickFocus);
+    setFocusPolicy(isNamed() ? m_namedFocus : Qt::ClickFocus);
     if (!changed)
         return;
     m_sizeHint = QSize();
@@ -368,6 +368,12 @@ void CitationChip::holdAsks(QWidget* area, bool held)
         if (chip->m_watch->isOnScreen() && !chip->asksHeld())
             chip->ask();
     }
+}
+
+void CitationChip::setNamedFocusPolicy(Qt::FocusPolicy policy)
+{
+    m_namedFocus = policy;
+    setFocusPolicy(isNamed() ? m_namedFocus : Qt::ClickFocus);
 }
 
 void CitationChip::askNextTo(QWidget* focus)

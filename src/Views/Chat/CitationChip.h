@@ -74,6 +74,11 @@ public:
     // arrived: a chip made again for a citation whose passage came before.
     // One shown failed asks again when it comes on screen.
     void setShown(Shown shown);
+    // How the chip takes the focus once named (until then, from a click
+    // only): a list that walks its chips itself keeps them out of Tab's
+    // order with Qt::ClickFocus.
+    void setNamedFocusPolicy(Qt::FocusPolicy policy);
+    bool isNamed() const { return m_shown.passage || m_shown.failed; }
 
     // The size of a chip numbered `number` before its passage arrives, at
     // `scale` pixels per design unit: what a list needs to size a chip it

@@ -5,6 +5,7 @@
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/Composer.h"
+#include "Views/Chat/MessageArea.h"
 #include "Views/Chat/MessageList.h"
 #include "Views/Chat/SessionLookups.h"
 #include "Views/Shared/FocusLanding.h"
@@ -191,8 +192,8 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     : QWidget(parent)
     , m_model(environment.model)
     , m_header(new Header(this))
-    , m_scroll(new QScrollArea(this))
-    , m_list(new MessageList(environment.icons))
+    , m_scroll(new MessageArea(environment.icons, this))
+    , m_list(m_scroll->list())
     , m_composer(new Composer(environment.model, environment.icons, this))
     , m_scrolling(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
@@ -213,7 +214,6 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(m_list);
 
     m_scrolling->setDuration(scrollMs);
     m_scrolling->setEasingCurve(QEasingCurve::OutCubic);
@@ -258,6 +258,11 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
 }
 
 ConversationView::~ConversationView() = default;
+
+QScrollArea* ConversationView::scrollArea() const
+{
+    return m_scroll;
+}
 
 void ConversationView::followSession()
 {
@@ -304,6 +309,9 @@ void ConversationView::sync()
     const bool conversationChanged = m_shownCount && m_shownConversation != shownConversation;
     m_shownCount = messages.size();
     m_shownConversation = shownConversation;
+    // The keys walk another conversation from where the reader is.
+    if (conversationChanged)
+        m_scroll->setCurrent(-1);
     if (!countChanged) {
         // Another conversation as long as the last one is not scrolled.
         if (conversationChanged)

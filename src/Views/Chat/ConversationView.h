@@ -13,6 +13,7 @@ class QScrollArea;
 namespace Zozodadi {
 
 class Composer;
+class MessageArea;
 class MessageList;
 
 // The chat of the open notebook: a header naming the conversation (with the
@@ -39,7 +40,7 @@ public:
     ConversationView(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~ConversationView() override;
 
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const;
     MessageList* messageList() const { return m_list; }
     Composer* composer() const { return m_composer; }
 
@@ -65,7 +66,7 @@ private:
 
     AppModel& m_model;
     Header* m_header;
-    QScrollArea* m_scroll;
+    MessageArea* m_scroll;
     MessageList* m_list;
     Composer* m_composer;
     QPropertyAnimation* m_scrolling;

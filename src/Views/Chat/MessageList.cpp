@@ -223,6 +223,22 @@ QRect MessageList::rowRect(qsizetype index) const
     return placement(width()).rows.value(index);
 }
 
+qsizetype MessageList::rowReaching(int y) const
+{
+    const QList<QRect> rows = placement(width()).rows;
+    return std::partition_point(rows.cbegin(), rows.cend(), [y](const QRect& row) { return row.bottom() < y; })
+        - rows.cbegin();
+}
+
+void MessageList::makeRow(qsizetype index)
+{
+    if (index < 0 || index >= m_entries.size() || m_entries.at(index).row)
+        return;
+    make(m_entries[index]);
+    place();
+    m_entries.at(index).row->show();
+}
+
 QRect MessageList::thinkingRect() const
 {
     return placement(width()).thinking;

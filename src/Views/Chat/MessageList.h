@@ -69,6 +69,11 @@ public:
     // made or not.
     QRect rowRect(qsizetype index) const;
     QRect thinkingRect() const;
+    // The first message whose row reaches `y` or stands below it; the
+    // count when none does.
+    qsizetype rowReaching(int y) const;
+    // Makes and places the row of a message wherever it stands.
+    void makeRow(qsizetype index);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

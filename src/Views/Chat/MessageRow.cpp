@@ -3,6 +3,7 @@
 #include "Look/Theme.h"
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/MessageRowLayout.h"
+#include "Views/Shared/OutsideText.h"
 #include "Views/Shared/TextBlock.h"
 #include "Views/Styles/QuietButtonStyle.h"
 
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -19,31 +19,8 @@ namespace Zozodadi {
 
 using namespace MessageRowLook;
 
-namespace {
-
-// Design units.
-constexpr qreal bubbleRadius = 14;
-constexpr qreal bubbleTailRadius = 4;
-
-// A rounded rectangle whose bottom right corner, the bubble's tail, is
-// tighter than the others.
-QPainterPath bubblePath(const QRectF& r, qreal radius, qreal tail)
-{
-    QPainterPath path;
-    path.moveTo(r.left() + radius, r.top());
-    path.lineTo(r.right() - radius, r.top());
-    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-    path.lineTo(r.right(), r.bottom() - tail);
-    path.arcTo(QRectF(r.right() - 2 * tail, r.bottom() - 2 * tail, 2 * tail, 2 * tail), 0, -90);
-    path.lineTo(r.left() + radius, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
-    path.lineTo(r.left(), r.top() + radius);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-    path.closeSubpath();
-    return path;
-}
-
-} // namespace
+// Characters of the text a screen reader is given with the row's name.
+constexpr qsizetype spokenLength = 280;
 
 // Stands in for the chips not made: they are drawn where they stand, so a
 // chip brought into sight faster than it could be made still shows.
@@ -81,6 +58,13 @@ MessageRow::MessageRow(Message message, PassageLoader loader, std::shared_ptr<co
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_text->setSelectable(true);
+    // What a screen reader says of the row as the arrows reach it; its text
+    // is read in full once Tab enters it.
+    setAccessibleName(m_message.role == MessageRole::user ? QStringLiteral("Pergunta") : QStringLiteral("Resposta"));
+    setAccessibleDescription(OutsideText::spokenLine(m_message.text, spokenLength));
+    m_text->setAccessibleName(accessibleName());
+    // Its focus makes the first chips, so the keyboard can go on to them.
+    m_text->installEventFilter(this);
     // The chips' sizes left after a new scale are taken after its first
     // frame: a posted call would run in the same pass as that frame.
     m_dueSizes.setSingleShot(true);
@@ -97,6 +81,8 @@ MessageRow::MessageRow(Message message, PassageLoader loader, std::shared_ptr<co
         m_failure->setSelectable(true);
         m_retry = new QPushButton(retryText, this);
         QuietButtonStyle::apply(m_retry);
+        // Reached from its message's text, as the chips are.
+        m_retry->setFocusPolicy(Qt::NoFocus);
         connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryRequested(m_message); });
     }
 
@@ -370,6 +356,18 @@ bool MessageRow::arrange()
     return true;
 }
 
+QList<QWidget*> MessageRow::keyStops() const
+{
+    QList<QWidget*> stops { m_text };
+    if (m_failure)
+        stops << m_failure << m_retry;
+    for (CitationChip* chip : m_madeChips) {
+        if (chip->isNamed())
+            stops.append(chip);
+    }
+    return stops;
+}
+
 QRect MessageRow::chipRect(qsizetype index) const
 {
     if (!m_chipArea || index < 0 || index >= m_chipPlaces.size())
@@ -443,6 +441,9 @@ void MessageRow::makeChips(Reach reach)
 void MessageRow::makeChip(qsizetype index)
 {
     auto* chip = new CitationChip(m_citations.at(index), m_loader, m_chipArea);
+    // Tab reaches it from its message's text (the list's ItemArea), never
+    // through Qt's chain, where a chip made late stands past everything.
+    chip->setNamedFocusPolicy(Qt::ClickFocus);
     chip->setShown(m_shown.at(index));
     connect(chip, &CitationChip::shownChanged, this, [this, chip] {
         if (const qsizetype i = m_chips.indexOf(chip); i >= 0)
@@ -493,7 +494,7 @@ void MessageRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::card);
-    painter.drawPath(bubblePath(QRectF(l.bubble), bubbleRadius * m_scale, bubbleTailRadius * m_scale));
+    painter.drawPath(bubblePath(QRectF(l.bubble), m_scale));
 }
 
 } // namespace Zozodadi

@@ -79,6 +79,10 @@ public:
     qsizetype chipCount() const { return m_citations.size(); }
     // The chips made, in the order shown.
     const QList<CitationChip*>& chips() const { return m_madeChips; }
+    // What the keyboard stops at in the row, in order: its text, the
+    // failure and "Tentar de novo" under a failed question, and the chips
+    // made that are named.
+    QList<QWidget*> keyStops() const;
     // Where a chip stands in the row, made or not; none before the row is
     // placed.
     QRect chipRect(qsizetype index) const;

@@ -8,6 +8,7 @@
 #include "Views/Styles/ReporterButtonStyle.h"
 
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +20,8 @@ namespace {
 
 // Design units.
 constexpr qreal leadingRoom = 80;
+constexpr qreal bubbleRadius = 14;
+constexpr qreal bubbleTailRadius = 4;
 constexpr qreal bubblePaddingX = 14;
 constexpr qreal bubblePaddingY = 10;
 constexpr qreal questionSpacing = 6;
@@ -56,6 +59,26 @@ TextBlock::Look textLook(const Message& message, qreal s)
 TextBlock::Look failureLook(qreal s)
 {
     return { Theme::text(failureTextSize * s), Theme::failure, 0, s };
+}
+
+QPainterPath bubblePath(const QRectF& r, qreal s)
+{
+    // A rounded rectangle whose bottom right corner, the bubble's tail, is
+    // tighter than the others.
+    const qreal radius = bubbleRadius * s;
+    const qreal tail = bubbleTailRadius * s;
+    QPainterPath path;
+    path.moveTo(r.left() + radius, r.top());
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom() - tail);
+    path.arcTo(QRectF(r.right() - 2 * tail, r.bottom() - 2 * tail, 2 * tail, 2 * tail), 0, -90);
+    path.lineTo(r.left() + radius, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.closeSubpath();
+    return path;
 }
 
 } // namespace MessageRowLook

@@ -3,6 +3,7 @@
 #include "Views/Chat/MessageRow.h"
 
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -32,6 +33,8 @@ inline const QString retryText = QStringLiteral("Tentar de novo");
 TextBlock::Kind kindOf(const Message& message);
 TextBlock::Look textLook(const Message& message, qreal s);
 TextBlock::Look failureLook(qreal s);
+// The question's bubble filling `r` at `s` pixels per design unit.
+QPainterPath bubblePath(const QRectF& r, qreal s);
 
 } // namespace MessageRowLook
 

@@ -2,6 +2,7 @@
 
 #include "Look/Theme.h"
 #include "Views/Shared/EqualDigitsLine.h"
+#include "Views/Shared/OutsideText.h"
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/PassageLabel.h"
 #include "Views/Styles/PaneLook.h"
@@ -20,6 +21,8 @@ constexpr qreal lineSpacing = 6;
 constexpr qreal labelSpacing = 8;
 constexpr qreal textWidthLimit = 680;
 constexpr qreal textLineSpacing = 3;
+// Characters of the text a screen reader is given with the name.
+constexpr qsizetype spokenLength = 280;
 
 } // namespace
 
@@ -28,6 +31,9 @@ PassageRow::PassageRow(const Passage& passage, qreal scale, QWidget* parent)
     , m_passage(passage)
 {
     const qreal s = scale;
+    // What a screen reader says as the arrows reach the passage.
+    setAccessibleName(QStringLiteral("Trecho ") + QString::number(passage.ordinal));
+    setAccessibleDescription(OutsideText::spokenLine(passage.text, spokenLength));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(rowSpacing * s));
@@ -53,6 +59,7 @@ PassageRow::PassageRow(const Passage& passage, qreal scale, QWidget* parent)
     column->addLayout(labels);
 
     m_text = textBlock(passage.text, { Theme::text(13 * s), Theme::ink, textLineSpacing * s, s }, true);
+    m_text->setAccessibleName(accessibleName());
     m_text->setMaximumWidth(qRound(textWidthLimit * s));
     column->addWidget(m_text);
     row->addLayout(column, 1);

@@ -3,6 +3,7 @@
 #include "Look/Theme.h"
 #include "Models/NotebookSession.h"
 #include "Views/Pages/PassageRow.h"
+#include "Views/Shared/ColumnArea.h"
 #include "Views/Shared/EmptyState.h"
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/LazyColumn.h"
@@ -329,8 +330,11 @@ void SourceDetailView::rebuild()
         break;
     }
     case State::ready: {
-        m_passages = LazyColumn::inScrollArea(this, s);
-        QScrollArea* area = m_passages->area();
+        // The arrows walk the passages; Tab enters the current one's text.
+        auto* area = new ColumnArea(this, s, [](QWidget* entry) -> QList<QWidget*> {
+            return { static_cast<PassageRow*>(entry)->textView() };
+        });
+        m_passages = area->column();
         FocusLanding::markArea(area, passagesName);
         m_content = area;
         column->addWidget(area, 1);

@@ -44,13 +44,18 @@ LazyColumn::LazyColumn(QScrollArea* area)
 
 LazyColumn::~LazyColumn() = default;
 
-LazyColumn* LazyColumn::inScrollArea(QWidget* parent, qreal scale)
+void LazyColumn::dressArea(QScrollArea* area, qreal scale)
 {
-    auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
     applyScrollBarLook(area->verticalScrollBar(), scale);
+}
+
+LazyColumn* LazyColumn::inScrollArea(QWidget* parent, qreal scale)
+{
+    auto* area = new QScrollArea(parent);
+    dressArea(area, scale);
     auto* column = new LazyColumn(area);
     // The scroll area paints its widget's background unless told otherwise.
     column->setAutoFillBackground(false);

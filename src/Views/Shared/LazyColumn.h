@@ -43,6 +43,9 @@ public:
     // frame, no background, no sideways scrolling, the pane's scroll bar at
     // `scale`.
     static LazyColumn* inScrollArea(QWidget* parent, qreal scale);
+    // Gives `area` that look: no frame, no background, no sideways
+    // scrolling, the pane's scroll bar at `scale`.
+    static void dressArea(QScrollArea* area, qreal scale);
     QScrollArea* area() const { return m_area; }
 
     // Where the reader stands: the entry at the top of the visible part and

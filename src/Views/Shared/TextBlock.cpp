@@ -134,6 +134,7 @@ void TextBlock::setContent(
         // resized with it, the editor would lay it out there for nothing.
         release();
         setDocument(nullptr);
+        setCursorWidth(0);
     }
     setGeometry(geometry);
     setContent(text, look, std::move(measure));
@@ -206,6 +207,8 @@ void TextBlock::adopt(std::shared_ptr<const Measure> measure)
     // size: at the editor's width then, it would be laid out for nothing.
     measure->m_layout->setHeld(!m_sized);
     setDocument(measure->m_document.get());
+    // The caret's width is the document layout's: each document is told.
+    setCursorWidth(0);
     measure->m_layout->setHeld(false);
     measure->m_shown = m_sized;
     measure->m_layout->setRefining(true);

@@ -8,6 +8,8 @@
 #include "Views/Shared/PaneLabels.h"
 #include "Views/Shared/TextBlock.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -290,6 +292,58 @@ private Q_SLOTS:
             qPrintable(text->textCursor().selectedText()));
         for (QLabel* label : row->findChildren<QLabel*>())
             QVERIFY(!(label->textInteractionFlags() & Qt::TextSelectableByMouse));
+    }
+
+    // The keys reach every passage, built or not: the arrows walk them from
+    // the list, Tab enters the current one's text, which the keys select
+    // and copy, and goes on past the list; Shift+Tab comes back into it.
+    void passagesByTheKeys()
+    {
+        Pane f;
+        f.sources = { source(u"s-1"_s, SourceStatus::ready) };
+        QList<Passage> passages;
+        for (int i = 1; i <= 60; ++i)
+            passages << passageAt(u"q-"_s + QString::number(i), i, {},
+                u"Trecho número "_s + QString::number(i) + u": a assembleia discutiu o orçamento."_s);
+        f.service.route("GET", "/v1/sources/s-1/passages", answer(passages));
+        f.open();
+        f.session().setFocus(NotebookFocus::source(u"s-1"_s));
+        NotebookView& view = f.show();
+        SourceDetailView* detail = detailOf(view);
+        QTRY_VERIFY(detail->passages() && detail->passages()->count() == 60);
+        settle();
+        QScrollArea* area = detail->passages()->area();
+        area->setFocus(Qt::TabFocusReason);
+        const auto current = [&] {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(area);
+            QAccessibleInterface* row = list ? list->focusChild() : nullptr;
+            return row ? row->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(current(), u"Trecho 1"_s);
+        QTest::keyClick(area, Qt::Key_End);
+        QCOMPARE(current(), u"Trecho 60"_s);
+        QTest::keyClick(area, Qt::Key_Up);
+        QCOMPARE(current(), u"Trecho 59"_s);
+        auto* row = qobject_cast<PassageRow*>(detail->passages()->entry(58));
+        QVERIFY(row && row->isVisible());
+        const QRect shown(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+        QVERIFY2(area->viewport()->rect().contains(shown),
+            qPrintable(u"%1,%2 %3x%4 in %5"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                    .arg(area->viewport()->height())));
+
+        QTest::keyClick(area, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row->textView());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), passages.at(58).text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* after = QApplication::focusWidget();
+        QVERIFY(after && !area->isAncestorOf(after) && after != area);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), row->textView());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), area);
     }
 };
 

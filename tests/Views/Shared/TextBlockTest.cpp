@@ -310,9 +310,19 @@ private Q_SLOTS:
     void noCaretIsDrawn()
     {
         Pair pair(leftToRight);
+        // A new text comes in a document of its own: it draws no caret
+        // either.
+        pair.block->setContent(leftToRight + u" de novo"_s, pair.block->look());
         QCOMPARE(pair.block->cursorWidth(), 0);
         play(pair.block, { { Step::press, 3 }, { Step::release, 3 }, { Step::key, Qt::Key_Right } });
         QCOMPARE(pair.block->textCursor().position(), 4);
+        // Drawn with the focus, just after a key (the caret's blink on), as
+        // without it.
+        QTRY_VERIFY(pair.block->hasFocus());
+        QTest::keyClick(pair.block, Qt::Key_Left);
+        const QImage focused = pair.block->viewport()->grab().toImage();
+        pair.block->clearFocus();
+        QCOMPARE(pair.block->viewport()->grab().toImage(), focused);
     }
 
     // The right button gives the standard menu, in Portuguese: copy and

@@ -933,9 +933,10 @@ private Q_SLOTS:
     }
 
     // The stops that hold a page's region, which the focus lands on, are
-    // panes to a screen reader, each named by what it holds: a filler would
-    // be passed over as a piece of layout, and the chat's messages and a
-    // source's passages are not the FONTES page they stand on.
+    // panes (or, where the arrows walk what they hold, lists) to a screen
+    // reader, each named by what it holds: a filler would be passed over as
+    // a piece of layout, and the chat's messages and a source's passages are
+    // not the FONTES page they stand on.
     void pagePanesAreNamedRegions()
     {
         Window w;
@@ -961,13 +962,15 @@ private Q_SLOTS:
         QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::notebook);
         ConversationView* chat = nullptr;
         QTRY_VERIFY((chat = qobject_cast<ConversationView*>(page())));
-        QCOMPARE(told(chat->scrollArea()), std::pair(QAccessible::Pane, u"Mensagens"_s));
+        // The messages and the passages are lists, whose items the arrows
+        // walk and a screen reader counts.
+        QCOMPARE(told(chat->scrollArea()), std::pair(QAccessible::List, u"Mensagens"_s));
 
         w.session().setFocus(NotebookFocus::source(u"s-1"_s));
         SourceDetailView* detail = nullptr;
         QTRY_VERIFY(
             (detail = qobject_cast<SourceDetailView*>(page())) && detail->state() == SourceDetailView::State::ready);
-        QCOMPARE(told(detail->content()), std::pair(QAccessible::Pane, u"Trechos"_s));
+        QCOMPARE(told(detail->content()), std::pair(QAccessible::List, u"Trechos"_s));
 
         w.click(root.pageKeys()[int(ReporterTab::productions)]);
         QTRY_COMPARE(root.paper()->shown(), PaperPages::Shown::productions);
