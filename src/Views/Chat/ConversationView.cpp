@@ -5,8 +5,8 @@
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/Composer.h"
-#include "Views/Chat/MessageArea.h"
 #include "Views/Chat/MessageList.h"
+#include "Views/Shared/ItemArea.h"
 #include "Views/Chat/SessionLookups.h"
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/OutsideText.h"
@@ -192,8 +192,8 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     : QWidget(parent)
     , m_model(environment.model)
     , m_header(new Header(this))
-    , m_scroll(new MessageArea(environment.icons, this))
-    , m_list(m_scroll->list())
+    , m_scroll(new ItemArea(this))
+    , m_list(new MessageList(environment.icons))
     , m_composer(new Composer(environment.model, environment.icons, this))
     , m_scrolling(new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this))
 {
@@ -210,6 +210,7 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
     pane->addWidget(m_composer);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setColumn(m_list, m_list);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -258,11 +259,6 @@ ConversationView::ConversationView(const ViewEnvironment& environment, QWidget* 
 }
 
 ConversationView::~ConversationView() = default;
-
-QScrollArea* ConversationView::scrollArea() const
-{
-    return m_scroll;
-}
 
 void ConversationView::followSession()
 {

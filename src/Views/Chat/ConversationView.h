@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Contracts/Conversation.h"
+#include "Views/Shared/ItemArea.h"
 #include "Views/Shared/OncePerTurn.h"
 #include "Views/Shared/ViewEnvironment.h"
 
@@ -8,12 +9,10 @@
 #include <optional>
 
 class QPropertyAnimation;
-class QScrollArea;
 
 namespace Zozodadi {
 
 class Composer;
-class MessageArea;
 class MessageList;
 
 // The chat of the open notebook: a header naming the conversation (with the
@@ -40,7 +39,7 @@ public:
     ConversationView(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~ConversationView() override;
 
-    QScrollArea* scrollArea() const;
+    ItemArea* scrollArea() const { return m_scroll; }
     MessageList* messageList() const { return m_list; }
     Composer* composer() const { return m_composer; }
 
@@ -66,7 +65,7 @@ private:
 
     AppModel& m_model;
     Header* m_header;
-    MessageArea* m_scroll;
+    ItemArea* m_scroll;
     MessageList* m_list;
     Composer* m_composer;
     QPropertyAnimation* m_scrolling;

@@ -223,14 +223,20 @@ QRect MessageList::rowRect(qsizetype index) const
     return placement(width()).rows.value(index);
 }
 
-qsizetype MessageList::rowReaching(int y) const
+qsizetype MessageList::itemReaching(int y) const
 {
     const QList<QRect> rows = placement(width()).rows;
     return std::partition_point(rows.cbegin(), rows.cend(), [y](const QRect& row) { return row.bottom() < y; })
         - rows.cbegin();
 }
 
-void MessageList::makeRow(qsizetype index)
+QList<QWidget*> MessageList::stopsOf(qsizetype index) const
+{
+    const MessageRow* made = row(index);
+    return made ? made->keyStops() : QList<QWidget*> {};
+}
+
+void MessageList::makeItem(qsizetype index)
 {
     if (index < 0 || index >= m_entries.size() || m_entries.at(index).row)
         return;

@@ -4,6 +4,7 @@
 #include "Views/Chat/ChatRules.h"
 #include "Views/Chat/CitationChip.h"
 #include "Views/Chat/MessageRow.h"
+#include "Views/Shared/ItemArea.h"
 
 #include <QList>
 #include <QWidget>
@@ -31,8 +32,9 @@ class Thinking;
 // message costs little however long the list is.
 //
 // It sits in a scroll area that resizes it to the width of its viewport; it
-// sets its own height.
-class MessageList : public QWidget {
+// sets its own height. The keys walk its messages and enter their rows
+// (ItemArea::Column): a row's text, retry button and chips.
+class MessageList : public QWidget, public ItemArea::Column {
     Q_OBJECT
 public:
     MessageList(SymbolIcons& icons, QWidget* parent = nullptr);
@@ -69,11 +71,13 @@ public:
     // made or not.
     QRect rowRect(qsizetype index) const;
     QRect thinkingRect() const;
-    // The first message whose row reaches `y` or stands below it; the
-    // count when none does.
-    qsizetype rowReaching(int y) const;
+    qsizetype itemCount() const override { return count(); }
+    QWidget* madeItem(qsizetype index) const override { return row(index); }
+    QRect itemRect(qsizetype index) const override { return rowRect(index); }
+    qsizetype itemReaching(int y) const override;
     // Makes and places the row of a message wherever it stands.
-    void makeRow(qsizetype index);
+    void makeItem(qsizetype index) override;
+    QList<QWidget*> stopsOf(qsizetype index) const override;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -3,7 +3,6 @@
 #include "Look/Theme.h"
 #include "Models/NotebookSession.h"
 #include "Views/Pages/PassageRow.h"
-#include "Views/Shared/ColumnArea.h"
 #include "Views/Shared/EmptyState.h"
 #include "Views/Shared/FocusLanding.h"
 #include "Views/Shared/LazyColumn.h"
@@ -331,10 +330,10 @@ void SourceDetailView::rebuild()
     }
     case State::ready: {
         // The arrows walk the passages; Tab enters the current one's text.
-        auto* area = new ColumnArea(this, s, [](QWidget* entry) -> QList<QWidget*> {
+        m_passages = LazyColumn::inItemArea(this, s, [](QWidget* entry) -> QList<QWidget*> {
             return { static_cast<PassageRow*>(entry)->textView() };
         });
-        m_passages = area->column();
+        QScrollArea* area = m_passages->area();
         FocusLanding::markArea(area, passagesName);
         m_content = area;
         column->addWidget(area, 1);

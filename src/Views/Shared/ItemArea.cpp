@@ -52,6 +52,33 @@ ItemArea::ItemArea(QWidget* parent)
 
 ItemArea::~ItemArea() = default;
 
+void ItemArea::setColumn(Column* column, QWidget* widget)
+{
+    m_column = column;
+    if (this->widget() != widget)
+        setWidget(widget);
+}
+
+qsizetype ItemArea::count() const
+{
+    return m_column ? m_column->itemCount() : 0;
+}
+
+QWidget* ItemArea::row(qsizetype index) const
+{
+    return index >= 0 && index < count() ? m_column->madeItem(index) : nullptr;
+}
+
+QList<qsizetype> ItemArea::madeItems() const
+{
+    QList<qsizetype> made;
+    for (qsizetype i = 0; i < count(); ++i) {
+        if (row(i))
+            made.append(i);
+    }
+    return made;
+}
+
 qsizetype ItemArea::itemHolding(const QWidget* inside) const
 {
     const QWidget* column = widget();
@@ -86,8 +113,8 @@ void ItemArea::revealItem(qsizetype index)
 {
     if (index < 0 || index >= count())
         return;
-    makeItem(index);
-    const QRect place = itemRect(index);
+    m_column->makeItem(index);
+    const QRect place = m_column->itemRect(index);
     QScrollBar* bar = verticalScrollBar();
     const int view = viewport()->height();
     // Just enough to show it whole, its top first when it is taller than
@@ -105,7 +132,7 @@ qsizetype ItemArea::firstInView() const
     if (count() == 0)
         return -1;
     const int top = widget() ? -widget()->y() : 0;
-    return std::clamp<qsizetype>(itemReaching(top), 0, count() - 1);
+    return std::clamp<qsizetype>(m_column->itemReaching(top), 0, count() - 1);
 }
 
 bool ItemArea::edgeNow() const
@@ -122,7 +149,7 @@ void ItemArea::showEdge(qsizetype, bool)
     // Round the current item while the area holds the focus; round the
     // item's text while the keys are in it, since Qt's text views draw no
     // focus of their own (buttons and chips draw theirs).
-    QRect place = itemRect(current()).translated(widget()->pos());
+    QRect place = m_column->itemRect(current()).translated(widget()->pos());
     if (!edgeShown()) {
         auto* text = qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget());
         if (!text) {
@@ -169,7 +196,7 @@ bool ItemArea::focusNextPrevChild(bool next)
     QWidget* focus = QApplication::focusWidget();
     if (focus == this && next && current() >= 0) {
         revealItem(current());
-        const QList<QWidget*> stops = stopsOf(current());
+        const QList<QWidget*> stops = m_column->stopsOf(current());
         if (!stops.isEmpty()) {
             enter(stops.first(), Qt::TabFocusReason);
             return true;
@@ -177,7 +204,7 @@ bool ItemArea::focusNextPrevChild(bool next)
     }
     const qsizetype item = itemHolding(focus);
     if (item >= 0) {
-        const QList<QWidget*> stops = stopsOf(item);
+        const QList<QWidget*> stops = m_column->stopsOf(item);
         const auto at = std::find_if(stops.cbegin(), stops.cend(), [&](QWidget* stop) {
             return stop == focus || stop->isAncestorOf(focus);
         });
@@ -217,11 +244,11 @@ void ItemArea::focusInEvent(QFocusEvent* event)
     // sight gives way to the first item in view (the last, from below).
     if ((tab || backtab) && count() > 0) {
         const QRect view(widget() ? -widget()->pos() : QPoint(), viewport()->size());
-        if (current() >= 0 && !itemRect(current()).intersects(view))
+        if (current() >= 0 && !m_column->itemRect(current()).intersects(view))
             setCurrent(-1);
         if (current() < 0 && backtab) {
-            qsizetype last = std::clamp<qsizetype>(itemReaching(view.bottom()), 0, count() - 1);
-            if (last > 0 && itemRect(last).top() > view.bottom())
+            qsizetype last = std::clamp<qsizetype>(m_column->itemReaching(view.bottom()), 0, count() - 1);
+            if (last > 0 && m_column->itemRect(last).top() > view.bottom())
                 --last;
             setCurrent(last);
         }
@@ -230,7 +257,7 @@ void ItemArea::focusInEvent(QFocusEvent* event)
     // as Tab from there went out of it.
     if (backtab && current() >= 0) {
         revealItem(current());
-        const QList<QWidget*> stops = stopsOf(current());
+        const QList<QWidget*> stops = m_column->stopsOf(current());
         if (!stops.isEmpty()) {
             enter(stops.last(), Qt::BacktabFocusReason);
             return;

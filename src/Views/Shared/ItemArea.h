@@ -24,22 +24,37 @@ namespace Zozodadi {
 class ItemArea : public QScrollArea, public KeyedList {
     Q_OBJECT
 public:
+    // What the area asks of the column it scrolls, its widget.
+    class Column {
+    public:
+        virtual ~Column() = default;
+        virtual qsizetype itemCount() const = 0;
+        // The row of `index` while it is made, else null.
+        virtual QWidget* madeItem(qsizetype index) const = 0;
+        // Where the item of `index` stands in the column, made or not.
+        virtual QRect itemRect(qsizetype index) const = 0;
+        // The first item that reaches `y` or lies below it.
+        virtual qsizetype itemReaching(int y) const = 0;
+        // Makes the item of `index` if need be.
+        virtual void makeItem(qsizetype index) = 0;
+        // The stops of the made item of `index`, in the keyboard's order.
+        virtual QList<QWidget*> stopsOf(qsizetype index) const = 0;
+    };
+
     explicit ItemArea(QWidget* parent = nullptr);
     ~ItemArea() override;
+
+    // `column` is the area's widget (setWidget()), or becomes it.
+    void setColumn(Column* column, QWidget* widget);
+
+    qsizetype count() const override;
+    QWidget* row(qsizetype index) const override;
+    QList<qsizetype> madeItems() const override;
 
     // The item made and current whose stop holds the focus, -1 for none.
     qsizetype enteredItem() const;
 
 protected:
-    // Where the item of `index` stands in the area's widget, made or not.
-    virtual QRect itemRect(qsizetype index) const = 0;
-    // The first item that reaches `y` (in the widget) or lies below it.
-    virtual qsizetype itemReaching(int y) const = 0;
-    // Makes the item of `index` if need be.
-    virtual void makeItem(qsizetype index) = 0;
-    // The stops of the made item of `index`, in the keyboard's order.
-    virtual QList<QWidget*> stopsOf(qsizetype index) const = 0;
-
     void revealItem(qsizetype index) override;
     qsizetype firstInView() const override;
     void showEdge(qsizetype index, bool shown) override;
@@ -60,6 +75,7 @@ private:
     QWidget* stopAfter() const;
     bool edgeNow() const;
 
+    Column* m_column = nullptr;
     // The edge round the current item, over what it shows.
     QWidget* m_edge;
     // The focus is in a stop of the current item, put there by the keys.

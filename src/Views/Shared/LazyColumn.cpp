@@ -44,7 +44,9 @@ LazyColumn::LazyColumn(QScrollArea* area)
 
 LazyColumn::~LazyColumn() = default;
 
-void LazyColumn::dressArea(QScrollArea* area, qreal scale)
+namespace {
+
+void dress(QScrollArea* area, qreal scale)
 {
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -52,14 +54,54 @@ void LazyColumn::dressArea(QScrollArea* area, qreal scale)
     applyScrollBarLook(area->verticalScrollBar(), scale);
 }
 
+} // namespace
+
 LazyColumn* LazyColumn::inScrollArea(QWidget* parent, qreal scale)
 {
     auto* area = new QScrollArea(parent);
-    dressArea(area, scale);
+    dress(area, scale);
     auto* column = new LazyColumn(area);
     // The scroll area paints its widget's background unless told otherwise.
     column->setAutoFillBackground(false);
     return column;
+}
+
+LazyColumn* LazyColumn::inItemArea(QWidget* parent, qreal scale, Stops stops)
+{
+    auto* area = new ItemArea(parent);
+    dress(area, scale);
+    auto* column = new LazyColumn(area);
+    column->setAutoFillBackground(false);
+    column->m_stops = std::move(stops);
+    area->setColumn(column, column);
+    return column;
+}
+
+QRect LazyColumn::itemRect(qsizetype index) const
+{
+    if (const QWidget* built = entry(index); built && built->isVisible())
+        return built->geometry();
+    return QRect(m_insets.left(), top(index), entryWidth(), entryHeight(index));
+}
+
+qsizetype LazyColumn::itemReaching(int y) const
+{
+    // The first whose foot lies past `y`; the tops stand in order.
+    qsizetype low = 0, high = std::min(m_count, m_tops.size());
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (m_tops[middle] + m_heights.value(middle) <= y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+QList<QWidget*> LazyColumn::stopsOf(qsizetype index) const
+{
+    QWidget* built = entry(index);
+    return built && m_stops ? m_stops(built) : QList<QWidget*> {};
 }
 
 LazyColumn::Place LazyColumn::readingPlace() const

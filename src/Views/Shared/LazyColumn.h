@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Shared/ItemArea.h"
+
 #include <QList>
 #include <QMargins>
 #include <QPointer>
@@ -29,7 +31,7 @@ namespace Zozodadi {
 // the visible part are: those within half a view of it, ready for the
 // scrolling to come, are built after that first frame, so a page opening
 // shows what it shows without waiting for what lies past its edges.
-class LazyColumn : public QWidget {
+class LazyColumn : public QWidget, public ItemArea::Column {
     Q_OBJECT
 public:
     using Factory = std::function<QWidget*(qsizetype index)>;
@@ -43,9 +45,10 @@ public:
     // frame, no background, no sideways scrolling, the pane's scroll bar at
     // `scale`.
     static LazyColumn* inScrollArea(QWidget* parent, qreal scale);
-    // Gives `area` that look: no frame, no background, no sideways
-    // scrolling, the pane's scroll bar at `scale`.
-    static void dressArea(QScrollArea* area, qreal scale);
+    // The same in an area the keys walk entry by entry (ItemArea), each
+    // entry's stops as `stops` gives them.
+    using Stops = std::function<QList<QWidget*>(QWidget* entry)>;
+    static LazyColumn* inItemArea(QWidget* parent, qreal scale, Stops stops);
     QScrollArea* area() const { return m_area; }
 
     // Where the reader stands: the entry at the top of the visible part and
@@ -78,6 +81,13 @@ public:
     int top(qsizetype index) const;
     int entryHeight(qsizetype index) const;
 
+    qsizetype itemCount() const override { return m_count; }
+    QWidget* madeItem(qsizetype index) const override { return entry(index); }
+    QRect itemRect(qsizetype index) const override;
+    qsizetype itemReaching(int y) const override;
+    void makeItem(qsizetype index) override { build(index); }
+    QList<QWidget*> stopsOf(qsizetype index) const override;
+
     // Scrolls so the entry's centre meets the middle of the visible part (as
     // near as the ends allow), easing in and out over `duration`; the aim
     // follows entries built on the way. A new call replaces one under way.
@@ -108,6 +118,7 @@ private:
     void recomputeTops();
 
     QScrollArea* m_area;
+    Stops m_stops;
     qsizetype m_count = 0;
     Factory m_make;
     Estimate m_estimate;
