@@ -28,10 +28,10 @@
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Views/Missions/MissionLogWindow.h"
+#include "Views/Placement/WindowFit.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/DialogFilePanels.h"
-#include "Views/Shared/WindowFit.h"
 
 #include <QApplication>
 #include <QDir>

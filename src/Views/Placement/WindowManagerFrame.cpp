@@ -1,4 +1,4 @@
-#include "Views/Shared/WindowManagerFrame.h"
+#include "Views/Placement/WindowManagerFrame.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
