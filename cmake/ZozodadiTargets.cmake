@@ -31,6 +31,8 @@ function(zozodadi_add_library name)
   zozodadi_target_settings(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  # Its includes are checked against the rooms it links (ZozodadiRooms.cmake).
+  set_property(GLOBAL APPEND PROPERTY ZOZODADI_LIBRARIES ${name})
 endfunction()
 
 # zozodadi_add_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [LABELS ...]

@@ -18,12 +18,13 @@
 #include "App/AppTelemetry.h"
 #include "App/AppUpdates.h"
 #include "App/MainWindow.h"
+#include "common/VirtualDisplay.h"
 #include "Look/BundledFonts.h"
 #include "Look/MotionPreference.h"
-#include "Look/ReporterReview.h"
 #include "Look/SymbolIcons.h"
 #include "Models/AppModel.h"
 #include "Models/Audio/AudioPlayer.h"
+#include "Models/ReporterReview.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Deck/ReporterCounter.h"
 #include "Views/Deck/ReporterNeedle.h"
@@ -32,7 +33,6 @@
 #include "Views/Shared/DialogFilePanels.h"
 #include "Views/Window/RecorderFace.h"
 #include "Views/Window/RootView.h"
-#include "common/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "App/LaunchArguments.h"
 
-#include "Look/ReporterReview.h"
+#include "Models/ReporterReview.h"
 
 namespace Zozodadi {
 

@@ -2,9 +2,9 @@
 
 #include "App/MainContent.h"
 #include "Look/ReporterLayout.h"
-#include "Look/ReporterReview.h"
 #include "Look/Theme.h"
 #include "Models/AppModel.h"
+#include "Models/ReporterReview.h"
 #include "Services/WholeFile.h"
 #include "Text/SystemReason.h"
 #include "Views/Setup/InspectorView.h"

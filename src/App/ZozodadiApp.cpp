@@ -19,19 +19,19 @@
 #include "Look/Icons/IconArt.h"
 #include "Look/MotionPreference.h"
 #include "Look/ReporterAssets.h"
-#include "Look/ReporterReview.h"
 #include "Look/SymbolIcons.h"
 #include "Models/AppModel.h"
 #include "Models/FailureText.h"
+#include "Models/ReporterReview.h"
 #include "Services/FallbackTokenStore.h"
 #include "Services/KeyringSession.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Views/Missions/MissionLogWindow.h"
+#include "Views/Placement/WindowFit.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shared/AppWindows.h"
 #include "Views/Shared/DialogFilePanels.h"
-#include "Views/Shared/WindowFit.h"
 
 #include <QApplication>
 #include <QDir>

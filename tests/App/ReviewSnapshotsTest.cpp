@@ -1,7 +1,7 @@
 #include "App/ReviewSnapshots.h"
 
-#include "Look/ReporterReview.h"
 #include "Models/Audio/AudioPlayer.h"
+#include "Models/ReporterReview.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Shared/ViewFixture.h"

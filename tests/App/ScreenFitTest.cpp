@@ -12,16 +12,16 @@
 #include "Look/ReporterLayout.h"
 #include "Models/ZozodadiEvent.h"
 #include "Views/Missions/MissionLogWindow.h"
+#include "Views/Placement/WindowFit.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Setup/FormatTile.h"
 #include "Views/Setup/InspectorView.h"
-#include "Views/Setup/ProductionForm.h"
 #include "Views/Setup/NewProductionSheet.h"
+#include "Views/Setup/ProductionForm.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/ReviewGrab.h"
 #include "Views/Shared/ViewFixture.h"
-#include "Views/Shared/WindowFit.h"
 #include "Views/Window/RootView.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "Views/Shared/AppWindows.h"
 
-#include "Views/Shared/WindowFit.h"
+#include "Views/Placement/WindowFit.h"
 #include "Views/Styles/FocusEdge.h"
 
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "Views/Window/ReporterWindowGeometry.h"
 
 #include "Look/ReporterLayout.h"
-#include "Views/Shared/WindowFit.h"
+#include "Views/Placement/WindowFit.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -4,10 +4,10 @@
 #include "Look/BundledFonts.h"
 #include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityEvents.h"
+#include "Views/Placement/WindowFit.h"
 #include "Views/Shared/HoldsTheKeyboard.h"
 #include "Views/Shared/Spinner.h"
 #include "Views/Shared/ViewFixture.h"
-#include "Views/Shared/WindowFit.h"
 #include "Views/Styles/PressButton.h"
 
 #include <QAccessible>

@@ -4,9 +4,9 @@
 // at one and two pixels per point.
 
 #include "Models/PackageTesting.h"
+#include "Views/Placement/WindowFit.h"
 #include "Views/Shared/MadeAndShown.h"
 #include "Views/Shared/OutsideText.h"
-#include "Views/Shared/WindowFit.h"
 #include "Views/Window/MainWindowFixture.h"
 #include "Views/Window/NotebookPicker.h"
 #include "Views/Window/PaperStatus.h"

@@ -3,7 +3,7 @@
 // changes it (new decorations, a window made a dialog), as any window
 // manager may at any time.
 
-#include "Views/Shared/WindowManagerFrame.h"
+#include "Views/Placement/WindowManagerFrame.h"
 
 #include "Testing/RealDesktop.h"
 

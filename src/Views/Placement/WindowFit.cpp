@@ -1,6 +1,6 @@
-#include "Views/Shared/WindowFit.h"
+#include "Views/Placement/WindowFit.h"
 
-#include "Views/Shared/WindowManagerFrame.h"
+#include "Views/Placement/WindowManagerFrame.h"
 #include "Views/Styles/ScrollBarLook.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Look/ReporterReview.h"
+#include "Models/ReporterReview.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Views/Shared/WindowFit.h"
+#include "Views/Placement/WindowFit.h"
 
 #include <QTest>
 

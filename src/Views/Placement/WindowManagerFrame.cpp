@@ -1,21 +1,21 @@
-#include "Views/Shared/WindowManagerFrame.h"
+#include "Views/Placement/WindowManagerFrame.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <X11/Xlib.h>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <poll.h>
 #include <xcb/xcb.h>
 
 namespace Zozodadi::WindowManagerFrame {
@@ -29,27 +29,18 @@ template <class T> Reply<T> own(T* reply)
     return Reply<T>(reply, &std::free);
 }
 
-// The root window of the screen the display's name names (the one Qt
-// opens).
-xcb_window_t rootOf(xcb_connection_t* connection)
-{
-    int number = 0;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':'))
-        number = display.mid(dot + 1).toInt();
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < number && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    return screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 using Extents = std::array<quint32, 4>;
 
-xcb_connection_t* x11Connection()
+QNativeInterface::QX11Application* x11Application()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+}
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = x11Application();
     return x11 ? x11->connection() : nullptr;
 }
 
@@ -173,57 +164,125 @@ private:
     xcb_atom_t m_changed = XCB_ATOM_NONE;
 };
 
-// Asks the window manager for the frame it will put round `window` and
-// waits for its answer, at most answerLimitMs.
-std::optional<Extents> requestExtents(xcb_connection_t* connection, xcb_window_t window)
-{
-    const xcb_window_t root = rootOf(connection);
-    const Atoms& atoms = atomsOf(connection);
-    // Whether the window manager takes the request, asked once: a window
-    // manager that does not would never answer it.
-    static const bool offered = root != XCB_WINDOW_NONE && atoms.request != XCB_ATOM_NONE
-        && offersRequest(connection, root, atoms.supported, atoms.request);
-    if (!offered)
-        return std::nullopt;
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atoms.request;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        if (std::optional<Extents> extents = readExtents(connection, window))
-            return extents;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (waited.elapsed() < answerLimitMs);
-    return std::nullopt;
-}
+// The window manager's answer to a request comes as a change of a
+// property, an event; the events of Qt's connection are Qt's to read, on
+// the GUI thread, which a wait for the answer holds. The requests whose
+// answers are waited for go over a connection of our own to the display Qt
+// opened, which gets its own copy of the change events it asks for: the
+// wait blocks on that connection alone, woken by the answer (or by nothing
+// within answerLimitMs), and takes nothing from Qt.
+class Asker {
+public:
+    // The one for Qt's display, connected on first use; none where there is
+    // no such display or it cannot be reached.
+    static Asker* ofQt()
+    {
+        auto* x11 = x11Application();
+        Display* display = x11 ? x11->display() : nullptr;
+        if (!display)
+            return nullptr;
+        // Connected once for the whole run: the display stays Qt's until
+        // the process ends.
+        static Asker* const asker = [display]() -> Asker* {
+            auto made = std::make_unique<Asker>(XDisplayString(display), XDefaultScreen(display));
+            return made->m_root != XCB_WINDOW_NONE ? made.release() : nullptr;
+        }();
+        return asker;
+    }
 
-// The frame the window manager gives a window of a kind (dialog or not): a
-// window of that kind made for the question, never shown.
-std::optional<Extents> askForKind(bool dialog)
-{
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
+    Asker(const char* display, int screen)
+        : m_connection(xcb_connect(display, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screen && screens.rem > 1; ++i)
+            xcb_screen_next(&screens);
+        if (!screens.data)
+            return;
+        const xcb_window_t root = screens.data->root;
+        const Atoms& atoms = atomsOf(m_connection);
+        // Whether the window manager takes the request: one that does not
+        // would never answer it.
+        if (atoms.request != XCB_ATOM_NONE && offersRequest(m_connection, root, atoms.supported, atoms.request))
+            m_root = root;
+    }
+    ~Asker() { xcb_disconnect(m_connection); }
+    Asker(const Asker&) = delete;
+    Asker& operator=(const Asker&) = delete;
+
+    // Asks the window manager for the frame it will put round `window` (of
+    // Qt's connection) and waits for its answer, at most answerLimitMs.
+    std::optional<Extents> request(xcb_window_t window)
+    {
+        // Its changes are told to this connection from now on, so that an
+        // answer given after the look below is not missed.
+        const uint32_t watched = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &watched);
+        std::optional<Extents> extents = readExtents(m_connection, window);
+        if (!extents)
+            extents = sendAndWait(window);
+        const uint32_t none = 0;
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &none);
+        xcb_flush(m_connection);
+        return extents;
+    }
+
+    // The frame the window manager gives a window of a kind (dialog or
+    // not): a window of that kind made for the question, never shown.
+    std::optional<Extents> askForKind(bool dialog)
+    {
+        const Atoms& atoms = atomsOf(m_connection);
+        const xcb_window_t probe = xcb_generate_id(m_connection);
+        const uint32_t watched = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &watched);
+        const xcb_atom_t kind = dialog ? atoms.dialog : atoms.normal;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, probe, atoms.type, XCB_ATOM_ATOM, 32, 1, &kind);
+        const std::optional<Extents> extents = sendAndWait(probe);
+        xcb_destroy_window(m_connection, probe);
+        xcb_flush(m_connection);
+        return extents;
+    }
+
+private:
+    std::optional<Extents> sendAndWait(xcb_window_t window)
+    {
+        const Atoms& atoms = atomsOf(m_connection);
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atoms.request;
+        xcb_send_event(m_connection, 0, m_root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+        const QDeadlineTimer deadline(answerLimitMs);
+        while (!xcb_connection_has_error(m_connection)) {
+            bool answered = false;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                    answered = answered || (notice->window == window && notice->atom == atoms.extents);
+                }
+                std::free(event);
+            }
+            if (answered)
+                return readExtents(m_connection, window);
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0)
+                break;
+            pollfd readable { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
+            ::poll(&readable, 1, int(left));
+        }
         return std::nullopt;
-    const xcb_window_t root = rootOf(connection);
-    if (root == XCB_WINDOW_NONE)
-        return std::nullopt;
-    const Atoms& atoms = atomsOf(connection);
-    const xcb_window_t probe = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t kind = dialog ? atoms.dialog : atoms.normal;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, atoms.type, XCB_ATOM_ATOM, 32, 1, &kind);
-    const std::optional<Extents> extents = requestExtents(connection, probe);
-    xcb_destroy_window(connection, probe);
-    xcb_flush(connection);
-    return extents;
-}
+    }
+
+    xcb_connection_t* m_connection;
+    // The root of Qt's screen, while the window manager takes the request.
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
 
 // Extents in device-independent pixels, rounded up: a frame taken a pixel
 // short would leave that pixel off the screen.
@@ -247,8 +306,10 @@ std::optional<QMargins> expected(bool dialog, const QScreen* screen)
     // Asked once for each kind: a window manager frames its windows alike.
     static std::optional<std::optional<Extents>> asked[2];
     std::optional<std::optional<Extents>>& answer = asked[dialog ? 1 : 0];
-    if (!answer)
-        answer = askForKind(dialog);
+    if (!answer) {
+        Asker* asker = Asker::ofQt();
+        answer = asker ? asker->askForKind(dialog) : std::nullopt;
+    }
     if (!*answer)
         return std::nullopt;
     return marginsOf(**answer, screen);
@@ -263,8 +324,10 @@ std::optional<QMargins> told(const QWidget* window, bool ask)
     KnownExtents& known = KnownExtents::of(connection);
     std::optional<Extents> extents = known.read(native);
     if (!extents && ask) {
-        extents = requestExtents(connection, native);
-        known.keep(native, extents);
+        if (Asker* asker = Asker::ofQt()) {
+            extents = asker->request(native);
+            known.keep(native, extents);
+        }
     }
     if (!extents)
         return std::nullopt;
