@@ -8,7 +8,6 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "DazizivUpdater/AppUpdater.h"
-#include "Look/BundledFonts.h"
 #include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityBus.h"
 #include "Views/Settings/ElevenLabsSettings.h"
@@ -63,18 +62,9 @@ QString described(const Event& event)
 
 Q_DECLARE_METATYPE(Secret)
 
-class SecretsOffTheBusTest : public QObject {
+class SecretsOffTheBusTest : public AccessibilityBus::ListeningTest {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        BundledFonts::registerFonts();
-        m_listener = std::make_unique<AccessibilityBus::Listener>();
-        QVERIFY2(m_listener->waitUntilHeard(), qPrintable(m_listener->failure()));
-    }
-
-    void cleanupTestCase() { m_listener.reset(); }
-
     void typedPastedDeletedAndCleared_data()
     {
         QTest::addColumn<Secret>("secret");
@@ -98,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SecretField*>(field));
         const QString path = AccessibilityBus::Listener::pathOf(field);
         const QChar mask = static_cast<SecretField*>(field)->mask();
-        m_listener->clear();
+        listener().clear();
 
         field->setFocus();
         // The platform hands each key on through its queue: each step is
@@ -123,31 +113,31 @@ private Q_SLOTS:
         // What a screen reader asks the field, over the bus.
         const QString text = u"org.a11y.atspi.Text"_s;
         QStringList answers;
-        answers << m_listener->ask(path, text, u"GetText"_s, { 0, -1 }).value(0).toString();
+        answers << listener().ask(path, text, u"GetText"_s, { 0, -1 }).value(0).toString();
         for (int offset = 0; offset < held; ++offset) {
-            const QVariantList at = m_listener->ask(path, text, u"GetTextAtOffset"_s, { offset, 0u });
+            const QVariantList at = listener().ask(path, text, u"GetTextAtOffset"_s, { offset, 0u });
             answers << at.value(0).toString();
-            answers << QString(QChar(m_listener->ask(path, text, u"GetCharacterAtOffset"_s, { offset }).value(0).toInt()));
+            answers << QString(QChar(listener().ask(path, text, u"GetCharacterAtOffset"_s, { offset }).value(0).toInt()));
         }
         const QString accessible = u"org.a11y.atspi.Accessible"_s;
-        answers << m_listener->property(path, accessible, u"Name"_s).toString()
-                << m_listener->property(path, accessible, u"Description"_s).toString();
+        answers << listener().property(path, accessible, u"Name"_s).toString()
+                << listener().property(path, accessible, u"Description"_s).toString();
         for (const QString& said : answers)
             QVERIFY2(!tellsASecret(said), qPrintable(said));
-        QCOMPARE(m_listener->property(path, text, u"CharacterCount"_s).toInt(), held);
+        QCOMPARE(listener().property(path, text, u"CharacterCount"_s).toInt(), held);
 
         // Saved, the field is cleared.
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(field->text().isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const QList<Event> changes = m_listener->of(u"TextChanged"_s, path);
+                const QList<Event> changes = listener().of(u"TextChanged"_s, path);
                 return !changes.isEmpty() && changes.last().kind == u"delete"_s && changes.last().detail2 == held;
             }(),
             20000);
 
         // Every change of the field was told, each as a mask of its length.
-        const QList<Event> changes = m_listener->of(u"TextChanged"_s, path);
+        const QList<Event> changes = listener().of(u"TextChanged"_s, path);
         qsizetype inserted = 0, removed = 0;
         for (const Event& change : changes) {
             const QString data = change.data.toString();
@@ -159,14 +149,11 @@ private Q_SLOTS:
         QCOMPARE(removed, 1 + 2 + 1 + held);
         // And no character of a secret is in anything heard, about any
         // element.
-        for (const Event& event : m_listener->events()) {
+        for (const Event& event : listener().events()) {
             for (const QString& said : event.texts)
                 QVERIFY2(!tellsASecret(said), qPrintable(described(event)));
         }
     }
-
-private:
-    std::unique_ptr<AccessibilityBus::Listener> m_listener;
 };
 
 // On a desktop of its own: Qt's bridge to the desktop's accessibility comes
