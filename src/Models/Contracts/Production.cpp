@@ -16,3 +16,27 @@ qint64 ProductionDetail::voiceIndex(const QString& role) const
     }
     return 0;
 }
+
+ProductionDetail ProductionDetail::of(const Production& listed)
+{
+    return { .id = listed.id,
+        .notebookId = listed.notebookId,
+        .missionId = listed.missionId,
+        .format = listed.format,
+        .variant = listed.variant,
+        .title = listed.title,
+        .duration = listed.duration,
+        .createdAt = listed.createdAt };
+}
+
+Production ProductionDetail::listing() const
+{
+    return { .id = id,
+        .notebookId = notebookId,
+        .missionId = missionId,
+        .format = format,
+        .variant = variant,
+        .title = title,
+        .duration = duration,
+        .createdAt = createdAt };
+}

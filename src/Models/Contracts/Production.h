@@ -103,6 +103,12 @@ struct ProductionDetail {
     // it (so never negative, but possibly out of range).
     qint64 voiceIndex(const QString& role) const;
 
+    // The detail of the production `listed` as its list entry tells it: no
+    // voices, chapters, warnings or deck.
+    static ProductionDetail of(const Production& listed);
+    // The production's entry in its notebook's list.
+    Production listing() const;
+
     bool operator==(const ProductionDetail&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProductionDetail, (),

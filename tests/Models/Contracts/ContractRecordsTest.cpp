@@ -429,6 +429,24 @@ private Q_SLOTS:
         QCOMPARE(detail.format, expected);
     }
 
+    // A production's detail and its list entry carry the same fields: the
+    // entry of a detail made from an entry is that entry, and a detail made
+    // from a detail's entry is that detail without what only a detail holds.
+    void aDetailAndItsListEntryAgree()
+    {
+        const auto listed = ContractCoding::decoder().decode<Production>(sample(QStringLiteral("Production")));
+        QCOMPARE(ProductionDetail::of(listed).listing(), listed);
+        const auto detail
+            = ContractCoding::decoder().decode<ProductionDetail>(sample(QStringLiteral("ProductionDetail")));
+        ProductionDetail bare = detail;
+        bare.voices.clear();
+        bare.chapters.clear();
+        bare.warnings.clear();
+        bare.deck.reset();
+        QVERIFY(bare != detail);
+        QCOMPARE(ProductionDetail::of(detail.listing()), bare);
+    }
+
     void terminalTypes_data()
     {
         QTest::addColumn<QString>("wire");
