@@ -249,6 +249,8 @@ private Q_SLOTS:
         row("passage count a billion", "Source", "passage_count", "1000000000", true);
         row("message count -1", "Conversation", "message_count", "-1", false);
         row("ordinal -1", "Passage", "ordinal", "-1", false);
+        row("passage view's ordinal -1", "PassageView", "ordinal", "-1", false);
+        row("passage view's ordinal past a billion", "PassageView", "ordinal", "1000000001", false);
         row("page -3", "Locator", "page", "-3", false);
         row("citation number -2", "Citation", "n", "-2", false);
         row("place in a video -0.5", "Locator", "start_seconds", "-0.5", false);

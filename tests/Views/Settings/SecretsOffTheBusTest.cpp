@@ -1,9 +1,9 @@
 // The secrets of the settings window, typed, pasted, deleted and cleared
-// after saving, as they reach a screen reader: every event the program's
-// accessibility bridge sends is heard on a real accessibility bus, and the
-// fields are asked for their text over it. No character of a secret may be
-// in any of it; a screen reader hears how many characters came and went, as
-// a mask.
+// after saving, and a secret field's text replaced by the program, as they
+// reach a screen reader: every event the program's accessibility bridge
+// sends is heard on a real accessibility bus, and the fields are asked for
+// their text over it. No character of a secret may be in any of it; a
+// screen reader hears how many characters came and went, as a mask.
 
 #include "Views/Settings/SettingsView.h"
 
@@ -149,6 +149,32 @@ private Q_SLOTS:
         QCOMPARE(removed, 1 + 2 + 1 + held);
         // And no character of a secret is in anything heard, about any
         // element.
+        for (const Event& event : listener().events()) {
+            for (const QString& said : event.texts)
+                QVERIFY2(!tellsASecret(said), qPrintable(described(event)));
+        }
+    }
+
+    // Text the program puts in the field in place of what it held (setText)
+    // is told as the typed is: what went and what came, each as a mask.
+    void replacedTextIsMasked()
+    {
+        QWidget window;
+        auto* field = new SecretField(&window);
+        field->setText(typed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString path = AccessibilityBus::Listener::pathOf(field);
+        const QChar mask = field->mask();
+        listener().clear();
+
+        field->setText(pasted);
+        QTRY_COMPARE(listener().of(u"TextChanged"_s, path).size(), 2);
+        const QList<Event> changes = listener().of(u"TextChanged"_s, path);
+        QCOMPARE(changes.at(0).kind, u"delete"_s);
+        QCOMPARE(changes.at(0).data.toString(), QString(typed.size(), mask));
+        QCOMPARE(changes.at(1).kind, u"insert"_s);
+        QCOMPARE(changes.at(1).data.toString(), QString(pasted.size(), mask));
         for (const Event& event : listener().events()) {
             for (const QString& said : event.texts)
                 QVERIFY2(!tellsASecret(said), qPrintable(described(event)));
