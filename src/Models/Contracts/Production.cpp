@@ -1,5 +1,7 @@
 #include "Models/Contracts/Production.h"
 
+namespace Zozodadi {
+
 QList<ProductionTurn> ProductionDetail::turns() const
 {
     QList<ProductionTurn> all;
@@ -40,3 +42,5 @@ Production ProductionDetail::listing() const
         .duration = duration,
         .createdAt = createdAt };
 }
+
+} // namespace Zozodadi

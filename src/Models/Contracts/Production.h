@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // One voice of a spoken production; turns name their speaker by `role`.
 struct ProductionVoice {
     QString role {};
@@ -113,3 +115,5 @@ struct ProductionDetail {
 };
 BOOST_DESCRIBE_STRUCT(ProductionDetail, (),
     (id, notebookId, missionId, format, variant, title, duration, createdAt, voices, chapters, warnings, deck))
+
+} // namespace Zozodadi

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Zozodadi;
 using namespace ContractFixtures;
 
 namespace {
