@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace Zozodadi;
+
 namespace {
 
 QString words(int seed, int count)

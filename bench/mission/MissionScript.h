@@ -11,6 +11,8 @@
 
 namespace MissionScript {
 
+using namespace Zozodadi;
+
 // `count` events from "started" on; the last is "completed" when `ends`.
 inline QList<JobEvent> mission(int count, bool ends = true)
 {

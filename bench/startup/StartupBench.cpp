@@ -169,14 +169,7 @@ UserNotebook userNotebook(const QString& notebookID, const QDateTime& now)
         made.productions.append(listed(i, spoken.at(i - 1),
             QStringLiteral("Conversa sobre %1").arg(topics.at(i % topics.size())), 600 + 60 * i));
     for (const Production& production : std::as_const(made.productions)) {
-        ProductionDetail detail { .id = production.id,
-            .notebookId = production.notebookId,
-            .missionId = production.missionId,
-            .format = production.format,
-            .variant = production.variant,
-            .title = production.title,
-            .duration = production.duration,
-            .createdAt = production.createdAt };
+        ProductionDetail detail = ProductionDetail::of(production);
         if (production.format == u"radedavu") {
             detail.deck = ProductionDeck { .markdown = markdown, .slides = slides };
         } else {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-class TokenStore;
-
 namespace Zozodadi {
+
+class TokenStore;
 
 // The application itself. run() does, in this order, what must happen
 // before any window exists: the application object, the

@@ -72,7 +72,7 @@ VoiceRange FormatKind::voiceRange(PodcastVariant variant) const
 {
     switch (m_case) {
     case podcast:
-        return ::voiceRange(variant);
+        return Zozodadi::voiceRange(variant);
     case aula:
         return { 1, 2 };
     case radedavu:
@@ -86,7 +86,7 @@ QStringList FormatKind::roleLabels(PodcastVariant variant, qint64 voices) const
 {
     switch (m_case) {
     case podcast:
-        return ::roleLabels(variant, voices);
+        return Zozodadi::roleLabels(variant, voices);
     case aula:
         return QStringList { QStringLiteral("professor"), QStringLiteral("aluno") }.first(
             std::clamp<qint64>(voices, 0, 2));

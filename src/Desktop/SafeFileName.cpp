@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+namespace Zozodadi {
+
 bool isSafeFileName(const QString& name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")
@@ -123,3 +125,5 @@ QString fittingBytes(const QString& text, qsizetype bytes)
     }
     return text;
 }
+
+} // namespace Zozodadi

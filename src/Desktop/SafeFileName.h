@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Zozodadi {
+
 // Ids and names that come from the service end up in file paths (a
 // production's audio, its local detail, an editable deck copy). Such a value
 // may become one path component and nothing more: refused are "", "." and
@@ -38,3 +40,5 @@ QString proposedFileName(const QString& title, const QString& extension, const Q
 // letter, an emoji whole); where even the first such character is longer,
 // at the end of a code point.
 QString fittingBytes(const QString& text, qsizetype bytes);
+
+} // namespace Zozodadi

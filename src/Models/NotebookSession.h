@@ -236,6 +236,9 @@ public:
     static constexpr std::chrono::milliseconds longestLostMissionCheck { 60000 };
     // Other pauses than those (tests shorten them).
     void setLostMissionChecks(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    // The pause the check waited for now was set to; none while no check
+    // waits.
+    std::optional<std::chrono::milliseconds> lostMissionCheckPause() const;
 
     // ---- deletions -----------------------------------------------------
     // None clears `actionError` first; a failure sets it. A focused item's

@@ -162,6 +162,13 @@ void NotebookSession::setLostMissionChecks(std::chrono::milliseconds first, std:
     m_nextLostMissionCheck = first;
 }
 
+std::optional<std::chrono::milliseconds> NotebookSession::lostMissionCheckPause() const
+{
+    if (!m_lostMissionCheck.isActive())
+        return std::nullopt;
+    return m_lostMissionCheck.intervalAsDuration();
+}
+
 void NotebookSession::checkLostMissionLater()
 {
     m_lostMissionCheck.start(m_nextLostMissionCheck);

@@ -168,15 +168,7 @@ std::unique_ptr<AppModel> makeModel(const QString& folder, DazizivTelemetry::Tel
         .createdAt = created,
         .updatedAt = QDateTime::currentDateTimeUtc() } });
     archive.saveProduction(production);
-    archive.saveProductions({ Production { .id = production.id,
-                                .notebookId = production.notebookId,
-                                .missionId = production.missionId,
-                                .format = production.format,
-                                .variant = production.variant,
-                                .title = production.title,
-                                .duration = production.duration,
-                                .createdAt = QDateTime::currentDateTimeUtc() } },
-        notebookID);
+    archive.saveProductions({ production.listing() }, notebookID);
     writeAudio(QDir(archive.productionsDirectory()).filePath(production.id + QStringLiteral(".m4a")));
     // No token is ever read with the service disabled; the store only fills
     // the model's place for one.

@@ -7,6 +7,8 @@
 #include <QtGlobal>
 #include <type_traits>
 
+namespace Zozodadi {
+
 // The most bytes of one JSON answer the client reads, by what the answer
 // holds. A service that sends more (or announces more) is not read on: the
 // exchange is dropped there and the call fails with
@@ -74,3 +76,5 @@ template <class Result> constexpr qint64 of()
 }
 
 } // namespace AnswerLimits
+
+} // namespace Zozodadi

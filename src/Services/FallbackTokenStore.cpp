@@ -1,5 +1,7 @@
 #include "Services/FallbackTokenStore.h"
 
+namespace Zozodadi {
+
 FallbackTokenStore::FallbackTokenStore(std::shared_ptr<TokenStore> keyring)
     : m_keyring(std::move(keyring))
 {
@@ -58,3 +60,5 @@ bool FallbackTokenStore::settle(quint64 attempt, const QString& token, bool stor
     m_held = token;
     return true;
 }
+
+} // namespace Zozodadi

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace Zozodadi {
+
 // The token in the user's keyring, or, when the keyring cannot keep it (a
 // desktop without a Secret Service, a keyring the user would not unlock),
 // in this process's memory until it ends, so that the application can still
@@ -35,3 +37,5 @@ private:
     // settles what is held.
     quint64 m_saves = 0;
 };
+
+} // namespace Zozodadi

@@ -5,6 +5,8 @@
 
 #include <QNetworkReply>
 
+namespace Zozodadi {
+
 namespace {
 
 constexpr int failureLimit = 3;
@@ -311,3 +313,5 @@ void JobEventStream::finish(std::optional<ServiceError> error)
     m_buffer->error = std::move(error);
     wake(m_buffer);
 }
+
+} // namespace Zozodadi

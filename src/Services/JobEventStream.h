@@ -21,6 +21,8 @@
 
 class QNetworkReply;
 
+namespace Zozodadi {
+
 // A job's events, followed live from the service's server-sent events feed
 // (ServiceClient::events()). The feed is opened at once; every event is kept,
 // in order, until the consumer takes it with next(). A dropped connection, a
@@ -143,3 +145,5 @@ private:
     bool m_answerChecked = false;
     qint64 m_received = 0;
 };
+
+} // namespace Zozodadi

@@ -5,6 +5,8 @@
 
 class QNetworkAccessManager;
 
+namespace Zozodadi {
+
 // How a job event stream (Services/JobEventStream.h) connects; the defaults
 // are the service's, tests shorten them.
 struct JobEventStreamOptions {
@@ -19,3 +21,5 @@ struct JobEventStreamOptions {
     // row; after the second, twice as long.
     std::chrono::milliseconds retryPause { std::chrono::seconds(1) };
 };
+
+} // namespace Zozodadi

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace Zozodadi {
+
 namespace {
 
 QString describe(ArchiveError::Kind kind, const QString& path, const QString& reason)
@@ -193,3 +195,5 @@ template <class T> void LocalArchive::save(const T& value, const QString& path) 
     // The new file is the owner's alone from the start.
     writeAtomically(path, bytes);
 }
+
+} // namespace Zozodadi

@@ -8,6 +8,8 @@
 #include <exception>
 #include <optional>
 
+namespace Zozodadi {
+
 // Why a save or a removal of the local archive did not happen. The text
 // names the step and the path, followed by the system's own reason when
 // there is one; callers log it or drop it.
@@ -104,3 +106,5 @@ private:
 
     QString m_directory;
 };
+
+} // namespace Zozodadi

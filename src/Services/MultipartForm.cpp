@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+namespace Zozodadi {
+
 namespace MultipartForm {
 
 QByteArray makeBoundary()
@@ -38,3 +40,5 @@ QByteArray body(const QByteArray& boundary, const QString& fileName, const QByte
 }
 
 }  // namespace MultipartForm
+
+} // namespace Zozodadi

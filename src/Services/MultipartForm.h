@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace Zozodadi {
+
 // A multipart/form-data body with exactly one part, the field "file".
 namespace MultipartForm {
 
@@ -23,3 +25,5 @@ QByteArray body(const QByteArray& boundary, const QString& fileName, const QByte
                 const QByteArray& bytes);
 
 }  // namespace MultipartForm
+
+} // namespace Zozodadi

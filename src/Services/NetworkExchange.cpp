@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace Zozodadi {
+
 namespace NetworkExchange {
 
 namespace {
@@ -362,5 +364,7 @@ QString describe(QNetworkReply::NetworkError error)
 }
 
 }  // namespace NetworkExchange
+
+} // namespace Zozodadi
 
 #include "NetworkExchange.moc"

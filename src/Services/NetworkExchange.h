@@ -15,6 +15,8 @@
 
 class QNetworkAccessManager;
 
+namespace Zozodadi {
+
 // What the service client and its event stream need from Qt's HTTP client:
 // one exchange with the body in memory, the following of a reply whose body
 // a reader of its own takes (a download), and the line between an answer of
@@ -128,3 +130,5 @@ std::optional<QString> transportFailure(const QNetworkReply& reply, qint64 recei
 QString describe(QNetworkReply::NetworkError error);
 
 }  // namespace NetworkExchange
+
+} // namespace Zozodadi

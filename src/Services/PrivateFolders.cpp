@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace Zozodadi {
+
 namespace PrivateFolders {
 
 std::optional<Failure> make(const QString& folder)
@@ -37,3 +39,5 @@ std::optional<Failure> make(const QString& folder)
 }
 
 } // namespace PrivateFolders
+
+} // namespace Zozodadi

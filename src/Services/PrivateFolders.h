@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // Local copies of the user's notebooks and productions are for the user
 // alone, whatever the umask of the process says.
 namespace PrivateFolders {
@@ -20,3 +22,5 @@ struct Failure {
 std::optional<Failure> make(const QString& folder);
 
 } // namespace PrivateFolders
+
+} // namespace Zozodadi

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+namespace Zozodadi {
+
 RequestPath& RequestPath::text(QStringView fixed)
 {
     m_text += fixed;
@@ -25,3 +27,5 @@ RequestPath& RequestPath::query(QStringView name, const QString& value)
     m_text += QString::fromLatin1(QUrl::toPercentEncoding(value, "!$'()*,;:@/?"));
     return *this;
 }
+
+} // namespace Zozodadi

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace Zozodadi {
+
 // A request path relative to the service's base address, such as
 // "v1/notebooks/<id>/sources". Ids and names are inserted as one
 // percent-encoded path segment each, so a "/", "?" or "#" inside an id cannot
@@ -31,3 +33,5 @@ private:
     QString m_text;
     bool m_valid = true;
 };
+
+} // namespace Zozodadi

@@ -1,5 +1,7 @@
 #include "Services/SSEParser.h"
 
+namespace Zozodadi {
+
 std::optional<SSEMessage> SSEParser::feed(const QString& line)
 {
     if (m_overflowed)
@@ -37,3 +39,5 @@ std::optional<SSEMessage> SSEParser::feed(const QString& line)
     }
     return std::nullopt;
 }
+
+} // namespace Zozodadi

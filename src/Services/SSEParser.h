@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace Zozodadi {
+
 // One message of a server-sent events feed.
 struct SSEMessage {
     std::optional<QString> id;                  // the latest "id" seen when it was dispatched
@@ -39,3 +41,5 @@ private:
     std::optional<QString> m_data;  // the values so far, joined with "\n"
     bool m_overflowed = false;
 };
+
+} // namespace Zozodadi

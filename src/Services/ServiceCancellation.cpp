@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace Zozodadi {
+
 ServiceCancellation::ServiceCancellation()
     : m_token(std::make_shared<Token>())
 {
@@ -54,3 +56,5 @@ void ServiceCancellation::Token::watch(QNetworkReply* reply)
     else
         connect(this, &Token::cancelled, reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
+
+} // namespace Zozodadi

@@ -5,6 +5,8 @@
 
 class QNetworkReply;
 
+namespace Zozodadi {
+
 // A way to call off service requests that nobody waits for any more: a long
 // upload, a question still being answered, the requests made with an old
 // token after the account changed.
@@ -73,3 +75,5 @@ private:
     friend class ServiceCancellation;
     bool m_cancelled = false;
 };
+
+} // namespace Zozodadi

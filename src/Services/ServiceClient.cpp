@@ -10,6 +10,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+namespace Zozodadi {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -461,3 +463,5 @@ std::unique_ptr<JobEventStream> ServiceClient::events(QString jobID, qint64 afte
 {
     return std::unique_ptr<JobEventStream>(new JobEventStream(*this, std::move(jobID), after, std::move(options)));
 }
+
+} // namespace Zozodadi

@@ -23,6 +23,9 @@
 #include <type_traits>
 
 class QNetworkAccessManager;
+
+namespace Zozodadi {
+
 class JobEventStream;
 namespace NetworkExchange {
 struct TotalLimit;
@@ -303,3 +306,5 @@ QCoro::Task<Result> ServiceClient::send(ServiceClient self, QByteArray method, R
         co_return std::move(*result);
     }
 }
+
+} // namespace Zozodadi

@@ -17,6 +17,8 @@
 #include <QNetworkAccessManager>
 #include <cerrno>
 
+namespace Zozodadi {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -294,3 +296,5 @@ QCoro::Task<QByteArray> ServiceClient::flowSVG(QString productionID, QString nam
     check(result.status, result.tooLarge ? std::nullopt : std::optional<QByteArray>(result.body));
     co_return result.body;
 }
+
+} // namespace Zozodadi

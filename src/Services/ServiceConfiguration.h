@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace Zozodadi {
+
 // Where the service is and the bearer token it expects.
 struct ServiceConfiguration {
     QUrl baseURL;  // may carry a path of its own, such as /api
@@ -10,3 +12,5 @@ struct ServiceConfiguration {
 
     bool operator==(const ServiceConfiguration&) const = default;
 };
+
+} // namespace Zozodadi

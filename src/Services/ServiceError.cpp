@@ -1,5 +1,7 @@
 #include "Services/ServiceError.h"
 
+namespace Zozodadi {
+
 ServiceError::ServiceError(Kind kind, int status, QString detail)
     : m_kind(kind)
     , m_status(status)
@@ -73,3 +75,5 @@ QString ServiceError::description() const
     }
     return QStringLiteral("O serviço respondeu num formato que este app não entende. Confira se as versões combinam.");
 }
+
+} // namespace Zozodadi

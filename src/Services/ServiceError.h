@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace Zozodadi {
+
 // The failure of a service call, with the text the user reads.
 class ServiceError : public std::exception {
 public:
@@ -56,3 +58,5 @@ private:
     bool m_cancelled = false;
     QByteArray m_utf8;
 };
+
+} // namespace Zozodadi

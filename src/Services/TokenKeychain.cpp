@@ -11,6 +11,8 @@
 #include <memory>
 #include <qt6keychain/keychain.h>
 
+namespace Zozodadi {
+
 namespace {
 
 struct Outcome {
@@ -280,5 +282,7 @@ QCoro::Task<bool> TokenKeychain::save(QString token)
     const std::optional<Outcome> outcome = co_await runLater(storing(token), m_timeout);
     co_return settle(attempt, token, storedBy(token, outcome));
 }
+
+} // namespace Zozodadi
 
 #include "TokenKeychain.moc"

@@ -12,6 +12,8 @@ namespace QKeychain {
 class Job;
 }
 
+namespace Zozodadi {
+
 // The token as one item of the user's keyring (the Secret Service), through
 // QtKeychain with its plain-text fallback off. Each call waits for the
 // keyring at most `timeout`; a failed or timed-out call reads none (looks up
@@ -74,3 +76,5 @@ private:
     // is known.
     quint64 m_stores = 0;
 };
+
+} // namespace Zozodadi

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // What a look into the token store found: the stored token, no token at
 // all, or nothing known because the store could not be read (a keyring that
 // is locked, missing or does not answer). Whoever would replace the token
@@ -86,3 +88,5 @@ private:
     bool m_refusesWrites = false;
     bool m_refusesReads = false;
 };
+
+} // namespace Zozodadi

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace Zozodadi {
+
 // A failure of a file transfer that is not the service's answer: the HTTP
 // client's own transport error, a local file that cannot be read or
 // written, or an answer larger than the client reads. Its description is the
@@ -24,3 +26,5 @@ private:
     QString m_description;
     QByteArray m_utf8;
 };
+
+} // namespace Zozodadi

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace Zozodadi {
+
 TransferPace::TransferPace(std::chrono::milliseconds window, qint64 leastBytes, std::chrono::milliseconds silence)
     : m_window(std::max<qint64>(1, window.count()))
     , m_leastBytes(std::max<qint64>(0, leastBytes))
@@ -40,3 +42,5 @@ QString TransferPace::tooSlow()
 {
     return QStringLiteral("O serviço enviou a resposta devagar demais, e a transferência foi interrompida.");
 }
+
+} // namespace Zozodadi

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+namespace Zozodadi {
+
 // The least a transfer must bring in over time: `leastBytes` each `window`.
 // Its silence limit ends a transfer that sends nothing for that long, but a
 // byte now and then keeps that limit from running out; the pace ends such a
@@ -55,3 +57,5 @@ private:
     // the first bytes.
     std::optional<qint64> m_reckoned;
 };
+
+} // namespace Zozodadi

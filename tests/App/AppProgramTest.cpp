@@ -115,14 +115,7 @@ void routeAWholeNotebook(FakeService& service)
         .title = u"O rio em pauta"_qs,
         .duration = 60,
         .createdAt = may1 };
-    const ProductionDetail detail { .id = production.id,
-        .notebookId = notebook.id,
-        .missionId = production.missionId,
-        .format = production.format,
-        .variant = production.variant,
-        .title = production.title,
-        .duration = production.duration,
-        .createdAt = may1 };
+    const ProductionDetail detail = ProductionDetail::of(production);
     const Job job { .id = u"job-1"_qs,
         .notebookId = notebook.id,
         .kind = JobKind::mission,

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+using namespace Zozodadi;
+
 // Stores the application's access code in the keyring of the session it runs
 // in: the program tests start the application against a keyring of their
 // own that holds the code given here. Given "--read" instead of a code, it

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+using namespace Zozodadi;
+
 class SafeFileNameTest : public QObject {
     Q_OBJECT
 

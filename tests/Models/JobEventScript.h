@@ -11,6 +11,8 @@
 
 namespace JobEventScript {
 
+using namespace Zozodadi;
+
 inline const QDateTime base = QDateTime(QDate(2025, 3, 14), QTime(13, 20, 0), Qt::UTC);
 
 inline QString summaryOf(qint64 seq)

@@ -203,6 +203,26 @@ private Q_SLOTS:
         QCOMPARE(f.count(u"GET /v1/jobs/job-1"_s), 0);
     }
 
+    // Each check that finds the service away still waits twice as long as
+    // the one before for the next, up to a minute and no longer.
+    void theChecksBackOffUpToAMinute()
+    {
+        Lost f;
+        f.loseTheService();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.session->mission() && f.session->mission()->connectionLost);
+        const auto pause = [&f] {
+            return qint64(f.session->lostMissionCheckPause().value_or(std::chrono::milliseconds(-1)).count());
+        };
+        QCOMPARE(pause(), qint64(3000));
+        for (const qint64 next : { 6000, 12000, 24000, 48000, 60000, 60000 }) {
+            runTask(f.session->resumeLostMission());
+            QVERIFY(f.session->mission()->connectionLost);
+            QCOMPARE(pause(), next);
+        }
+    }
+
     // A feed given up although the service answers (it sends what cannot be
     // read) is no lost connection: the run fails with the feed's own text,
     // as before, and the next check does not read it again.

@@ -29,6 +29,8 @@
 
 namespace PackageTesting {
 
+using namespace Zozodadi;
+
 // The test reads and writes names as UTF-8 whatever the process's locale (a
 // run in the "C" locale checks that the archiver does not depend on it).
 struct Utf8Locale {

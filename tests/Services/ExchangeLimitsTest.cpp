@@ -20,6 +20,7 @@
 #include <ctime>
 #include <malloc.h>
 
+using namespace Zozodadi;
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
 

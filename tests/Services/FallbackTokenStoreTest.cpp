@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QTest>
 
+using namespace Zozodadi;
 using namespace Qt::StringLiterals;
 using Zozodadi::Testing::runTask;
 

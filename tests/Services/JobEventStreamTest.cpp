@@ -19,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace Zozodadi;
 using namespace Zozodadi::Testing;
 
 Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <sys/stat.h>
 
+using namespace Zozodadi;
+
 namespace {
 
 const QDateTime may1 = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56), Qt::UTC);

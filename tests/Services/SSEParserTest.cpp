@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Zozodadi;
+
 using Lines = QStringList;
 using Messages = QList<SSEMessage>;
 Q_DECLARE_METATYPE(SSEMessage)

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 
+using namespace Zozodadi;
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
 

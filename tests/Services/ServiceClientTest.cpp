@@ -13,6 +13,7 @@
 
 #include <functional>
 
+using namespace Zozodadi;
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
 

@@ -24,6 +24,8 @@
 
 namespace ServiceTestSupport {
 
+using namespace Zozodadi;
+
 // A session that keeps every request it is asked to send, so a test can read
 // what only the client side knows (the time limit, the redirect policy).
 class RecordingSession : public QNetworkAccessManager {

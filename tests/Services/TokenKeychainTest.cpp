@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <qt6keychain/keychain.h>
 
+using namespace Zozodadi;
+
 // Runs against the real Secret Service of the session bus (scripts/run-tests.sh
 // gives the tests a private bus with an unlocked keyring). Every test uses an
 // item of its own, never the application's.

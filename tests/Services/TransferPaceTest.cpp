@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+using namespace Zozodadi;
 using namespace std::chrono_literals;
 
 namespace {

@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+using namespace Zozodadi;
 using namespace Zozodadi::Testing;
 using namespace ServiceTestSupport;
 

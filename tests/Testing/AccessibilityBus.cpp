@@ -1,5 +1,7 @@
 #include "Testing/AccessibilityBus.h"
 
+#include "Look/BundledFonts.h"
+
 #include <QAccessible>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -271,6 +273,18 @@ void Listener::heard(const QDBusMessage& message)
     for (const QVariant& argument : arguments)
         collectTexts(argument, event.texts);
     m_events.append(std::move(event));
+}
+
+void ListeningTest::initTestCase()
+{
+    Zozodadi::BundledFonts::registerFonts();
+    m_listener = std::make_unique<Listener>();
+    QVERIFY2(m_listener->waitUntilHeard(), qPrintable(m_listener->failure()));
+}
+
+void ListeningTest::cleanupTestCase()
+{
+    m_listener.reset();
 }
 
 } // namespace AccessibilityBus

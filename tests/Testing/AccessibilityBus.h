@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <memory>
 
 class QDBusMessage;
 class QWidget;
@@ -83,6 +84,22 @@ private:
     // The program's name on the bus, once it has sent something.
     QString m_program;
     QList<Event> m_events;
+};
+
+// A test of what a screen reader hears: before its first test function the
+// bundled fonts are registered and a listener listens on the bus (the test
+// fails there when it cannot); after its last the listener goes.
+class ListeningTest : public QObject {
+    Q_OBJECT
+protected:
+    Listener& listener() const { return *m_listener; }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<Listener> m_listener;
 };
 
 } // namespace AccessibilityBus

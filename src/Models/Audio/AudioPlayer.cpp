@@ -83,7 +83,8 @@ AudioPlayer::~AudioPlayer()
 
 QString AudioPlayer::localPath(const QString& productionID)
 {
-    return safeFilePath(LocalArchive::standard().productionsDirectory(), productionID, QStringLiteral(".m4a"));
+    return Zozodadi::safeFilePath(
+        Zozodadi::LocalArchive::standard().productionsDirectory(), productionID, QStringLiteral(".m4a"));
 }
 
 double AudioPlayer::duration() const
@@ -118,7 +119,7 @@ std::optional<AudioPlayer::CurrentTurn> AudioPlayer::currentTurn() const
     return CurrentTurn { m_currentTurnIndex, m_turns[m_currentTurnIndex] };
 }
 
-std::optional<AudioPlayer::CurrentTurn> AudioPlayer::turnAt(const QList<ProductionTurn>& turns, double time)
+std::optional<AudioPlayer::CurrentTurn> AudioPlayer::turnAt(const QList<Zozodadi::ProductionTurn>& turns, double time)
 {
     for (qsizetype i = turns.size() - 1; i >= 0; --i) {
         if (turns[i].start <= time + turnSlack) {
@@ -131,7 +132,7 @@ std::optional<AudioPlayer::CurrentTurn> AudioPlayer::turnAt(const QList<Producti
 }
 
 QCoro::Task<void> AudioPlayer::load(
-    ProductionDetail detail, std::optional<ServiceClient> client, std::optional<QString> localPath)
+    Zozodadi::ProductionDetail detail, std::optional<Zozodadi::ServiceClient> client, std::optional<QString> localPath)
 {
     if (detail.format == u"radedavu") {
         clear();
@@ -152,7 +153,7 @@ QCoro::Task<void> AudioPlayer::load(
     const auto current = [&] { return !self.isNull() && m_loadID == token; };
     std::exception_ptr failure;
     try {
-        const QString path = localPath ? *localPath : safeFilePath(m_directory, id, QStringLiteral(".m4a"));
+        const QString path = localPath ? *localPath : Zozodadi::safeFilePath(m_directory, id, QStringLiteral(".m4a"));
         if (path.isEmpty())
             throw PlaybackError(PlaybackError::Kind::UnsafeName);
 
@@ -264,7 +265,7 @@ void AudioPlayer::clear()
     ++m_passID;
     m_passOver = false;
     // The old one cancels as it goes.
-    m_download = std::make_unique<ServiceCancellation>();
+    m_download = std::make_unique<Zozodadi::ServiceCancellation>();
     m_path.clear();
     m_analysisStop.request_stop();
     m_analysisStop = std::stop_source();
@@ -477,11 +478,11 @@ void AudioPlayer::feedMeter(double position, double elapsed)
     }
 }
 
-void AudioPlayer::setProduction(std::optional<ProductionDetail> production)
+void AudioPlayer::setProduction(std::optional<Zozodadi::ProductionDetail> production)
 {
     if (!changed(m_production, std::move(production)))
         return;
-    m_turns = m_production ? m_production->turns() : QList<ProductionTurn>();
+    m_turns = m_production ? m_production->turns() : QList<Zozodadi::ProductionTurn>();
     Q_EMIT productionChanged();
     updateDerived();
 }

@@ -30,7 +30,7 @@
 // end in `error`. Main thread only.
 class AudioPlayer : public QObject {
     Q_OBJECT
-    Q_PROPERTY(std::optional<ProductionDetail> production READ production NOTIFY productionChanged)
+    Q_PROPERTY(std::optional<Zozodadi::ProductionDetail> production READ production NOTIFY productionChanged)
     Q_PROPERTY(double time READ time NOTIFY timeChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -46,7 +46,7 @@ public:
     // The line being spoken: its place among the production's turns.
     struct CurrentTurn {
         qsizetype index = 0;
-        ProductionTurn turn;
+        Zozodadi::ProductionTurn turn;
 
         bool operator==(const CurrentTurn&) const = default;
     };
@@ -72,7 +72,7 @@ public:
 
     const QString& directory() const { return m_directory; }
 
-    const std::optional<ProductionDetail>& production() const { return m_production; }
+    const std::optional<Zozodadi::ProductionDetail>& production() const { return m_production; }
     // The published position in seconds.
     double time() const { return m_time; }
     bool isPlaying() const { return m_isPlaying; }
@@ -95,15 +95,15 @@ public:
     qsizetype currentTurnIndex() const { return m_currentTurnIndex; }
     // The last turn started by `time` (0.05 s early counts), while `time` is
     // not more than 0.05 s past its end.
-    static std::optional<CurrentTurn> turnAt(const QList<ProductionTurn>& turns, double time);
+    static std::optional<CurrentTurn> turnAt(const QList<Zozodadi::ProductionTurn>& turns, double time);
 
     // Finds or downloads the production's audio, opens it and analyses it.
     // A slide deck empties the engine; the production already loaded or
     // loading is left alone. `localPath`, when given, is the file to use.
     // A file that cannot be read as audio is deleted and, with a client,
     // downloaded once more. Never throws.
-    QCoro::Task<void> load(ProductionDetail detail, std::optional<ServiceClient> client = std::nullopt,
-        std::optional<QString> localPath = std::nullopt);
+    QCoro::Task<void> load(Zozodadi::ProductionDetail detail,
+        std::optional<Zozodadi::ServiceClient> client = std::nullopt, std::optional<QString> localPath = std::nullopt);
 
     // From a time at the end (0.05 s counts), from the start. After the
     // platform player reached the end of the file, the file is opened anew
@@ -161,7 +161,7 @@ private:
     // `elapsed` seconds in all.
     void feedMeter(double position, double elapsed);
 
-    void setProduction(std::optional<ProductionDetail> production);
+    void setProduction(std::optional<Zozodadi::ProductionDetail> production);
     void setTime(double time);
     void setIsPlaying(bool isPlaying);
     void setLoading(bool loading);
@@ -175,8 +175,8 @@ private:
     const PlatformPlayerFactory m_makePlayer;
     AudioMeter* const m_meter;
 
-    std::optional<ProductionDetail> m_production;
-    QList<ProductionTurn> m_turns;
+    std::optional<Zozodadi::ProductionDetail> m_production;
+    QList<Zozodadi::ProductionTurn> m_turns;
     double m_time = 0;
     bool m_isPlaying = false;
     bool m_loading = false;
@@ -199,7 +199,7 @@ private:
     std::optional<AudioEnvelope> m_envelope;
     std::stop_source m_analysisStop;
     // Calls off the download of the current load.
-    std::unique_ptr<ServiceCancellation> m_download = std::make_unique<ServiceCancellation>();
+    std::unique_ptr<Zozodadi::ServiceCancellation> m_download = std::make_unique<Zozodadi::ServiceCancellation>();
     quint64 m_loadID = 0;
     std::chrono::milliseconds m_openTimeout = defaultOpenTimeout;
 

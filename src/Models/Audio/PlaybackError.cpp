@@ -31,9 +31,9 @@ QString PlaybackError::describe(const std::exception_ptr& failure)
         return error.description();
     } catch (const AudioFileError& error) {
         return error.description();
-    } catch (const ServiceError& error) {
+    } catch (const Zozodadi::ServiceError& error) {
         return error.description();
-    } catch (const TransferError& error) {
+    } catch (const Zozodadi::TransferError& error) {
         return error.description();
     } catch (...) {
         return QStringLiteral("Não foi possível carregar o áudio desta produção.");

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace Zozodadi {
+
 QStringList AccountVoice::summaryPieces() const
 {
     static const QStringList summaryLabels = { QStringLiteral("accent"), QStringLiteral("gender"),
@@ -19,3 +21,5 @@ QString AccountVoice::summary() const
 {
     return summaryPieces().join(QStringLiteral(" · "));
 }
+
+} // namespace Zozodadi

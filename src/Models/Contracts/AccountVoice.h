@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace Zozodadi {
+
 // Body that hands the user's provider key to the service.
 struct ProviderKey {
     QString apiKey {};
@@ -52,3 +54,5 @@ inline size_t qHash(const AccountVoice& voice, size_t seed = 0)
 {
     return ContractCoding::hashRecord(voice, seed);
 }
+
+} // namespace Zozodadi

@@ -49,6 +49,8 @@
 #include <optional>
 #include <type_traits>
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 namespace detail {
@@ -252,6 +254,9 @@ inline size_t combine(size_t seed, size_t hash)
 
 template <class T> size_t hashValue(const T& value, size_t seed)
 {
+    // Qt's own hashes of plain values, beside ours of records (found with
+    // the record): our namespace's qHash overloads would hide Qt's.
+    using ::qHash;
     if constexpr (IsOptional<T>::value) {
         seed = combine(seed, size_t(value.has_value()));
         return value ? hashValue(*value, seed) : seed;
@@ -342,3 +347,5 @@ inline Encoder encoder()
 }
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

@@ -2,6 +2,8 @@
 
 #include "Models/Contracts/ContractErrors.h"
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 namespace {
@@ -139,3 +141,5 @@ QString writeDate(const QDateTime& date, QLatin1StringView key)
 } // namespace detail
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

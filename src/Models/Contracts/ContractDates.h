@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 // The internet date-time form of ISO 8601 (RFC 3339), with a required zone
@@ -25,3 +27,5 @@ QString writeDate(const QDateTime& date, QLatin1StringView key);
 } // namespace detail
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

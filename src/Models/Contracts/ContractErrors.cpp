@@ -1,5 +1,7 @@
 #include "Models/Contracts/ContractErrors.h"
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 DecodingError::DecodingError(QString description)
@@ -54,3 +56,5 @@ void failRange(QLatin1StringView key)
 } // namespace detail
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

@@ -5,6 +5,8 @@
 #include <QString>
 #include <exception>
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 // A JSON text or value that does not read as the record asked for.
@@ -43,3 +45,5 @@ namespace detail {
 } // namespace detail
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

@@ -1,5 +1,7 @@
 #include "Models/Contracts/ContractKeys.h"
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 QString snakeCaseKey(QStringView fieldName)
@@ -93,3 +95,5 @@ qsizetype NameTable::indexOfWireKey(std::string_view key) const
 } // namespace detail
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace Zozodadi {
+
 // The names records and closed value sets carry on the wire: a field
 // `createdAt` travels as "created_at", an enumerator as the snake-case form
 // of its name.
@@ -105,3 +107,5 @@ template <detail::ClosedSet E> QList<E> allCases()
 }
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

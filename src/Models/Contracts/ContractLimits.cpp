@@ -1,5 +1,7 @@
 #include "Models/Contracts/ContractLimits.h"
 
+namespace Zozodadi {
+
 namespace ContractCoding {
 
 QString cutText(QString text, qsizetype limit)
@@ -16,3 +18,5 @@ QString cutText(QString text, qsizetype limit)
 }
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace Zozodadi {
+
 struct Citation;
 struct Conversation;
 struct DeckSlide;
@@ -107,3 +109,5 @@ inline constexpr char16_t ellipsis = u'\u2026';
 QString cutText(QString text, qsizetype limit = maximumTextLength);
 
 } // namespace ContractCoding
+
+} // namespace Zozodadi

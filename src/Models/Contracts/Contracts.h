@@ -12,3 +12,7 @@
 #include "Models/Contracts/ProductionDeck.h"
 #include "Models/Contracts/Source.h"
 #include "Models/Contracts/Voice.h"
+
+namespace Zozodadi {
+
+} // namespace Zozodadi

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 enum class MessageRole { user, assistant };
 BOOST_DESCRIBE_ENUM(MessageRole, user, assistant)
 
@@ -79,3 +81,5 @@ struct Exchange {
     bool operator==(const Exchange&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Exchange, (), (conversation, user, assistant))
+
+} // namespace Zozodadi

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 enum class JobKind { probe, ingest, mission };
 BOOST_DESCRIBE_ENUM(JobKind, probe, ingest, mission)
 
@@ -69,3 +71,5 @@ struct JobEvent {
     bool operator==(const JobEvent&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(JobEvent, (), (seq, jobId, at, type, action, summary, decidedBy))
+
+} // namespace Zozodadi

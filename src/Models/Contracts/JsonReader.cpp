@@ -10,6 +10,8 @@
 #include <cstring>
 #include <optional>
 
+namespace Zozodadi {
+
 namespace ContractCoding::detail {
 
 namespace {
@@ -438,3 +440,5 @@ void JsonReader::skipValue(int depth)
 }
 
 } // namespace ContractCoding::detail
+
+} // namespace Zozodadi

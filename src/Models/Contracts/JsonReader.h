@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <string_view>
 
+namespace Zozodadi {
+
 namespace ContractCoding::detail {
 
 // A strict reader of JSON text (RFC 8259) that hands out one value at a time,
@@ -72,3 +74,5 @@ private:
 };
 
 } // namespace ContractCoding::detail
+
+} // namespace Zozodadi

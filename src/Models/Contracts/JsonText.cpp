@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace Zozodadi {
+
 namespace ContractCoding::detail {
 
 namespace {
@@ -194,3 +196,5 @@ const char* unitsEnd(const char* p, const char* close, qsizetype units)
 }
 
 } // namespace ContractCoding::detail
+
+} // namespace Zozodadi

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace Zozodadi {
+
 // The text inside JSON strings: well-formed UTF-8 and escapes, as the reader
 // checks and decodes them.
 namespace ContractCoding::detail {
@@ -22,3 +24,5 @@ QString decodeEscaped(const char* p, const char* end);
 const char* unitsEnd(const char* p, const char* close, qsizetype units);
 
 } // namespace ContractCoding::detail
+
+} // namespace Zozodadi

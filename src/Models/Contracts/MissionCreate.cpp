@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace Zozodadi {
+
 QString label(PodcastVariant variant)
 {
     switch (variant) {
@@ -54,3 +56,5 @@ QStringList roleLabels(PodcastVariant variant, qint64 voices)
     }
     return {};
 }
+
+} // namespace Zozodadi

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace Zozodadi {
+
 // The ways a podcast is staged. Wire strings: "conversa", "entrevista",
 // "debate", "mesa_redonda"; the wire string is also a variant's id.
 enum class PodcastVariant { conversa, entrevista, debate, mesaRedonda };
@@ -43,3 +45,5 @@ struct MissionCreate {
     bool operator==(const MissionCreate&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MissionCreate, (), (format, variant, voiceIds, focus, audience, minutes, slideCount))
+
+} // namespace Zozodadi

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // The service's self-description, answered by the health and access checks.
 // Only a `hosted` of true counts as a hosted service.
 struct ServiceInfo {
@@ -62,3 +64,5 @@ struct BundleImport {
     bool operator==(const BundleImport&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(BundleImport, (), (notebook, created))
+
+} // namespace Zozodadi

@@ -1,5 +1,7 @@
 #include "Models/Contracts/Production.h"
 
+namespace Zozodadi {
+
 QList<ProductionTurn> ProductionDetail::turns() const
 {
     QList<ProductionTurn> all;
@@ -16,3 +18,29 @@ qint64 ProductionDetail::voiceIndex(const QString& role) const
     }
     return 0;
 }
+
+ProductionDetail ProductionDetail::of(const Production& listed)
+{
+    return { .id = listed.id,
+        .notebookId = listed.notebookId,
+        .missionId = listed.missionId,
+        .format = listed.format,
+        .variant = listed.variant,
+        .title = listed.title,
+        .duration = listed.duration,
+        .createdAt = listed.createdAt };
+}
+
+Production ProductionDetail::listing() const
+{
+    return { .id = id,
+        .notebookId = notebookId,
+        .missionId = missionId,
+        .format = format,
+        .variant = variant,
+        .title = title,
+        .duration = duration,
+        .createdAt = createdAt };
+}
+
+} // namespace Zozodadi

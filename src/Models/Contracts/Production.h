@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // One voice of a spoken production; turns name their speaker by `role`.
 struct ProductionVoice {
     QString role {};
@@ -103,7 +105,15 @@ struct ProductionDetail {
     // it (so never negative, but possibly out of range).
     qint64 voiceIndex(const QString& role) const;
 
+    // The detail of the production `listed` as its list entry tells it: no
+    // voices, chapters, warnings or deck.
+    static ProductionDetail of(const Production& listed);
+    // The production's entry in its notebook's list.
+    Production listing() const;
+
     bool operator==(const ProductionDetail&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProductionDetail, (),
     (id, notebookId, missionId, format, variant, title, duration, createdAt, voices, chapters, warnings, deck))
+
+} // namespace Zozodadi

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // One column of a slide.
 struct DeckColumn {
     QString title {};
@@ -41,3 +43,5 @@ struct ProductionDeck {
     bool operator==(const ProductionDeck&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProductionDeck, (), (markdown, slides))
+
+} // namespace Zozodadi

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 enum class SourceKind { pdf, text, web, youtube, conversation };
 BOOST_DESCRIBE_ENUM(SourceKind, pdf, text, web, youtube, conversation)
 
@@ -97,3 +99,5 @@ inline size_t qHash(const PassageView& passage, size_t seed = 0)
 {
     return ContractCoding::hashRecord(passage, seed);
 }
+
+} // namespace Zozodadi

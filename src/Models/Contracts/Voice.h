@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace Zozodadi {
+
 // One role of the service and the language model that fills it. Identified by
 // `role`; two role models with one role and different models are unequal.
 struct RoleModel {
@@ -64,3 +66,5 @@ struct VoiceUpdate {
     bool operator==(const VoiceUpdate&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(VoiceUpdate, (), (name, about, delivery, voiceId))
+
+} // namespace Zozodadi

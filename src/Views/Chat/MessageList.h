@@ -85,7 +85,7 @@ public:
 
 Q_SIGNALS:
     // The retry button of a failed question was pressed.
-    void retryRequested(const ::Message& message);
+    void retryRequested(const Zozodadi::Message& message);
 
 protected:
     bool event(QEvent* event) override;

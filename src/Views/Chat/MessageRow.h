@@ -107,7 +107,7 @@ public:
 
 Q_SIGNALS:
     // "Tentar de novo" was pressed.
-    void retryRequested(const ::Message& message);
+    void retryRequested(const Zozodadi::Message& message);
 
 protected:
     bool event(QEvent* event) override;

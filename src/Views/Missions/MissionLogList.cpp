@@ -88,8 +88,7 @@ QAccessibleInterface* logStepAccessibleFactory(const QString&, QObject* object)
 } // namespace
 
 MissionLogList::MissionLogList(MotionPreference& motion, QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , KeyedList(this, Key::walk, Start::onFirstKey)
+    : KeyedListWidget(Key::walk, Start::onFirstKey, parent)
     , m_motion(motion)
     , m_error(new QLabel(viewport()))
 {
@@ -381,24 +380,6 @@ void MissionLogList::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal margin = 4;
     FocusEdge::paint(painter, QRectF(current->geometry()).adjusted(-margin, 0, margin, 0), 1);
-}
-
-void MissionLogList::keyPressEvent(QKeyEvent* event)
-{
-    if (!keyPress(event))
-        QAbstractScrollArea::keyPressEvent(event);
-}
-
-void MissionLogList::focusInEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    focusIn(event);
-}
-
-void MissionLogList::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    focusOut();
 }
 
 } // namespace Zozodadi

@@ -43,7 +43,7 @@ class MotionPreference;
 // made standing at its step's place, read by its title and then its state
 // and time; the current step is the list's focused child, and each move
 // tells a screen reader of it.
-class MissionLogList : public QAbstractScrollArea, public KeyedList {
+class MissionLogList : public KeyedListWidget<QAbstractScrollArea> {
     Q_OBJECT
 public:
     explicit MissionLogList(MotionPreference& motion, QWidget* parent = nullptr);
@@ -65,9 +65,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
     // Scrolls just enough to show the row of `position` whole.
     void revealItem(qsizetype position) override;

@@ -13,9 +13,10 @@ class QPushButton;
 class QImage;
 class QScrollArea;
 class QStackedLayout;
-class ServiceCancellation;
 
 namespace Zozodadi {
+
+class ServiceCancellation;
 
 namespace SafeSvg {
 struct Document;

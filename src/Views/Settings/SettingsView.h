@@ -13,13 +13,14 @@ class AppUpdater;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class TokenStore;
 
 namespace DazizivTelemetry {
 class Telemetry;
 }
 
 namespace Zozodadi {
+
+class TokenStore;
 
 class AppModel;
 class Announcer;

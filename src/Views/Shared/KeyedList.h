@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QList>
 #include <QtGlobal>
+#include <utility>
 
 class QFocusEvent;
 class QKeyEvent;
@@ -70,8 +71,8 @@ public:
 protected:
     KeyedList(QWidget* list, Keys keys, Start start);
 
-    // The list's handlers pass their events on: true when the key was the
-    // list's.
+    // The list's handlers pass their events on (KeyedListWidget does):
+    // true when the key was the list's.
     bool keyPress(QKeyEvent* event);
     void focusIn(QFocusEvent* event);
     void focusOut();
@@ -104,6 +105,37 @@ private:
     qsizetype m_current = -1;
     // Whether the focus came from the keyboard, so the edge shows.
     bool m_keyed = false;
+};
+
+// A list's widget, of the widget class `Widget`, with the keys and the
+// focus of a KeyedList: a key goes to the list first and to the widget only
+// when it is none of the list's, and the list hears of the focus coming and
+// going once the widget has.
+template <class Widget> class KeyedListWidget : public Widget, public KeyedList {
+protected:
+    // `arguments` go to the widget.
+    template <class... Arguments>
+    KeyedListWidget(Keys keys, Start start, Arguments&&... arguments)
+        : Widget(std::forward<Arguments>(arguments)...)
+        , KeyedList(this, keys, start)
+    {
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!keyPress(event))
+            Widget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        Widget::focusInEvent(event);
+        focusIn(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        Widget::focusOutEvent(event);
+        focusOut();
+    }
 };
 
 } // namespace Zozodadi

@@ -14,8 +14,7 @@
 namespace Zozodadi {
 
 LazyRows::LazyRows(Make make, Fill fill, QWidget* parent)
-    : QWidget(parent)
-    , KeyedList(this, { Key::walk, Key::act }, Start::onFocus)
+    : KeyedListWidget({ Key::walk, Key::act }, Start::onFocus, parent)
     , m_make(std::move(make))
     , m_fill(std::move(fill))
     // A child of the list like every row (so it measures with the list's
@@ -473,24 +472,6 @@ void LazyRows::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Keyboard && current() >= 0 && !QApplication::activePopupWidget())
         openMenu(current());
     event->accept();
-}
-
-void LazyRows::keyPressEvent(QKeyEvent* event)
-{
-    if (!keyPress(event))
-        QWidget::keyPressEvent(event);
-}
-
-void LazyRows::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    focusIn(event);
-}
-
-void LazyRows::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    focusOut();
 }
 
 } // namespace Zozodadi

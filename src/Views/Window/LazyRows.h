@@ -37,7 +37,7 @@ namespace Zozodadi {
 // and each row offers the menu and the item to assistive technology as
 // actions of its own. To assistive technology the list holds all its items,
 // and each row made stands at its item's place.
-class LazyRows : public QWidget, public KeyedList {
+class LazyRows : public KeyedListWidget<QWidget> {
     Q_OBJECT
 public:
     using Make = std::function<Row*(QWidget* parent)>;
@@ -97,10 +97,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
     void revealItem(qsizetype index) override { reveal(index); }
     qsizetype firstInView() const override;

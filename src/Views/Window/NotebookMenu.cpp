@@ -112,21 +112,33 @@ void NotebookMenu::scrollTo(qsizetype first)
 
 void NotebookMenu::fill()
 {
-    m_filling = true;
+    struct Change {
+        QAction* row;
+        QString text;
+        bool checked;
+    };
+    QList<Change> changes;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         const Notebook& notebook = m_notebooks.at(m_first + row);
         QAction* action = m_rows.at(row);
         const bool checked = notebook.id == m_selectedID;
-        action->setText(OutsideText::menuEntry(notebook.title, font()));
-        action->setIcon(checked ? m_checkmark : m_blank);
-        action->setIconVisibleInMenu(checked);
+        const QString text = OutsideText::menuEntry(notebook.title, font());
+        if (action->text() != text || action->isIconVisibleInMenu() != checked)
+            changes.append({ action, text, checked });
+    }
+    // The menu lays itself out whole at each change of a row: the changes
+    // of all rows but the last are held back (actionEvent), and the last
+    // row's lays them out together.
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const Change& change = changes.at(i);
+        m_filling = i + 1 < changes.size();
+        change.row->setText(change.text);
+        change.row->setIcon(change.checked ? m_checkmark : m_blank);
+        change.row->setIconVisibleInMenu(change.checked);
     }
     m_filling = false;
     if (m_bar)
         m_bar->setValue(int(m_first));
-    // Laid out once for all the rows that changed.
-    QActionEvent changed(QEvent::ActionChanged, m_rows.constFirst());
-    QMenu::actionEvent(&changed);
     update();
 }
 

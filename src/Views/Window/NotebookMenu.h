@@ -76,7 +76,8 @@ private:
     QList<QAction*> m_rows;
     qsizetype m_first = 0;
     QScrollBar* m_bar = nullptr;
-    // The rows are being filled: their changes are laid out once, after.
+    // A row other than the last that changes is being filled: its changes
+    // are laid out with the last one's.
     bool m_filling = false;
     // The part of a wheel's turn not yet scrolled.
     int m_wheel = 0;

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <algorithm>
 
+using namespace Zozodadi;
+
 using Zozodadi::Testing::runTask;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <optional>
 
+using namespace Zozodadi;
 using namespace Qt::StringLiterals;
 using Zozodadi::Testing::runTask;
 

@@ -13,6 +13,8 @@
 #include <limits>
 #include <sys/stat.h>
 
+using namespace Zozodadi;
+
 Q_DECLARE_METATYPE(PlatformPlayer::Status)
 Q_DECLARE_METATYPE(PlatformPlayer::Halt)
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace Zozodadi;
 using namespace ContractFixtures;
 
 namespace {

@@ -16,6 +16,8 @@
 
 namespace ContractFixtures {
 
+using namespace Zozodadi;
+
 inline QByteArray sample(const QString& name)
 {
     QFile file(QStringLiteral(ZOZODADI_TEST_DATA "/contracts/%1.json").arg(name));

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Zozodadi;
 using namespace ContractFixtures;
 
 namespace {
@@ -249,6 +250,8 @@ private Q_SLOTS:
         row("passage count a billion", "Source", "passage_count", "1000000000", true);
         row("message count -1", "Conversation", "message_count", "-1", false);
         row("ordinal -1", "Passage", "ordinal", "-1", false);
+        row("passage view's ordinal -1", "PassageView", "ordinal", "-1", false);
+        row("passage view's ordinal past a billion", "PassageView", "ordinal", "1000000001", false);
         row("page -3", "Locator", "page", "-3", false);
         row("citation number -2", "Citation", "n", "-2", false);
         row("place in a video -0.5", "Locator", "start_seconds", "-0.5", false);
@@ -427,6 +430,24 @@ private Q_SLOTS:
         const auto detail = ContractCoding::decoder().decode<ProductionDetail>(
             editedSample(QStringLiteral("ProductionDetail"), QStringLiteral("format"), text));
         QCOMPARE(detail.format, expected);
+    }
+
+    // A production's detail and its list entry carry the same fields: the
+    // entry of a detail made from an entry is that entry, and a detail made
+    // from a detail's entry is that detail without what only a detail holds.
+    void aDetailAndItsListEntryAgree()
+    {
+        const auto listed = ContractCoding::decoder().decode<Production>(sample(QStringLiteral("Production")));
+        QCOMPARE(ProductionDetail::of(listed).listing(), listed);
+        const auto detail
+            = ContractCoding::decoder().decode<ProductionDetail>(sample(QStringLiteral("ProductionDetail")));
+        ProductionDetail bare = detail;
+        bare.voices.clear();
+        bare.chapters.clear();
+        bare.warnings.clear();
+        bare.deck.reset();
+        QVERIFY(bare != detail);
+        QCOMPARE(ProductionDetail::of(detail.listing()), bare);
     }
 
     void terminalTypes_data()

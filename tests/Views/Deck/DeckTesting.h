@@ -23,6 +23,8 @@
 
 namespace DeckTesting {
 
+using namespace Zozodadi;
+
 // The recorder's body as the main window draws it, at a size of its own.
 class Chassis : public Zozodadi::RecorderFace {
 public:

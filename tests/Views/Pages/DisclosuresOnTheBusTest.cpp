@@ -2,7 +2,6 @@
 // accessibility bus: this Qt's bridge passes no change of the expanded
 // state on, so the turn must reach the reader another way.
 
-#include "Look/BundledFonts.h"
 #include "Testing/AccessibilityBus.h"
 #include "Testing/RealDesktop.h"
 #include "Views/Pages/DisclosureGroup.h"
@@ -15,17 +14,9 @@
 using namespace Zozodadi;
 using namespace Qt::StringLiterals;
 
-class DisclosuresOnTheBusTest : public QObject {
+class DisclosuresOnTheBusTest : public AccessibilityBus::ListeningTest {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        BundledFonts::registerFonts();
-        m_listener = std::make_unique<AccessibilityBus::Listener>();
-        QVERIFY2(m_listener->waitUntilHeard(), qPrintable(m_listener->failure()));
-    }
-    void cleanupTestCase() { m_listener.reset(); }
-
     // Each turn of a disclosure is heard: its description, told changed,
     // says the new state.
     void eachTurnIsHeard()
@@ -38,14 +29,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString path = AccessibilityBus::Listener::pathOf(group->toggle());
         const QString accessible = u"org.a11y.atspi.Accessible"_s;
-        QCOMPARE(m_listener->property(path, accessible, u"Description"_s).toString(), u"recolhido"_s);
+        QCOMPARE(listener().property(path, accessible, u"Description"_s).toString(), u"recolhido"_s);
 
         for (const QString& state : { u"expandido"_s, u"recolhido"_s }) {
-            m_listener->clear();
+            listener().clear();
             group->toggle()->click();
             // Told once; the reader then reads the new description.
             QTRY_COMPARE(descriptionChanges(path), 1);
-            QCOMPARE(m_listener->property(path, accessible, u"Description"_s).toString(), state);
+            QCOMPARE(listener().property(path, accessible, u"Description"_s).toString(), state);
         }
     }
 
@@ -55,12 +46,10 @@ private:
     int descriptionChanges(const QString& path) const
     {
         int told = 0;
-        for (const AccessibilityBus::Event& event : m_listener->of(u"PropertyChange"_s, path))
+        for (const AccessibilityBus::Event& event : listener().of(u"PropertyChange"_s, path))
             told += event.kind == u"accessible-description" ? 1 : 0;
         return told;
     }
-
-    std::unique_ptr<AccessibilityBus::Listener> m_listener;
 };
 
 ZOZODADI_REAL_DESKTOP_MAIN(DisclosuresOnTheBusTest)

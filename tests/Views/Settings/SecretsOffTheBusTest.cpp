@@ -1,14 +1,13 @@
 // The secrets of the settings window, typed, pasted, deleted and cleared
-// after saving, as they reach a screen reader: every event the program's
-// accessibility bridge sends is heard on a real accessibility bus, and the
-// fields are asked for their text over it. No character of a secret may be
-// in any of it; a screen reader hears how many characters came and went, as
-// a mask.
+// after saving, and a secret field's text replaced by the program, as they
+// reach a screen reader: every event the program's accessibility bridge
+// sends is heard on a real accessibility bus, and the fields are asked for
+// their text over it. No character of a secret may be in any of it; a
+// screen reader hears how many characters came and went, as a mask.
 
 #include "Views/Settings/SettingsView.h"
 
 #include "DazizivUpdater/AppUpdater.h"
-#include "Look/BundledFonts.h"
 #include "Models/ZozodadiEvent.h"
 #include "Testing/AccessibilityBus.h"
 #include "Views/Settings/ElevenLabsSettings.h"
@@ -63,18 +62,9 @@ QString described(const Event& event)
 
 Q_DECLARE_METATYPE(Secret)
 
-class SecretsOffTheBusTest : public QObject {
+class SecretsOffTheBusTest : public AccessibilityBus::ListeningTest {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        BundledFonts::registerFonts();
-        m_listener = std::make_unique<AccessibilityBus::Listener>();
-        QVERIFY2(m_listener->waitUntilHeard(), qPrintable(m_listener->failure()));
-    }
-
-    void cleanupTestCase() { m_listener.reset(); }
-
     void typedPastedDeletedAndCleared_data()
     {
         QTest::addColumn<Secret>("secret");
@@ -98,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SecretField*>(field));
         const QString path = AccessibilityBus::Listener::pathOf(field);
         const QChar mask = static_cast<SecretField*>(field)->mask();
-        m_listener->clear();
+        listener().clear();
 
         field->setFocus();
         // The platform hands each key on through its queue: each step is
@@ -123,31 +113,31 @@ private Q_SLOTS:
         // What a screen reader asks the field, over the bus.
         const QString text = u"org.a11y.atspi.Text"_s;
         QStringList answers;
-        answers << m_listener->ask(path, text, u"GetText"_s, { 0, -1 }).value(0).toString();
+        answers << listener().ask(path, text, u"GetText"_s, { 0, -1 }).value(0).toString();
         for (int offset = 0; offset < held; ++offset) {
-            const QVariantList at = m_listener->ask(path, text, u"GetTextAtOffset"_s, { offset, 0u });
+            const QVariantList at = listener().ask(path, text, u"GetTextAtOffset"_s, { offset, 0u });
             answers << at.value(0).toString();
-            answers << QString(QChar(m_listener->ask(path, text, u"GetCharacterAtOffset"_s, { offset }).value(0).toInt()));
+            answers << QString(QChar(listener().ask(path, text, u"GetCharacterAtOffset"_s, { offset }).value(0).toInt()));
         }
         const QString accessible = u"org.a11y.atspi.Accessible"_s;
-        answers << m_listener->property(path, accessible, u"Name"_s).toString()
-                << m_listener->property(path, accessible, u"Description"_s).toString();
+        answers << listener().property(path, accessible, u"Name"_s).toString()
+                << listener().property(path, accessible, u"Description"_s).toString();
         for (const QString& said : answers)
             QVERIFY2(!tellsASecret(said), qPrintable(said));
-        QCOMPARE(m_listener->property(path, text, u"CharacterCount"_s).toInt(), held);
+        QCOMPARE(listener().property(path, text, u"CharacterCount"_s).toInt(), held);
 
         // Saved, the field is cleared.
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(field->text().isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const QList<Event> changes = m_listener->of(u"TextChanged"_s, path);
+                const QList<Event> changes = listener().of(u"TextChanged"_s, path);
                 return !changes.isEmpty() && changes.last().kind == u"delete"_s && changes.last().detail2 == held;
             }(),
             20000);
 
         // Every change of the field was told, each as a mask of its length.
-        const QList<Event> changes = m_listener->of(u"TextChanged"_s, path);
+        const QList<Event> changes = listener().of(u"TextChanged"_s, path);
         qsizetype inserted = 0, removed = 0;
         for (const Event& change : changes) {
             const QString data = change.data.toString();
@@ -159,14 +149,37 @@ private Q_SLOTS:
         QCOMPARE(removed, 1 + 2 + 1 + held);
         // And no character of a secret is in anything heard, about any
         // element.
-        for (const Event& event : m_listener->events()) {
+        for (const Event& event : listener().events()) {
             for (const QString& said : event.texts)
                 QVERIFY2(!tellsASecret(said), qPrintable(described(event)));
         }
     }
 
-private:
-    std::unique_ptr<AccessibilityBus::Listener> m_listener;
+    // Text the program puts in the field in place of what it held (setText)
+    // is told as the typed is: what went and what came, each as a mask.
+    void replacedTextIsMasked()
+    {
+        QWidget window;
+        auto* field = new SecretField(&window);
+        field->setText(typed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString path = AccessibilityBus::Listener::pathOf(field);
+        const QChar mask = field->mask();
+        listener().clear();
+
+        field->setText(pasted);
+        QTRY_COMPARE(listener().of(u"TextChanged"_s, path).size(), 2);
+        const QList<Event> changes = listener().of(u"TextChanged"_s, path);
+        QCOMPARE(changes.at(0).kind, u"delete"_s);
+        QCOMPARE(changes.at(0).data.toString(), QString(typed.size(), mask));
+        QCOMPARE(changes.at(1).kind, u"insert"_s);
+        QCOMPARE(changes.at(1).data.toString(), QString(pasted.size(), mask));
+        for (const Event& event : listener().events()) {
+            for (const QString& said : event.texts)
+                QVERIFY2(!tellsASecret(said), qPrintable(described(event)));
+        }
+    }
 };
 
 // On a desktop of its own: Qt's bridge to the desktop's accessibility comes

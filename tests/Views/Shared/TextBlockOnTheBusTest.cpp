@@ -4,7 +4,6 @@
 // mouse is heard, and one set by the reader is the block's; and it answers
 // as Qt's own read-only text control answers.
 
-#include "Look/BundledFonts.h"
 #include "Look/Theme.h"
 #include "Testing/AccessibilityBus.h"
 #include "Testing/RealDesktop.h"
@@ -28,18 +27,9 @@ const QString text = u"org.a11y.atspi.Text"_s;
 
 } // namespace
 
-class TextBlockOnTheBusTest : public QObject {
+class TextBlockOnTheBusTest : public AccessibilityBus::ListeningTest {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        BundledFonts::registerFonts();
-        m_listener = std::make_unique<AccessibilityBus::Listener>();
-        QVERIFY2(m_listener->waitUntilHeard(), qPrintable(m_listener->failure()));
-    }
-
-    void cleanupTestCase() { m_listener.reset(); }
-
     void aReaderReadsAndSelectsTheText()
     {
         QWidget window;
@@ -53,22 +43,22 @@ private Q_SLOTS:
         const QString path = AccessibilityBus::Listener::pathOf(block);
         const QString shown = block->document()->toPlainText();
 
-        QCOMPARE(m_listener->property(path, text, u"CharacterCount"_s).toInt(), shown.size());
-        QCOMPARE(m_listener->ask(path, text, u"GetText"_s, { 0, -1 }).value(0).toString(), shown);
-        QCOMPARE(m_listener->ask(path, text, u"GetText"_s, { 2, 10 }).value(0).toString(), shown.mid(2, 8));
+        QCOMPARE(listener().property(path, text, u"CharacterCount"_s).toInt(), shown.size());
+        QCOMPARE(listener().ask(path, text, u"GetText"_s, { 0, -1 }).value(0).toString(), shown);
+        QCOMPARE(listener().ask(path, text, u"GetText"_s, { 2, 10 }).value(0).toString(), shown.mid(2, 8));
 
         // Each character's box, on the screen, names that character again;
         // boxes on the second paragraph stand below those of the first.
         const int second = int(shown.indexOf(u"A votação"_s));
         int firstTop = -1;
         for (const int offset : { 0, 5, int(shown.indexOf(u"regiões"_s)) + 2, second, second + 4 }) {
-            const QVariantList box = m_listener->ask(path, text, u"GetCharacterExtents"_s, { offset, 0u });
+            const QVariantList box = listener().ask(path, text, u"GetCharacterExtents"_s, { offset, 0u });
             QCOMPARE(box.size(), 4);
             const int x = box.at(0).toInt(), y = box.at(1).toInt(), w = box.at(2).toInt(), h = box.at(3).toInt();
             QVERIFY2(w > 0 && h > 0, qPrintable(u"%1: %2×%3"_s.arg(offset).arg(w).arg(h)));
             const QRect onScreen(block->mapToGlobal(QPoint(0, 0)), block->size());
             QVERIFY(onScreen.contains(QPoint(x + w / 2, y + h / 2)));
-            QCOMPARE(m_listener->ask(path, text, u"GetOffsetAtPoint"_s, { x + w / 2, y + h / 2, 0u }).value(0).toInt(),
+            QCOMPARE(listener().ask(path, text, u"GetOffsetAtPoint"_s, { x + w / 2, y + h / 2, 0u }).value(0).toInt(),
                 offset);
             if (offset == 0)
                 firstTop = y;
@@ -78,22 +68,22 @@ private Q_SLOTS:
 
         // A word taken by a double click is heard as a change of selection,
         // and read back as the selection.
-        m_listener->clear();
+        listener().clear();
         QTextCursor word(block->document());
         word.setPosition(int(shown.indexOf(u"aprovou"_s)) + 3);
         QTest::mouseDClick(block->viewport(), Qt::LeftButton, {}, block->cursorRect(word).center());
         QCOMPARE(block->textCursor().selectedText(), u"aprovou"_s);
-        QTRY_VERIFY(!m_listener->of(u"TextSelectionChanged"_s, path).isEmpty());
-        QCOMPARE(m_listener->ask(path, text, u"GetNSelections"_s).value(0).toInt(), 1);
+        QTRY_VERIFY(!listener().of(u"TextSelectionChanged"_s, path).isEmpty());
+        QCOMPARE(listener().ask(path, text, u"GetNSelections"_s).value(0).toInt(), 1);
         const int start = int(shown.indexOf(u"aprovou"_s));
-        QCOMPARE(m_listener->ask(path, text, u"GetSelection"_s, { 0 }), (QVariantList { start, start + 7 }));
+        QCOMPARE(listener().ask(path, text, u"GetSelection"_s, { 0 }), (QVariantList { start, start + 7 }));
 
         // A selection the reader sets is the block's, and drawn.
-        QVERIFY(m_listener->ask(path, text, u"SetSelection"_s, { 0, second, second + 9 }).value(0).toBool());
+        QVERIFY(listener().ask(path, text, u"SetSelection"_s, { 0, second, second + 9 }).value(0).toBool());
         QCOMPARE(block->textCursor().selection().toPlainText(), u"A votação"_s);
-        QVERIFY(m_listener->ask(path, text, u"RemoveSelection"_s, { 0 }).value(0).toBool());
+        QVERIFY(listener().ask(path, text, u"RemoveSelection"_s, { 0 }).value(0).toBool());
         QVERIFY(!block->textCursor().hasSelection());
-        QCOMPARE(m_listener->ask(path, text, u"GetNSelections"_s).value(0).toInt(), 0);
+        QCOMPARE(listener().ask(path, text, u"GetNSelections"_s).value(0).toInt(), 0);
     }
 
     // What a screen reader asks of a text block and of Qt's own read-only
@@ -131,20 +121,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString ours = AccessibilityBus::Listener::pathOf(block);
         const QString theirs = AccessibilityBus::Listener::pathOf(standard);
-        const int count = m_listener->property(ours, text, u"CharacterCount"_s).toInt();
-        QCOMPARE(count, m_listener->property(theirs, text, u"CharacterCount"_s).toInt());
+        const int count = listener().property(ours, text, u"CharacterCount"_s).toInt();
+        QCOMPARE(count, listener().property(theirs, text, u"CharacterCount"_s).toInt());
         // Boundaries as AT-SPI numbers them: word start, sentence start, line start.
         for (int offset = 0; offset < count; offset += 5) {
             for (const uint boundary : { 1u, 3u, 5u }) {
-                QCOMPARE(m_listener->ask(ours, text, u"GetTextAtOffset"_s, { offset, boundary }),
-                    m_listener->ask(theirs, text, u"GetTextAtOffset"_s, { offset, boundary }));
+                QCOMPARE(listener().ask(ours, text, u"GetTextAtOffset"_s, { offset, boundary }),
+                    listener().ask(theirs, text, u"GetTextAtOffset"_s, { offset, boundary }));
             }
             QCOMPARE(attributes(ours, offset), attributes(theirs, offset));
         }
 
         // The caret heard moving at each key, at the same offsets.
         const auto heardMoves = [&](QTextEdit* edit, const QString& path) {
-            m_listener->clear();
+            listener().clear();
             edit->setFocus();
             QTextCursor start(edit->document());
             start.setPosition(3);
@@ -154,8 +144,8 @@ private Q_SLOTS:
                     std::pair { Qt::Key_End, Qt::NoModifier }, std::pair { Qt::Key_Left, Qt::ShiftModifier } })
                 QTest::keyClick(edit, key, modifiers);
             QList<int> moves;
-            QTest::qWaitFor([&] { return m_listener->of(u"TextCaretMoved"_s, path).size() >= 4; }, 3000);
-            for (const AccessibilityBus::Event& event : m_listener->of(u"TextCaretMoved"_s, path))
+            QTest::qWaitFor([&] { return listener().of(u"TextCaretMoved"_s, path).size() >= 4; }, 3000);
+            for (const AccessibilityBus::Event& event : listener().of(u"TextCaretMoved"_s, path))
                 moves << event.detail1;
             return moves;
         };
@@ -169,7 +159,7 @@ private:
     // the run starts and ends, as the bus gives them.
     QStringList attributes(const QString& path, int offset)
     {
-        const QVariantList reply = m_listener->ask(path, text, u"GetAttributeRun"_s, { offset, false });
+        const QVariantList reply = listener().ask(path, text, u"GetAttributeRun"_s, { offset, false });
         if (reply.size() != 3)
             return { u"no reply"_s };
         QMap<QString, QString> map;
@@ -180,8 +170,6 @@ private:
         told << u"[%1,%2)"_s.arg(reply.at(1).toInt()).arg(reply.at(2).toInt());
         return told;
     }
-
-    std::unique_ptr<AccessibilityBus::Listener> m_listener;
 };
 
 // On a desktop of its own: Qt's bridge to the desktop's accessibility comes

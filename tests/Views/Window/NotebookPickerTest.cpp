@@ -185,7 +185,8 @@ private Q_SLOTS:
     }
 
     // From the keys: Down and Up past the rows scroll by one, Page Down and
-    // Page Up by a window, Home and End go to the ends of the list; Down
+    // Page Up by a window (no further than the list's ends), Home and End go
+    // to the ends of the list; Down
     // from the last notebook reaches the commands, Up from the first goes
     // round to the last command; Return chooses.
     void everyEntryByTheKeys()
@@ -218,6 +219,17 @@ private Q_SLOTS:
         QCOMPARE(current(menu), u"Novo caderno…"_s);
         key(menu, Qt::Key_Up);
         QCOMPARE(current(menu), listedTitle(million - 1));
+        // A window's move past either end stops at that end's notebook.
+        key(menu, Qt::Key_Up);
+        key(menu, Qt::Key_PageDown);
+        QCOMPARE(current(menu), listedTitle(million - 1));
+        QCOMPARE(menu->firstShown(), million - shown);
+        key(menu, Qt::Key_Home);
+        key(menu, Qt::Key_Down);
+        key(menu, Qt::Key_PageUp);
+        QCOMPARE(current(menu), listedTitle(0));
+        QCOMPARE(menu->firstShown(), 0);
+        key(menu, Qt::Key_End);
 
         key(menu, Qt::Key_Home);
         QCOMPARE(current(menu), listedTitle(0));
