@@ -4,8 +4,7 @@
 #include "Views/Styles/ReporterCanvas.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -41,8 +40,7 @@ constexpr qreal edgeRoom = 6;
 } // namespace
 
 ItemArea::ItemArea(QWidget* parent)
-    : QScrollArea(parent)
-    , KeyedList(this, Key::walk, Start::onFocus)
+    : KeyedListWidget(Key::walk, Start::onFocus, parent)
     , m_edge(new ItemEdge(viewport()))
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
@@ -229,15 +227,8 @@ bool ItemArea::focusNextPrevChild(bool next)
     return QScrollArea::focusNextPrevChild(next);
 }
 
-void ItemArea::keyPressEvent(QKeyEvent* event)
-{
-    if (!keyPress(event))
-        QScrollArea::keyPressEvent(event);
-}
-
 void ItemArea::focusInEvent(QFocusEvent* event)
 {
-    QScrollArea::focusInEvent(event);
     const bool tab = event->reason() == Qt::TabFocusReason;
     const bool backtab = event->reason() == Qt::BacktabFocusReason && !m_backFromInside;
     // The keys come in where the reader is: a current item scrolled out of
@@ -259,17 +250,12 @@ void ItemArea::focusInEvent(QFocusEvent* event)
         revealItem(current());
         const QList<QWidget*> stops = m_column->stopsOf(current());
         if (!stops.isEmpty()) {
+            QScrollArea::focusInEvent(event);
             enter(stops.last(), Qt::BacktabFocusReason);
             return;
         }
     }
-    focusIn(event);
-}
-
-void ItemArea::focusOutEvent(QFocusEvent* event)
-{
-    QScrollArea::focusOutEvent(event);
-    focusOut();
+    KeyedListWidget::focusInEvent(event);
 }
 
 } // namespace Zozodadi

@@ -21,7 +21,7 @@ namespace Zozodadi {
 // current item's last stop from past the area and out to the area from its
 // first. The keyboard so reaches every item of a long list, made or not,
 // without a stop for each. A click in an item makes it the current one.
-class ItemArea : public QScrollArea, public KeyedList {
+class ItemArea : public KeyedListWidget<QScrollArea> {
     Q_OBJECT
 public:
     // What the area asks of the column it scrolls, its widget.
@@ -60,9 +60,7 @@ protected:
     void showEdge(qsizetype index, bool shown) override;
 
     bool focusNextPrevChild(bool next) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The focus moved somewhere in the application.
