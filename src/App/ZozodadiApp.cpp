@@ -24,7 +24,6 @@
 #include "Models/FailureText.h"
 #include "Models/ReporterReview.h"
 #include "Services/FallbackTokenStore.h"
-#include "Services/KeyringSession.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenKeychain.h"
 #include "Views/Missions/MissionLogWindow.h"
@@ -294,11 +293,9 @@ int run(int argc, char** argv)
 {
     const std::shared_future<void> fontConfiguration = BundledFonts::readConfigurationInBackground();
     const LaunchArguments launch = readLaunch(argc, argv);
-    // Only a normal start reads the user's keyring, and only it keeps its
-    // settings in the user's: the sample data's modes keep theirs in their
-    // folder, from before anything of the process reads or writes one.
-    if (launch.mode == LaunchArguments::Mode::normal)
-        KeyringSession::openInBackground();
+    // Only a normal start keeps its settings in the user's: the sample
+    // data's modes keep theirs in their folder, from before anything of the
+    // process reads or writes one.
     if (launch.mode == LaunchArguments::Mode::review || launch.mode == LaunchArguments::Mode::preview)
         ReporterReview::keepSettingsIn(launch.folder);
     QApplication application(argc, argv);

@@ -1,7 +1,5 @@
 #include "Services/TokenKeychain.h"
 
-#include "Services/KeyringSession.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringDecoder>
@@ -81,10 +79,9 @@ struct LetGoLater {
     void operator()(Answer* answer) const { answer->deleteLater(); }
 };
 
-// Starts `job` on the keyring's thread; its outcome comes to `answer`, which
-// waits for it at most `timeout`. A job left behind by a caller that stopped
-// waiting deletes itself when it ends.
-void start(QKeychain::Job* job, Answer& answer, std::chrono::milliseconds timeout)
+// Starts `job` on the keyring's thread; its outcome comes to `answer`. A job
+// left behind by a caller that stopped waiting deletes itself when it ends.
+void start(QKeychain::Job* job, Answer& answer)
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -97,15 +94,7 @@ void start(QKeychain::Job* job, Answer& answer, std::chrono::milliseconds timeou
         answer.settle();
     });
     job->moveToThread(TokenKeychain::jobThread());
-    // The session opened at the program's start serves the job, rather than
-    // one the job would open beside it; no longer than its caller waits.
-    QMetaObject::invokeMethod(
-        job,
-        [job, timeout] {
-            Zozodadi::KeyringSession::waitUntilOpen(timeout);
-            job->start();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
 }
 
 // Runs `job` and waits for it at most `timeout` on a local event loop; none
@@ -116,7 +105,7 @@ std::optional<Outcome> run(QKeychain::Job* job, std::chrono::milliseconds timeou
     QEventLoop loop;
     QObject::connect(&answer, &Answer::arrived, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    start(job, answer, timeout);
+    start(job, answer);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return answer.outcome;
 }
@@ -129,7 +118,7 @@ QCoro::Task<std::optional<Outcome>> runLater(QKeychain::Job* job, std::chrono::m
 {
     const std::unique_ptr<Answer, LetGoLater> answer(new Answer);
     QTimer::singleShot(timeout, answer.get(), [waited = answer.get()] { waited->settle(); });
-    start(job, *answer, timeout);
+    start(job, *answer);
     co_await Answer::Arrival { *answer };
     co_return answer->outcome;
 }

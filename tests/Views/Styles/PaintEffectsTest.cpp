@@ -143,23 +143,34 @@ private Q_SLOTS:
     // pixel, what the painter draws copying the one and drawing the other
     // over it, mirrored or not, within the device's clip and at the
     // painter's offset; the painters the rows cannot be written for are
-    // left to the painter.
+    // left to the painter, and so are parts that reach past the picture or
+    // past the backdrop: the rows would be read from beyond either.
     void composedMatchesThePainter_data()
     {
         QTest::addColumn<QImage::Format>("target");
         QTest::addColumn<QPointF>("offset");
         QTest::addColumn<bool>("ownClip");
         QTest::addColumn<bool>("mirrored");
+        QTest::addColumn<QRect>("from");
+        QTest::addColumn<QPoint>("backdropFrom");
         const QPointF whole(7, 5);
         const auto store = QImage::Format_ARGB32_Premultiplied;
-        QTest::newRow("window-store") << store << whole << false << false;
-        QTest::newRow("window-store-mirrored") << store << whole << false << true;
-        QTest::newRow("opaque-store") << QImage::Format_RGB32 << whole << false << false;
-        QTest::newRow("no-offset-mirrored") << store << QPointF() << false << true;
-        QTest::newRow("clip-of-its-own") << store << whole << true << false;
-        QTest::newRow("clip-of-its-own-mirrored") << store << whole << true << true;
-        QTest::newRow("half-pixel-offset") << store << QPointF(7.5, 5) << false << true;
-        QTest::newRow("16-bit-store") << QImage::Format_RGB16 << whole << false << false;
+        // Inside the picture (151 x 117) and the backdrop (187 x 133).
+        const QRect part(10, 6, 137, 101);
+        const QPoint under(31, 17);
+        QTest::newRow("window-store") << store << whole << false << false << part << under;
+        QTest::newRow("window-store-mirrored") << store << whole << false << true << part << under;
+        QTest::newRow("opaque-store") << QImage::Format_RGB32 << whole << false << false << part << under;
+        QTest::newRow("no-offset-mirrored") << store << QPointF() << false << true << part << under;
+        QTest::newRow("clip-of-its-own") << store << whole << true << false << part << under;
+        QTest::newRow("clip-of-its-own-mirrored") << store << whole << true << true << part << under;
+        QTest::newRow("half-pixel-offset") << store << QPointF(7.5, 5) << false << true << part << under;
+        QTest::newRow("16-bit-store") << QImage::Format_RGB16 << whole << false << false << part << under;
+        QTest::newRow("backdrop-past-its-right-edge") << store << whole << false << false << part << QPoint(147, 17);
+        QTest::newRow("backdrop-past-its-foot-mirrored") << store << whole << false << true << part << QPoint(31, 40);
+        QTest::newRow("backdrop-before-its-top-left") << store << whole << false << false << part << QPoint(-30, -20);
+        QTest::newRow("picture-past-its-edges-mirrored")
+            << store << whole << false << true << QRect(20, 24, 137, 101) << under;
     }
     void composedMatchesThePainter()
     {
@@ -167,10 +178,10 @@ private Q_SLOTS:
         QFETCH(QPointF, offset);
         QFETCH(bool, ownClip);
         QFETCH(bool, mirrored);
+        QFETCH(QRect, from);
+        QFETCH(QPoint, backdropFrom);
         const QImage picture = translucent(QSize(151, 117));
         const QImage backdrop = patterned(QSize(187, 133));
-        const QRect from(10, 6, 137, 101);
-        const QPoint backdropFrom(31, 17);
         const QPoint to(3, 2);
         const QImage composed = drawnInto(target, offset, ownClip, [&](QPainter& painter) {
             PaintEffects::composeOver(painter, to, picture, from, backdrop, backdropFrom, mirrored);
