@@ -1,21 +1,9 @@
 #include "Libraries/OnUseLibraries.h"
 
-#include "Libraries/FFmpegLog.h"
-
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#include <string>
-
-extern "C" {
-#include <libavcodec/version_major.h>
-#include <libavformat/version_major.h>
-#include <libavutil/log.h>
-#include <libavutil/version.h>
-#include <libswresample/version_major.h>
-}
 
 // The file names below are those of the versions built against.
 static_assert(ARCHIVE_VERSION_NUMBER >= 3000000 && ARCHIVE_VERSION_NUMBER < 4000000);
@@ -25,33 +13,12 @@ namespace Zozodadi::OnUseLibraries {
 
 namespace {
 
-std::string ffmpegFile(const char* stem, int major)
-{
-    return std::string("lib") + stem + ".so." + std::to_string(major);
-}
-
 OnUseLibrary& libraryOf(Library library)
 {
-    static OnUseLibrary util(ffmpegFile("avutil", LIBAVUTIL_VERSION_MAJOR), [](void* handle) {
-        // Before any of the FFmpeg libraries can say anything.
-        if (auto* setLevel = reinterpret_cast<decltype(&av_log_set_level)>(dlsym(handle, "av_log_set_level")))
-            setLevel(FFmpegLog::level);
-    });
-    static OnUseLibrary codec(ffmpegFile("avcodec", LIBAVCODEC_VERSION_MAJOR));
-    static OnUseLibrary format(ffmpegFile("avformat", LIBAVFORMAT_VERSION_MAJOR));
-    static OnUseLibrary resample(ffmpegFile("swresample", LIBSWRESAMPLE_VERSION_MAJOR));
     static OnUseLibrary archive("libarchive.so.13");
     static OnUseLibrary gio("libgio-2.0.so.0");
     static OnUseLibrary gobject("libgobject-2.0.so.0");
     switch (library) {
-    case Library::util:
-        return util;
-    case Library::codec:
-        return codec;
-    case Library::format:
-        return format;
-    case Library::resample:
-        return resample;
     case Library::archive:
         return archive;
     case Library::gio:
@@ -62,19 +29,10 @@ OnUseLibrary& libraryOf(Library library)
     return gobject;
 }
 
-bool isFFmpeg(Library library)
-{
-    return library == Library::codec || library == Library::format || library == Library::resample;
-}
-
 } // namespace
 
 void* symbol(Library library, const char* name)
 {
-    // The other FFmpeg libraries need libavutil, and it takes the log level
-    // first.
-    if (isFFmpeg(library))
-        libraryOf(Library::util).handle();
     return libraryOf(library).symbol(name);
 }
 
@@ -86,8 +44,7 @@ bool isLoaded(Library library)
 } // namespace Zozodadi::OnUseLibraries
 
 // ---- the stand-ins ----------------------------------------------------------
-// Each calls the real function of its library, found on first use. FFmpeg's
-// are in FFmpegLibraries.cpp.
+// Each calls the real function of its library, found on first use.
 
 extern "C" {
 

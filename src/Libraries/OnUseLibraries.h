@@ -5,18 +5,15 @@
 namespace Zozodadi::OnUseLibraries {
 
 // Libraries that only some actions need are loaded on first use, not with
-// the program. The FFmpeg libraries (audio decoding and writing), with what
-// they bring along, are more than half of the libraries the program would
-// load, and the dynamic loader's time for them would be most of what a start
-// spends before the window; libarchive (notebook packages) and GIO with
-// GObject (launching a desktop entry, a file's icon in the file manager)
-// would add about a dozen more (libxml2, ACL, bzip2, libmount, libblkid,
-// SELinux, libffi...). Every function of theirs the program calls goes
-// through a stand-in of the same name (FFmpegLibraries.cpp for FFmpeg's,
-// OnUseLibraries.cpp for the others') that loads its library the first time
-// and calls the real function. A library that cannot be loaded is a broken
-// installation: the program stops with its name.
-enum class Library { util, codec, format, resample, archive, gio, gobject };
+// the program: libarchive (notebook packages) and GIO with GObject
+// (launching a desktop entry, a file's icon in the file manager) would add
+// about a dozen libraries to every start (libxml2, ACL, bzip2, libmount,
+// libblkid, SELinux, libffi...). Every function of theirs the program calls
+// goes through a stand-in of the same name (OnUseLibraries.cpp) that loads
+// its library the first time and calls the real function. A library that
+// cannot be loaded is a broken installation: the program stops with its
+// name.
+enum class Library { archive, gio, gobject };
 
 // The address of `name` in `library`, loaded now if it is not yet.
 void* symbol(Library library, const char* name);

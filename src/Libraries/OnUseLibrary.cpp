@@ -5,9 +5,8 @@
 
 namespace Zozodadi {
 
-OnUseLibrary::OnUseLibrary(std::string file, std::function<void(void*)> loaded)
+OnUseLibrary::OnUseLibrary(std::string file)
     : m_file(std::move(file))
-    , m_loaded(std::move(loaded))
 {
 }
 
@@ -17,8 +16,6 @@ void* OnUseLibrary::handle()
         void* handle = dlopen(m_file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             qFatal("Biblioteca ausente: %s (%s)", m_file.c_str(), dlerror());
-        if (m_loaded)
-            m_loaded(handle);
         m_handle = handle;
     });
     return m_handle;

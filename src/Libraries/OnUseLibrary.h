@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -12,9 +11,7 @@ namespace Zozodadi {
 // with its name.
 class OnUseLibrary {
 public:
-    // `loaded` is called once with the library's handle, as soon as it is
-    // loaded and before any of its functions is looked up.
-    explicit OnUseLibrary(std::string file, std::function<void(void* handle)> loaded = {});
+    explicit OnUseLibrary(std::string file);
     OnUseLibrary(const OnUseLibrary&) = delete;
     OnUseLibrary& operator=(const OnUseLibrary&) = delete;
 
@@ -28,7 +25,6 @@ public:
 
 private:
     const std::string m_file;
-    const std::function<void(void*)> m_loaded;
     std::once_flag m_once;
     void* m_handle = nullptr;
 };

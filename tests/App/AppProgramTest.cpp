@@ -1,6 +1,6 @@
 #include "App/ReviewSnapshots.h"
 #include "Look/ReporterReview.h"
-#include "Models/Audio/AudioDecoder.h"
+#include "Models/Audio/MediaModule/AudioDecoder.h"
 #include "Models/Contracts/ContractCoding.h"
 #include "Models/PackageTesting.h"
 #include "Services/LocalArchive.h"

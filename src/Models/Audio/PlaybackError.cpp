@@ -1,8 +1,9 @@
 #include "Models/Audio/PlaybackError.h"
 
-#include "Models/Audio/AudioFileError.h"
 #include "Services/ServiceError.h"
 #include "Services/TransferError.h"
+
+namespace Zozodadi {
 
 QString PlaybackError::description() const
 {
@@ -29,8 +30,6 @@ QString PlaybackError::describe(const std::exception_ptr& failure)
         std::rethrow_exception(failure);
     } catch (const PlaybackError& error) {
         return error.description();
-    } catch (const AudioFileError& error) {
-        return error.description();
     } catch (const ServiceError& error) {
         return error.description();
     } catch (const TransferError& error) {
@@ -39,3 +38,5 @@ QString PlaybackError::describe(const std::exception_ptr& failure)
         return QStringLiteral("Não foi possível carregar o áudio desta produção.");
     }
 }
+
+} // namespace Zozodadi

@@ -1,27 +1,47 @@
-#include "Models/Audio/AudioEnvelope.h"
+#include "Models/Audio/MediaModule/AudioEnvelope.h"
 
-#include "Models/Audio/AudioFileError.h"
+#include "Models/Audio/MediaModule/AudioDecoder.h"
 #include "Testing/TestMedia.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
-#include <thread>
+
+using namespace Zozodadi;
 
 namespace {
 
 constexpr double fullScaleSine = -3.0103; // 10 log10(1/2)
 
-AudioFileError::Kind failureOf(const QString& path, std::stop_token stop = {})
+// The envelope of a whole file, decoded block by block as the player's feed
+// decodes it.
+AudioEnvelope envelopeOf(const QString& path)
 {
-    try {
-        AudioEnvelope::read(path, std::move(stop));
-    } catch (const AudioFileError& error) {
-        return error.kind();
+    AudioDecoder decoder(path);
+    EnvelopeBuilder builder(decoder.sampleRate(), decoder.channelCount());
+    std::vector<const float*> planes(std::size_t(decoder.channelCount()));
+    while (decoder.next()) {
+        for (int c = 0; c < decoder.channelCount(); ++c)
+            planes[std::size_t(c)] = decoder.channel(c);
+        builder.add(planes.data(), decoder.frameCount(), decoder.blockStart());
     }
-    qFatal("read %s without failing", qPrintable(path));
+    builder.finish();
+    return builder.envelope();
+}
+
+// Feeds `samples` (one channel) from `start` in blocks of `block` frames.
+void feed(EnvelopeBuilder& builder, const QList<float>& samples, qint64 start, qint64 block)
+{
+    for (qint64 at = 0; at < samples.size(); at += block) {
+        const float* plane = samples.constData() + at;
+        builder.add(&plane, std::min<qint64>(block, samples.size() - at), start + at);
+    }
+}
+
+QList<float> constant(qint64 frames, float value)
+{
+    return QList<float>(frames, value);
 }
 
 } // namespace
@@ -80,7 +100,7 @@ private Q_SLOTS:
             = path(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".wav"));
         QVERIFY(TestMedia::writeWav(file, rate, channels));
 
-        const AudioEnvelope envelope = AudioEnvelope::read(file);
+        const AudioEnvelope envelope = envelopeOf(file);
         QVERIFY(std::abs(envelope.interval - interval) < 1e-12);
         QCOMPARE(envelope.levels.size(), count);
         for (qsizetype i = 0; i < envelope.levels.size(); ++i) {
@@ -101,7 +121,7 @@ private Q_SLOTS:
         std::fill(samples.begin() + 882, samples.end(), 0.5f);
         const QString file = path(QStringLiteral("short.wav"));
         QVERIFY(TestMedia::writeWav(file, 44100, { samples }));
-        const AudioEnvelope envelope = AudioEnvelope::read(file);
+        const AudioEnvelope envelope = envelopeOf(file);
         QCOMPARE(envelope.levels, (QList<float> { -100.0f, float(10 * std::log10(0.25)) }));
     }
 
@@ -111,7 +131,7 @@ private Q_SLOTS:
     {
         const QString file = path(QStringLiteral("sine.m4a"));
         QVERIFY(TestMedia::makeAac(file, 2, 0.5));
-        const AudioEnvelope envelope = AudioEnvelope::read(file);
+        const AudioEnvelope envelope = envelopeOf(file);
         QCOMPARE(envelope.interval, 0.02);
         QVERIFY2(std::abs(envelope.levels.size() - 100) <= 2, qPrintable(QString::number(envelope.levels.size())));
         for (qsizetype i = 5; i < envelope.levels.size() - 5; ++i)
@@ -119,81 +139,65 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("window %1: %2").arg(i).arg(envelope.levels[i])));
     }
 
-    void unreadableFiles_data()
+    // The decoder's blocks are of any size: each window gathers its frames
+    // from as many blocks as it spans, and comes out the same.
+    void blocksOfAnySize_data()
     {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("missing") << QByteArray() << int(AudioFileError::Kind::Unreadable);
-        QTest::newRow("empty") << QByteArray("") << int(AudioFileError::Kind::Unreadable);
-        QTest::newRow("text") << QByteArray("O áudio desta produção não está disponível.")
-                              << int(AudioFileError::Kind::Unreadable);
-        QTest::newRow("noise") << QByteArray(4096, '\x5a') << int(AudioFileError::Kind::Unreadable);
-        // A WAV header over a file that is not WAV data at all.
-        QTest::newRow("header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20)
-                                     << int(AudioFileError::Kind::Unreadable);
+        QTest::addColumn<qint64>("block");
+        QTest::newRow("one frame") << 1LL;
+        QTest::newRow("a frame short of a window") << 881LL;
+        QTest::newRow("a frame past a window") << 883LL;
+        QTest::newRow("eleven windows and a bit") << 9999LL;
     }
-    void unreadableFiles()
+    void blocksOfAnySize()
     {
-        QFETCH(QByteArray, bytes);
-        QFETCH(int, kind);
-        const QString file = path(QStringLiteral("bad-") + QString::fromLatin1(QTest::currentDataTag()));
-        if (!bytes.isNull()) {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
-        }
-        QCOMPARE(int(failureOf(file)), kind);
-        QVERIFY(
-            AudioFileError(AudioFileError::Kind(kind)).description().startsWith(QStringLiteral("O arquivo de áudio")));
+        QFETCH(qint64, block);
+        QList<float> samples = constant(882 * 3, 0.5f);
+        samples += constant(882, 0.25f);
+        samples += constant(100, 1.0f);
+        EnvelopeBuilder builder(44100, 1);
+        feed(builder, samples, 0, block);
+        builder.finish();
+        const float half = float(10 * std::log10(0.25));
+        const float quarter = float(10 * std::log10(0.0625));
+        QCOMPARE(builder.envelope().levels, (QList<float> { half, half, half, quarter, 0.0f }));
     }
 
-    // An AAC file whose frames are damaged after a readable start fails part
-    // way, as damaged.
-    void damagedFrames()
+    // A seek starts a run elsewhere: the window it lands in is measured over
+    // the part it plays, until a run fills it whole; what was measured whole
+    // stays. Windows no run reached are not measured.
+    void runsBrokenBySeeks()
     {
-        const QString file = path(QStringLiteral("damaged.m4a"));
-        QVERIFY(TestMedia::makeAac(file, 4, 0.5));
-        QFile audio(file);
-        QVERIFY(audio.open(QIODevice::ReadWrite));
-        QByteArray bytes = audio.readAll();
-        // The sample data lies in the "mdat" box; scramble the middle of it.
-        const qsizetype data = bytes.indexOf("mdat");
-        QVERIFY(data > 0);
-        for (qsizetype i = data + 2000; i < data + 20000 && i < bytes.size(); ++i)
-            bytes[i] = char(0xff);
-        audio.seek(0);
-        audio.write(bytes);
-        audio.close();
-        QCOMPARE(failureOf(file), AudioFileError::Kind::Damaged);
+        EnvelopeBuilder builder(44100, 1);
+        // The second half of window 2, loud; then windows 5 and 6 whole.
+        feed(builder, constant(441, 1.0f), 882 * 2 + 441, 441);
+        feed(builder, constant(882 * 2, 0.5f), 882 * 5, 300);
+        // Window 2 whole, quieter; then the first half of window 5, silent,
+        // broken off by a seek back to window 2.
+        feed(builder, constant(882, 0.5f), 882 * 2, 882);
+        feed(builder, constant(441, 0.0f), 882 * 5, 441);
+        feed(builder, constant(882, 0.5f), 882 * 2, 882);
+        const AudioEnvelope& envelope = builder.envelope();
+        const float half = float(10 * std::log10(0.25));
+        QCOMPARE(envelope.levels.size(), 7);
+        for (const qsizetype unmeasured : { 0, 1, 3, 4 })
+            QVERIFY(std::isnan(envelope.levels[unmeasured]));
+        QCOMPARE(envelope.levels[2], half);
+        QCOMPARE(envelope.levels[5], half);
+        QCOMPARE(envelope.levels[6], half);
+        QCOMPARE(envelope.decibels(0.01), AudioEnvelope::silence);
+        QCOMPARE(envelope.decibels(0.05), double(half));
     }
 
-    void cancellation()
+    // A sound that says it lasts for ever is measured only up to a day: its
+    // levels do not grow with whatever its header claims.
+    void aDayOfWindowsAtMost()
     {
-        const QString file = path(QStringLiteral("long.m4a"));
-        QVERIFY(TestMedia::makeAac(file, 600, 0.5, 44100, 1));
-
-        std::stop_source before;
-        before.request_stop();
-        QCOMPARE(failureOf(file, before.get_token()), AudioFileError::Kind::Cancelled);
-
-        // Asked from another thread while the analysis runs: it ends within a
-        // window, long before the ten minutes are read.
-        std::stop_source during;
-        std::optional<AudioFileError::Kind> outcome;
-        QElapsedTimer clock;
-        clock.start();
-        std::thread worker([&] { outcome = failureOf(file, during.get_token()); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        during.request_stop();
-        worker.join();
-        QCOMPARE(outcome, AudioFileError::Kind::Cancelled);
-        const qint64 cancelled = clock.elapsed();
-        clock.restart();
-        const AudioEnvelope whole = AudioEnvelope::read(file);
-        // The encoder pads the last block: a window more at most.
-        QVERIFY(whole.levels.size() >= 30000 && whole.levels.size() <= 30001);
-        QVERIFY2(cancelled < clock.elapsed(),
-            qPrintable(QStringLiteral("%1 ms against %2 ms").arg(cancelled).arg(clock.elapsed())));
+        EnvelopeBuilder builder(50, 1);
+        feed(builder, constant(3, 1.0f), AudioEnvelope::mostWindows - 1, 3);
+        builder.finish();
+        QCOMPARE(builder.envelope().levels.size(), AudioEnvelope::mostWindows);
+        QCOMPARE(builder.envelope().levels.last(), 0.0f);
     }
 
     void decibelsAt_data()
@@ -204,6 +208,7 @@ private Q_SLOTS:
         QTest::newRow("0") << 0.0 << 0.0;
         QTest::newRow("0.019") << 0.019 << 0.0;
         QTest::newRow("0.02") << 0.02 << -1.0;
+        QTest::newRow("0.07: not measured") << 0.07 << -100.0;
         QTest::newRow("0.199") << 0.199 << -9.0;
         QTest::newRow("0.2: past the end") << 0.2 << -100.0;
         QTest::newRow("-0.001") << -0.001 << -100.0;
@@ -218,6 +223,8 @@ private Q_SLOTS:
         AudioEnvelope envelope { 0.02, {} };
         for (int i = 0; i < 10; ++i)
             envelope.levels.append(float(-i));
+        // A window not measured reads as silence.
+        envelope.levels[3] = std::numeric_limits<float>::quiet_NaN();
         QCOMPARE(envelope.decibels(time), level);
         const AudioEnvelope noInterval { 0, envelope.levels };
         QCOMPARE(noInterval.decibels(0), -100.0);

@@ -1,9 +1,8 @@
 #include "Models/Audio/AudioMeter.h"
 #include "Models/Audio/AudioPlayer.h"
 
-#include "Testing/FakePlatformPlayer.h"
+#include "Testing/FakeSoundPlayer.h"
 #include "Testing/TaskRunner.h"
-#include "Testing/TestMedia.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -11,14 +10,14 @@
 #include <QTest>
 #include <algorithm>
 
+using namespace Zozodadi;
 using Zozodadi::Testing::runTask;
 
 namespace {
 
-constexpr int rate = 44100;
 // One window of levels (20 ms) of a full-scale sine at 1 s; silence around.
-constexpr double burstAt = 1.0;
-constexpr qint64 burstFrames = rate / 50;
+constexpr qsizetype burstWindow = 50;
+constexpr float fullScaleSine = -3.0103f;
 
 } // namespace
 
@@ -48,13 +47,14 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString directory = folder.filePath(QStringLiteral("Produções"));
         QVERIFY(QDir().mkpath(directory));
-        QList<float> samples = TestMedia::silence(qint64(burstAt * rate));
-        samples += TestMedia::sine(rate, 450, 1, burstFrames);
-        samples += TestMedia::silence(rate * 10 - samples.size());
-        QVERIFY(TestMedia::writeWav(directory + QStringLiteral("/prod_1.m4a"), rate, { samples }));
+        QFile audio(directory + QStringLiteral("/prod_1.m4a"));
+        QVERIFY(audio.open(QIODevice::WriteOnly));
+        audio.close();
 
-        FakePlatformPlayer::Script script;
-        AudioPlayer player(directory, FakePlatformPlayer::factory(script));
+        FakeSoundPlayer::Script script;
+        script.levels = QList<float>(500, float(FakeSoundPlayer::silence));
+        script.levels[burstWindow] = fullScaleSine;
+        AudioPlayer player(directory, FakeSoundPlayer::factory(script));
         ProductionDetail production;
         production.id = QStringLiteral("prod_1");
         production.format = QStringLiteral("podcast");
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY2(player.ready(), qPrintable(player.error()));
         player.play();
         QVERIFY(player.isPlaying());
-        FakePlatformPlayer& platform = script.last();
+        FakeSoundPlayer& platform = script.last();
 
         // A published time is a poll that has seen the position.
         platform.advance(before);

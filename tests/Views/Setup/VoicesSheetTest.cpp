@@ -849,7 +849,7 @@ private Q_SLOTS:
         click(previewKey(picker, u"Rachel"_s));
         QCOMPARE(picker->playing(), std::optional(u"el-rachel"_s));
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"stop.circle"_s);
-        PlatformPlayer* first = picker->preview();
+        SoundPlayer* first = picker->preview();
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(first->isPlaying(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(first->position() > 0.3, 5000);
@@ -873,7 +873,7 @@ private Q_SLOTS:
         QCOMPARE(picker->playing(), std::optional(u"el-joao"_s));
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"play.circle"_s);
         QCOMPARE(previewKey(picker, u"João"_s)->symbol(), u"stop.circle"_s);
-        PlatformPlayer* second = picker->preview();
+        SoundPlayer* second = picker->preview();
         QTRY_VERIFY_WITH_TIMEOUT(second->position() > 0.3, 5000);
 
         // A file address: the playing preview pauses, nothing else happens.
@@ -890,7 +890,7 @@ private Q_SLOTS:
         click(previewKey(picker, u"João"_s));
         click(previewKey(picker, u"João"_s));
         QTRY_VERIFY(picker->preview()->isPlaying());
-        QPointer<PlatformPlayer> last(picker->preview());
+        QPointer<SoundPlayer> last(picker->preview());
         sheet.hide();
         QVERIFY(!last || !last->isPlaying());
     }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Models/Audio/PlatformPlayer.h"
+#include "Models/Audio/SoundPlayer.h"
 
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 
-// A platform player the tests drive: how each open ends is scripted, and the
-// position moves only when the test says so. Like the platform's player, it
-// cannot be trusted with a second pass once it reached the end of the file:
+// A sound player the tests drive: how each open ends is scripted, and the
+// position moves only when the test says so. Like the program's player, it
+// cannot be trusted with a second pass once it reached the end of the sound:
 // a play after reachEnd() is stopped at once by the late notice of that end.
-class FakePlatformPlayer : public PlatformPlayer {
+class FakeSoundPlayer : public Zozodadi::SoundPlayer {
     Q_OBJECT
 
 public:
@@ -21,37 +21,45 @@ public:
         QList<Status> outcomes { Status::Ready };
         double duration = 10;
         bool refusesPlay = false;
+        // The sound's loudness: `level` dBFS all through it, or, when
+        // given, one level per window of 20 ms.
+        double level = -3;
+        QList<float> levels;
 
         int opens = 0;
         int stops = 0;
-        QList<QPointer<FakePlatformPlayer>> made;
+        QList<QPointer<FakeSoundPlayer>> made;
         // The player made last; it must still exist.
-        FakePlatformPlayer& last() const
+        FakeSoundPlayer& last() const
         {
-            FakePlatformPlayer* player = made.isEmpty() ? nullptr : made.last().data();
+            FakeSoundPlayer* player = made.isEmpty() ? nullptr : made.last().data();
             if (!player)
-                qFatal("no platform player is left");
+                qFatal("no sound player is left");
             return *player;
         }
     };
 
-    explicit FakePlatformPlayer(Script& script)
+    explicit FakeSoundPlayer(Script& script)
         : m_script(script)
     {
     }
 
-    static PlatformPlayerFactory factory(Script& script)
+    // The level of silence, as the meter takes it.
+    static constexpr double silence = -100;
+    static constexpr double levelWindow = 0.02;
+
+    static Zozodadi::SoundPlayerFactory factory(Script& script)
     {
         return [&script] {
-            auto player = std::make_unique<FakePlatformPlayer>(script);
+            auto player = std::make_unique<FakeSoundPlayer>(script);
             script.made.append(player.get());
             return player;
         };
     }
 
-    void open(const QString& path) override
+    void open(std::unique_ptr<QIODevice>, const QString& name) override
     {
-        m_path = path;
+        m_path = name;
         const Status outcome = m_script.outcomes.at(std::min<qsizetype>(m_script.opens, m_script.outcomes.size() - 1));
         ++m_script.opens;
         // Like the real one, the answer comes later.
@@ -88,6 +96,16 @@ public:
     void setPosition(double seconds) override { m_position = seconds; }
     double duration() const override { return m_status == Status::Ready ? m_script.duration : 0; }
     bool isPlaying() const override { return m_playing; }
+    double decibels(double time) const override
+    {
+        if (m_status != Status::Ready || !(time >= 0 && time < m_script.duration))
+            return silence;
+        if (m_script.levels.isEmpty())
+            return m_script.level;
+        const auto window = qsizetype(time / levelWindow);
+        return window < m_script.levels.size() ? double(m_script.levels[window]) : silence;
+    }
+    double levelInterval() const override { return m_status == Status::Ready ? levelWindow : 0; }
 
     // The test's hands.
     void advance(double seconds) { m_position += seconds; }
@@ -97,7 +115,7 @@ public:
         m_playing = false;
         m_ended = true;
     }
-    // Stops by itself, as the platform's does when its sound output fails.
+    // Stops by itself, as the program's does when its sound output fails.
     void halt(Halt why)
     {
         m_playing = false;
