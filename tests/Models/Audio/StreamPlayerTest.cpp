@@ -3,6 +3,7 @@
 #include "Testing/TestMedia.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,34 @@ constexpr double toneSeconds = 6;
 QString state(const SoundPlayer& player)
 {
     return u"status %1, playing %2 at %3"_s.arg(int(player.status())).arg(player.isPlaying()).arg(player.position());
+}
+
+// The value of `property` in the first sink input of the sound server that
+// shows `mark` (pactl, which comes with the sound server, reads them).
+QString sinkInputProperty(const QByteArray& mark, const QByteArray& property)
+{
+    QProcess pactl;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C"_s);
+    pactl.setProcessEnvironment(environment);
+    pactl.start(u"pactl"_s, { u"list"_s, u"sink-inputs"_s });
+    if (!pactl.waitForFinished(10000))
+        return u"(pactl did not answer)"_s;
+    const QByteArray listed = pactl.readAllStandardOutput();
+    const QByteArray heading = "Sink Input #";
+    for (qsizetype at = listed.indexOf(heading); at >= 0;) {
+        const qsizetype next = listed.indexOf(heading, at + 1);
+        const QByteArray input = listed.mid(at, next < 0 ? -1 : next - at);
+        at = next;
+        if (!input.contains(mark))
+            continue;
+        for (QByteArray line : input.split('\n')) {
+            line = line.trimmed();
+            if (line.startsWith(property + " = "))
+                return QString::fromUtf8(line.mid(property.size() + 3));
+        }
+    }
+    return u"(not found in: %1)"_s.arg(QString::fromUtf8(listed));
 }
 
 } // namespace
@@ -137,6 +166,29 @@ private Q_SLOTS:
         QCOMPARE(player.position(), player.duration());
         QVERIFY2(playPast(player, 0.2), qPrintable(state(player)));
         QVERIFY(player.position() < 3);
+    }
+
+    // The desktop's volume control shows the stream as the program's: its
+    // name and icon, and the role of what it plays.
+    void taggedForTheMixer_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("application") << QByteArray("application.name") << u"\"Zozodadi\""_s;
+        QTest::newRow("icon") << QByteArray("application.icon_name") << u"\"studio.daziziv.zozodadi\""_s;
+        QTest::newRow("role") << QByteArray("media.role") << u"\"music\""_s;
+        QTest::newRow("stream") << QByteArray("media.name") << u"\"Produção\""_s;
+    }
+    void taggedForTheMixer()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QString, value);
+        const std::unique_ptr<SoundPlayer> owned = modulePlayer();
+        SoundPlayer& player = *owned;
+        QVERIFY(openTone(player));
+        QVERIFY2(playPast(player, 0.1), qPrintable(state(player)));
+        const QByteArray process = "application.process.id = \"" + QByteArray::number(QCoreApplication::applicationPid()) + '"';
+        QCOMPARE(sinkInputProperty(process, property), value);
     }
 };
 

@@ -4,12 +4,26 @@
 #include <algorithm>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
+#include <pulse/proplist.h>
 
 namespace Zozodadi::SoundServer {
 
 pa_context* newContext(pa_mainloop_api* api)
 {
-    return pa_context_new(api, applicationName);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, ZOZODADI_BUNDLE_IDENTIFIER);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, ZOZODADI_APP_ICON);
+    pa_context* context = pa_context_new_with_proplist(api, applicationName, properties);
+    pa_proplist_free(properties);
+    return context;
+}
+
+pa_proplist* streamProperties()
+{
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, mediaRole);
+    return properties;
 }
 
 bool answers(std::chrono::milliseconds limit)

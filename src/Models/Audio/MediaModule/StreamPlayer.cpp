@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <pulse/context.h>
+#include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -309,7 +310,9 @@ void StreamPlayer::onContextReady()
     sampleFormat.channels = uint8_t(m_format->channels);
     pa_channel_map map {};
     pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, SoundServer::streamName, &sampleFormat, &map);
+    pa_proplist* properties = SoundServer::streamProperties();
+    m_stream = pa_stream_new_with_proplist(m_context, SoundServer::streamName, &sampleFormat, &map, properties);
+    pa_proplist_free(properties);
     bool connected = false;
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, &StreamPlayer::onStreamState, this);
