@@ -5,11 +5,9 @@
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,8 +120,8 @@ private Q_SLOTS:
             || function == "refusedWithoutAnOutput" || function == "playsOnceASoundServerStarts"
             || function == "theSoundServerGoes" || function == "playsThroughTheServerOfClientConf")
             return;
-        if (QMediaDevices::audioOutputs().isEmpty())
-            QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
+        if (!MediaModule::serverAnswers(std::chrono::seconds(5)))
+            QFAIL("needs a sound server (scripts/run-tests.sh starts one)");
     }
 
     // Without any sound server, playing is refused with the engine's text.

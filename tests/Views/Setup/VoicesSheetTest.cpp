@@ -1,6 +1,7 @@
 #include "Views/Setup/VoicesSheet.h"
 
 #include "Models/AccountVoiceSearch.h"
+#include "Models/Audio/MediaModule.h"
 #include "Models/VoicePreview.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Testing/EndsLikeTheProgram.h"
@@ -18,10 +19,8 @@
 #include "Views/Styles/PressButton.h"
 
 #include <QAccessible>
-#include <QAudioDevice>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaDevices>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
@@ -827,8 +826,8 @@ private Q_SLOTS:
     // nothing.
     void previewsPlay()
     {
-        if (QMediaDevices::audioOutputs().isEmpty())
-            QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
+        if (!MediaModule::serverAnswers(std::chrono::seconds(5)))
+            QFAIL("needs a sound server (scripts/run-tests.sh starts one)");
         QTemporaryDir folder;
         const QString clip = folder.filePath(u"clip.wav"_s);
         QVERIFY(TestMedia::writeWav(clip, 22050, { TestMedia::sine(22050, 440, 0.3, 22050 * 3) }));
