@@ -154,6 +154,45 @@ private Q_SLOTS:
         QVERIFY(!player.play());
     }
 
+    // What the player is asked while it plays. Asked to play again, it goes
+    // on from its place: its time is not counted again from that moment.
+    void whilePlaying_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<double>("from"); // < 0: from where it was
+        QTest::newRow("play again") << u"play"_s << -1.0;
+        QTest::newRow("pause, then play") << u"pause"_s << -1.0;
+        QTest::newRow("seek ahead") << u"seek"_s << 4.0;
+        QTest::newRow("seek back") << u"seek"_s << 0.2;
+    }
+    void whilePlaying()
+    {
+        QFETCH(QString, asked);
+        QFETCH(double, from);
+        const std::unique_ptr<SoundPlayer> owned = modulePlayer();
+        SoundPlayer& player = *owned;
+        QVERIFY(openTone(player));
+        QVERIFY2(playPast(player, 0.6), qPrintable(state(player)));
+        const double before = player.position();
+        if (asked == u"play") {
+            QVERIFY(player.play());
+        } else if (asked == u"pause") {
+            player.pause();
+            QVERIFY(!player.isPlaying());
+            QVERIFY(player.play());
+        } else {
+            player.setPosition(from);
+        }
+        const double at = from < 0 ? before : from;
+        const double after = player.position();
+        QVERIFY2(after >= at && after < at + 0.3, qPrintable(u"%1 from %2"_s.arg(after).arg(at)));
+        QVERIFY(player.isPlaying());
+        QTRY_VERIFY2_WITH_TIMEOUT(player.position() > at + 0.3, qPrintable(state(player)), 15000);
+        // Sought, it plays what lies there: the meter has its level.
+        QVERIFY2(std::abs(player.decibels(player.position()) - toneLevel) < 0.5,
+            qPrintable(QString::number(player.decibels(player.position()))));
+    }
+
     // Played to its end, it stops there; a play then starts it over.
     void playsToTheEnd()
     {
