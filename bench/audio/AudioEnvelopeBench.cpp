@@ -1,7 +1,6 @@
 // Times the loudness envelope of a 60-minute stereo AAC ".m4a" (made with the
-// ffmpeg program on the first run, kept beside the executable), measured as
-// the player's feed measures it while it decodes the sound for the output,
-// against decoding the same file to float with the same decoder and nothing
+// ffmpeg program on the first run, kept beside the executable), read whole
+// as a load reads it, against decoding the same file to float with the same decoder and nothing
 // else, and prints the median ratio (goal: at most 1.2), the size of the
 // levels (about 180,000 of them, under 2 MB) and the peak resident memory,
 // which must stay far below the size of the decoded samples.
@@ -9,7 +8,7 @@
 // Usage: AudioEnvelopeBench [runs]   (5 by default)
 
 #include "Models/Audio/MediaModule/AudioDecoder.h"
-#include "Models/Audio/MediaModule/AudioEnvelope.h"
+#include "Models/Audio/MediaModule/EnvelopeReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,19 +60,14 @@ qint64 decodeOnly(const QString& path)
     return frames;
 }
 
-// The decoding with each block measured, as the feed does it.
+// The whole file read for its envelope, as a load reads it.
 AudioEnvelope measured(const QString& path)
 {
-    AudioDecoder decoder(path);
-    EnvelopeBuilder builder(decoder.sampleRate(), decoder.channelCount());
-    std::vector<const float*> planes(std::size_t(decoder.channelCount()));
-    while (decoder.next()) {
-        for (int c = 0; c < decoder.channelCount(); ++c)
-            planes[std::size_t(c)] = decoder.channel(c);
-        builder.add(planes.data(), decoder.frameCount(), decoder.blockStart());
-    }
-    builder.finish();
-    return builder.envelope();
+    const std::atomic_bool never = false;
+    MediaEntry::EnvelopeRead read = readEnvelope(path, never);
+    if (read.failure)
+        qFatal("the envelope could not be read");
+    return read.envelope;
 }
 
 double median(std::vector<double> values)

@@ -21,10 +21,6 @@ public:
         QList<Status> outcomes { Status::Ready };
         double duration = 10;
         bool refusesPlay = false;
-        // The sound's loudness: `level` dBFS all through it, or, when
-        // given, one level per window of 20 ms.
-        double level = -3;
-        QList<float> levels;
 
         int opens = 0;
         int stops = 0;
@@ -43,10 +39,6 @@ public:
         : m_script(script)
     {
     }
-
-    // The level of silence, as the meter takes it.
-    static constexpr double silence = -100;
-    static constexpr double levelWindow = 0.02;
 
     static Zozodadi::SoundPlayerFactory factory(Script& script)
     {
@@ -96,16 +88,6 @@ public:
     void setPosition(double seconds) override { m_position = seconds; }
     double duration() const override { return m_status == Status::Ready ? m_script.duration : 0; }
     bool isPlaying() const override { return m_playing; }
-    double decibels(double time) const override
-    {
-        if (m_status != Status::Ready || !(time >= 0 && time < m_script.duration))
-            return silence;
-        if (m_script.levels.isEmpty())
-            return m_script.level;
-        const auto window = qsizetype(time / levelWindow);
-        return window < m_script.levels.size() ? double(m_script.levels[window]) : silence;
-    }
-    double levelInterval() const override { return m_status == Status::Ready ? levelWindow : 0; }
 
     // The test's hands.
     void advance(double seconds) { m_position += seconds; }

@@ -4,11 +4,13 @@
 #include "Models/Audio/PlaybackError.h"
 #include "Services/LocalArchive.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -60,7 +62,12 @@ AudioPlayer::AudioPlayer(QString directory, SoundPlayerFactory makePlayer, QObje
     connect(&m_polling, &QTimer::timeout, this, &AudioPlayer::poll);
 }
 
-AudioPlayer::~AudioPlayer() = default;
+AudioPlayer::~AudioPlayer()
+{
+    // A worker still reading the envelope stops within a window; it holds
+    // its own share of the flag and of nothing else of the engine's.
+    m_analysisCancelled->store(true);
+}
 
 QString AudioPlayer::localPath(const QString& productionID)
 {
@@ -187,6 +194,28 @@ QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 tok
     if (status != SoundPlayer::Status::Ready)
         throw PlaybackError(PlaybackError::Kind::Unavailable);
 
+    // The player decodes as it plays and does not know that the file
+    // decodes to its end, nor the levels ahead of it: the whole file is
+    // decoded once here, before the engine says it is ready, so that a
+    // damaged file is refused (and fetched again) at load rather than
+    // heard ending at the damage, and the meter has every window's level
+    // before the first frame plays.
+    const std::shared_ptr<std::atomic_bool> cancelled = m_analysisCancelled;
+    m_analysing = true;
+    QFuture<MediaEntry::EnvelopeRead> reading
+        = QtConcurrent::run([path, cancelled] { return MediaModule::readEnvelope(path, *cancelled); });
+    MediaEntry::EnvelopeRead read = co_await reading;
+    if (!current())
+        co_return std::nullopt;
+    m_analysing = false;
+    using Failure = MediaEntry::EnvelopeRead::Failure;
+    if (read.failure == Failure::Unreadable)
+        co_return false;
+    // Cancelled is never current: a cancel comes with a new load token.
+    if (read.failure)
+        throw PlaybackError(PlaybackError::Kind::Unavailable);
+
+    m_envelope = std::move(read.envelope);
     m_player = std::move(player);
     m_path = path;
     setAudioDuration(m_player->duration());
@@ -238,6 +267,7 @@ void AudioPlayer::clear()
     m_passOver = false;
     // The old one cancels as it goes.
     m_download = std::make_unique<ServiceCancellation>();
+    cancelAnalysis();
     m_path.clear();
     m_polling.stop();
     if (m_player) {
@@ -325,6 +355,13 @@ QCoro::Task<void> AudioPlayer::playNewPass()
 
 void AudioPlayer::pause()
 {
+    if (m_analysing) {
+        // The load is called off with its reading; the production stays.
+        cancelAnalysis();
+        ++m_loadID;
+        setLoading(false);
+        return;
+    }
     if (m_player) {
         m_player->pause();
         setTime(m_player->position());
@@ -336,6 +373,14 @@ void AudioPlayer::pause()
     setIsPlaying(false);
     m_polling.stop();
     m_meter->reset();
+}
+
+void AudioPlayer::cancelAnalysis()
+{
+    m_analysisCancelled->store(true);
+    m_analysisCancelled = std::make_shared<std::atomic_bool>(false);
+    m_analysing = false;
+    m_envelope = {};
 }
 
 void AudioPlayer::toggle()
@@ -418,8 +463,8 @@ void AudioPlayer::poll()
     m_clock.start();
     const double position = m_player->position();
     const double from = std::exchange(m_metered, position);
-    m_meter->follow([this](double time) { return m_player->decibels(time); }, m_player->levelInterval(), from,
-        position, elapsed);
+    m_meter->follow(
+        [this](double time) { return m_envelope.decibels(time); }, m_envelope.interval, from, position, elapsed);
     if (++m_ticks % publishEveryTicks == 0)
         setTime(position);
     Q_EMIT polled();

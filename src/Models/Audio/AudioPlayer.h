@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/Audio/AudioEnvelope.h"
 #include "Models/Audio/AudioMeter.h"
 #include "Models/Audio/MediaModule.h"
 #include "Models/Audio/SoundPlayer.h"
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -19,10 +21,10 @@ namespace Zozodadi {
 
 // The application's single playback engine. It takes one production's
 // detail, finds its audio in its folder ("<production id>.m4a") or downloads
-// it there, opens it with a sound player and then reports itself ready; it
-// plays, pauses, seeks and skips, publishes the position about ten times a
-// second, tells which spoken line is current and feeds the VU meter from the
-// loudness the sound player measured.
+// it there, opens it with a sound player, reads the loudness envelope of the
+// whole file on a worker and then reports itself ready; it plays, pauses,
+// seeks and skips, publishes the position about ten times a second, tells
+// which spoken line is current and feeds the VU meter from the envelope.
 //
 // Every load carries a fresh token: a result that arrives after a newer
 // load, a stop or an unload is dropped, and a download still under way for
@@ -100,8 +102,8 @@ public:
     // Finds or downloads the production's audio and opens it.
     // A slide deck empties the engine; the production already loaded or
     // loading is left alone. `localPath`, when given, is the file to use.
-    // A file that cannot be read as audio is deleted and, with a client,
-    // downloaded once more. Never throws.
+    // A file that cannot be read as audio to its end is deleted and, with a
+    // client, downloaded once more. Never throws.
     QCoro::Task<void> load(ProductionDetail detail, std::optional<ServiceClient> client = std::nullopt,
         std::optional<QString> localPath = std::nullopt);
 
@@ -110,6 +112,8 @@ public:
     // for the next pass: isPlaying holds from the call, time follows once
     // the new pass runs.
     void play();
+    // While the envelope is read, calls the load off instead: the engine
+    // keeps the production, neither loading nor ready.
     void pause();
     void toggle();
     // Pauses and goes back to 0.
@@ -143,8 +147,9 @@ Q_SIGNALS:
 
 private:
     // One try at playing the file at `path` for the load `token` names: true
-    // once it plays, false when it does not read as audio, none when a later
-    // load took over meanwhile. Every other failure is thrown.
+    // once it plays and its envelope is read, false when it does not read as
+    // audio to its end, none when a later load, a stop or a pause took over
+    // meanwhile. Every other failure is thrown.
     QCoro::Task<std::optional<bool>> openFile(QString path, quint64 token);
     // A sound player from the factory, at the engine's volume, whose halts
     // the engine follows while it is the engine's; none when the factory
@@ -154,6 +159,8 @@ private:
     // lost): the engine pauses where it was and says why.
     void onHalted(SoundPlayer* player, SoundPlayer::Halt why);
     void clear();
+    // Stops the envelope's reading, if any, and lets go of the envelope.
+    void cancelAnalysis();
     // Plays the file again in a sound player of its own, from `time`.
     QCoro::Task<void> playNewPass();
     void startPolling();
@@ -194,6 +201,12 @@ private:
     // Changes with every new pass and every clear: an open of a pass that
     // was cancelled meanwhile is dropped.
     quint64 m_passID = 0;
+    // The envelope of the opened file.
+    AudioEnvelope m_envelope;
+    // Set to call off the envelope's reading; each load reads under a fresh
+    // one, shared with its worker.
+    std::shared_ptr<std::atomic_bool> m_analysisCancelled = std::make_shared<std::atomic_bool>(false);
+    bool m_analysing = false;
     // Calls off the download of the current load.
     std::unique_ptr<ServiceCancellation> m_download = std::make_unique<ServiceCancellation>();
     quint64 m_loadID = 0;

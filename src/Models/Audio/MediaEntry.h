@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Models/Audio/AudioEnvelope.h"
+
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -22,6 +25,17 @@ struct MediaEntry {
         QString libraryText;
     };
 
+    // The envelope of a whole sound, or why there is none.
+    struct EnvelopeRead {
+        enum class Failure {
+            Unreadable, // no sound, or a sound that does not decode to its end
+            Cancelled,
+            NoModule, // the module could not be loaded
+        };
+        AudioEnvelope envelope;
+        std::optional<Failure> failure;
+    };
+
     // A new sound player, owned by the caller.
     SoundPlayer* (*makePlayer)();
     // Encodes the mono `samples` at `rate` as AAC at `bitRate` into an
@@ -30,6 +44,9 @@ struct MediaEntry {
         const QString& path, const std::vector<float>& samples, int rate, int bitRate);
     // Whether a sound server answers within `limit`.
     bool (*serverAnswers)(std::chrono::milliseconds limit);
+    // Decodes the whole file at `path` for its envelope, on the calling
+    // thread, until it ends or `cancelled` is set.
+    EnvelopeRead (*readEnvelope)(const QString& path, const std::atomic_bool& cancelled);
 };
 
 // The module's entry point, found by this name.

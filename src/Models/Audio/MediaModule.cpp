@@ -95,6 +95,13 @@ std::optional<MediaEntry::WriteFailure> writeAac(
     return MediaEntry::WriteFailure { QStringLiteral("módulo de mídia indisponível"), 0, {} };
 }
 
+MediaEntry::EnvelopeRead readEnvelope(const QString& path, const std::atomic_bool& cancelled)
+{
+    if (const MediaEntry* module = entry())
+        return module->readEnvelope(path, cancelled);
+    return { {}, MediaEntry::EnvelopeRead::Failure::NoModule };
+}
+
 bool serverAnswers(std::chrono::milliseconds limit)
 {
     const MediaEntry* module = entry();

@@ -40,6 +40,10 @@ SoundPlayerFactory playerFactory();
 std::optional<MediaEntry::WriteFailure> writeAac(
     const QString& path, const std::vector<float>& samples, int rate, int bitRate);
 
+// The module's readEnvelope; without the module, the failure says so. Blocks
+// the calling thread for as long as the decoding takes: for a worker.
+MediaEntry::EnvelopeRead readEnvelope(const QString& path, const std::atomic_bool& cancelled);
+
 // Whether a sound server answers within `limit`, found as the module's
 // players find one; false without the module. Blocks the calling thread: for
 // a check made before anything plays, such as a test's.

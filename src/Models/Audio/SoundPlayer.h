@@ -65,13 +65,6 @@ public:
     // Playing and not at the end of the sound.
     virtual bool isPlaying() const = 0;
 
-    // The loudness of the sound at `time`: the level (dBFS) of the window of
-    // levelInterval() seconds that holds it, AudioEnvelope::silence where
-    // none is known.
-    virtual double decibels(double time) const = 0;
-    // 0 while the sound is not open.
-    virtual double levelInterval() const = 0;
-
 Q_SIGNALS:
     void statusChanged();
     void halted(Zozodadi::SoundPlayer::Halt why);

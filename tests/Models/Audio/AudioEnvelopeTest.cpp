@@ -1,12 +1,14 @@
-#include "Models/Audio/MediaModule/AudioEnvelope.h"
+#include "Models/Audio/MediaModule/EnvelopeReader.h"
 
-#include "Models/Audio/MediaModule/AudioDecoder.h"
 #include "Testing/TestMedia.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace Zozodadi;
 
@@ -14,28 +16,29 @@ namespace {
 
 constexpr double fullScaleSine = -3.0103; // 10 log10(1/2)
 
-// The envelope of a whole file, decoded block by block as the player's feed
-// decodes it.
+using Failure = MediaEntry::EnvelopeRead::Failure;
+
 AudioEnvelope envelopeOf(const QString& path)
 {
-    AudioDecoder decoder(path);
-    EnvelopeBuilder builder(decoder.sampleRate(), decoder.channelCount());
-    std::vector<const float*> planes(std::size_t(decoder.channelCount()));
-    while (decoder.next()) {
-        for (int c = 0; c < decoder.channelCount(); ++c)
-            planes[std::size_t(c)] = decoder.channel(c);
-        builder.add(planes.data(), decoder.frameCount(), decoder.blockStart());
-    }
-    builder.finish();
-    return builder.envelope();
+    const std::atomic_bool never = false;
+    MediaEntry::EnvelopeRead read = readEnvelope(path, never);
+    if (read.failure)
+        qFatal("could not read %s", qPrintable(path));
+    return read.envelope;
 }
 
-// Feeds `samples` (one channel) from `start` in blocks of `block` frames.
-void feed(EnvelopeBuilder& builder, const QList<float>& samples, qint64 start, qint64 block)
+std::optional<Failure> failureOf(const QString& path)
+{
+    const std::atomic_bool never = false;
+    return readEnvelope(path, never).failure;
+}
+
+// Feeds `samples` (one channel) in blocks of `block` frames.
+void feed(EnvelopeBuilder& builder, const QList<float>& samples, qint64 block)
 {
     for (qint64 at = 0; at < samples.size(); at += block) {
         const float* plane = samples.constData() + at;
-        builder.add(&plane, std::min<qint64>(block, samples.size() - at), start + at);
+        builder.add(&plane, std::min<qint64>(block, samples.size() - at));
     }
 }
 
@@ -156,48 +159,94 @@ private Q_SLOTS:
         samples += constant(882, 0.25f);
         samples += constant(100, 1.0f);
         EnvelopeBuilder builder(44100, 1);
-        feed(builder, samples, 0, block);
+        feed(builder, samples, block);
         builder.finish();
         const float half = float(10 * std::log10(0.25));
         const float quarter = float(10 * std::log10(0.0625));
         QCOMPARE(builder.envelope().levels, (QList<float> { half, half, half, quarter, 0.0f }));
     }
 
-    // A seek starts a run elsewhere: the window it lands in is measured over
-    // the part it plays, until a run fills it whole; what was measured whole
-    // stays. Windows no run reached are not measured.
-    void runsBrokenBySeeks()
-    {
-        EnvelopeBuilder builder(44100, 1);
-        // The second half of window 2, loud; then windows 5 and 6 whole.
-        feed(builder, constant(441, 1.0f), 882 * 2 + 441, 441);
-        feed(builder, constant(882 * 2, 0.5f), 882 * 5, 300);
-        // Window 2 whole, quieter; then the first half of window 5, silent,
-        // broken off by a seek back to window 2.
-        feed(builder, constant(882, 0.5f), 882 * 2, 882);
-        feed(builder, constant(441, 0.0f), 882 * 5, 441);
-        feed(builder, constant(882, 0.5f), 882 * 2, 882);
-        const AudioEnvelope& envelope = builder.envelope();
-        const float half = float(10 * std::log10(0.25));
-        QCOMPARE(envelope.levels.size(), 7);
-        for (const qsizetype unmeasured : { 0, 1, 3, 4 })
-            QVERIFY(std::isnan(envelope.levels[unmeasured]));
-        QCOMPARE(envelope.levels[2], half);
-        QCOMPARE(envelope.levels[5], half);
-        QCOMPARE(envelope.levels[6], half);
-        QCOMPARE(envelope.decibels(0.01), AudioEnvelope::silence);
-        QCOMPARE(envelope.decibels(0.05), double(half));
-    }
-
-    // A sound that says it lasts for ever is measured only up to a day: its
-    // levels do not grow with whatever its header claims.
+    // A sound that lasts for ever is measured only up to a day: its levels
+    // do not grow with whatever it holds.
     void aDayOfWindowsAtMost()
     {
         EnvelopeBuilder builder(50, 1);
-        feed(builder, constant(3, 1.0f), AudioEnvelope::mostWindows - 1, 3);
+        feed(builder, constant(AudioEnvelope::mostWindows + 3, 1.0f), 100000);
         builder.finish();
         QCOMPARE(builder.envelope().levels.size(), AudioEnvelope::mostWindows);
         QCOMPARE(builder.envelope().levels.last(), 0.0f);
+    }
+
+    // No sound, or one that does not decode to its end: unreadable, as a
+    // whole.
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("text") << QByteArray("O áudio desta produção não está disponível.");
+        QTest::newRow("noise") << QByteArray(4096, '\x5a');
+        // A WAV header over a file that is not WAV data at all.
+        QTest::newRow("header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
+    }
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = path(QStringLiteral("bad-") + QString::fromLatin1(QTest::currentDataTag()));
+        if (!bytes.isNull()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        QCOMPARE(failureOf(file), Failure::Unreadable);
+    }
+
+    // An AAC file whose frames are damaged after a readable start: its first
+    // block decodes, so a player would start it, but the whole does not.
+    void damagedPastItsFirstBlock()
+    {
+        const QString file = path(QStringLiteral("damaged.m4a"));
+        QVERIFY(TestMedia::makeAac(file, 4, 0.5));
+        QFile audio(file);
+        QVERIFY(audio.open(QIODevice::ReadWrite));
+        QByteArray bytes = audio.readAll();
+        // The sample data lies in the "mdat" box; scramble the middle of it.
+        const qsizetype data = bytes.indexOf("mdat");
+        QVERIFY(data > 0);
+        for (qsizetype i = data + 2000; i < data + 20000 && i < bytes.size(); ++i)
+            bytes[i] = char(0xff);
+        audio.seek(0);
+        audio.write(bytes);
+        audio.close();
+        QCOMPARE(failureOf(file), Failure::Unreadable);
+    }
+
+    void cancellation()
+    {
+        const QString file = path(QStringLiteral("long.m4a"));
+        QVERIFY(TestMedia::makeAac(file, 600, 0.5, 44100, 1));
+
+        const std::atomic_bool before = true;
+        QCOMPARE(readEnvelope(file, before).failure, Failure::Cancelled);
+
+        // Set from another thread while the reading runs: it ends within a
+        // window, long before the ten minutes are read.
+        std::atomic_bool during = false;
+        std::optional<Failure> outcome;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread worker([&] { outcome = readEnvelope(file, during).failure; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        during = true;
+        worker.join();
+        QCOMPARE(outcome, Failure::Cancelled);
+        const qint64 cancelled = clock.elapsed();
+        clock.restart();
+        const AudioEnvelope whole = envelopeOf(file);
+        // The encoder pads the last block: a window more at most.
+        QVERIFY(whole.levels.size() >= 30000 && whole.levels.size() <= 30001);
+        QVERIFY2(cancelled < clock.elapsed(),
+            qPrintable(QStringLiteral("%1 ms against %2 ms").arg(cancelled).arg(clock.elapsed())));
     }
 
     void decibelsAt_data()
@@ -208,7 +257,6 @@ private Q_SLOTS:
         QTest::newRow("0") << 0.0 << 0.0;
         QTest::newRow("0.019") << 0.019 << 0.0;
         QTest::newRow("0.02") << 0.02 << -1.0;
-        QTest::newRow("0.07: not measured") << 0.07 << -100.0;
         QTest::newRow("0.199") << 0.199 << -9.0;
         QTest::newRow("0.2: past the end") << 0.2 << -100.0;
         QTest::newRow("-0.001") << -0.001 << -100.0;
@@ -223,8 +271,6 @@ private Q_SLOTS:
         AudioEnvelope envelope { 0.02, {} };
         for (int i = 0; i < 10; ++i)
             envelope.levels.append(float(-i));
-        // A window not measured reads as silence.
-        envelope.levels[3] = std::numeric_limits<float>::quiet_NaN();
         QCOMPARE(envelope.decibels(time), level);
         const AudioEnvelope noInterval { 0, envelope.levels };
         QCOMPARE(noInterval.decibels(0), -100.0);

@@ -72,6 +72,30 @@ FakeResponse slowAudio()
 
 const QByteArray garbage("this is no audio at all, just some text that no decoder can read");
 
+// Four seconds of AAC whose frames are scrambled past the first ones: it
+// opens and its first block decodes, then a decode fails part way. Empty
+// when the encoder failed.
+QByteArray damagedAudio()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("damaged.m4a"));
+        if (!TestMedia::makeAac(path, 4, 0.5))
+            return QByteArray();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        QByteArray audio = file.readAll();
+        // The sample data lies in the "mdat" box; its middle is scrambled.
+        const qsizetype data = audio.indexOf("mdat");
+        if (data <= 0)
+            return QByteArray();
+        for (qsizetype i = data + 2000; i < data + 20000 && i < audio.size(); ++i)
+            audio[i] = char(0xff);
+        return audio;
+    }();
+    return bytes;
+}
+
 // The permission bits of a file or folder.
 int mode(const QString& path)
 {
@@ -359,8 +383,9 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestCount(), 0);
     }
 
-    // A local file that the player refuses as audio is deleted; with a
-    // client it is downloaded once more.
+    // A local file that does not read as audio to its end, refused by the
+    // player or found as the whole file is decoded at load, is deleted; with
+    // a client it is downloaded once more.
     void unreadableLocalFile_data()
     {
         QTest::addColumn<QList<Status>>("outcomes");
@@ -371,12 +396,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         const QList<Status> invalidFirst { Status::Invalid, Status::Ready };
         const QList<Status> invalid { Status::Invalid };
+        const QList<Status> ready { Status::Ready };
         QTest::newRow("player refuses, downloaded again")
             << invalidFirst << garbage << true << loudAudio() << true << QString();
         QTest::newRow("player refuses, no client")
             << invalidFirst << garbage << false << QByteArray() << false << unreadable;
         QTest::newRow("downloaded again, still unreadable")
             << invalid << garbage << true << garbage << false << unreadable;
+        // The player opens what it can start to play; the load reads on.
+        QTest::newRow("no audio to the decoder, downloaded again")
+            << ready << garbage << true << loudAudio() << true << QString();
+        QTest::newRow("damaged past its first block, downloaded again")
+            << ready << damagedAudio() << true << loudAudio() << true << QString();
+        QTest::newRow("damaged past its first block, no client")
+            << ready << damagedAudio() << false << QByteArray() << false << unreadable;
+        QTest::newRow("downloaded again, still damaged")
+            << ready << damagedAudio() << true << damagedAudio() << false << unreadable;
     }
     void unreadableLocalFile()
     {
@@ -386,6 +421,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, served);
         QFETCH(bool, ready);
         QFETCH(QString, error);
+        QVERIFY2(!local.isEmpty(), "the damaged audio could not be made");
         m_script.outcomes = outcomes;
         putLocal(QStringLiteral("prod_1"), local);
         if (withClient)

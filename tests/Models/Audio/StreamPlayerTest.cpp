@@ -105,8 +105,7 @@ private Q_SLOTS:
     }
 
     // Opened on the feed's thread: ready with the sound's length, at its
-    // start, and with the loudness of what it decoded ahead already
-    // measured.
+    // start.
     void opensASound()
     {
         const std::unique_ptr<SoundPlayer> owned = modulePlayer();
@@ -117,8 +116,6 @@ private Q_SLOTS:
         QVERIFY2(std::abs(player.duration() - toneSeconds) < 0.1, qPrintable(QString::number(player.duration())));
         QCOMPARE(player.position(), 0.0);
         QVERIFY(!player.isPlaying());
-        QCOMPARE(player.levelInterval(), 0.02);
-        QTRY_VERIFY2(std::abs(player.decibels(0.5) - toneLevel) < 0.5, qPrintable(QString::number(player.decibels(0.5))));
     }
 
     // What the player says of a sound it cannot reach or read. A rate past
@@ -188,9 +185,6 @@ private Q_SLOTS:
         QVERIFY2(after >= at && after < at + 0.3, qPrintable(u"%1 from %2"_s.arg(after).arg(at)));
         QVERIFY(player.isPlaying());
         QTRY_VERIFY2_WITH_TIMEOUT(player.position() > at + 0.3, qPrintable(state(player)), 15000);
-        // Sought, it plays what lies there: the meter has its level.
-        QVERIFY2(std::abs(player.decibels(player.position()) - toneLevel) < 0.5,
-            qPrintable(QString::number(player.decibels(player.position()))));
     }
 
     // Played to its end, it stops there; a play then starts it over.

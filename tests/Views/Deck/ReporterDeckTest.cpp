@@ -150,8 +150,6 @@ private Q_SLOTS:
         QVERIFY(m_production->written());
         m_script = {};
         m_script.duration = 60;
-        // As loud as the production's tone.
-        m_script.level = -9;
         m_player = std::make_unique<AudioPlayer>(m_production->directory(), FakeSoundPlayer::factory(m_script));
         m_player->setOpenTimeout(std::chrono::milliseconds(300));
         m_motion = std::make_unique<PaneTesting::Motion>();

@@ -15,7 +15,7 @@ namespace Zozodadi {
 class AudioDecoder {
 public:
     // The most a sound may announce. Past them it is no sound the service
-    // made, and the buffers sized by them (the player's ring, the levels)
+    // made, and the buffers sized by them (the player's ring, the envelope)
     // would grow with whatever a damaged header says.
     static constexpr int highestRate = 384000;
     static constexpr int mostChannels = 64;

@@ -2,6 +2,7 @@
 
 #include "Models/Audio/MediaEntry.h"
 #include "Models/Audio/MediaModule/AacWriter.h"
+#include "Models/Audio/MediaModule/EnvelopeReader.h"
 #include "Models/Audio/MediaModule/SoundServer.h"
 #include "Models/Audio/MediaModule/StreamPlayer.h"
 
@@ -12,7 +13,9 @@ Zozodadi::SoundPlayer* makePlayer()
     return new Zozodadi::StreamPlayer;
 }
 
-const Zozodadi::MediaEntry entry { &makePlayer, &Zozodadi::AacWriter::write, &Zozodadi::SoundServer::answers };
+const Zozodadi::MediaEntry entry {
+    &makePlayer, &Zozodadi::AacWriter::write, &Zozodadi::SoundServer::answers, &Zozodadi::readEnvelope
+};
 
 } // namespace
 

@@ -54,18 +54,6 @@ void SoundFeed::seek(double seconds)
     m_wake.notify_one();
 }
 
-double SoundFeed::decibels(double time) const
-{
-    const std::lock_guard lock(m_levelsMutex);
-    return m_levels ? m_levels->envelope().decibels(time) : AudioEnvelope::silence;
-}
-
-double SoundFeed::levelInterval() const
-{
-    const std::lock_guard lock(m_levelsMutex);
-    return m_levels ? m_levels->envelope().interval : 0;
-}
-
 void SoundFeed::run(std::unique_ptr<QIODevice> source)
 {
     std::unique_ptr<AudioDecoder> decoder;
@@ -81,10 +69,6 @@ void SoundFeed::run(std::unique_ptr<QIODevice> source)
     }
     const Format format { decoder->sampleRate(), decoder->channelCount(),
         double(decoder->announcedFrames()) / decoder->sampleRate() };
-    {
-        const std::lock_guard lock(m_levelsMutex);
-        m_levels.emplace(format.rate, format.channels);
-    }
     {
         const std::lock_guard lock(m_mutex);
         m_rate = format.rate;
@@ -157,8 +141,6 @@ void SoundFeed::finishRun(quint64 generation)
             return;
         m_decodedAll = true;
         starved = std::exchange(m_starved, false);
-        const std::lock_guard levels(m_levelsMutex);
-        m_levels->finish();
     }
     if (starved)
         m_arrived();
@@ -177,8 +159,6 @@ void SoundFeed::takeBlock(const AudioDecoder& decoder)
             m_block[f * std::size_t(channels) + c] = planes[c][f];
     }
     m_blockAt = 0;
-    const std::lock_guard lock(m_levelsMutex);
-    m_levels->add(planes.data(), qint64(frames), decoder.blockStart());
 }
 
 } // namespace Zozodadi

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Models/Audio/MediaModule/AudioEnvelope.h"
 #include "Models/Audio/MediaModule/SampleRing.h"
 
 #include <QIODevice>
@@ -18,11 +17,9 @@ class AudioDecoder;
 // The decoding of one sound for its output, on a thread that the feed owns
 // and joins as it goes. The thread reads the sound's headers and its first
 // block, then keeps a ring of decoded samples (interleaved) up to a second
-// ahead of what the output has taken, from wherever the last seek put it,
-// and measures the loudness of each window on the way: the sound is decoded
-// once, for the output and for the meter. Decoding ahead of the output, it
-// has measured every moment before it is heard. The output's callback only
-// copies out of the ring (take()) and never waits on a decode.
+// ahead of what the output has taken, from wherever the last seek put it.
+// The output's callback only copies out of the ring (take()) and never waits
+// on a decode.
 class SoundFeed {
 public:
     // The output plays at most two channels; more are mixed down.
@@ -60,11 +57,6 @@ public:
     // Empties the ring, which fills again from `seconds` into the sound.
     void seek(double seconds);
 
-    // The loudness measured so far (AudioEnvelope::decibels).
-    double decibels(double time) const;
-    // Seconds per level; 0 before the sound is open.
-    double levelInterval() const;
-
 private:
     enum class Fill { full, ended, moot };
 
@@ -75,7 +67,7 @@ private:
     // The decoder reached the end of the sound in the run `generation`
     // (between two seeks): the output is told, once the ring runs dry.
     void finishRun(quint64 generation);
-    // Interleaves the decoder's block into m_block and measures it.
+    // Interleaves the decoder's block into m_block.
     void takeBlock(const AudioDecoder& decoder);
 
     const Opened m_opened;
@@ -95,9 +87,6 @@ private:
     // take() found the ring short of what the output asked.
     bool m_starved = false;
     bool m_quit = false;
-
-    mutable std::mutex m_levelsMutex;
-    std::optional<EnvelopeBuilder> m_levels;
 
     // The thread's own: the block decoded last and how much of it is in the
     // ring.

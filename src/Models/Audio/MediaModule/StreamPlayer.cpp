@@ -1,6 +1,5 @@
 #include "Models/Audio/MediaModule/StreamPlayer.h"
 
-#include "Models/Audio/MediaModule/AudioEnvelope.h"
 #include "Models/Audio/MediaModule/SoundServer.h"
 
 #include <algorithm>
@@ -189,16 +188,6 @@ void StreamPlayer::setPosition(double seconds)
         writeAhead(pa_stream_writable_size(m_stream));
     }
     pa_threaded_mainloop_unlock(m_loop);
-}
-
-double StreamPlayer::decibels(double time) const
-{
-    return m_feed ? m_feed->decibels(time) : AudioEnvelope::silence;
-}
-
-double StreamPlayer::levelInterval() const
-{
-    return m_feed ? m_feed->levelInterval() : 0;
 }
 
 void StreamPlayer::halt(Halt why)

@@ -46,8 +46,6 @@ public:
     void setPosition(double seconds) override;
     double duration() const override { return m_format ? m_format->duration : 0; }
     bool isPlaying() const override { return m_playing && !m_ended && !m_lost; }
-    double decibels(double time) const override;
-    double levelInterval() const override;
 
 private:
     void setStatus(Status status);
