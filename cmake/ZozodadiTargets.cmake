@@ -73,7 +73,7 @@ function(zozodadi_add_test name)
   # The pictures the views keep in the user's cache go to the build tree's.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "${_sanitized_environment}QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=ffmpeg;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;${ARG_ENVIRONMENT}")
+    ENVIRONMENT "${_sanitized_environment}QT_QPA_PLATFORM=offscreen;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;${ARG_ENVIRONMENT}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # language and build
   build-essential cmake ninja-build pkg-config
-  # UI, network, SVG, multimedia
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
+  # UI, network, SVG
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   # Qt's CMake packages look for it; apt only recommends it
   libqt6opengl6-dev
   # async/await, reflection, secrets
@@ -32,8 +32,8 @@ packages=(
   # the system's colour emoji face, which draws pictograms our faces lack (the
   # conversation source's badge)
   fonts-noto-color-emoji
-  # the sound library's own headers: the player asks it whether a sound server
-  # answers wherever the desktop names one, and hears when it goes away
+  # the sound library the player writes into, which finds the sound server
+  # wherever the desktop names one, and hears when it goes away
   libpulse-dev
   # real services used by the tests
   dbus gnome-keyring pulseaudio ffmpeg

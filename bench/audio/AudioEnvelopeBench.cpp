@@ -1,14 +1,14 @@
-// Times AudioEnvelope::read() of a 60-minute stereo AAC ".m4a" (made with the
-// ffmpeg program on the first run, kept beside the executable) against
-// decoding the same file to float with the same decoder and nothing else, and
-// prints the median ratio (goal: at most 1.2), the size of the levels (about
-// 180,000 of them, under 2 MB) and the peak resident memory, which must stay
-// far below the size of the decoded samples.
+// Times the loudness envelope of a 60-minute stereo AAC ".m4a" (made with the
+// ffmpeg program on the first run, kept beside the executable), read whole
+// as a load reads it, against decoding the same file to float with the same decoder and nothing
+// else, and prints the median ratio (goal: at most 1.2), the size of the
+// levels (about 180,000 of them, under 2 MB) and the peak resident memory,
+// which must stay far below the size of the decoded samples.
 //
 // Usage: AudioEnvelopeBench [runs]   (5 by default)
 
-#include "Models/Audio/AudioDecoder.h"
-#include "Models/Audio/AudioEnvelope.h"
+#include "Models/Audio/MediaModule/AudioDecoder.h"
+#include "Models/Audio/MediaModule/EnvelopeReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <sys/resource.h>
 #include <vector>
+
+using namespace Zozodadi;
 
 namespace {
 
@@ -58,6 +60,16 @@ qint64 decodeOnly(const QString& path)
     return frames;
 }
 
+// The whole file read for its envelope, as a load reads it.
+AudioEnvelope measured(const QString& path)
+{
+    const std::atomic_bool never = false;
+    MediaEntry::EnvelopeRead read = readEnvelope(path, never);
+    if (read.failure)
+        qFatal("the envelope could not be read");
+    return read.envelope;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -87,7 +99,7 @@ int main(int argc, char** argv)
         decodeTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
 
         clock.restart();
-        envelope = AudioEnvelope::read(path);
+        envelope = measured(path);
         envelopeTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
         out << "run " << run + 1 << ": decode " << decodeTimes.back() << " ms, envelope " << envelopeTimes.back()
             << " ms\n"

@@ -73,7 +73,7 @@ AppModel::AppModel(LocalArchive archive, bool serviceEnabled, std::shared_ptr<QS
     m_tokenPending = m_serviceEnabled && !known;
     if (known)
         m_archive = m_baseArchive.scoped(address, known->token);
-    m_player = new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this);
+    m_player = new AudioPlayer(m_archive.productionsDirectory(), MediaModule::playerFactory(), this);
     m_serviceURL = address;
     if (m_tokenPending) {
         loadToken();

@@ -1,7 +1,7 @@
 #include "DazizivTelemetry/Telemetry.h"
 #include "Models/AppModel.h"
 #include "Models/AppModelHelpers.h"
-#include "Models/Audio/MediaPlatformPlayer.h"
+#include "Models/Audio/MediaModule.h"
 #include "Models/OperationSteps.h"
 #include "Models/ZozodadiEvent.h"
 
@@ -87,7 +87,7 @@ void AppModel::moveTo(LocalArchive archive, PlayerMove player)
     } else {
         m_player->stop();
         AudioPlayer* const previous = std::exchange(
-            m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaPlatformPlayer::factory(), this));
+            m_player, new AudioPlayer(m_archive.productionsDirectory(), MediaModule::playerFactory(), this));
         Q_EMIT playerChanged();
         previous->deleteLater();
     }

@@ -1,6 +1,5 @@
 #include "Models/FailureText.h"
 
-#include "Models/Audio/AudioFileError.h"
 #include "Models/Contracts/ContractCoding.h"
 #include "Services/LocalArchive.h"
 #include "Services/ProductionExport.h"
@@ -32,8 +31,6 @@ QString failureText()
     } catch (const ArchiveError& error) {
         return error.description();
     } catch (const ExportError& error) {
-        return error.description();
-    } catch (const AudioFileError& error) {
         return error.description();
     } catch (const ContractCoding::DecodingError& error) {
         return error.description();

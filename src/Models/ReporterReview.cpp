@@ -1,7 +1,7 @@
 #include "Models/ReporterReview.h"
 
 #include "Models/AppModel.h"
-#include "Models/Audio/FFmpegHandles.h"
+#include "Models/Audio/MediaModule.h"
 #include "Services/LocalArchive.h"
 #include "Services/TokenStore.h"
 #include "Text/SystemReason.h"
@@ -14,13 +14,6 @@
 #include <limits>
 #include <numbers>
 #include <vector>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-}
 
 namespace Zozodadi::ReporterReview {
 
@@ -43,52 +36,19 @@ ProductionTurn turn(const char* voice, double start, double end, const QString& 
         .passageIds = {} };
 }
 
-// ---- the tone's encoder ------------------------------------------------------
-
 // The library words its failures in English: the user reads the reason of
 // a system error in Portuguese, the log the library's text.
-[[noreturn]] void fail(const QString& step, int code = 0)
+[[noreturn]] void fail(const QString& step, int code = 0, const QString& libraryText = {})
 {
     QString reason = step;
     if (code < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
-        SystemReason::note(step, QString::fromUtf8(text));
+        SystemReason::note(step, libraryText);
         // Errors of the system are negative errno values; the library's own
         // are tags far beyond them.
-        if (const int number = AVUNERROR(code); number > 0 && number < 4096)
+        if (const int number = -code; number > 0 && number < 4096)
             reason += QStringLiteral(" (%1)").arg(SystemReason::ofError(number));
     }
     throw ToneError(QStringLiteral("Não foi possível gravar o áudio de teste: %1").arg(reason));
-}
-
-void check(int code, const char* step)
-{
-    if (code < 0)
-        fail(QString::fromUtf8(step), code);
-}
-
-struct OutputCloser {
-    void operator()(AVFormatContext* context) const
-    {
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-
-// Writes whatever packets the encoder has ready.
-void drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stream, AVPacket* packet)
-{
-    for (;;) {
-        const int received = avcodec_receive_packet(codec, packet);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return;
-        check(received, "codificação");
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        check(av_interleaved_write_frame(output, packet), "escrita");
-    }
 }
 
 } // namespace
@@ -193,57 +153,11 @@ void writeAudio(const QString& path, double seconds)
     for (quint32 i = 0; i < frames; ++i)
         samples[i] = toneSample(i);
 
-    const QByteArray file = QFile::encodeName(path);
     if (QFile::exists(path) && !QFile::remove(path))
         fail(QStringLiteral("o arquivo anterior não pôde ser removido"));
-    AVFormatContext* made = nullptr;
-    check(avformat_alloc_output_context2(&made, nullptr, nullptr, file.constData()), "formato");
-    const std::unique_ptr<AVFormatContext, OutputCloser> output(made);
-
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!encoder)
-        fail(QStringLiteral("sem codificador AAC"));
-    const FFmpegHandles::Codec codec(avcodec_alloc_context3(encoder));
-    AVStream* stream = avformat_new_stream(output.get(), nullptr);
-    if (!codec || !stream)
-        fail(QStringLiteral("sem memória"));
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    codec->sample_rate = toneRate;
-    codec->bit_rate = toneBitRate;
-    codec->time_base = { 1, toneRate };
-    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    check(av_channel_layout_copy(&codec->ch_layout, &mono), "canais");
-    if (output->oformat->flags & AVFMT_GLOBALHEADER)
-        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check(avcodec_open2(codec.get(), encoder, nullptr), "codificador");
-    check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "parâmetros");
-    stream->time_base = codec->time_base;
-
-    check(avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE), "abertura");
-    check(avformat_write_header(output.get(), nullptr), "cabeçalho");
-
-    const FFmpegHandles::Packet packet(av_packet_alloc());
-    const FFmpegHandles::Frame frame(av_frame_alloc());
-    if (!packet || !frame)
-        fail(QStringLiteral("sem memória"));
-    const int block = codec->frame_size > 0 ? codec->frame_size : 1024;
-    for (quint32 offset = 0; offset < frames; offset += quint32(block)) {
-        const int count = int(std::min<quint32>(quint32(block), frames - offset));
-        av_frame_unref(frame.get());
-        frame->nb_samples = count;
-        frame->format = codec->sample_fmt;
-        frame->sample_rate = toneRate;
-        check(av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout), "canais");
-        check(av_frame_get_buffer(frame.get(), 0), "memória");
-        std::copy_n(samples.data() + offset, count, reinterpret_cast<float*>(frame->data[0]));
-        frame->pts = offset;
-        check(avcodec_send_frame(codec.get(), frame.get()), "codificação");
-        drain(codec.get(), output.get(), stream, packet.get());
-    }
-    check(avcodec_send_frame(codec.get(), nullptr), "codificação");
-    drain(codec.get(), output.get(), stream, packet.get());
-    check(av_write_trailer(output.get()), "fechamento");
-    check(avio_closep(&output->pb), "fechamento");
+    // Encoded by the media module, which holds every use of FFmpeg.
+    if (const auto failed = MediaModule::writeAac(path, samples, toneRate, toneBitRate))
+        fail(failed->step, failed->code, failed->libraryText);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -1,5 +1,7 @@
 #include "Models/VoicePreview.h"
 
+#include "Models/Audio/MediaModule.h"
+
 #include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,6 +25,7 @@ std::optional<QUrl> VoicePreview::address(const std::optional<QString>& text)
 VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent, Pace pace)
     : QObject(parent)
     , m_address(address)
+    , m_player(MediaModule::makePlayer())
     , m_pace(pace.window, pace.leastBytes, pace.silence)
 {
     QNetworkRequest request(address);
@@ -40,24 +43,25 @@ VoicePreview::VoicePreview(QNetworkAccessManager& network, const QUrl& address, 
 void VoicePreview::play()
 {
     m_wanted = true;
-    if (m_fetched)
-        m_player.play();
+    if (m_fetched && m_player)
+        m_player->play();
 }
 
 void VoicePreview::pause()
 {
     m_wanted = false;
-    m_player.pause();
+    if (m_player)
+        m_player->pause();
 }
 
 void VoicePreview::fetched()
 {
-    if (m_reply->error() != QNetworkReply::NoError)
+    if (m_reply->error() != QNetworkReply::NoError || !m_player)
         return;
     auto sound = std::make_unique<QBuffer>();
     sound->setData(m_reply->readAll());
     sound->open(QIODevice::ReadOnly);
-    m_player.openSound(std::move(sound), m_address);
+    m_player->open(std::move(sound), m_address.toString());
     m_fetched = true;
     if (m_wanted)
         play();

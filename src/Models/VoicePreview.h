@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Models/Audio/MediaPlatformPlayer.h"
+#include "Models/Audio/SoundPlayer.h"
 #include "Services/TransferPace.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -15,9 +16,8 @@ class QNetworkReply;
 namespace Zozodadi {
 
 // One preview of an account voice: its address fetched whole in the
-// background, then played from memory by a player with its own audio output.
-// The platform's player opens a network address on the calling thread, so a
-// slow or silent host would otherwise hold the whole window still. It plays
+// background, then played from memory by a player with its own audio output,
+// so that a slow or silent host holds nothing but the preview. It plays
 // when it has its sound, unless it was paused before; nothing is said about
 // a preview that cannot be fetched.
 class VoicePreview : public QObject {
@@ -43,7 +43,9 @@ public:
     VoicePreview(QNetworkAccessManager& network, const QUrl& address, QObject* parent = nullptr,
         Pace pace = standardPace);
 
-    PlatformPlayer* player() { return &m_player; }
+    // None when the media module could not be loaded: the preview plays
+    // nothing.
+    SoundPlayer* player() { return m_player.get(); }
 
     void play();
     void pause();
@@ -52,7 +54,7 @@ private:
     void fetched();
 
     QUrl m_address;
-    MediaPlatformPlayer m_player;
+    std::unique_ptr<SoundPlayer> m_player;
     QNetworkReply* m_reply = nullptr;
     TransferPace m_pace;
     qint64 m_received = 0;

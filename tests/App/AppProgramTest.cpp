@@ -1,5 +1,5 @@
 #include "App/ReviewSnapshots.h"
-#include "Models/Audio/AudioDecoder.h"
+#include "Models/Audio/MediaModule/AudioDecoder.h"
 #include "Models/Contracts/ContractCoding.h"
 #include "Models/PackageTesting.h"
 #include "Models/ReporterReview.h"

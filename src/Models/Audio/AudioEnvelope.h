@@ -1,25 +1,25 @@
 #pragma once
 
 #include <QList>
-#include <QString>
-#include <stop_token>
+#include <QtGlobal>
 
-// The loudness of one audio file in windows of about 20 ms, computed once so
-// that playback can feed the VU meter with one lookup per tick.
-struct AudioEnvelope {
+namespace Zozodadi {
+
+// The loudness of a whole sound in windows of about 20 ms, read once as the
+// sound loads, so that playback can feed the VU meter with one lookup per
+// tick. Read by the media module (EnvelopeReader.h), looked up by the
+// program: it lives in the library both link.
+struct Q_DECL_EXPORT AudioEnvelope {
     // The level of silence, and the floor of every level.
     static constexpr double silence = -100;
+    // The most windows an envelope holds, a day of sound: the windows past
+    // it are not measured, however long a sound is.
+    static constexpr qint64 mostWindows = qint64(24) * 3600 * 50;
 
     // Seconds per level: the window's frame count over the sample rate.
     double interval = 0;
-    // dBFS per window in file order, never below -100 and not capped above.
+    // dBFS per window in sound order, never below -100 and not capped above.
     QList<float> levels;
-
-    // Decodes the whole file once: each window's level is that of its
-    // loudest channel (10 log10 of the mean square). Throws AudioFileError:
-    // Unreadable or Damaged for a file that does not read as audio,
-    // Cancelled once `stop` is requested (checked before every window).
-    static AudioEnvelope read(const QString& path, std::stop_token stop = {});
 
     // The window's frame count at a sample rate: rate × 0.02 rounded, halves
     // away from zero, at least 1.
@@ -30,3 +30,5 @@ struct AudioEnvelope {
 
     bool operator==(const AudioEnvelope&) const = default;
 };
+
+} // namespace Zozodadi

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace Zozodadi {
+
 namespace {
 
 struct Mark {
@@ -47,6 +49,28 @@ void AudioMeter::update(double decibels, double elapsed)
     setNeedle(position(vu));
 }
 
+void AudioMeter::follow(
+    const std::function<double(double)>& level, double interval, double from, double to, double elapsed)
+{
+    const double played = to - from;
+    if (!(interval > 0) || !(played > 0) || played > longestPlayedStep) {
+        update(level(to), elapsed);
+        return;
+    }
+    const double wall = elapsed / played;
+    double at = from;
+    while (at < to) {
+        double windowEnd = (std::floor(at / interval) + 1) * interval;
+        // At a window's edge rounding may give that edge back.
+        if (!(windowEnd > at))
+            windowEnd += interval;
+        const double until = std::min(windowEnd, to);
+        // The window holding the step's middle, clear of its edges.
+        update(level((at + until) / 2), (until - at) * wall);
+        at = until;
+    }
+}
+
 void AudioMeter::reset()
 {
     setDecibels(silence);
@@ -84,3 +108,5 @@ void AudioMeter::setNeedle(double needle)
     m_needle = needle;
     Q_EMIT needleChanged(needle);
 }
+
+} // namespace Zozodadi

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+
+namespace Zozodadi {
 
 // The VU model behind the tape deck's needle: fed a level in dBFS at every
 // tick, it smooths the amplitude with VU-like ballistics (65 ms rising,
@@ -23,6 +26,16 @@ public:
     // Feeds one level; `elapsed` is the seconds since the previous update,
     // counted as 0...1 s (not a number as 0).
     void update(double decibels, double elapsed = 1.0 / 60);
+    // Feeds what a sound played from `from` to `to` seconds, in `elapsed`
+    // seconds: each window of `interval` seconds it passed, for its share
+    // of the time, so that the needle moves as with an update in every
+    // window however far apart the calls come. A step back, a step longer
+    // than longestPlayedStep (a jump) or no windows feed the level at `to`
+    // alone. `level` gives the level of the window holding a time.
+    void follow(const std::function<double(double time)>& level, double interval, double from, double to,
+        double elapsed);
+    static constexpr double longestPlayedStep = 0.5;
+
     // To rest: -100 dBFS, amplitude 0, needle 0.
     void reset();
 
@@ -42,3 +55,5 @@ private:
     // Smoothed linear amplitude relative to the reference level (1 = 0 VU).
     double m_amplitude = 0;
 };
+
+} // namespace Zozodadi

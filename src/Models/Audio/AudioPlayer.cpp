@@ -1,7 +1,6 @@
 #include "Models/Audio/AudioPlayer.h"
 
 #include "Desktop/SafeFileName.h"
-#include "Models/Audio/AudioFileError.h"
 #include "Models/Audio/PlaybackError.h"
 #include "Services/LocalArchive.h"
 
@@ -15,14 +14,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Zozodadi {
+
 namespace {
 
 constexpr double turnSlack = 0.05;
 // A play from this close to the end starts over.
 constexpr double endSlack = 0.05;
 constexpr int publishEveryTicks = 3;
-// A longer move between two polls is a jump: the meter takes its level alone.
-constexpr double longestPlayedStep = 0.5;
 
 // Stores `value` when it differs from `field`; true when it did, for the
 // caller to notify.
@@ -34,37 +33,25 @@ template <class T> bool changed(T& field, T value)
     return true;
 }
 
-// The analysis as the worker hands it back: exceptions stay on the worker.
-struct Analysis {
-    std::optional<AudioEnvelope> envelope;
-    std::optional<AudioFileError> error;
-};
-
-Analysis analyse(const QString& path, std::stop_token stop)
-{
-    try {
-        return { AudioEnvelope::read(path, std::move(stop)), std::nullopt };
-    } catch (const AudioFileError& error) {
-        return { std::nullopt, error };
-    }
-}
-
 // Waits until the player leaves Opening, at most `timeout`; its status then.
-QCoro::Task<PlatformPlayer::Status> opened(PlatformPlayer* player, std::chrono::milliseconds timeout)
+// Without a player, the open failed.
+QCoro::Task<SoundPlayer::Status> opened(SoundPlayer* player, std::chrono::milliseconds timeout)
 {
+    if (!player)
+        co_return SoundPlayer::Status::Failed;
     const QDeadlineTimer deadline(timeout);
-    while (player->status() == PlatformPlayer::Status::Opening) {
+    while (player->status() == SoundPlayer::Status::Opening) {
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
         if (remaining.count() <= 0)
             break;
-        co_await qCoro(player, &PlatformPlayer::statusChanged, remaining);
+        co_await qCoro(player, &SoundPlayer::statusChanged, remaining);
     }
     co_return player->status();
 }
 
 } // namespace
 
-AudioPlayer::AudioPlayer(QString directory, PlatformPlayerFactory makePlayer, QObject* parent)
+AudioPlayer::AudioPlayer(QString directory, SoundPlayerFactory makePlayer, QObject* parent)
     : QObject(parent)
     , m_directory(std::move(directory))
     , m_makePlayer(std::move(makePlayer))
@@ -77,8 +64,9 @@ AudioPlayer::AudioPlayer(QString directory, PlatformPlayerFactory makePlayer, QO
 
 AudioPlayer::~AudioPlayer()
 {
-    // A running analysis has nobody left to report to.
-    m_analysisStop.request_stop();
+    // A worker still reading the envelope stops within a window; it holds
+    // its own share of the flag and of nothing else of the engine's.
+    m_analysisCancelled->store(true);
 }
 
 QString AudioPlayer::localPath(const QString& productionID)
@@ -193,30 +181,42 @@ QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 tok
 {
     QPointer<AudioPlayer> self(this);
     const auto current = [&] { return !self.isNull() && m_loadID == token; };
-    std::unique_ptr<PlatformPlayer> player = newPlayer();
-    player->open(path);
-    const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
+    std::unique_ptr<SoundPlayer> player = newPlayer();
+    if (player)
+        player->openFile(path);
+    const SoundPlayer::Status status = co_await opened(player.get(), m_openTimeout);
     if (!current())
         co_return std::nullopt;
-    if (status == PlatformPlayer::Status::Invalid)
+    if (status == SoundPlayer::Status::Invalid)
         co_return false;
-    // An output that never answered says nothing about the file.
-    if (status == PlatformPlayer::Status::Opening)
+    // A player that never finished opening says nothing about the file.
+    if (status == SoundPlayer::Status::Opening)
         throw PlaybackError(PlaybackError::Kind::OutputTimedOut);
-    if (status != PlatformPlayer::Status::Ready)
+    if (status != SoundPlayer::Status::Ready)
         throw PlaybackError(PlaybackError::Kind::Unavailable);
 
-    QFuture<Analysis> running = QtConcurrent::run(analyse, path, m_analysisStop.get_token());
-    Analysis analysis = co_await running;
+    // The player decodes as it plays and does not know that the file
+    // decodes to its end, nor the levels ahead of it: the whole file is
+    // decoded once here, before the engine says it is ready, so that a
+    // damaged file is refused (and fetched again) at load rather than
+    // heard ending at the damage, and the meter has every window's level
+    // before the first frame plays.
+    const std::shared_ptr<std::atomic_bool> cancelled = m_analysisCancelled;
+    m_analysing = true;
+    QFuture<MediaEntry::EnvelopeRead> reading
+        = QtConcurrent::run([path, cancelled] { return MediaModule::readEnvelope(path, *cancelled); });
+    MediaEntry::EnvelopeRead read = co_await reading;
     if (!current())
         co_return std::nullopt;
-    if (analysis.error) {
-        if (analysis.error->isUnreadableAudio())
-            co_return false;
-        throw *analysis.error;
-    }
+    m_analysing = false;
+    using Failure = MediaEntry::EnvelopeRead::Failure;
+    if (read.failure == Failure::Unreadable)
+        co_return false;
+    // Cancelled is never current: a cancel comes with a new load token.
+    if (read.failure)
+        throw PlaybackError(PlaybackError::Kind::Unavailable);
 
-    m_envelope = std::move(analysis.envelope);
+    m_envelope = std::move(read.envelope);
     m_player = std::move(player);
     m_path = path;
     setAudioDuration(m_player->duration());
@@ -224,16 +224,18 @@ QCoro::Task<std::optional<bool>> AudioPlayer::openFile(QString path, quint64 tok
     co_return true;
 }
 
-std::unique_ptr<PlatformPlayer> AudioPlayer::newPlayer()
+std::unique_ptr<SoundPlayer> AudioPlayer::newPlayer()
 {
-    std::unique_ptr<PlatformPlayer> player = m_makePlayer();
-    PlatformPlayer* made = player.get();
-    connect(made, &PlatformPlayer::halted, this, [this, made](PlatformPlayer::Halt why) { onHalted(made, why); });
+    std::unique_ptr<SoundPlayer> player = m_makePlayer();
+    if (!player)
+        return nullptr;
+    SoundPlayer* made = player.get();
+    connect(made, &SoundPlayer::halted, this, [this, made](SoundPlayer::Halt why) { onHalted(made, why); });
     player->setVolume(float(std::clamp(m_volume, 0.0, 1.0)));
     return player;
 }
 
-void AudioPlayer::onHalted(PlatformPlayer* player, PlatformPlayer::Halt why)
+void AudioPlayer::onHalted(SoundPlayer* player, SoundPlayer::Halt why)
 {
     if (player != m_player.get())
         return;
@@ -241,7 +243,7 @@ void AudioPlayer::onHalted(PlatformPlayer* player, PlatformPlayer::Halt why)
     m_polling.stop();
     m_meter->reset();
     PlaybackError::Kind kind = PlaybackError::Kind::NotStarted;
-    if (why == PlatformPlayer::Halt::OutputLost) {
+    if (why == SoundPlayer::Halt::OutputLost) {
         // That player never plays again: the next play opens the file anew,
         // from here. Let go of after its own notice.
         kind = PlaybackError::Kind::OutputLost;
@@ -251,7 +253,7 @@ void AudioPlayer::onHalted(PlatformPlayer* player, PlatformPlayer::Halt why)
     }
     setIsPlaying(false);
     // An output lost while paused stopped nothing the user hears.
-    if (!wasPlaying && why == PlatformPlayer::Halt::OutputLost)
+    if (!wasPlaying && why == SoundPlayer::Halt::OutputLost)
         return;
     // Said anew at every halt, the same text as the last one included: the
     // player bar shows it and the screen reader reads it again.
@@ -265,11 +267,9 @@ void AudioPlayer::clear()
     ++m_passID;
     m_passOver = false;
     // The old one cancels as it goes.
-    m_download = std::make_unique<Zozodadi::ServiceCancellation>();
+    m_download = std::make_unique<ServiceCancellation>();
+    cancelAnalysis();
     m_path.clear();
-    m_analysisStop.request_stop();
-    m_analysisStop = std::stop_source();
-    m_envelope.reset();
     m_polling.stop();
     if (m_player) {
         m_player->stop();
@@ -290,10 +290,10 @@ void AudioPlayer::play()
     if (!m_ready)
         return;
     if (m_passOver) {
-        // A platform player whose pass reached the end of the file cannot be
+        // A sound player whose pass reached the end of the file cannot be
         // trusted with another: a late notice of that end may stop the new
         // pass as it starts, or leave it silent at 0. One whose output went
-        // away is gone. The file is played in a platform player of its own
+        // away is gone. The file is played in a sound player of its own
         // instead, from where the last pass stopped.
         if (m_isPlaying)
             return;
@@ -322,19 +322,20 @@ QCoro::Task<void> AudioPlayer::playNewPass()
 {
     const quint64 pass = ++m_passID;
     QPointer<AudioPlayer> self(this);
-    std::unique_ptr<PlatformPlayer> player = newPlayer();
-    player->open(m_path);
-    const PlatformPlayer::Status status = co_await opened(player.get(), m_openTimeout);
+    std::unique_ptr<SoundPlayer> player = newPlayer();
+    if (player)
+        player->openFile(m_path);
+    const SoundPlayer::Status status = co_await opened(player.get(), m_openTimeout);
     // A pause, a stop or another load while the file opened cancels the pass.
     if (self.isNull() || m_passID != pass)
         co_return;
-    if (status != PlatformPlayer::Status::Ready) {
+    if (status != SoundPlayer::Status::Ready) {
         // Kept as a finished pass, so the next play tries once more.
         m_passOver = true;
         setIsPlaying(false);
         setError(PlaybackError::describe(std::make_exception_ptr(
-            PlaybackError(status == PlatformPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
-                                                                    : PlaybackError::Kind::Unreadable))));
+            PlaybackError(status == SoundPlayer::Status::Opening ? PlaybackError::Kind::OutputTimedOut
+                                                                 : PlaybackError::Kind::Unreadable))));
         co_return;
     }
     m_player = std::move(player);
@@ -355,6 +356,13 @@ QCoro::Task<void> AudioPlayer::playNewPass()
 
 void AudioPlayer::pause()
 {
+    if (m_analysing) {
+        // The load is called off with its reading; the production stays.
+        cancelAnalysis();
+        ++m_loadID;
+        setLoading(false);
+        return;
+    }
     if (m_player) {
         m_player->pause();
         setTime(m_player->position());
@@ -366,6 +374,14 @@ void AudioPlayer::pause()
     setIsPlaying(false);
     m_polling.stop();
     m_meter->reset();
+}
+
+void AudioPlayer::cancelAnalysis()
+{
+    m_analysisCancelled->store(true);
+    m_analysisCancelled = std::make_shared<std::atomic_bool>(false);
+    m_analysing = false;
+    m_envelope = {};
 }
 
 void AudioPlayer::toggle()
@@ -447,38 +463,15 @@ void AudioPlayer::poll()
     const double elapsed = double(m_clock.nsecsElapsed()) / 1e9;
     m_clock.start();
     const double position = m_player->position();
-    feedMeter(position, elapsed);
+    const double from = std::exchange(m_metered, position);
+    m_meter->follow(
+        [this](double time) { return m_envelope.decibels(time); }, m_envelope.interval, from, position, elapsed);
     if (++m_ticks % publishEveryTicks == 0)
         setTime(position);
     Q_EMIT polled();
 }
 
-void AudioPlayer::feedMeter(double position, double elapsed)
-{
-    const double from = std::exchange(m_metered, position);
-    const double interval = m_envelope ? m_envelope->interval : 0;
-    const double played = position - from;
-    if (!m_envelope || !(interval > 0) || !(played > 0) || played > longestPlayedStep) {
-        m_meter->update(m_envelope ? m_envelope->decibels(position) : AudioEnvelope::silence, elapsed);
-        return;
-    }
-    // Each window passed since the last poll, for its share of the time: the
-    // needle moves as with a poll in every window.
-    const double wall = elapsed / played;
-    double at = from;
-    while (at < position) {
-        double windowEnd = (std::floor(at / interval) + 1) * interval;
-        // At a window's edge rounding may give that edge back.
-        if (!(windowEnd > at))
-            windowEnd += interval;
-        const double until = std::min(windowEnd, position);
-        // The window holding the step's middle, clear of its edges.
-        m_meter->update(m_envelope->decibels((at + until) / 2), (until - at) * wall);
-        at = until;
-    }
-}
-
-void AudioPlayer::setProduction(std::optional<Zozodadi::ProductionDetail> production)
+void AudioPlayer::setProduction(std::optional<ProductionDetail> production)
 {
     if (!changed(m_production, std::move(production)))
         return;
@@ -536,3 +529,5 @@ void AudioPlayer::updateDerived()
     if (changed(m_currentTurnIndex, turn ? turn->index : qsizetype(-1)))
         Q_EMIT currentTurnChanged();
 }
+
+} // namespace Zozodadi

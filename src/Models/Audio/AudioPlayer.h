@@ -2,9 +2,9 @@
 
 #include "Models/Audio/AudioEnvelope.h"
 #include "Models/Audio/AudioMeter.h"
+#include "Models/Audio/MediaModule.h"
+#include "Models/Audio/SoundPlayer.h"
 #include "Models/Contracts/Production.h"
-#include "Models/Audio/MediaPlatformPlayer.h"
-#include "Models/Audio/PlatformPlayer.h"
 #include "Services/ServiceClient.h"
 
 #include <QCoroTask>
@@ -12,17 +12,19 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <stop_token>
+
+namespace Zozodadi {
 
 // The application's single playback engine. It takes one production's
 // detail, finds its audio in its folder ("<production id>.m4a") or downloads
-// it there, opens it with the platform player, measures its loudness on a
-// worker thread and then reports itself ready; it plays, pauses, seeks and
-// skips, publishes the position about ten times a second, tells which spoken
-// line is current and feeds the VU meter from the loudness envelope.
+// it there, opens it with a sound player, reads the loudness envelope of the
+// whole file on a worker and then reports itself ready; it plays, pauses,
+// seeks and skips, publishes the position about ten times a second, tells
+// which spoken line is current and feeds the VU meter from the envelope.
 //
 // Every load carries a fresh token: a result that arrives after a newer
 // load, a stop or an unload is dropped, and a download still under way for
@@ -51,17 +53,17 @@ public:
         bool operator==(const CurrentTurn&) const = default;
     };
 
-    // How long an open may take before it counts as failed: without a
-    // working audio output the platform may never finish opening.
+    // How long an open may take before it counts as failed: a sound player
+    // that never finishes opening holds no "loading" for ever.
     static constexpr std::chrono::milliseconds defaultOpenTimeout { 5000 };
-    // While playing, the position is asked of the platform player this
+    // While playing, the position is asked of the sound player this
     // often: a poll wakes the program, and the meter misses nothing between
-    // polls (feedMeter()). The deck draws a frame on each.
+    // polls (AudioMeter::follow()). The deck draws a frame on each.
     static constexpr int pollMs = 35;
 
-    // `directory` holds the audio files; `makePlayer` makes the platform
-    // player of each opened file.
-    explicit AudioPlayer(QString directory, PlatformPlayerFactory makePlayer = MediaPlatformPlayer::factory(),
+    // `directory` holds the audio files; `makePlayer` makes the sound player
+    // of each opened file (none: the file cannot be played).
+    explicit AudioPlayer(QString directory, SoundPlayerFactory makePlayer = MediaModule::playerFactory(),
         QObject* parent = nullptr);
     ~AudioPlayer() override;
 
@@ -84,12 +86,12 @@ public:
     double duration() const;
     // The text of the last failure of a load or of play(); empty when none.
     const QString& error() const { return m_error; }
-    // Stored as given; the platform player gets it clamped to 0...1.
+    // Stored as given; the sound player gets it clamped to 0...1.
     double volume() const { return m_volume; }
     void setVolume(double volume);
     AudioMeter* meter() const { return m_meter; }
 
-    // The platform player's live position when a file is open, else time.
+    // The sound player's live position when a file is open, else time.
     double transportTime() const;
     std::optional<CurrentTurn> currentTurn() const;
     qsizetype currentTurnIndex() const { return m_currentTurnIndex; }
@@ -97,19 +99,21 @@ public:
     // not more than 0.05 s past its end.
     static std::optional<CurrentTurn> turnAt(const QList<Zozodadi::ProductionTurn>& turns, double time);
 
-    // Finds or downloads the production's audio, opens it and analyses it.
+    // Finds or downloads the production's audio and opens it.
     // A slide deck empties the engine; the production already loaded or
     // loading is left alone. `localPath`, when given, is the file to use.
-    // A file that cannot be read as audio is deleted and, with a client,
-    // downloaded once more. Never throws.
-    QCoro::Task<void> load(Zozodadi::ProductionDetail detail,
-        std::optional<Zozodadi::ServiceClient> client = std::nullopt, std::optional<QString> localPath = std::nullopt);
+    // A file that cannot be read as audio to its end is deleted and, with a
+    // client, downloaded once more. Never throws.
+    QCoro::Task<void> load(ProductionDetail detail, std::optional<ServiceClient> client = std::nullopt,
+        std::optional<QString> localPath = std::nullopt);
 
     // From a time at the end (0.05 s counts), from the start. After the
-    // platform player reached the end of the file, the file is opened anew
+    // sound player reached the end of the file, the file is opened anew
     // for the next pass: isPlaying holds from the call, time follows once
     // the new pass runs.
     void play();
+    // While the envelope is read, calls the load off instead: the engine
+    // keeps the production, neither loading nor ready.
     void pause();
     void toggle();
     // Pauses and goes back to 0.
@@ -143,23 +147,24 @@ Q_SIGNALS:
 
 private:
     // One try at playing the file at `path` for the load `token` names: true
-    // once it plays, false when it does not read as audio, none when a later
-    // load took over meanwhile. Every other failure is thrown.
+    // once it plays and its envelope is read, false when it does not read as
+    // audio to its end, none when a later load, a stop or a pause took over
+    // meanwhile. Every other failure is thrown.
     QCoro::Task<std::optional<bool>> openFile(QString path, quint64 token);
-    // A platform player from the factory, at the engine's volume, whose
-    // halts the engine follows while it is the engine's.
-    std::unique_ptr<PlatformPlayer> newPlayer();
-    // The platform player stopped by itself (no sound output, or the output
+    // A sound player from the factory, at the engine's volume, whose halts
+    // the engine follows while it is the engine's; none when the factory
+    // has none.
+    std::unique_ptr<SoundPlayer> newPlayer();
+    // The sound player stopped by itself (no sound output, or the output
     // lost): the engine pauses where it was and says why.
-    void onHalted(PlatformPlayer* player, PlatformPlayer::Halt why);
+    void onHalted(SoundPlayer* player, SoundPlayer::Halt why);
     void clear();
-    // Plays the file again in a platform player of its own, from `time`.
+    // Stops the envelope's reading, if any, and lets go of the envelope.
+    void cancelAnalysis();
+    // Plays the file again in a sound player of its own, from `time`.
     QCoro::Task<void> playNewPass();
     void startPolling();
     void poll();
-    // Feeds the meter the levels the position passed since the last poll,
-    // `elapsed` seconds in all.
-    void feedMeter(double position, double elapsed);
 
     void setProduction(std::optional<Zozodadi::ProductionDetail> production);
     void setTime(double time);
@@ -172,7 +177,7 @@ private:
     void updateDerived();
 
     QString m_directory;
-    const PlatformPlayerFactory m_makePlayer;
+    const SoundPlayerFactory m_makePlayer;
     AudioMeter* const m_meter;
 
     std::optional<Zozodadi::ProductionDetail> m_production;
@@ -187,17 +192,21 @@ private:
     double m_volume = 0.8;
     qsizetype m_currentTurnIndex = -1;
 
-    std::unique_ptr<PlatformPlayer> m_player;
+    std::unique_ptr<SoundPlayer> m_player;
     // The opened file.
     QString m_path;
-    // The platform player's pass is over: it reached the end of the file, or
+    // The sound player's pass is over: it reached the end of the file, or
     // its sound output went away (then the player is let go of at once).
     bool m_passOver = false;
     // Changes with every new pass and every clear: an open of a pass that
     // was cancelled meanwhile is dropped.
     quint64 m_passID = 0;
-    std::optional<AudioEnvelope> m_envelope;
-    std::stop_source m_analysisStop;
+    // The envelope of the opened file.
+    AudioEnvelope m_envelope;
+    // Set to call off the envelope's reading; each load reads under a fresh
+    // one, shared with its worker.
+    std::shared_ptr<std::atomic_bool> m_analysisCancelled = std::make_shared<std::atomic_bool>(false);
+    bool m_analysing = false;
     // Calls off the download of the current load.
     std::unique_ptr<Zozodadi::ServiceCancellation> m_download = std::make_unique<Zozodadi::ServiceCancellation>();
     quint64 m_loadID = 0;
@@ -210,3 +219,5 @@ private:
     // first poll of a play.
     double m_metered = 0;
 };
+
+} // namespace Zozodadi

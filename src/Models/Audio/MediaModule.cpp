@@ -1,7 +1,6 @@
 #include "Models/Audio/MediaModule.h"
 
 #include "Desktop/AppResources.h"
-#include "Libraries/FFmpegLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,9 +17,35 @@ Q_LOGGING_CATEGORY(lcMedia, "studio.daziziv.zozodadi.Media")
 
 const QString fileName = QStringLiteral("libzozodadi_media.so");
 
+const MediaEntry* load()
+{
+    const QStringList tried = places(QCoreApplication::applicationDirPath());
+    QStringList failures;
+    for (const QString& place : tried) {
+        const QString path = place + QLatin1Char('/') + fileName;
+        if (!QFile::exists(path))
+            continue;
+        // Every library the module needs, and every function of theirs it
+        // calls, is found now or the load fails.
+        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            failures.append(QString::fromLocal8Bit(dlerror()));
+            continue;
+        }
+        if (auto* entry = reinterpret_cast<MediaEntryPoint>(dlsym(handle, mediaEntryName)))
+            return entry();
+        failures.append(path + QStringLiteral(": sem ") + QLatin1String(mediaEntryName));
+    }
+    qCWarning(lcMedia).noquote() << QStringLiteral("Zozodadi: módulo de mídia indisponível (%1 em %2)%3")
+                                        .arg(fileName, tried.join(QStringLiteral(", ")),
+                                            failures.isEmpty() ? QString()
+                                                               : QStringLiteral(": ") + failures.join(u"; "));
+    return nullptr;
+}
+
 struct Loaded {
     std::once_flag once;
-    MakeMediaPlayback make = nullptr;
+    const MediaEntry* entry = nullptr;
 };
 
 Loaded& loaded()
@@ -29,28 +54,11 @@ Loaded& loaded()
     return module;
 }
 
-MakeMediaPlayback load()
+const MediaEntry* entry()
 {
-    const QStringList tried = places(QCoreApplication::applicationDirPath());
-    QStringList failures;
-    for (const QString& place : tried) {
-        const QString path = place + QLatin1Char('/') + fileName;
-        if (!QFile::exists(path))
-            continue;
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            failures.append(QString::fromLocal8Bit(dlerror()));
-            continue;
-        }
-        if (auto* make = reinterpret_cast<MakeMediaPlayback>(dlsym(handle, makeMediaPlaybackName)))
-            return make;
-        failures.append(path + QStringLiteral(": sem ") + QLatin1String(makeMediaPlaybackName));
-    }
-    qCWarning(lcMedia).noquote() << QStringLiteral("Zozodadi: módulo de mídia indisponível (%1 em %2)%3")
-                                        .arg(fileName, tried.join(QStringLiteral(", ")),
-                                            failures.isEmpty() ? QString()
-                                                               : QStringLiteral(": ") + failures.join(u"; "));
-    return nullptr;
+    Loaded& module = loaded();
+    std::call_once(module.once, [&module] { module.entry = load(); });
+    return module.entry;
 }
 
 } // namespace
@@ -65,19 +73,39 @@ QStringList places(const QString& executableDir)
 
 bool isLoaded()
 {
-    return loaded().make != nullptr;
+    return loaded().entry != nullptr;
 }
 
-MediaPlayback::Owner make()
+std::unique_ptr<SoundPlayer> makePlayer()
 {
-    Loaded& module = loaded();
-    std::call_once(module.once, [&module] { module.make = load(); });
-    if (!module.make)
-        return nullptr;
-    // The playback decodes with the FFmpeg libraries, which the
-    // program loads only now.
-    FFmpegLog::keepToErrors();
-    return MediaPlayback::Owner(module.make());
+    const MediaEntry* module = entry();
+    return std::unique_ptr<SoundPlayer>(module ? module->makePlayer() : nullptr);
+}
+
+SoundPlayerFactory playerFactory()
+{
+    return [] { return makePlayer(); };
+}
+
+std::optional<MediaEntry::WriteFailure> writeAac(
+    const QString& path, const std::vector<float>& samples, int rate, int bitRate)
+{
+    if (const MediaEntry* module = entry())
+        return module->writeAac(path, samples, rate, bitRate);
+    return MediaEntry::WriteFailure { QStringLiteral("módulo de mídia indisponível"), 0, {} };
+}
+
+MediaEntry::EnvelopeRead readEnvelope(const QString& path, const std::atomic_bool& cancelled)
+{
+    if (const MediaEntry* module = entry())
+        return module->readEnvelope(path, cancelled);
+    return { {}, MediaEntry::EnvelopeRead::Failure::NoModule };
+}
+
+bool serverAnswers(std::chrono::milliseconds limit)
+{
+    const MediaEntry* module = entry();
+    return module && module->serverAnswers(limit);
 }
 
 } // namespace Zozodadi::MediaModule

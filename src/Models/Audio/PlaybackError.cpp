@@ -1,8 +1,9 @@
 #include "Models/Audio/PlaybackError.h"
 
-#include "Models/Audio/AudioFileError.h"
 #include "Services/ServiceError.h"
 #include "Services/TransferError.h"
+
+namespace Zozodadi {
 
 QString PlaybackError::description() const
 {
@@ -29,9 +30,7 @@ QString PlaybackError::describe(const std::exception_ptr& failure)
         std::rethrow_exception(failure);
     } catch (const PlaybackError& error) {
         return error.description();
-    } catch (const AudioFileError& error) {
-        return error.description();
-    } catch (const Zozodadi::ServiceError& error) {
+    } catch (const ServiceError& error) {
         return error.description();
     } catch (const Zozodadi::TransferError& error) {
         return error.description();
@@ -39,3 +38,5 @@ QString PlaybackError::describe(const std::exception_ptr& failure)
         return QStringLiteral("Não foi possível carregar o áudio desta produção.");
     }
 }
+
+} // namespace Zozodadi

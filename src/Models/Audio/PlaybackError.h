@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 
+namespace Zozodadi {
+
 // The audio engine's own failures, with the texts the user reads.
 class PlaybackError : public std::exception {
 public:
@@ -31,3 +33,5 @@ public:
 private:
     Kind m_kind;
 };
+
+} // namespace Zozodadi

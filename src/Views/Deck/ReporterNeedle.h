@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class AudioMeter;
-
 namespace Zozodadi {
+
+class AudioMeter;
 
 // The needle of the VU meter, drawn over the meter face of the chassis: one
 // dark line turning about a pivot below the face, 45° left of vertical at

@@ -2,10 +2,9 @@
 
 #include <QWidget>
 
-class AudioPlayer;
-
 namespace Zozodadi {
 
+class AudioPlayer;
 class DeckFrameClock;
 class PrintedText;
 class ReporterAssets;

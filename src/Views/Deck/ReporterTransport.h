@@ -8,10 +8,9 @@
 #include <QVariantAnimation>
 #include <optional>
 
-class AudioPlayer;
-
 namespace Zozodadi {
 
+class AudioPlayer;
 class MotionPreference;
 class PrintedText;
 class ReporterAssets;

@@ -249,7 +249,7 @@ void AccountVoicePicker::choose(const QString& voiceID)
     Q_EMIT voiceIdEdited(voiceID);
 }
 
-PlatformPlayer* AccountVoicePicker::preview() const
+SoundPlayer* AccountVoicePicker::preview() const
 {
     VoicePreview* current = m_preview.data();
     return current ? current->player() : nullptr;

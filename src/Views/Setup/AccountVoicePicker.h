@@ -15,12 +15,12 @@ class QLabel;
 class QNetworkAccessManager;
 class QScrollArea;
 class QVBoxLayout;
-class PlatformPlayer;
 
 namespace Zozodadi {
 
 class AccountVoiceRow;
 class AppModel;
+class SoundPlayer;
 class Spinner;
 class SymbolIcons;
 class VoicePreview;
@@ -70,7 +70,7 @@ public:
     const std::optional<QString>& playing() const { return m_playing; }
     // The player of the last preview started, if any; it gets its sound once
     // the preview has been fetched.
-    PlatformPlayer* preview() const;
+    SoundPlayer* preview() const;
 
     // The list of the voices' rows (one stop of the keyboard).
     QScrollArea* list() const;

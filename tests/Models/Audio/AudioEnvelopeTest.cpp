@@ -1,27 +1,50 @@
-#include "Models/Audio/AudioEnvelope.h"
+#include "Models/Audio/MediaModule/EnvelopeReader.h"
 
-#include "Models/Audio/AudioFileError.h"
 #include "Testing/TestMedia.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
 #include <thread>
 
+using namespace Zozodadi;
+
 namespace {
 
 constexpr double fullScaleSine = -3.0103; // 10 log10(1/2)
 
-AudioFileError::Kind failureOf(const QString& path, std::stop_token stop = {})
+using Failure = MediaEntry::EnvelopeRead::Failure;
+
+AudioEnvelope envelopeOf(const QString& path)
 {
-    try {
-        AudioEnvelope::read(path, std::move(stop));
-    } catch (const AudioFileError& error) {
-        return error.kind();
+    const std::atomic_bool never = false;
+    MediaEntry::EnvelopeRead read = readEnvelope(path, never);
+    if (read.failure)
+        qFatal("could not read %s", qPrintable(path));
+    return read.envelope;
+}
+
+std::optional<Failure> failureOf(const QString& path)
+{
+    const std::atomic_bool never = false;
+    return readEnvelope(path, never).failure;
+}
+
+// Feeds `samples` (one channel) in blocks of `block` frames.
+void feed(EnvelopeBuilder& builder, const QList<float>& samples, qint64 block)
+{
+    for (qint64 at = 0; at < samples.size(); at += block) {
+        const float* plane = samples.constData() + at;
+        builder.add(&plane, std::min<qint64>(block, samples.size() - at));
     }
-    qFatal("read %s without failing", qPrintable(path));
+}
+
+QList<float> constant(qint64 frames, float value)
+{
+    return QList<float>(frames, value);
 }
 
 } // namespace
@@ -80,7 +103,7 @@ private Q_SLOTS:
             = path(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".wav"));
         QVERIFY(TestMedia::writeWav(file, rate, channels));
 
-        const AudioEnvelope envelope = AudioEnvelope::read(file);
+        const AudioEnvelope envelope = envelopeOf(file);
         QVERIFY(std::abs(envelope.interval - interval) < 1e-12);
         QCOMPARE(envelope.levels.size(), count);
         for (qsizetype i = 0; i < envelope.levels.size(); ++i) {
@@ -101,7 +124,7 @@ private Q_SLOTS:
         std::fill(samples.begin() + 882, samples.end(), 0.5f);
         const QString file = path(QStringLiteral("short.wav"));
         QVERIFY(TestMedia::writeWav(file, 44100, { samples }));
-        const AudioEnvelope envelope = AudioEnvelope::read(file);
+        const AudioEnvelope envelope = envelopeOf(file);
         QCOMPARE(envelope.levels, (QList<float> { -100.0f, float(10 * std::log10(0.25)) }));
     }
 
@@ -111,7 +134,7 @@ private Q_SLOTS:
     {
         const QString file = path(QStringLiteral("sine.m4a"));
         QVERIFY(TestMedia::makeAac(file, 2, 0.5));
-        const AudioEnvelope envelope = AudioEnvelope::read(file);
+        const AudioEnvelope envelope = envelopeOf(file);
         QCOMPARE(envelope.interval, 0.02);
         QVERIFY2(std::abs(envelope.levels.size() - 100) <= 2, qPrintable(QString::number(envelope.levels.size())));
         for (qsizetype i = 5; i < envelope.levels.size() - 5; ++i)
@@ -119,37 +142,68 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("window %1: %2").arg(i).arg(envelope.levels[i])));
     }
 
+    // The decoder's blocks are of any size: each window gathers its frames
+    // from as many blocks as it spans, and comes out the same.
+    void blocksOfAnySize_data()
+    {
+        QTest::addColumn<qint64>("block");
+        QTest::newRow("one frame") << 1LL;
+        QTest::newRow("a frame short of a window") << 881LL;
+        QTest::newRow("a frame past a window") << 883LL;
+        QTest::newRow("eleven windows and a bit") << 9999LL;
+    }
+    void blocksOfAnySize()
+    {
+        QFETCH(qint64, block);
+        QList<float> samples = constant(882 * 3, 0.5f);
+        samples += constant(882, 0.25f);
+        samples += constant(100, 1.0f);
+        EnvelopeBuilder builder(44100, 1);
+        feed(builder, samples, block);
+        builder.finish();
+        const float half = float(10 * std::log10(0.25));
+        const float quarter = float(10 * std::log10(0.0625));
+        QCOMPARE(builder.envelope().levels, (QList<float> { half, half, half, quarter, 0.0f }));
+    }
+
+    // A sound that lasts for ever is measured only up to a day: its levels
+    // do not grow with whatever it holds.
+    void aDayOfWindowsAtMost()
+    {
+        EnvelopeBuilder builder(50, 1);
+        feed(builder, constant(AudioEnvelope::mostWindows + 3, 1.0f), 100000);
+        builder.finish();
+        QCOMPARE(builder.envelope().levels.size(), AudioEnvelope::mostWindows);
+        QCOMPARE(builder.envelope().levels.last(), 0.0f);
+    }
+
+    // No sound, or one that does not decode to its end: unreadable, as a
+    // whole.
     void unreadableFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("missing") << QByteArray() << int(AudioFileError::Kind::Unreadable);
-        QTest::newRow("empty") << QByteArray("") << int(AudioFileError::Kind::Unreadable);
-        QTest::newRow("text") << QByteArray("O áudio desta produção não está disponível.")
-                              << int(AudioFileError::Kind::Unreadable);
-        QTest::newRow("noise") << QByteArray(4096, '\x5a') << int(AudioFileError::Kind::Unreadable);
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("text") << QByteArray("O áudio desta produção não está disponível.");
+        QTest::newRow("noise") << QByteArray(4096, '\x5a');
         // A WAV header over a file that is not WAV data at all.
-        QTest::newRow("header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20)
-                                     << int(AudioFileError::Kind::Unreadable);
+        QTest::newRow("header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
     }
     void unreadableFiles()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, kind);
         const QString file = path(QStringLiteral("bad-") + QString::fromLatin1(QTest::currentDataTag()));
         if (!bytes.isNull()) {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
         }
-        QCOMPARE(int(failureOf(file)), kind);
-        QVERIFY(
-            AudioFileError(AudioFileError::Kind(kind)).description().startsWith(QStringLiteral("O arquivo de áudio")));
+        QCOMPARE(failureOf(file), Failure::Unreadable);
     }
 
-    // An AAC file whose frames are damaged after a readable start fails part
-    // way, as damaged.
-    void damagedFrames()
+    // An AAC file whose frames are damaged after a readable start: its first
+    // block decodes, so a player would start it, but the whole does not.
+    void damagedPastItsFirstBlock()
     {
         const QString file = path(QStringLiteral("damaged.m4a"));
         QVERIFY(TestMedia::makeAac(file, 4, 0.5));
@@ -164,7 +218,7 @@ private Q_SLOTS:
         audio.seek(0);
         audio.write(bytes);
         audio.close();
-        QCOMPARE(failureOf(file), AudioFileError::Kind::Damaged);
+        QCOMPARE(failureOf(file), Failure::Unreadable);
     }
 
     void cancellation()
@@ -172,24 +226,23 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("long.m4a"));
         QVERIFY(TestMedia::makeAac(file, 600, 0.5, 44100, 1));
 
-        std::stop_source before;
-        before.request_stop();
-        QCOMPARE(failureOf(file, before.get_token()), AudioFileError::Kind::Cancelled);
+        const std::atomic_bool before = true;
+        QCOMPARE(readEnvelope(file, before).failure, Failure::Cancelled);
 
-        // Asked from another thread while the analysis runs: it ends within a
+        // Set from another thread while the reading runs: it ends within a
         // window, long before the ten minutes are read.
-        std::stop_source during;
-        std::optional<AudioFileError::Kind> outcome;
+        std::atomic_bool during = false;
+        std::optional<Failure> outcome;
         QElapsedTimer clock;
         clock.start();
-        std::thread worker([&] { outcome = failureOf(file, during.get_token()); });
+        std::thread worker([&] { outcome = readEnvelope(file, during).failure; });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        during.request_stop();
+        during = true;
         worker.join();
-        QCOMPARE(outcome, AudioFileError::Kind::Cancelled);
+        QCOMPARE(outcome, Failure::Cancelled);
         const qint64 cancelled = clock.elapsed();
         clock.restart();
-        const AudioEnvelope whole = AudioEnvelope::read(file);
+        const AudioEnvelope whole = envelopeOf(file);
         // The encoder pads the last block: a window more at most.
         QVERIFY(whole.levels.size() >= 30000 && whole.levels.size() <= 30001);
         QVERIFY2(cancelled < clock.elapsed(),

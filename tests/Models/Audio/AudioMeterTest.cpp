@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Zozodadi;
+
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();

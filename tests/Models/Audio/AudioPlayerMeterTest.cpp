@@ -1,26 +1,47 @@
 #include "Models/Audio/AudioMeter.h"
 #include "Models/Audio/AudioPlayer.h"
+#include "Models/Audio/MediaModule.h"
 
-#include "Testing/FakePlatformPlayer.h"
+#include "Testing/FakeSoundPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
 
 #include <QDir>
+#include <cmath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
 using namespace Zozodadi;
-
 using Zozodadi::Testing::runTask;
 
 namespace {
 
 constexpr int rate = 44100;
-// One window of levels (20 ms) of a full-scale sine at 1 s; silence around.
-constexpr double burstAt = 1.0;
-constexpr qint64 burstFrames = rate / 50;
+
+// An engine over a scripted player, loaded with `samples` as its production's
+// file: the player plays nothing, the envelope is the file's.
+struct Loaded {
+    explicit Loaded(const QList<float>& samples)
+        : player(folder.path(), FakeSoundPlayer::factory(script))
+    {
+        path = folder.filePath(QStringLiteral("prod_1.m4a"));
+        written = TestMedia::writeWav(path, rate, { samples });
+        ProductionDetail production;
+        production.id = QStringLiteral("prod_1");
+        production.format = QStringLiteral("podcast");
+        production.duration = 10;
+        if (written)
+            runTask(player.load(production));
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    bool written = false;
+    FakeSoundPlayer::Script script;
+    AudioPlayer player;
+};
 
 } // namespace
 
@@ -47,25 +68,17 @@ private Q_SLOTS:
         QFETCH(double, step);
         QFETCH(bool, moves);
 
-        QTemporaryDir folder;
-        const QString directory = folder.filePath(QStringLiteral("Produções"));
-        QVERIFY(QDir().mkpath(directory));
-        QList<float> samples = TestMedia::silence(qint64(burstAt * rate));
-        samples += TestMedia::sine(rate, 450, 1, burstFrames);
+        // One window (20 ms) of a full-scale sine at 1 s; silence around.
+        QList<float> samples = TestMedia::silence(rate);
+        samples += TestMedia::sine(rate, 450, 1, rate / 50);
         samples += TestMedia::silence(rate * 10 - samples.size());
-        QVERIFY(TestMedia::writeWav(directory + QStringLiteral("/prod_1.m4a"), rate, { samples }));
-
-        FakePlatformPlayer::Script script;
-        AudioPlayer player(directory, FakePlatformPlayer::factory(script));
-        ProductionDetail production;
-        production.id = QStringLiteral("prod_1");
-        production.format = QStringLiteral("podcast");
-        production.duration = 10;
-        runTask(player.load(production));
+        Loaded loaded(samples);
+        QVERIFY(loaded.written);
+        AudioPlayer& player = loaded.player;
         QVERIFY2(player.ready(), qPrintable(player.error()));
         player.play();
         QVERIFY(player.isPlaying());
-        FakePlatformPlayer& platform = script.last();
+        FakeSoundPlayer& platform = loaded.script.last();
 
         // A published time is a poll that has seen the position.
         platform.advance(before);
@@ -84,6 +97,44 @@ private Q_SLOTS:
             QVERIFY2(highest > 0.2, qPrintable(QStringLiteral("the needle rose to %1 only").arg(highest)));
         else
             QCOMPARE(highest, 0.0);
+    }
+
+    // The levels the meter takes are those of the whole file, read at load:
+    // the player that plays it is asked for none. A jump (longer than a
+    // played step) feeds the level at the new position alone.
+    void levelsOfTheWholeFile_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::addColumn<double>("level");
+        // Sines of amplitude 0.5 then 0.125: 10 log10(a² / 2).
+        QTest::newRow("loud first second") << 0.7 << -9.0309;
+        QTest::newRow("quiet second second") << 1.5 << -21.0721;
+        QTest::newRow("past the end") << 2.5 << -100.0;
+    }
+    void levelsOfTheWholeFile()
+    {
+        QFETCH(double, at);
+        QFETCH(double, level);
+        QList<float> samples = TestMedia::sine(rate, 500, 0.5, rate);
+        samples += TestMedia::sine(rate, 500, 0.125, rate);
+        Loaded loaded(samples);
+        QVERIFY(loaded.written);
+        AudioPlayer& player = loaded.player;
+        QVERIFY2(player.ready(), qPrintable(player.error()));
+        const std::atomic_bool never = false;
+        const MediaEntry::EnvelopeRead whole = MediaModule::readEnvelope(loaded.path, never);
+        QVERIFY(!whole.failure);
+        QCOMPARE(whole.envelope.levels.size(), 100);
+
+        player.play();
+        QSignalSpy polled(&player, &AudioPlayer::polled);
+        QVERIFY(polled.wait());
+        loaded.script.last().advance(at);
+        const int before = polled.size();
+        QTRY_VERIFY(polled.size() > before);
+        QCOMPARE(player.meter()->decibels(), whole.envelope.decibels(at));
+        QVERIFY2(std::abs(player.meter()->decibels() - level) < 0.05,
+            qPrintable(QString::number(player.meter()->decibels())));
     }
 };
 

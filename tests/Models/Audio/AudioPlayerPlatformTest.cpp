@@ -1,15 +1,13 @@
 #include "Models/Audio/AudioPlayer.h"
-#include "Models/Audio/MediaPlatformPlayer.h"
+#include "Models/Audio/MediaModule.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/SelfRun.h"
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,15 +15,16 @@
 
 using namespace Zozodadi;
 using namespace Qt::StringLiterals;
+using namespace Zozodadi;
 using Zozodadi::Testing::runTask;
 
 namespace {
 
-// A tone of `seconds` as the production `id`, loaded into a player of the
-// platform's own.
+// A tone of `seconds` as the production `id`, loaded into an engine over the
+// program's own sound player.
 struct ToneOnDeck {
     ToneOnDeck(const QString& id, double seconds)
-        : player(folder.path(), MediaPlatformPlayer::factory())
+        : player(folder.path(), MediaModule::playerFactory())
     {
         made = TestMedia::makeAac(folder.filePath(id + QStringLiteral(".m4a")), seconds, 0.5);
         ProductionDetail detail;
@@ -92,8 +91,8 @@ private:
 
 } // namespace
 
-// The engine over the real platform player, on the audio output of the
-// session (scripts/run-tests.sh starts a PulseAudio null sink for it).
+// The engine over the program's own sound player, on the sound server of
+// the session (scripts/run-tests.sh starts a PulseAudio null sink for it).
 class AudioPlayerPlatformTest : public QObject {
     Q_OBJECT
 
@@ -122,12 +121,11 @@ private Q_SLOTS:
             || function == "refusedWithoutAnOutput" || function == "playsOnceASoundServerStarts"
             || function == "theSoundServerGoes" || function == "playsThroughTheServerOfClientConf")
             return;
-        if (QMediaDevices::audioOutputs().isEmpty())
-            QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
+        if (!MediaModule::serverAnswers(std::chrono::seconds(5)))
+            QFAIL("needs a sound server (scripts/run-tests.sh starts one)");
     }
 
-    // Without any audio output the platform's backend would crash the
-    // process on its first sample: playing is refused with the engine's text.
+    // Without any sound server, playing is refused with the engine's text.
     void refusedWithoutAnOutput()
     {
         if (!qEnvironmentVariableIsSet(withoutOutput)) {
@@ -313,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(directory));
         QVERIFY(TestMedia::makeAac(directory + QStringLiteral("/prod_1.m4a"), 2, 0.5));
 
-        AudioPlayer player(directory, MediaPlatformPlayer::factory());
+        AudioPlayer player(directory, MediaModule::playerFactory());
         ProductionDetail detail;
         detail.id = QStringLiteral("prod_1");
         detail.format = QStringLiteral("podcast");
@@ -352,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(!player.production());
     }
 
-    // A file that is no audio is refused by the platform player and removed.
+    // A file that is no audio is refused by the sound player and removed.
     void refusesNoise()
     {
         QTemporaryDir folder;
@@ -362,7 +360,7 @@ private Q_SLOTS:
         file.write(QByteArray(5000, '\x11'));
         file.close();
 
-        AudioPlayer player(folder.path(), MediaPlatformPlayer::factory());
+        AudioPlayer player(folder.path(), MediaModule::playerFactory());
         ProductionDetail detail;
         detail.id = QStringLiteral("prod_2");
         runTask(player.load(detail));

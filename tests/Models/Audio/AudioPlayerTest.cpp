@@ -1,6 +1,6 @@
 #include "Models/Audio/AudioPlayer.h"
 
-#include "Testing/FakePlatformPlayer.h"
+#include "Testing/FakeSoundPlayer.h"
 #include "Testing/FakeService.h"
 #include "Testing/TaskRunner.h"
 #include "Testing/TestMedia.h"
@@ -15,13 +15,13 @@
 
 using namespace Zozodadi;
 
-Q_DECLARE_METATYPE(PlatformPlayer::Status)
-Q_DECLARE_METATYPE(PlatformPlayer::Halt)
+Q_DECLARE_METATYPE(SoundPlayer::Status)
+Q_DECLARE_METATYPE(SoundPlayer::Halt)
 
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::FakeService;
 using Zozodadi::Testing::runTask;
-using Status = PlatformPlayer::Status;
+using Status = SoundPlayer::Status;
 
 namespace {
 
@@ -47,7 +47,7 @@ ProductionDetail detail(const QString& id, const QString& format = QStringLitera
 }
 
 // Ten seconds of a loud sine as WAV bytes, as long as the fake player says
-// its files are: real audio for the analysis.
+// its files are: a file a real player would play too.
 QByteArray loudAudio()
 {
     static const QByteArray bytes = [] {
@@ -72,6 +72,30 @@ FakeResponse slowAudio()
 
 const QByteArray garbage("this is no audio at all, just some text that no decoder can read");
 
+// Four seconds of AAC whose frames are scrambled past the first ones: it
+// opens and its first block decodes, then a decode fails part way. Empty
+// when the encoder failed.
+QByteArray damagedAudio()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("damaged.m4a"));
+        if (!TestMedia::makeAac(path, 4, 0.5))
+            return QByteArray();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        QByteArray audio = file.readAll();
+        // The sample data lies in the "mdat" box; its middle is scrambled.
+        const qsizetype data = audio.indexOf("mdat");
+        if (data <= 0)
+            return QByteArray();
+        for (qsizetype i = data + 2000; i < data + 20000 && i < audio.size(); ++i)
+            audio[i] = char(0xff);
+        return audio;
+    }();
+    return bytes;
+}
+
 // The permission bits of a file or folder.
 int mode(const QString& path)
 {
@@ -88,7 +112,7 @@ class AudioPlayerTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<FakeService> m_service;
-    FakePlatformPlayer::Script m_script;
+    FakeSoundPlayer::Script m_script;
     std::unique_ptr<AudioPlayer> m_player;
 
     QString directory() const { return m_folder->filePath(QStringLiteral("Produções")); }
@@ -134,7 +158,7 @@ private Q_SLOTS:
         m_folder = std::make_unique<QTemporaryDir>();
         m_service = std::make_unique<FakeService>();
         m_script = {};
-        m_player = std::make_unique<AudioPlayer>(directory(), FakePlatformPlayer::factory(m_script));
+        m_player = std::make_unique<AudioPlayer>(directory(), FakeSoundPlayer::factory(m_script));
         m_player->setOpenTimeout(std::chrono::milliseconds(300));
     }
     void cleanup()
@@ -158,8 +182,8 @@ private Q_SLOTS:
         QVERIFY(AudioPlayer::localPath(QStringLiteral("../prod_1")).isEmpty());
     }
 
-    // Downloaded into the folder, opened at the engine's volume, analysed,
-    // then ready; duration moves from the declared one to the file's.
+    // Downloaded into the folder, opened at the engine's volume, then
+    // ready; duration moves from the declared one to the file's.
     void loadDownloadsOpensAndAnalyses()
     {
         serve(QStringLiteral("prod_1"), loudAudio());
@@ -359,8 +383,9 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestCount(), 0);
     }
 
-    // A local file that does not read as audio, refused by the player or by
-    // the decoder, is deleted; with a client it is downloaded once more.
+    // A local file that does not read as audio to its end, refused by the
+    // player or found as the whole file is decoded at load, is deleted; with
+    // a client it is downloaded once more.
     void unreadableLocalFile_data()
     {
         QTest::addColumn<QList<Status>>("outcomes");
@@ -370,16 +395,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QString>("error");
         const QList<Status> invalidFirst { Status::Invalid, Status::Ready };
+        const QList<Status> invalid { Status::Invalid };
         const QList<Status> ready { Status::Ready };
         QTest::newRow("player refuses, downloaded again")
-            << invalidFirst << loudAudio() << true << loudAudio() << true << QString();
-        QTest::newRow("decoder fails, downloaded again")
-            << ready << garbage << true << loudAudio() << true << QString();
+            << invalidFirst << garbage << true << loudAudio() << true << QString();
         QTest::newRow("player refuses, no client")
-            << invalidFirst << loudAudio() << false << QByteArray() << false << unreadable;
-        QTest::newRow("decoder fails, no client") << ready << garbage << false << QByteArray() << false << unreadable;
+            << invalidFirst << garbage << false << QByteArray() << false << unreadable;
         QTest::newRow("downloaded again, still unreadable")
-            << ready << garbage << true << garbage << false << unreadable;
+            << invalid << garbage << true << garbage << false << unreadable;
+        // The player opens what it can start to play; the load reads on.
+        QTest::newRow("no audio to the decoder, downloaded again")
+            << ready << garbage << true << loudAudio() << true << QString();
+        QTest::newRow("damaged past its first block, downloaded again")
+            << ready << damagedAudio() << true << loudAudio() << true << QString();
+        QTest::newRow("damaged past its first block, no client")
+            << ready << damagedAudio() << false << QByteArray() << false << unreadable;
+        QTest::newRow("downloaded again, still damaged")
+            << ready << damagedAudio() << true << damagedAudio() << false << unreadable;
     }
     void unreadableLocalFile()
     {
@@ -389,6 +421,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, served);
         QFETCH(bool, ready);
         QFETCH(QString, error);
+        QVERIFY2(!local.isEmpty(), "the damaged audio could not be made");
         m_script.outcomes = outcomes;
         putLocal(QStringLiteral("prod_1"), local);
         if (withClient)
@@ -418,13 +451,15 @@ private Q_SLOTS:
         const QString root = m_folder->filePath(QStringLiteral("Zozodadi"));
         const QString account = root + QStringLiteral("/Contas/chave");
         const QString folder = freshAccount ? account + QStringLiteral("/Produções") : directory();
-        AudioPlayer player(folder, FakePlatformPlayer::factory(m_script));
+        AudioPlayer player(folder, FakeSoundPlayer::factory(m_script));
         const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
             | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
             | QFileDevice::ExeOther;
         if (freshAccount) {
             QVERIFY(QFile::setPermissions(m_folder->path(), shared));
         } else {
+            // The player refuses the damaged copy, and reads the new one.
+            m_script.outcomes = { Status::Invalid, Status::Ready };
             putLocal(QStringLiteral("prod_1"), garbage);
             QFile::setPermissions(audioPath(QStringLiteral("prod_1")),
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -452,7 +487,7 @@ private Q_SLOTS:
         QVERIFY(!m_player->isPlaying());
 
         loadReady(QStringLiteral("prod_1"));
-        FakePlatformPlayer& platform = m_script.last();
+        FakeSoundPlayer& platform = m_script.last();
         m_player->play();
         QVERIFY(m_player->isPlaying());
         // The loud first windows drive the needle while the position holds.
@@ -474,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(m_player->meter()->needle(), 0.0);
     }
 
-    // Playing after the end plays the file again, in a platform player of
+    // Playing after the end plays the file again, in a sound player of
     // its own: the finished one would be stopped by the late notice of its
     // end. A seek made after the end is where the new pass starts; a pause
     // while the file opens cancels the pass; a file that no longer opens
@@ -483,10 +518,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("seekTo");
         QTest::addColumn<bool>("pauseWhileOpening");
-        QTest::addColumn<PlatformPlayer::Status>("reopened");
+        QTest::addColumn<SoundPlayer::Status>("reopened");
         QTest::addColumn<double>("startsAt"); // -1: no new pass plays
         QTest::addColumn<QString>("error");
-        using S = PlatformPlayer::Status;
+        using S = SoundPlayer::Status;
         QTest::newRow("from the start") << -1.0 << false << S::Ready << 0.0 << QString();
         QTest::newRow("from a seek after the end") << 4.0 << false << S::Ready << 4.0 << QString();
         QTest::newRow("paused while opening") << -1.0 << true << S::Ready << -1.0 << QString();
@@ -498,14 +533,14 @@ private Q_SLOTS:
     {
         QFETCH(double, seekTo);
         QFETCH(bool, pauseWhileOpening);
-        QFETCH(PlatformPlayer::Status, reopened);
+        QFETCH(SoundPlayer::Status, reopened);
         QFETCH(double, startsAt);
         QFETCH(QString, error);
-        m_script.outcomes = { PlatformPlayer::Status::Ready, reopened };
+        m_script.outcomes = { SoundPlayer::Status::Ready, reopened };
         loadReady(QStringLiteral("prod_1"));
-        QPointer<FakePlatformPlayer> finished = &m_script.last();
+        QPointer<FakeSoundPlayer> finished = &m_script.last();
         m_player->play();
-        FakePlatformPlayer* playing = finished.data();
+        FakeSoundPlayer* playing = finished.data();
         if (!playing)
             QFAIL("the player let go of its pass as it started playing");
         playing->reachEnd();
@@ -517,26 +552,26 @@ private Q_SLOTS:
         QVERIFY(m_player->isPlaying());
         QCOMPARE(m_player->time(), std::max(seekTo, 0.0));
         QCOMPARE(m_player->transportTime(), std::max(seekTo, 0.0));
-        const FakePlatformPlayer* ended = finished.data();
+        const FakeSoundPlayer* ended = finished.data();
         QVERIFY(!ended || ended->plays() == 1);
         if (pauseWhileOpening)
             m_player->pause();
         QCOMPARE(m_script.made.size(), 2);
         // A pass that does not play is dropped once its open ends.
-        const QPointer<FakePlatformPlayer> opening = m_script.made.last();
+        const QPointer<FakeSoundPlayer> opening = m_script.made.last();
         const auto opened = [&opening] {
-            const FakePlatformPlayer* pass = opening.data();
-            return !pass || pass->status() != PlatformPlayer::Status::Opening;
+            const FakeSoundPlayer* pass = opening.data();
+            return !pass || pass->status() != SoundPlayer::Status::Opening;
         };
         QTRY_VERIFY(opened());
         QCOMPARE(m_player->error(), error);
         if (startsAt < 0) {
             QVERIFY(!m_player->isPlaying());
-            const FakePlatformPlayer* dropped = opening.data();
+            const FakeSoundPlayer* dropped = opening.data();
             QVERIFY(!dropped || dropped->plays() == 0);
             return;
         }
-        FakePlatformPlayer& pass = m_script.last();
+        FakeSoundPlayer& pass = m_script.last();
         QCOMPARE(pass.plays(), 1);
         QCOMPARE(pass.position(), startsAt);
         QCOMPARE(pass.volume(), 0.8f);
@@ -577,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(m_player->error(), QStringLiteral("Não foi possível iniciar a reprodução."));
     }
 
-    // The platform player stops by itself for want of a sound output. The
+    // The sound player stops by itself for want of a sound output. The
     // engine stops where the sound stopped and says why, each time anew
     // (the screen reader reads it again). A player whose output went away
     // never plays again: it is let go of, and the next play opens the file
@@ -587,11 +622,11 @@ private Q_SLOTS:
     // sound plays again, what was said of its loss goes.
     void haltsForWantOfOutput_data()
     {
-        QTest::addColumn<PlatformPlayer::Halt>("halt");
+        QTest::addColumn<SoundPlayer::Halt>("halt");
         QTest::addColumn<bool>("playing");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("newPlayer");
-        using H = PlatformPlayer::Halt;
+        using H = SoundPlayer::Halt;
         const QString lost = QStringLiteral("A reprodução parou porque a saída de som foi perdida.");
         QTest::newRow("output lost while playing") << H::OutputLost << true << lost << true;
         QTest::newRow("output lost while paused") << H::OutputLost << false << QString() << true;
@@ -600,13 +635,13 @@ private Q_SLOTS:
     }
     void haltsForWantOfOutput()
     {
-        QFETCH(PlatformPlayer::Halt, halt);
+        QFETCH(SoundPlayer::Halt, halt);
         QFETCH(bool, playing);
         QFETCH(QString, error);
         QFETCH(bool, newPlayer);
         loadReady(QStringLiteral("prod_1"));
-        FakePlatformPlayer& first = m_script.last();
-        const QPointer<FakePlatformPlayer> watched = &first;
+        FakeSoundPlayer& first = m_script.last();
+        const QPointer<FakeSoundPlayer> watched = &first;
         m_player->play();
         first.advance(2.5);
         QTRY_COMPARE(m_player->time(), 2.5);
@@ -641,7 +676,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_player->time(), 3.0);
         // The sound back, what was said of its loss goes with it; a refused
         // play's text stays, as it does after any later play.
-        QCOMPARE(m_player->error(), halt == PlatformPlayer::Halt::OutputLost ? QString() : error);
+        QCOMPARE(m_player->error(), halt == SoundPlayer::Halt::OutputLost ? QString() : error);
     }
 
     void seekAndSkip_data()
@@ -751,7 +786,7 @@ private Q_SLOTS:
     }
 
     // Unloading another production keeps the engine; unloading its own or
-    // stopping empties it and stops the platform player.
+    // stopping empties it and stops the sound player.
     void unloadAndStop()
     {
         loadReady(QStringLiteral("prod_1"));

@@ -1,58 +1,50 @@
 #include "Models/Audio/MediaModule.h"
-#include "Models/Audio/MediaPlatformPlayer.h"
 #include "Testing/EndsLikeTheProgram.h"
-#include "Testing/TestMedia.h"
 
 #include <QDir>
-#include <QSignalSpy>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 using namespace Zozodadi;
 
 namespace {
 
-// Whether the process has loaded the library `file`, without loading it.
-bool loaded(const char* file)
-{
-    void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
+// What the module brings: the sound library and FFmpeg's.
+const char* const libraries[] = { "libpulse.so.0", "libavcodec.so", "libavformat.so", "libavutil.so",
+    "libswresample.so" };
 
-const char soundLibrary[] = "libpulse.so.0";
+// Whether the process has mapped a library whose file name starts with
+// `name`, whatever its version.
+bool mapped(const char* name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("/proc/self/maps cannot be read");
+    return maps.readAll().contains(QByteArray("/") + name);
+}
 
 } // namespace
 
 // The media module against the core alone, which this test links like the
-// program does: nothing of the sound library is loaded until the first player
-// is made, and the player the module makes then opens real audio.
+// program does: neither the sound library nor FFmpeg is loaded until the
+// first player is made, and then both are.
 class MediaModuleTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void loadedWithTheFirstPlayer()
     {
         QVERIFY(!MediaModule::isLoaded());
-        QVERIFY(!loaded(soundLibrary));
+        for (const char* library : libraries)
+            QVERIFY2(!mapped(library), library);
 
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("Produções/prod_1.m4a"));
-        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("Produções"))));
-        QVERIFY(TestMedia::makeAac(path, 2, 0.5));
-        MediaPlatformPlayer player;
+        const std::unique_ptr<SoundPlayer> player = MediaModule::makePlayer();
+        QVERIFY(player);
         QVERIFY(MediaModule::isLoaded());
-        QVERIFY(loaded(soundLibrary));
-
-        QSignalSpy changed(&player, &PlatformPlayer::statusChanged);
-        player.open(path);
-        QTRY_COMPARE_WITH_TIMEOUT(player.status(), PlatformPlayer::Status::Ready, 10000);
-        QVERIFY(!changed.isEmpty());
-        QVERIFY2(std::abs(player.duration() - 2) < 0.1, qPrintable(QString::number(player.duration())));
-        QCOMPARE(player.position(), 0.0);
-        QVERIFY(!player.isPlaying());
+        for (const char* library : libraries)
+            QVERIFY2(mapped(library), library);
+        QCOMPARE(player->status(), SoundPlayer::Status::Opening);
     }
 
     // Where the module is looked for: a program inside an application
@@ -85,30 +77,6 @@ private Q_SLOTS:
             else
                 QCOMPARE(found.at(i), disk.filePath(places.at(i)));
         }
-    }
-
-    // What the module's player says of a file it cannot reach or read.
-    void refusals_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<PlatformPlayer::Status>("status");
-        QTest::newRow("missing") << QByteArray() << PlatformPlayer::Status::Failed;
-        QTest::newRow("noise") << QByteArray(5000, '\x11') << PlatformPlayer::Status::Invalid;
-    }
-    void refusals()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(PlatformPlayer::Status, status);
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("prod_2.m4a"));
-        if (!content.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
-        MediaPlatformPlayer player;
-        player.open(path);
-        QTRY_COMPARE_WITH_TIMEOUT(player.status(), status, 10000);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "Look/BundledFonts.h"
 #include "Models/Audio/AudioMeter.h"
-#include "Testing/FakePlatformPlayer.h"
+#include "Testing/FakeSoundPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Deck/DeckFrameClock.h"
 #include "Views/Deck/DeckTesting.h"
@@ -175,9 +175,9 @@ private Q_SLOTS:
     {
         DeckTesting::Production production(60);
         QVERIFY(production.written());
-        FakePlatformPlayer::Script script;
+        FakeSoundPlayer::Script script;
         script.duration = 60;
-        AudioPlayer player(production.directory(), FakePlatformPlayer::factory(script));
+        AudioPlayer player(production.directory(), FakeSoundPlayer::factory(script));
         PaneTesting::Motion motion;
         DeckTesting::Face face(player, motion.preference(), ReporterLayout::minimum.toSize());
         face.chassis.show();
@@ -210,9 +210,9 @@ private Q_SLOTS:
     {
         DeckTesting::Production production(60);
         QVERIFY(production.written());
-        FakePlatformPlayer::Script script;
+        FakeSoundPlayer::Script script;
         script.duration = 60;
-        AudioPlayer player(production.directory(), FakePlatformPlayer::factory(script));
+        AudioPlayer player(production.directory(), FakeSoundPlayer::factory(script));
         PaneTesting::Motion motion;
         DeckTesting::Face face(player, motion.preference(), ReporterLayout::minimum.toSize());
         face.chassis.show();

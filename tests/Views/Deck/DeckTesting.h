@@ -63,7 +63,7 @@ class Face {
 public:
     static constexpr QRectF barFrame { 55, 924, 1428, 52 };
 
-    Face(AudioPlayer& player, Zozodadi::MotionPreference& motion, QSize size)
+    Face(Zozodadi::AudioPlayer& player, Zozodadi::MotionPreference& motion, QSize size)
         : chassis(size)
         , transport(new Zozodadi::ReporterTransport(
               player, motion, Zozodadi::ReporterAssets::shared(), Zozodadi::SymbolIcons::shared(), &chassis))
@@ -94,7 +94,8 @@ public:
 };
 
 // A production whose audio lies in a folder of its own: `seconds` of a loud
-// tone, for the player's loudness analysis.
+// tone (a sine of half the full scale, -9 dBFS), for a real player to play
+// and a scripted one to find.
 class Production {
 public:
     explicit Production(double seconds, bool aac = false)

@@ -1,5 +1,5 @@
 #include "Look/BundledFonts.h"
-#include "Models/Audio/MediaPlatformPlayer.h"
+#include "Models/Audio/MediaModule.h"
 #include "Testing/EndsLikeTheProgram.h"
 #include "Testing/TaskRunner.h"
 #include "Text/Clock.h"
@@ -44,7 +44,7 @@ private Q_SLOTS:
     void playsThroughTheDeck()
     {
         QFETCH(QSize, size);
-        AudioPlayer player(m_production->directory(), MediaPlatformPlayer::factory());
+        AudioPlayer player(m_production->directory(), MediaModule::playerFactory());
         PaneTesting::Motion motion;
         Face face(player, motion.preference(), size);
         face.chassis.show();

@@ -1,6 +1,6 @@
 #include "Look/BundledFonts.h"
 #include "Look/Theme.h"
-#include "Testing/FakePlatformPlayer.h"
+#include "Testing/FakeSoundPlayer.h"
 #include "Testing/TaskRunner.h"
 #include "Views/Deck/CounterReading.h"
 #include "Views/Deck/DeckTesting.h"
@@ -28,7 +28,7 @@
 
 using namespace Zozodadi;
 using DeckTesting::Face;
-using Status = PlatformPlayer::Status;
+using Status = SoundPlayer::Status;
 using Zozodadi::Testing::runTask;
 using T = ReporterTransport;
 
@@ -89,7 +89,7 @@ class ReporterDeckTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DeckTesting::Production> m_production;
-    FakePlatformPlayer::Script m_script;
+    FakeSoundPlayer::Script m_script;
     std::unique_ptr<AudioPlayer> m_player;
     std::unique_ptr<PaneTesting::Motion> m_motion;
     std::unique_ptr<Face> m_face;
@@ -109,7 +109,7 @@ class ReporterDeckTest : public QObject {
         runTask(m_player->load(m_production->detail));
         QVERIFY2(m_player->ready(), qPrintable(m_player->error()));
     }
-    FakePlatformPlayer& platform() { return m_script.last(); }
+    FakeSoundPlayer& platform() { return m_script.last(); }
     QWindow* window() const { return m_face->chassis.windowHandle(); }
     // A point of `widget` in the face's pixels.
     QPoint on(QWidget* widget, QPoint local) const { return widget->mapTo(&m_face->chassis, local); }
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(m_production->written());
         m_script = {};
         m_script.duration = 60;
-        m_player = std::make_unique<AudioPlayer>(m_production->directory(), FakePlatformPlayer::factory(m_script));
+        m_player = std::make_unique<AudioPlayer>(m_production->directory(), FakeSoundPlayer::factory(m_script));
         m_player->setOpenTimeout(std::chrono::milliseconds(300));
         m_motion = std::make_unique<PaneTesting::Motion>();
     }

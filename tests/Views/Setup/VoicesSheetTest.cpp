@@ -1,6 +1,7 @@
 #include "Views/Setup/VoicesSheet.h"
 
 #include "Models/AccountVoiceSearch.h"
+#include "Models/Audio/MediaModule.h"
 #include "Models/VoicePreview.h"
 #include "Testing/AccessibilityEvents.h"
 #include "Testing/EndsLikeTheProgram.h"
@@ -18,10 +19,8 @@
 #include "Views/Styles/PressButton.h"
 
 #include <QAccessible>
-#include <QAudioDevice>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaDevices>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
@@ -827,8 +826,8 @@ private Q_SLOTS:
     // nothing.
     void previewsPlay()
     {
-        if (QMediaDevices::audioOutputs().isEmpty())
-            QFAIL("needs an audio output (scripts/run-tests.sh starts one)");
+        if (!MediaModule::serverAnswers(std::chrono::seconds(5)))
+            QFAIL("needs a sound server (scripts/run-tests.sh starts one)");
         QTemporaryDir folder;
         const QString clip = folder.filePath(u"clip.wav"_s);
         QVERIFY(TestMedia::writeWav(clip, 22050, { TestMedia::sine(22050, 440, 0.3, 22050 * 3) }));
@@ -849,7 +848,7 @@ private Q_SLOTS:
         click(previewKey(picker, u"Rachel"_s));
         QCOMPARE(picker->playing(), std::optional(u"el-rachel"_s));
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"stop.circle"_s);
-        PlatformPlayer* first = picker->preview();
+        SoundPlayer* first = picker->preview();
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(first->isPlaying(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(first->position() > 0.3, 5000);
@@ -873,7 +872,7 @@ private Q_SLOTS:
         QCOMPARE(picker->playing(), std::optional(u"el-joao"_s));
         QCOMPARE(previewKey(picker, u"Rachel"_s)->symbol(), u"play.circle"_s);
         QCOMPARE(previewKey(picker, u"João"_s)->symbol(), u"stop.circle"_s);
-        PlatformPlayer* second = picker->preview();
+        SoundPlayer* second = picker->preview();
         QTRY_VERIFY_WITH_TIMEOUT(second->position() > 0.3, 5000);
 
         // A file address: the playing preview pauses, nothing else happens.
@@ -890,7 +889,7 @@ private Q_SLOTS:
         click(previewKey(picker, u"João"_s));
         click(previewKey(picker, u"João"_s));
         QTRY_VERIFY(picker->preview()->isPlaying());
-        QPointer<PlatformPlayer> last(picker->preview());
+        QPointer<SoundPlayer> last(picker->preview());
         sheet.hide();
         QVERIFY(!last || !last->isPlaying());
     }

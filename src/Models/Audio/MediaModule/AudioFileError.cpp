@@ -1,4 +1,6 @@
-#include "Models/Audio/AudioFileError.h"
+#include "Models/Audio/MediaModule/AudioFileError.h"
+
+namespace Zozodadi {
 
 AudioFileError::AudioFileError(Kind kind)
     : m_kind(kind)
@@ -13,8 +15,8 @@ QString AudioFileError::description() const
         return QStringLiteral("O arquivo de áudio não pôde ser aberto.");
     case Kind::Damaged:
         return QStringLiteral("O arquivo de áudio está danificado.");
-    case Kind::Cancelled:
-        return QStringLiteral("A análise do áudio foi interrompida.");
     }
     return {};
 }
+
+} // namespace Zozodadi

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Models/Audio/PlatformPlayer.h"
+#include "Models/Audio/SoundPlayer.h"
 
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 
-// A platform player the tests drive: how each open ends is scripted, and the
-// position moves only when the test says so. Like the platform's player, it
-// cannot be trusted with a second pass once it reached the end of the file:
+// A sound player the tests drive: how each open ends is scripted, and the
+// position moves only when the test says so. Like the program's player, it
+// cannot be trusted with a second pass once it reached the end of the sound:
 // a play after reachEnd() is stopped at once by the late notice of that end.
-class FakePlatformPlayer : public PlatformPlayer {
+class FakeSoundPlayer : public Zozodadi::SoundPlayer {
     Q_OBJECT
 
 public:
@@ -24,34 +24,34 @@ public:
 
         int opens = 0;
         int stops = 0;
-        QList<QPointer<FakePlatformPlayer>> made;
+        QList<QPointer<FakeSoundPlayer>> made;
         // The player made last; it must still exist.
-        FakePlatformPlayer& last() const
+        FakeSoundPlayer& last() const
         {
-            FakePlatformPlayer* player = made.isEmpty() ? nullptr : made.last().data();
+            FakeSoundPlayer* player = made.isEmpty() ? nullptr : made.last().data();
             if (!player)
-                qFatal("no platform player is left");
+                qFatal("no sound player is left");
             return *player;
         }
     };
 
-    explicit FakePlatformPlayer(Script& script)
+    explicit FakeSoundPlayer(Script& script)
         : m_script(script)
     {
     }
 
-    static PlatformPlayerFactory factory(Script& script)
+    static Zozodadi::SoundPlayerFactory factory(Script& script)
     {
         return [&script] {
-            auto player = std::make_unique<FakePlatformPlayer>(script);
+            auto player = std::make_unique<FakeSoundPlayer>(script);
             script.made.append(player.get());
             return player;
         };
     }
 
-    void open(const QString& path) override
+    void open(std::unique_ptr<QIODevice>, const QString& name) override
     {
-        m_path = path;
+        m_path = name;
         const Status outcome = m_script.outcomes.at(std::min<qsizetype>(m_script.opens, m_script.outcomes.size() - 1));
         ++m_script.opens;
         // Like the real one, the answer comes later.
@@ -97,7 +97,7 @@ public:
         m_playing = false;
         m_ended = true;
     }
-    // Stops by itself, as the platform's does when its sound output fails.
+    // Stops by itself, as the program's does when its sound output fails.
     void halt(Halt why)
     {
         m_playing = false;
