@@ -7,6 +7,7 @@
 #include "Models/PackageArchive.h"
 #include "Models/PackageName.h"
 #include "Models/StagingFolders.h"
+#include "Models/WorkingFolders.h"
 #include "Services/LocalArchive.h"
 #include "Services/WholeFile.h"
 #include "Text/SystemReason.h"
@@ -16,18 +17,14 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
-#include <QUuid>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,161 +39,7 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// A folder made for one save or open, removed with everything in it when
-// the operation ends, however it ends. It is locked meanwhile (an advisory
-// lock the system drops with the process), so that a clean-up of folders
-// left behind passes over it while it is in use.
-class WorkingFolder {
-public:
-    WorkingFolder(const QString& parent, const QString& name, QFile::Permissions permissions)
-        : m_path(parent + QLatin1Char('/') + name)
-    {
-        if (!QDir().mkdir(m_path, permissions))
-            throw NotebookFileError::fileFailed(
-                QStringLiteral("Não foi possível criar a pasta %1.").arg(native(m_path)));
-        m_lock = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX | LOCK_NB);
-    }
-    // Whatever is left in it, whatever its modes: an old package set aside
-    // may hold folders its owner made read-only.
-    ~WorkingFolder()
-    {
-        PackageArchive::removeAll(m_path);
-        if (m_lock >= 0)
-            ::close(m_lock);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-    QString file(const QString& name) const { return m_path + QLatin1Char('/') + name; }
-
-private:
-    QString m_path;
-    int m_lock = -1;
-};
-
-// The name every working folder has: "zozodadi-" and a new UUID in its
-// 36-character form; a staging folder beside a package has a "." before it.
-const QString workingPrefix = QStringLiteral("zozodadi-");
-
-QString workingName()
-{
-    return workingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// What a leftover working folder may hold: the temporary folder's only the
-// bundle's archive; a staging folder the package being unpacked (or the old
-// one swapped out) and the old package set aside.
-const QString bundleName = QStringLiteral("caderno.zip");
-const QString asideName = QStringLiteral("anterior");
-
-enum class Working { temporary, staging };
-
-// Whether `name` is exactly a name workingName() gives (with the staging
-// folder's ".").
-bool isWorkingName(const QString& name, Working kind)
-{
-    const QString prefix = kind == Working::staging ? QLatin1Char('.') + workingPrefix : workingPrefix;
-    if (!name.startsWith(prefix))
-        return false;
-    const QString rest = name.mid(prefix.size());
-    const QUuid uuid = QUuid::fromString(rest);
-    return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == rest;
-}
-
-// The paths in `folder` named as working folders of `kind`: folders, and
-// what else is neither a folder nor a file (a dangling link, a socket), as
-// a listing of folders and system entries gives them. Listed on the
-// caller's thread: a folder made after this (a save that starts later) is
-// never among them. The temporary folder is the system's, shared with every
-// program, and may hold thousands of entries: their names are read as the
-// system gives them and only those with our prefix become paths and are
-// looked at, which takes a fraction of a listing that makes each entry a
-// file's details first (milliseconds of every start, for a folder of a
-// thousand entries).
-QStringList workingFoldersIn(const QString& folder, Working kind)
-{
-    const QString prefix = kind == Working::staging ? QLatin1Char('.') + workingPrefix : workingPrefix;
-    const QByteArray encodedPrefix = QFile::encodeName(prefix);
-    QStringList found;
-    DIR* entries = opendir(QFile::encodeName(folder).constData());
-    if (!entries)
-        return found;
-    const QDir dir(folder);
-    while (const dirent* entry = readdir(entries)) {
-        if (std::strncmp(entry->d_name, encodedPrefix.constData(), size_t(encodedPrefix.size())) != 0)
-            continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isWorkingName(name, kind))
-            continue;
-        const QFileInfo info(dir.filePath(name));
-        if (info.isDir() || !info.isFile())
-            found.append(info.filePath());
-    }
-    closedir(entries);
-    found.sort();
-    return found;
-}
-
-// Whether the staging folder `path`, holding `names`, may go: it holds only
-// what a save puts there, and never the one copy of a package. A package
-// set aside ("anterior") is the old package only while the new one stands
-// in its place: when nothing does (the save stopped between the two moves),
-// or it cannot be told which package it was, the folder stays.
-bool stagingMayGo(const QString& path, const QStringList& names)
-{
-    QStringList packages;
-    bool aside = false;
-    for (const QString& name : names) {
-        if (name == asideName)
-            aside = true;
-        else if (NotebookFiles::isPackageName(name))
-            packages.append(name);
-        else
-            return false;
-    }
-    if (packages.size() > 1)
-        return false;
-    if (!aside)
-        return true;
-    struct stat status;
-    return packages.size() == 1
-        && ::lstat(QFile::encodeName(QFileInfo(path).absolutePath() + QLatin1Char('/') + packages.constFirst())
-                       .constData(),
-               &status)
-        == 0;
-}
-
-// Removes the working folder `path` that a save or an open left behind (it
-// was killed, or failed to remove it), if it is beyond doubt one of ours and
-// no longer in use: a folder, not a link, of this user, closed to everyone
-// else as we make them, holding only what we put there, and not locked by
-// an operation under way. Anything else stays, without a word. Runs off the
-// main thread.
-void removeLeftover(const QString& path, Working kind)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status;
-    if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()
-        || (status.st_mode & 077) != 0)
-        return;
-    const int lock = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock < 0)
-        return;
-    struct stat opened;
-    const bool same = ::fstat(lock, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino;
-    if (same && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-        const QStringList names
-            = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const bool ours = kind == Working::staging
-            ? stagingMayGo(path, names)
-            : std::all_of(names.cbegin(), names.cend(), [](const QString& entry) { return entry == bundleName; });
-        if (ours)
-            PackageArchive::removeAll(path);
-    }
-    ::close(lock);
-}
+using namespace WorkingFolders;
 
 // The working folders hold the notebook's bundle: nobody else may read it.
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;

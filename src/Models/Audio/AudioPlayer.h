@@ -155,6 +155,9 @@ private:
     // the engine follows while it is the engine's; none when the factory
     // has none.
     std::unique_ptr<SoundPlayer> newPlayer();
+    // Waits until `player` leaves Opening, at most `timeout`; its status
+    // then. Without a player, the open failed.
+    static QCoro::Task<SoundPlayer::Status> opened(SoundPlayer* player, std::chrono::milliseconds timeout);
     // The sound player stopped by itself (no sound output, or the output
     // lost): the engine pauses where it was and says why.
     void onHalted(SoundPlayer* player, SoundPlayer::Halt why);
