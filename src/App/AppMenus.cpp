@@ -28,13 +28,13 @@ QAction* command(QMenu* menu, const QString& text, const QKeySequence& shortcut 
 
 } // namespace
 
-AppMenus::AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMenuBar* bar)
+AppMenus::AppMenus(const ViewEnvironment& environment, DazizivUpdater::AppUpdater& updater, QMenuBar* bar)
     : QObject(bar)
     , m_environment(environment)
 {
     QMenu* app = bar->addMenu(QStringLiteral("Zozodadi"));
     m_about = command(app, QStringLiteral("Sobre o Zozodadi"));
-    m_checkForUpdates = new CheckForUpdatesButton(&updater, app);
+    m_checkForUpdates = new DazizivUpdater::CheckForUpdatesButton(&updater, app);
     app->addAction(m_checkForUpdates);
     app->addSeparator();
     m_settings = command(app, QStringLiteral("Ajustes…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -4,7 +4,9 @@
 
 #include <QObject>
 
+namespace DazizivUpdater {
 class AppUpdater;
+}
 class QAction;
 class QMenuBar;
 class QWindow;
@@ -22,7 +24,7 @@ namespace Zozodadi {
 class AppMenus : public QObject {
     Q_OBJECT
 public:
-    AppMenus(const ViewEnvironment& environment, AppUpdater& updater, QMenuBar* bar);
+    AppMenus(const ViewEnvironment& environment, DazizivUpdater::AppUpdater& updater, QMenuBar* bar);
 
     QAction* about() const { return m_about; }
     QAction* checkForUpdates() const { return m_checkForUpdates; }

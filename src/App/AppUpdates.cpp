@@ -6,13 +6,13 @@
 
 namespace Zozodadi::AppUpdates {
 
-AppUpdater& shared()
+DazizivUpdater::AppUpdater& shared()
 {
     // Never deleted, for the reason AppTelemetry::shared() gives.
-    static AppUpdater* const instance = [] {
+    static DazizivUpdater::AppUpdater* const instance = [] {
         // Its feed on the host of the default service: the build writes the
         // same address into the bundle's feed key.
-        auto* updater = new AppUpdater(QStringLiteral("zozodadi"), makerHost());
+        auto* updater = new DazizivUpdater::AppUpdater(QStringLiteral("zozodadi"), makerHost());
         // Its engine, made at the start, and the engine's downloads live
         // where the updater lives.
         toApplicationThread({ updater });

@@ -1,6 +1,8 @@
 #pragma once
 
+namespace DazizivUpdater {
 class AppUpdater;
+}
 
 // The updater of the process ("zozodadi"). Made on the first call, from
 // whichever thread makes it first, exactly once, and handed to the
@@ -9,6 +11,6 @@ class AppUpdater;
 // telemetry; the menu command and the settings use this same one.
 namespace Zozodadi::AppUpdates {
 
-AppUpdater& shared();
+DazizivUpdater::AppUpdater& shared();
 
 } // namespace Zozodadi::AppUpdates

@@ -23,7 +23,7 @@ const QString MainWindow::quitExplanation
 const QString MainWindow::quitWhenSaved = QStringLiteral("Sair ao terminar");
 const QString MainWindow::quitNow = QStringLiteral("Sair agora");
 
-MainWindow::MainWindow(const ViewEnvironment& environment, AppUpdater& updater, QWidget* parent)
+MainWindow::MainWindow(const ViewEnvironment& environment, DazizivUpdater::AppUpdater& updater, QWidget* parent)
     : QMainWindow(parent)
     , m_environment(environment)
     , m_content(MainContent::make(environment))

@@ -7,7 +7,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
+namespace DazizivUpdater {
 class AppUpdater;
+}
 
 namespace Zozodadi {
 
@@ -31,7 +33,7 @@ public:
     static const QString quitWhenSaved;
     static const QString quitNow;
 
-    MainWindow(const ViewEnvironment& environment, AppUpdater& updater, QWidget* parent = nullptr);
+    MainWindow(const ViewEnvironment& environment, DazizivUpdater::AppUpdater& updater, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QWidget* content() const { return m_content; }

@@ -179,11 +179,11 @@ struct Shell {
     const LaunchArguments launch;
     AppDelegate& delegate;
     DazizivTelemetry::Telemetry& telemetry = AppTelemetry::shared();
-    AppUpdater& updater = AppUpdates::shared();
+    DazizivUpdater::AppUpdater& updater = AppUpdates::shared();
     std::unique_ptr<AppModel> model;
     std::shared_ptr<TokenStore> tokens;
     std::unique_ptr<InstanceChannel> channel;
-    std::unique_ptr<UpdateDialogs> dialogs;
+    std::unique_ptr<DazizivUpdater::UpdateDialogs> dialogs;
 };
 
 // The review and the preview: the model of the sample data. The exit status
@@ -220,7 +220,7 @@ std::optional<int> prepareNormal(Shell& shell)
     // What saves and opens of an earlier run left behind when it was cut short.
     shell.model->files().removeLeftovers();
     shell.telemetry.start();
-    shell.dialogs = std::make_unique<UpdateDialogs>();
+    shell.dialogs = std::make_unique<DazizivUpdater::UpdateDialogs>();
     shell.updater.setEngineOptions({ .userDriver = shell.dialogs.get(),
         .network = nullptr,
         .settings = nullptr,

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+namespace DazizivUpdater {
+
 AppUpdater::AppUpdater(const QString& app, const QString& host, QObject* parent)
     : QObject(parent)
     , m_app(app)
@@ -121,3 +123,5 @@ void AppUpdater::setCanCheckForUpdates(bool canCheck)
     m_canCheckForUpdates = canCheck;
     Q_EMIT canCheckForUpdatesChanged(canCheck);
 }
+
+} // namespace DazizivUpdater

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <memory>
 
+namespace DazizivUpdater {
+
 // The application's updater: starts the update engine only inside an
 // application bundle whose update keys hold exactly the safe configuration,
 // and mirrors the engine's two flags for the menu command and the settings.
@@ -90,3 +92,5 @@ private:
     bool m_started = false;
     UpdateEngineOptions m_engineOptions;
 };
+
+} // namespace DazizivUpdater

@@ -4,6 +4,8 @@
 
 #include <QXmlStreamReader>
 
+namespace DazizivUpdater {
+
 namespace Appcast {
 
 namespace {
@@ -94,3 +96,5 @@ std::optional<QVersionNumber> parseVersion(const QString& text)
 }
 
 } // namespace Appcast
+
+} // namespace DazizivUpdater

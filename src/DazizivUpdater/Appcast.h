@@ -7,6 +7,8 @@
 #include <QVersionNumber>
 #include <optional>
 
+namespace DazizivUpdater {
+
 // One release offered by the update feed: the single enclosure of an RSS item.
 struct AppcastItem {
     QVersionNumber version;
@@ -37,3 +39,5 @@ std::optional<AppcastItem> newest(const QList<AppcastItem>& items, const QVersio
 std::optional<QVersionNumber> parseVersion(const QString& text);
 
 } // namespace Appcast
+
+} // namespace DazizivUpdater

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace DazizivUpdater {
+
 ApplicationBundle::ApplicationBundle(const QString& executableDirectory)
 {
     const QFileInfo executableFolder(QDir::cleanPath(QDir(executableDirectory).absolutePath()));
@@ -34,3 +36,5 @@ QVariantMap ApplicationBundle::info() const
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     return document.isObject() ? document.object().toVariantMap() : QVariantMap {};
 }
+
+} // namespace DazizivUpdater

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace DazizivUpdater {
+
 // The application folder the executable runs from: "<name>.app/bin/<exe>",
 // with the bundle information keys in "<name>.app/Info.json".
 class ApplicationBundle {
@@ -24,3 +26,5 @@ private:
     QString m_location;
     bool m_isApplicationBundle = false;
 };
+
+} // namespace DazizivUpdater

@@ -2,6 +2,8 @@
 
 #include "DazizivUpdater/AppUpdater.h"
 
+namespace DazizivUpdater {
+
 CheckForUpdatesButton::CheckForUpdatesButton(AppUpdater* updater, QObject* parent)
     : QAction(QStringLiteral("Buscar atualizações…"), parent)
     , m_updater(updater)
@@ -17,3 +19,5 @@ void CheckForUpdatesButton::sync()
     const AppUpdater* updater = m_updater;
     setEnabled(updater && updater->canRequestUpdate());
 }
+
+} // namespace DazizivUpdater

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QPointer>
 
+namespace DazizivUpdater {
+
 class AppUpdater;
 
 // The menu command "Buscar atualizações…": starts a user-initiated check,
@@ -18,3 +20,5 @@ private:
 
     QPointer<AppUpdater> m_updater;
 };
+
+} // namespace DazizivUpdater

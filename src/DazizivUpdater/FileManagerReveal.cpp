@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QUrl>
 
+namespace DazizivUpdater {
+
 void revealInFileManager(const QString& path)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -14,3 +16,5 @@ void revealInFileManager(const QString& path)
     call.setAutoStartService(true);
     QDBusConnection::sessionBus().send(call);
 }
+
+} // namespace DazizivUpdater

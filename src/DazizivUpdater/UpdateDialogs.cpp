@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace DazizivUpdater {
+
 namespace {
 
 const QString dialogTitle = QStringLiteral("Atualizações");
@@ -79,3 +81,5 @@ void UpdateDialogs::inform(QMessageBox::Icon icon, const QString& text, const QS
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
+
+} // namespace DazizivUpdater

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace DazizivUpdater {
+
 // The standard dialogs of a check: message boxes over `window` (or free
 // standing without one). A confirmation waits for the user's answer without
 // blocking the event loop.
@@ -30,3 +32,5 @@ private:
 
     QPointer<QWidget> m_window;
 };
+
+} // namespace DazizivUpdater

@@ -18,6 +18,8 @@
 #include <QUrlQuery>
 #include <algorithm>
 
+namespace DazizivUpdater {
+
 namespace {
 
 const QString automaticChecksKey = QStringLiteral("updates/automaticChecks");
@@ -362,3 +364,5 @@ void UpdateEngine::scheduleAutomaticCheck()
     const milliseconds sinceLast { last.isValid() ? last.msecsTo(QDateTime::currentDateTimeUtc()) : interval.count() };
     m_automaticCheck.start(std::clamp(interval - sinceLast, minimumAutomaticDelay, interval));
 }
+
+} // namespace DazizivUpdater

@@ -16,6 +16,9 @@
 
 class QNetworkAccessManager;
 class QSettings;
+
+namespace DazizivUpdater {
+
 class UpdateUserDriver;
 
 // What the engine asks of the object that owns it.
@@ -116,3 +119,5 @@ private:
     bool m_automaticallyChecksForUpdates = false;
     bool m_sendsSystemProfile = false;
 };
+
+} // namespace DazizivUpdater

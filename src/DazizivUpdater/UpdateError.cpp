@@ -1,5 +1,7 @@
 #include "DazizivUpdater/UpdateError.h"
 
+namespace DazizivUpdater {
+
 QString UpdateError::description() const
 {
     switch (m_kind) {
@@ -16,3 +18,5 @@ QString UpdateError::description() const
     }
     return {};
 }
+
+} // namespace DazizivUpdater

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace DazizivUpdater {
+
 // Why a user-initiated check or download came to nothing.
 class UpdateError {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     Kind m_kind;
 };
+
+} // namespace DazizivUpdater

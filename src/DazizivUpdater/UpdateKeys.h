@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace DazizivUpdater {
+
 // Names of the update keys in the bundle's Info.json. The build writes the
 // keys from src/DazizivUpdater/CMakeLists.txt; both places must agree.
 namespace UpdateKeys {
@@ -17,3 +19,5 @@ inline const QString installAutomatically = QStringLiteral("DazizivUpdateInstall
 inline const QString shortVersion = QStringLiteral("CFBundleShortVersionString");
 
 } // namespace UpdateKeys
+
+} // namespace DazizivUpdater

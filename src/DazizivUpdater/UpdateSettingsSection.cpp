@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+namespace DazizivUpdater {
+
 namespace {
 
 // A caption in a smaller size and the secondary text colour.
@@ -67,3 +69,5 @@ void UpdateSettingsSection::sync()
     m_automaticChecks->setEnabled(available);
     m_explanation->setText(available ? availableExplanation() : unavailableExplanation());
 }
+
+} // namespace DazizivUpdater

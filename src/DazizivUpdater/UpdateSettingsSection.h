@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppUpdater;
 class QCheckBox;
 class QLabel;
+
+namespace DazizivUpdater {
+
+class AppUpdater;
 
 // The settings section of the updater: the automatic-check switch, enabled
 // while the updater is available, and a caption that says what to expect.
@@ -25,3 +28,5 @@ private:
     QCheckBox* m_automaticChecks;
     QLabel* m_explanation;
 };
+
+} // namespace DazizivUpdater

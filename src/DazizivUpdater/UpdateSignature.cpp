@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+namespace DazizivUpdater {
+
 namespace UpdateSignature {
 
 namespace {
@@ -51,3 +53,5 @@ bool verify(QByteArrayView message, const QByteArray& signature, const QByteArra
 }
 
 } // namespace UpdateSignature
+
+} // namespace DazizivUpdater

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <optional>
 
+namespace DazizivUpdater {
+
 // Ed25519 checks of the update feed and of each download.
 namespace UpdateSignature {
 
@@ -22,3 +24,5 @@ std::optional<QByteArray> publicKey(const QVariant& value);
 bool verify(QByteArrayView message, const QByteArray& signature, const QByteArray& publicKey);
 
 } // namespace UpdateSignature
+
+} // namespace DazizivUpdater

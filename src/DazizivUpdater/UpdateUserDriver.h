@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QVersionNumber>
 
+namespace DazizivUpdater {
+
 // What the user sees of a check: the engine decides, the driver shows. The
 // standard driver is made of dialogs (DazizivUpdaterWidgets); without a
 // driver nothing is ever confirmed, so nothing is downloaded.
@@ -27,3 +29,5 @@ public:
     // A check the user asked for failed.
     virtual void showError(const UpdateError& error) = 0;
 };
+
+} // namespace DazizivUpdater

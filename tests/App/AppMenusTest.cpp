@@ -40,6 +40,8 @@
 #include <functional>
 #include <optional>
 
+using namespace DazizivUpdater;
+
 using namespace ViewFixture;
 using Zozodadi::AboutWindow;
 namespace FocusEdge = Zozodadi::FocusEdge;

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace DazizivUpdater;
+
 using namespace ViewFixture;
 
 namespace {

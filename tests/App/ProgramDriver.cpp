@@ -80,6 +80,8 @@
 #include <functional>
 #include <utility>
 
+using namespace DazizivUpdater;
+
 using namespace Zozodadi;
 using namespace Qt::StringLiterals;
 

@@ -32,6 +32,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+using namespace DazizivUpdater;
+
 using namespace ViewFixture;
 using Zozodadi::AboutWindow;
 using Zozodadi::MissionLogWindow;

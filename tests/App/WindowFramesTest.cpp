@@ -47,6 +47,8 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+using namespace DazizivUpdater;
+
 using namespace ViewFixture;
 using Zozodadi::AboutWindow;
 using Zozodadi::MissionLogWindow;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <thread>
 
+using namespace DazizivUpdater;
+
 class AppUpdaterLifetimeTest : public QObject {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace DazizivUpdater;
+
 using Zozodadi::Testing::FakeResponse;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using namespace DazizivUpdater;
+
 using Zozodadi::Testing::FakeResponse;
 Q_DECLARE_METATYPE(Zozodadi::Testing::FakeResponse)
 

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace DazizivUpdater;
+
 using Zozodadi::Testing::FakeResponse;
 using Zozodadi::Testing::runTask;
 

@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <sodium.h>
 
+using namespace DazizivUpdater;
+
 using Zozodadi::Testing::FakeResponse;
 
 const QByteArray UpdateWorld::feedPath = "/zozodadi/updates/appcast.xml";

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <memory>
 
+using namespace DazizivUpdater;
+
 // The host the tests' feeds lie on: the module takes whichever host the
 // application names.
 inline const QString feedHost = QStringLiteral("updates.daziziv.studio");

@@ -123,7 +123,7 @@ protected:
 const QString SettingsView::windowID = QStringLiteral("ajustes");
 
 SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& tokens,
-    DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater, QWidget* parent)
+    DazizivTelemetry::Telemetry& telemetry, DazizivUpdater::AppUpdater& updater, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_model(environment.model)
@@ -191,7 +191,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
     main->addLayout(actions);
 
     main->addWidget(lineRule());
-    main->addWidget(new UpdateSettingsSection(&updater, column));
+    main->addWidget(new DazizivUpdater::UpdateSettingsSection(&updater, column));
     main->addWidget(lineRule());
     auto* telemetrySection
         = new DazizivTelemetry::TelemetrySettingsSection(&telemetry, QStringLiteral("Zozodadi"), neverSent(), column);
@@ -254,7 +254,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, TokenStore& token
 SettingsView::~SettingsView() = default;
 
 void SettingsView::declare(
-    const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry, AppUpdater& updater)
+    const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry, DazizivUpdater::AppUpdater& updater)
 {
     environment.windows.registerWindow(windowID, [environment, &tokens, &telemetry, &updater] {
         return new SettingsView(environment, tokens, telemetry, updater);

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace DazizivUpdater {
 class AppUpdater;
+}
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -51,12 +53,12 @@ public:
     // `tokens` is the store the model keeps the access code in: an empty
     // code field sends the stored code again.
     SettingsView(const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry,
-        AppUpdater& updater, QWidget* parent = nullptr);
+        DazizivUpdater::AppUpdater& updater, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // Declares the window with the environment's registry.
     static void declare(const ViewEnvironment& environment, TokenStore& tokens, DazizivTelemetry::Telemetry& telemetry,
-        AppUpdater& updater);
+        DazizivUpdater::AppUpdater& updater);
 
     QLineEdit* addressField() const { return m_url; }
     QLineEdit* codeField() const { return m_token; }

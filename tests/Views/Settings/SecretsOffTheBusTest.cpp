@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+using namespace DazizivUpdater;
+
 using namespace ViewFixture;
 using AccessibilityBus::Event;
 

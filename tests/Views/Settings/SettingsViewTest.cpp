@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 
+using namespace DazizivUpdater;
+
 using namespace ViewFixture;
 using namespace Zozodadi::SettingsRules;
 

@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+using namespace DazizivUpdater;
+
 using namespace MainWindowFixture;
 
 namespace {

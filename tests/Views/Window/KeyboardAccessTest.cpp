@@ -60,6 +60,8 @@
 #include <QTextEdit>
 #include <algorithm>
 
+using namespace DazizivUpdater;
+
 using namespace MainWindowFixture;
 
 namespace {

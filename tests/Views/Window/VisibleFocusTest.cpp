@@ -32,6 +32,8 @@
 
 #include <QApplication>
 
+using namespace DazizivUpdater;
+
 using namespace MainWindowFixture;
 
 namespace {
