@@ -91,4 +91,23 @@ inline bool makeAac(const QString& path, double seconds, double amplitude = 1, i
         && QFile::exists(path);
 }
 
+// Four seconds of AAC whose frames are scrambled past the first ones: it
+// opens and its first block decodes, then a decode fails part way.
+inline bool makeDamagedAac(const QString& path)
+{
+    if (!makeAac(path, 4, 0.5))
+        return false;
+    QFile audio(path);
+    if (!audio.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = audio.readAll();
+    // The sample data lies in the "mdat" box; its middle is scrambled.
+    const qsizetype data = bytes.indexOf("mdat");
+    if (data <= 0)
+        return false;
+    for (qsizetype i = data + 2000; i < data + 20000 && i < bytes.size(); ++i)
+        bytes[i] = char(0xff);
+    return audio.seek(0) && audio.write(bytes) == bytes.size();
+}
+
 } // namespace TestMedia

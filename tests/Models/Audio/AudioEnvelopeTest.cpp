@@ -206,18 +206,7 @@ private Q_SLOTS:
     void damagedPastItsFirstBlock()
     {
         const QString file = path(QStringLiteral("damaged.m4a"));
-        QVERIFY(TestMedia::makeAac(file, 4, 0.5));
-        QFile audio(file);
-        QVERIFY(audio.open(QIODevice::ReadWrite));
-        QByteArray bytes = audio.readAll();
-        // The sample data lies in the "mdat" box; scramble the middle of it.
-        const qsizetype data = bytes.indexOf("mdat");
-        QVERIFY(data > 0);
-        for (qsizetype i = data + 2000; i < data + 20000 && i < bytes.size(); ++i)
-            bytes[i] = char(0xff);
-        audio.seek(0);
-        audio.write(bytes);
-        audio.close();
+        QVERIFY(TestMedia::makeDamagedAac(file));
         QCOMPARE(failureOf(file), Failure::Unreadable);
     }
 

@@ -72,26 +72,17 @@ FakeResponse slowAudio()
 
 const QByteArray garbage("this is no audio at all, just some text that no decoder can read");
 
-// Four seconds of AAC whose frames are scrambled past the first ones: it
-// opens and its first block decodes, then a decode fails part way. Empty
-// when the encoder failed.
+// The bytes of TestMedia::makeDamagedAac(), made once. Empty when the
+// encoder failed.
 QByteArray damagedAudio()
 {
     static const QByteArray bytes = [] {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("damaged.m4a"));
-        if (!TestMedia::makeAac(path, 4, 0.5))
+        if (!TestMedia::makeDamagedAac(path))
             return QByteArray();
         QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        QByteArray audio = file.readAll();
-        // The sample data lies in the "mdat" box; its middle is scrambled.
-        const qsizetype data = audio.indexOf("mdat");
-        if (data <= 0)
-            return QByteArray();
-        for (qsizetype i = data + 2000; i < data + 20000 && i < audio.size(); ++i)
-            audio[i] = char(0xff);
-        return audio;
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     return bytes;
 }
