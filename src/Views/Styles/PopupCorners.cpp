@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <QWidget>
+#include <X11/Xlib.h>
 #include <cstdlib>
 #include <vector>
 #include <xcb/shape.h>
@@ -23,11 +24,8 @@ bool compositorRunning()
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return false;
-    int screen = 0;
-    // The default screen is the one the display name names; Qt opens it.
-    const QByteArray display = qgetenv("DISPLAY");
-    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':'))
-        screen = display.mid(dot + 1).toInt();
+    // The screen Qt opened on its display.
+    const int screen = x11->display() ? XDefaultScreen(x11->display()) : 0;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
