@@ -193,6 +193,44 @@ inline qint64 cpuNanoseconds(qint64 pid)
 constexpr qint64 idleWindowNs = 100'000'000;
 constexpr qint64 idleCpuNs = idleWindowNs / 100;
 
+// Waits, reading its CPU time every millisecond, until process `pid` has
+// been idle for a whole window, at most `limitNs`; whether it was.
+inline bool waitForIdle(qint64 pid, qint64 limitNs = 10'000'000'000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<std::pair<qint64, qint64>> samples;
+    while (clock.nsecsElapsed() < limitNs) {
+        const qint64 used = cpuNanoseconds(pid);
+        if (used < 0)
+            return false;
+        const qint64 now = clock.nsecsElapsed();
+        samples.append({ now, used });
+        const auto start = std::find_if(
+            samples.cbegin(), samples.cend(), [&](const auto& sample) { return sample.first >= now - idleWindowNs; });
+        if (start != samples.cbegin() && now - samples.constFirst().first >= idleWindowNs
+            && used - start->second < idleCpuNs)
+            return true;
+        QThread::usleep(1000);
+    }
+    return false;
+}
+
+// The process's anonymous memory (its heap, its threads' arenas, its
+// pictures; not the files it maps), in megabytes, as the kernel counts it
+// (smaps_rollup); -1 when it cannot be read.
+inline double anonymousMegabytes(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Anonymous:"))
+            return line.mid(10).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
 // The screen as the virtual display holds it: Xvfb keeps it in a file of
 // its folder (-fbdir), which is read from outside every program, as a
 // camera would: what was drawn counts once the display has it.
@@ -495,6 +533,65 @@ inline int inPrivateSession(
     if (!inside.waitForFinished(-1))
         return 1;
     return inside.exitCode();
+}
+
+// Busy loops beside a benchmark, one process each, for as long as this
+// lives: a machine others use too.
+class BusyLoops {
+public:
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto loop = std::make_unique<QProcess>();
+            loop->start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("while :; do :; done") });
+            if (loop->waitForStarted(5000))
+                m_loops.push_back(std::move(loop));
+        }
+    }
+    ~BusyLoops()
+    {
+        for (const auto& loop : m_loops)
+            end(*loop);
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+    int count() const { return int(m_loops.size()); }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+// The number after `name` in `arguments` ("--busy 4"), or `otherwise`.
+inline int option(const QStringList& arguments, const QString& name, int otherwise)
+{
+    const qsizetype at = arguments.indexOf(name);
+    bool ok = false;
+    const int value = at >= 0 ? arguments.value(at + 1).toInt(&ok) : 0;
+    return ok ? value : otherwise;
+}
+
+// The first of `arguments` when it is a number ("7 --busy 4"), or `otherwise`.
+inline int count(const QStringList& arguments, int otherwise)
+{
+    bool ok = false;
+    const int value = arguments.value(0).toInt(&ok);
+    return ok ? value : otherwise;
+}
+
+// The program to start: the one after "--program" (another build of it, to
+// set against this one), or this build's.
+inline QString program(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--program"));
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : application;
+}
+
+// The middle of a run of figures, and the smallest.
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 } // namespace StartScene
