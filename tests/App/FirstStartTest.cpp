@@ -343,14 +343,18 @@ private Q_SLOTS:
                      60000),
             "the main window never showed");
         // The chassis as the program makes it for a face of the window's
-        // width, made before the time counts.
-        const QImage chassisArt(ReviewGrab::bundleFile(u"Reporter/chassis.png"_s));
-        QVERIFY(!chassisArt.isNull());
+        // width (from the bitmap at the design size when the face is no
+        // larger, else from the one at twice it), made before the time
+        // counts.
+        const QImage designSizeArt(ReviewGrab::bundleFile(u"Reporter/chassis-1x.png"_s));
+        const QImage doubleSizeArt(ReviewGrab::bundleFile(u"Reporter/chassis.png"_s));
+        QVERIFY(!designSizeArt.isNull() && !doubleSizeArt.isNull());
         QImage chassis;
         const auto chassisFor = [&](int width) {
             const QSize device(width, qRound(1024 * width / designWidth));
             if (chassis.size() != device) {
-                chassis = chassisArt.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                const QImage& art = width <= designWidth ? designSizeArt : doubleSizeArt;
+                chassis = art.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGB32);
             }
             return chassis;
