@@ -146,6 +146,22 @@ QImage ReporterAssets::bitmap(const QString& name)
     return read.get();
 }
 
+void ReporterAssets::letGoOfBitmaps()
+{
+    // Freed once the lock is let go: a large bitmap's memory takes a while
+    // to give back, and the drawing thread may be waiting for the lock.
+    QHash<QString, std::shared_future<QImage>> going;
+    const QMutexLocker lock(&m_lock);
+    if (m_making.isEmpty() && m_direct == 0)
+        going.swap(m_bitmaps);
+}
+
+bool ReporterAssets::holdsBitmaps()
+{
+    const QMutexLocker lock(&m_lock);
+    return !m_bitmaps.isEmpty();
+}
+
 ReporterAssets::Recipe ReporterAssets::recipe(Art art, QSize pixels) const
 {
     // The face's bitmaps, the smaller first: a picture is made from the
@@ -200,8 +216,10 @@ std::optional<QImage> ReporterAssets::lastMade(Art art, QSize pixels)
 
 void ReporterAssets::keepMade(Art art, const QImage& image, QSize pixels)
 {
+    // The picture it replaces goes after the lock, as the bitmaps do.
+    std::pair<QSize, QImage> replaced { pixels, image };
     const QMutexLocker lock(&m_lock);
-    m_made.insert(int(art), { pixels, image });
+    std::swap(m_made[int(art)], replaced);
 }
 
 QImage ReporterAssets::sized(Art art, QSize pixels)
@@ -214,7 +232,16 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
         keepMade(art, *kept, pixels);
         return *kept;
     }
+    {
+        const QMutexLocker lock(&m_lock);
+        ++m_direct;
+    }
     QImage image = made.whole(bitmap(made.source));
+    {
+        const QMutexLocker lock(&m_lock);
+        --m_direct;
+    }
+    letGoOfBitmaps();
     if (!pixels.isEmpty()) {
         image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image.setDevicePixelRatio(1);
@@ -224,7 +251,11 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
     // drawn as read from the cache, without a pass to look for transparency.
     if (art == Art::chassis)
         image.convertTo(QImage::Format_RGB32);
-    m_cache.keep(made.kind, key, image);
+    // Held as the cache holds it: the pages of its file, which the system
+    // can take back and read again, and the same memory a later start
+    // holds; the picture made goes with this scope.
+    if (std::optional<QImage> kept = m_cache.keep(made.kind, key, image))
+        image = *kept;
     keepMade(art, image, pixels);
     return image;
 }
@@ -274,6 +305,7 @@ std::optional<QImage> ReporterAssets::ready(Art art, QSize pixels)
             const QMutexLocker lock(&m_lock);
             m_making.remove(asked);
         }
+        letGoOfBitmaps();
         QMetaObject::invokeMethod(&m_arrival, &ArtArrival::made, Qt::QueuedConnection);
     }));
     return std::nullopt;

@@ -31,8 +31,8 @@ Q_SIGNALS:
 // bitmap is a packaging fault that stops the program. Each picture is made
 // from the smallest bitmap that holds it (the face has a bitmap at its
 // design size and one at twice it; its key cap and slider thumb have small
-// bitmaps of their own), read once and kept for the pictures of other
-// sizes. The key cap, the
+// bitmaps of their own), and the bitmaps are let go once no making needs
+// them: what the process keeps is the pictures it shows. The key cap, the
 // slider thumb and the knob face carry a device pixel ratio so that their
 // deviceIndependentSize() is their size in design units, whatever the
 // resolution of their bitmap.
@@ -63,9 +63,10 @@ public:
     // `art` smoothly scaled to exactly `pixels` (device pixel ratio 1), or
     // at its own size with its own ratio when `pixels` is empty. Read from
     // the disk cache when this art was made at this size before; else made
-    // from its bitmap and written there. The chassis comes opaque
-    // (Format_RGB32). The last size of each art made or read stays in
-    // memory too.
+    // from its bitmap and written there, and then held as the cache holds
+    // it (its file mapped, not a copy of the process's own). The chassis
+    // comes opaque (Format_RGB32). The last size of each art made or read
+    // stays in memory too.
     QImage sized(Art art, QSize pixels = {});
 
     // Runs a making away from the caller.
@@ -83,6 +84,8 @@ public:
     // says made() once ready() gives it. Main thread only.
     std::optional<QImage> ready(Art art, QSize pixels = {});
     ArtArrival* arrival() { return &m_arrival; }
+    // Whether any bitmap of the bundle is held, read for a making under way.
+    bool holdsBitmaps();
 
     // Cuts `designRect` (design units) out of a picture whose pixel width
     // spans `sourceWidth` units (the whole face's, by default); outside a
@@ -114,8 +117,10 @@ private:
     static quint64 making(Art art, QSize pixels);
     void keepMade(Art art, const QImage& image, QSize pixels);
 
-    // The bitmap `name`, read once, by the first making that needs it.
+    // The bitmap `name`, read once for all the makings that need it at
+    // the same time, and let go (letGoOfBitmaps()) once none is under way.
     QImage bitmap(const QString& name);
+    void letGoOfBitmaps();
     QImage load(const QString& name) const;
     QString path(const QString& name) const;
 
@@ -133,8 +138,10 @@ private:
     QHash<int, std::pair<QSize, QImage>> m_made;
     // Arts being made in the background, each with its size (making()).
     QSet<quint64> m_making;
-    // The bitmaps read, by name.
+    // The bitmaps read for the makings under way; makings outside the
+    // background (sized() called directly) count in `m_direct`.
     QHash<QString, std::shared_future<QImage>> m_bitmaps;
+    int m_direct = 0;
     QList<QFuture<void>> m_tasks;
 };
 

@@ -1,5 +1,6 @@
 #include "Look/ReporterAssets.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScopeGuard>
@@ -53,6 +54,25 @@ struct Folders {
     const QString bundle = root.filePath(QStringLiteral("bundle"));
     const QString cache = root.filePath(QStringLiteral("cache"));
 };
+
+// Whether the pixels of `image` lie in a file the process maps from under
+// `folder` (its lines in /proc/self/maps), rather than in its own memory.
+bool mappedFrom(const QImage& image, const QString& folder)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = quintptr(image.constBits());
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        if (fields.size() < 6 || range.size() != 2)
+            continue;
+        if (at >= range[0].toULongLong(nullptr, 16) && at < range[1].toULongLong(nullptr, 16))
+            return QFile::decodeName(fields[5]).startsWith(folder);
+    }
+    return false;
+}
 
 // A program's first start that quits at once: the shared pictures, with an
 // empty cache, are asked for and still being made when the application
@@ -301,6 +321,38 @@ private Q_SLOTS:
         const QRgb before = made.pixel(500, 300), after = remade.pixel(500, 300);
         QVERIFY(std::abs(qRed(before) + qRed(after) - 255) <= 2);
         QVERIFY(std::abs(qBlue(before) + qBlue(after) - 255) <= 2);
+    }
+
+    // What a making leaves in memory is what a later start reads from the
+    // cache: the picture as the cache's file maps it, not the copy made,
+    // and none of the bitmaps it was made from. Made directly and in the
+    // background; without a cache to keep it in, the picture made is kept.
+    void aMakingKeepsOnlyWhatTheCacheHolds()
+    {
+        const Folders folders(1);
+        ReporterAssets assets(folders.bundle, folders.cache);
+        const QImage face = assets.sized(ReporterAssets::Art::chassis, QSize(1120, 747));
+        QVERIFY2(mappedFrom(face, folders.cache), "the face made is held in the process's own memory");
+        QVERIFY2(!assets.holdsBitmaps(), "the face's bitmap is still held");
+
+        assets.setMakesInBackground(true);
+        QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        QVERIFY(!assets.ready(ReporterAssets::Art::selector, QSize(119, 119)));
+        QVERIFY(!assets.ready(ReporterAssets::Art::key));
+        QTRY_COMPARE(arrived.size(), 2);
+        QTRY_VERIFY2(!assets.holdsBitmaps(), "the bitmaps outlive the makings");
+        for (const std::optional<QImage>& made :
+            { assets.ready(ReporterAssets::Art::selector, QSize(119, 119)), assets.ready(ReporterAssets::Art::key) }) {
+            QVERIFY(made);
+            QVERIFY2(mappedFrom(*made, folders.cache),
+                "a picture made in the background is held in the process's own memory");
+        }
+
+        ReporterAssets nowhere(folders.bundle);
+        const QImage reel = nowhere.sized(ReporterAssets::Art::reel, QSize(151, 151));
+        QCOMPARE(reel.size(), QSize(151, 151));
+        QCOMPARE(nowhere.sized(ReporterAssets::Art::reel, QSize(151, 151)).cacheKey(), reel.cacheKey());
+        QVERIFY(!nowhere.holdsBitmaps());
     }
 
     // Making in the background, a picture that is neither made nor in the
