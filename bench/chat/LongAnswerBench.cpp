@@ -33,7 +33,6 @@
 // "open <pid>" on its output and stays open that long, for a probe from
 // outside (the CPU time in /proc/<pid>/stat).
 
-#include "Look/BundledFonts.h"
 #include "Look/ReporterLayout.h"
 #include "Views/Chat/ChatFixture.h"
 #include "Views/Chat/CitationChip.h"
@@ -44,9 +43,8 @@
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/ReporterCanvas.h"
 
-#include "common/VirtualDisplay.h"
+#include "common/ViewsBenchOpening.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -403,12 +401,9 @@ int stayOpen(int bytes, int seconds)
 
 int main(int argc, char** argv)
 {
-    // On a display of its own, as a window on a desktop is drawn and sent.
-    const BenchDisplay::Own display("LongAnswerBench");
-    if (!display.ready())
+    const ViewsBenchOpening opened("LongAnswerBench", argc, argv);
+    if (!opened.ready())
         return 1;
-    QApplication application(argc, argv);
-    BundledFonts::registerFonts();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == u"--idle"_s)
         return stayOpen(arguments.at(2).toInt(), arguments.at(3).toInt());

@@ -27,7 +27,7 @@
 #include "Views/Window/SourcesSection.h"
 
 #include "common/Turns.h"
-#include "common/VirtualDisplay.h"
+#include "common/ViewsBenchOpening.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -280,12 +280,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    // On a display of its own, as a window on a desktop is drawn and sent.
-    const BenchDisplay::Own display("ListsBench");
-    if (!display.ready())
+    const ViewsBenchOpening opened("ListsBench", argc, argv);
+    if (!opened.ready())
         return 1;
-    QApplication application(argc, argv);
-    BundledFonts::registerFonts();
     QLocale::setDefault(QLocale(u"pt_BR"_s));
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
 

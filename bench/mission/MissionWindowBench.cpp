@@ -34,7 +34,6 @@
 //
 // Run: build/bench/mission/MissionWindowBench (Xvfb must be installed).
 
-#include "Look/BundledFonts.h"
 #include "MissionScript.h"
 #include "Models/Step.h"
 #include "Views/Missions/CompactMissionPanel.h"
@@ -45,10 +44,9 @@
 #include "Views/Setup/ProductionForm.h"
 #include "Views/Shared/ViewFixture.h"
 
-#include "common/VirtualDisplay.h"
+#include "common/ViewsBenchOpening.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -149,12 +147,9 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
-    // On a display of its own, as windows on a desktop are drawn and sent.
-    const BenchDisplay::Own display("MissionWindowBench");
-    if (!display.ready())
+    const ViewsBenchOpening opened("MissionWindowBench", argc, argv);
+    if (!opened.ready())
         return 1;
-    QApplication application(argc, argv);
-    BundledFonts::registerFonts();
 
     // The longest beginning of the script that folds into 2 000 steps, and
     // the events after it; whether each of those adds a step is known

@@ -26,7 +26,7 @@
 #include "Views/Window/NotebookPicker.h"
 
 #include "common/Turns.h"
-#include "common/VirtualDisplay.h"
+#include "common/ViewsBenchOpening.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -118,11 +118,9 @@ struct Listed : Window {
 
 int main(int argc, char** argv)
 {
-    const BenchDisplay::Own display("PickerBench");
-    if (!display.ready())
+    const ViewsBenchOpening opened("PickerBench", argc, argv);
+    if (!opened.ready())
         return 1;
-    QApplication application(argc, argv);
-    BundledFonts::registerFonts();
     QLocale::setDefault(QLocale(u"pt_BR"_s));
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
 

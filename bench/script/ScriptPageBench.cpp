@@ -9,15 +9,13 @@
 //
 // Run: build/bench/script/ScriptPageBench (Xvfb must be installed).
 
-#include "Look/BundledFonts.h"
 #include "Views/Pages/ProductionView.h"
 #include "Views/Shared/LazyColumn.h"
 #include "Views/Shared/ViewFixture.h"
 #include "Views/Styles/ReporterCanvas.h"
 
-#include "common/VirtualDisplay.h"
+#include "common/ViewsBenchOpening.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -149,12 +147,9 @@ double measure(int lines)
 
 int main(int argc, char** argv)
 {
-    // On a display of its own, as a window on a desktop is drawn and sent.
-    const BenchDisplay::Own display("ScriptPageBench");
-    if (!display.ready())
+    const ViewsBenchOpening opened("ScriptPageBench", argc, argv);
+    if (!opened.ready())
         return 1;
-    QApplication application(argc, argv);
-    BundledFonts::registerFonts();
     const double few = measure(20);
     const double many = measure(2000);
     if (few < 0 || many < 0)

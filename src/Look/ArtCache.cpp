@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
@@ -17,6 +18,8 @@
 namespace Zozodadi {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcArtCache, "studio.daziziv.zozodadi.ArtCache")
 
 // The entry: this mark, the image's width, height, format, bytes per line
 // and device pixel ratio, then, from `pixelsAt` on (aligned for any
@@ -109,27 +112,37 @@ std::optional<QImage> ArtCache::find(const QString& kind, const QByteArray& key)
     return image;
 }
 
-void ArtCache::keep(const QString& kind, const QByteArray& key, const QImage& image) const
+std::optional<QImage> ArtCache::keep(const QString& kind, const QByteArray& key, const QImage& image) const
 {
-    if (m_folder.isEmpty() || image.isNull() || !QDir().mkpath(m_folder))
-        return;
+    if (m_folder.isEmpty() || image.isNull())
+        return std::nullopt;
+    if (!QDir().mkpath(m_folder)) {
+        qCWarning(lcArtCache).noquote() << QStringLiteral("Zozodadi: a pasta %1 não pôde ser criada").arg(m_folder);
+        return std::nullopt;
+    }
     QSaveFile file(path(kind, key));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcArtCache).noquote()
+            << QStringLiteral("Zozodadi: %1 não pôde ser gravado: %2").arg(file.fileName(), file.errorString());
+        return std::nullopt;
+    }
     QDataStream out(&file);
     out << QByteArray(mark) << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
         << qint32(image.bytesPerLine()) << double(image.devicePixelRatio());
     const QByteArray padding(int(pixelsAt - file.pos()), '\0');
     out.writeRawData(padding.constData(), int(padding.size()));
     out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
-    if (out.status() != QDataStream::Ok || !file.commit())
-        return;
+    if (out.status() != QDataStream::Ok || !file.commit()) {
+        qCWarning(lcArtCache).noquote()
+            << QStringLiteral("Zozodadi: %1 não pôde ser gravado: %2").arg(file.fileName(), file.errorString());
+        return std::nullopt;
+    }
     // The newest few of this kind stay.
     QDir folder(m_folder);
-    const QFileInfoList entries = folder.entryInfoList(
-        { kind + QStringLiteral("-*.art") }, QDir::Files, QDir::Time);
+    const QFileInfoList entries = folder.entryInfoList({ kind + QStringLiteral("-*.art") }, QDir::Files, QDir::Time);
     for (qsizetype i = keptPerKind; i < entries.size(); ++i)
         QFile::remove(entries.at(i).filePath());
+    return find(kind, key);
 }
 
 } // namespace Zozodadi

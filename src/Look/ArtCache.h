@@ -33,7 +33,10 @@ public:
     static QByteArray key(const QString& kind, const QString& recipe, const QStringList& sources, QSize pixels);
 
     std::optional<QImage> find(const QString& kind, const QByteArray& key) const;
-    void keep(const QString& kind, const QByteArray& key, const QImage& image) const;
+    // Writes `image` as the entry `key` of `kind` and gives it as found
+    // there (its file mapped): none when it could not be written whole, the
+    // reason logged, and any entry before it left as it was.
+    std::optional<QImage> keep(const QString& kind, const QByteArray& key, const QImage& image) const;
 
     const QString& folder() const { return m_folder; }
 

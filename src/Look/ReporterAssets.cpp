@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -115,64 +115,89 @@ QImage ReporterAssets::load(const QString& name) const
     QImageReader reader(path(name));
     QImage image = reader.read();
     if (image.isNull()) {
-        // The chassis has its own words; the others name the missing file.
-        if (name == QLatin1String("chassis"))
+        // The face has its own words; the others name the missing file.
+        if (name.startsWith(QLatin1String("chassis")))
             stop(QStringLiteral("Material Rovudoru ausente do bundle"));
         stop(QStringLiteral("Material Rovudoru ausente do bundle: %1.png").arg(name));
     }
     return image;
 }
 
-const QImage& ReporterAssets::chassis()
+QImage ReporterAssets::bitmap(const QString& name)
 {
-    std::call_once(m_chassisOnce, [this] { m_chassis = load(QStringLiteral("chassis")); });
-    return m_chassis;
+    std::promise<QImage> reading;
+    std::shared_future<QImage> read;
+    bool reads = false;
+    {
+        const QMutexLocker lock(&m_lock);
+        const auto found = m_bitmaps.constFind(name);
+        if (found != m_bitmaps.cend()) {
+            read = *found;
+        } else {
+            read = reading.get_future().share();
+            m_bitmaps.insert(name, read);
+            reads = true;
+        }
+    }
+    // The first making to ask reads it, outside the lock; the others wait
+    // for that reading instead of decoding the same bitmap beside it.
+    if (reads)
+        reading.set_value(load(name));
+    return read.get();
 }
 
-const QImage& ReporterAssets::reel()
+void ReporterAssets::letGoOfBitmaps()
 {
-    std::call_once(m_reelOnce, [this] { m_reel = load(QStringLiteral("reel")); });
-    return m_reel;
+    // Freed once the lock is let go: a large bitmap's memory takes a while
+    // to give back, and the drawing thread may be waiting for the lock.
+    QHash<QString, std::shared_future<QImage>> going;
+    const QMutexLocker lock(&m_lock);
+    if (m_making.isEmpty() && m_direct == 0)
+        going.swap(m_bitmaps);
 }
 
-const QImage& ReporterAssets::selector()
+bool ReporterAssets::holdsBitmaps()
 {
-    std::call_once(m_selectorOnce, [this] { m_selector = knobFace(load(QStringLiteral("knob-face"))); });
-    return m_selector;
+    const QMutexLocker lock(&m_lock);
+    return !m_bitmaps.isEmpty();
 }
 
-const QImage& ReporterAssets::key()
+ReporterAssets::Recipe ReporterAssets::recipe(Art art, QSize pixels) const
 {
-    std::call_once(m_keyOnce, [this] { m_key = crop(chassis(), QRectF(588, 770, 76, 64), 6); });
-    return m_key;
-}
-
-const QImage& ReporterAssets::sliderThumb()
-{
-    std::call_once(
-        m_thumbOnce, [this] { m_sliderThumb = crop(load(QStringLiteral("reference")), QRectF(349, 928, 25, 33), 4); });
-    return m_sliderThumb;
-}
-
-ReporterAssets::Recipe ReporterAssets::recipe(Art art)
-{
+    // The face's bitmaps, the smaller first: a picture is made from the
+    // smallest that is at least its size, which is most often the one at
+    // the design size.
+    static constexpr struct {
+        const char* name;
+        QSizeF size;
+    } faces[] = { { "chassis-1x", ReporterLayout::size }, { "chassis", ReporterLayout::size * 2 } };
     switch (art) {
-    case Art::chassis:
-        return { QStringLiteral("chassis"), QStringLiteral("chassis"), QStringLiteral("opaque"),
-            [this]() -> const QImage& { return chassis(); } };
+    case Art::chassis: {
+        const auto* face = std::find_if(std::cbegin(faces), std::cend(faces) - 1, [&](const auto& each) {
+            return !pixels.isEmpty() && pixels.width() <= each.size.width() && pixels.height() <= each.size.height();
+        });
+        return { QStringLiteral("chassis"), QString::fromLatin1(face->name), QStringLiteral("opaque"),
+            [](const QImage& bitmap) { return bitmap; } };
+    }
     case Art::reel:
-        return { QStringLiteral("reel"), QStringLiteral("reel"), {}, [this]() -> const QImage& { return reel(); } };
+        return { QStringLiteral("reel"), QStringLiteral("reel"), {}, [](const QImage& bitmap) { return bitmap; } };
     case Art::selector:
         return { QStringLiteral("selector"), QStringLiteral("knob-face"), QStringLiteral("knob 40,40,1170/1280"),
-            [this]() -> const QImage& { return selector(); } };
+            [](const QImage& bitmap) { return knobFace(bitmap); } };
     case Art::key:
-        return { QStringLiteral("key"), QStringLiteral("chassis"), QStringLiteral("588,770,76x64 r6"),
-            [this]() -> const QImage& { return key(); } };
+        return { QStringLiteral("key"), QStringLiteral("key-cap"), QStringLiteral("76x64 r6"),
+            [](const QImage& bitmap) { return crop(bitmap, QRectF(0, 0, 76, 64), 6, 76); } };
     case Art::sliderThumb:
         break;
     }
-    return { QStringLiteral("slider-thumb"), QStringLiteral("reference"), QStringLiteral("349,928,25x33 r4"),
-        [this]() -> const QImage& { return sliderThumb(); } };
+    return { QStringLiteral("slider-thumb"), QStringLiteral("slider-thumb"), QStringLiteral("25x33 r4"),
+        [](const QImage& bitmap) { return crop(bitmap, QRectF(0, 0, 25, 33), 4, 25); } };
+}
+
+QImage ReporterAssets::whole(Art art, QSize pixels)
+{
+    const Recipe made = recipe(art, pixels);
+    return made.whole(load(made.source));
 }
 
 QByteArray ReporterAssets::cacheKey(const Recipe& recipe, QSize pixels) const
@@ -182,36 +207,41 @@ QByteArray ReporterAssets::cacheKey(const Recipe& recipe, QSize pixels) const
 
 std::optional<QImage> ReporterAssets::lastMade(Art art, QSize pixels)
 {
-    const QMutexLocker lock(&m_madeLock);
+    const QMutexLocker lock(&m_lock);
     const auto made = m_made.constFind(int(art));
     if (made == m_made.cend() || made->first != pixels)
         return std::nullopt;
     return made->second;
 }
 
-quint64 ReporterAssets::making(Art art, QSize pixels)
-{
-    return (quint64(art) << 48) | (quint64(quint32(pixels.width()) & 0xFFFFFF) << 24)
-        | (quint32(pixels.height()) & 0xFFFFFF);
-}
-
 void ReporterAssets::keepMade(Art art, const QImage& image, QSize pixels)
 {
-    const QMutexLocker lock(&m_madeLock);
-    m_made.insert(int(art), { pixels, image });
+    // The picture it replaces goes after the lock, as the bitmaps do.
+    std::pair<QSize, QImage> replaced { pixels, image };
+    const QMutexLocker lock(&m_lock);
+    std::swap(m_made[int(art)], replaced);
 }
 
 QImage ReporterAssets::sized(Art art, QSize pixels)
 {
     if (std::optional<QImage> made = lastMade(art, pixels))
         return *made;
-    const Recipe made = recipe(art);
+    const Recipe made = recipe(art, pixels);
     const QByteArray key = cacheKey(made, pixels);
     if (std::optional<QImage> kept = m_cache.find(made.kind, key)) {
         keepMade(art, *kept, pixels);
         return *kept;
     }
-    QImage image = made.whole();
+    {
+        const QMutexLocker lock(&m_lock);
+        ++m_direct;
+    }
+    QImage image = made.whole(bitmap(made.source));
+    {
+        const QMutexLocker lock(&m_lock);
+        --m_direct;
+    }
+    letGoOfBitmaps();
     if (!pixels.isEmpty()) {
         image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image.setDevicePixelRatio(1);
@@ -221,7 +251,11 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
     // drawn as read from the cache, without a pass to look for transparency.
     if (art == Art::chassis)
         image.convertTo(QImage::Format_RGB32);
-    m_cache.keep(made.kind, key, image);
+    // Held as the cache holds it: the pages of its file, which the system
+    // can take back and read again, and the same memory a later start
+    // holds; the picture made goes with this scope.
+    if (std::optional<QImage> kept = m_cache.keep(made.kind, key, image))
+        image = *kept;
     keepMade(art, image, pixels);
     return image;
 }
@@ -229,12 +263,18 @@ QImage ReporterAssets::sized(Art art, QSize pixels)
 void ReporterAssets::setMakesInBackground(bool background, Runner runner)
 {
     m_background = background;
-    // A first start's makings decode large bitmaps for hundreds of
-    // milliseconds; on Qt's shared pool they would hold the threads the
-    // first frame's fills wait for.
+    // A first start's makings decode bitmaps for tens of milliseconds; on
+    // Qt's shared pool they would hold the threads the first frame's fills
+    // wait for.
     m_runner = runner ? std::move(runner) : [this](std::function<void()> making) {
         return QtConcurrent::run(&m_workers, std::move(making));
     };
+}
+
+quint64 ReporterAssets::making(Art art, QSize pixels)
+{
+    return (quint64(art) << 48) | (quint64(quint32(pixels.width()) & 0xFFFFFF) << 24)
+        | (quint32(pixels.height()) & 0xFFFFFF);
 }
 
 std::optional<QImage> ReporterAssets::ready(Art art, QSize pixels)
@@ -245,34 +285,35 @@ std::optional<QImage> ReporterAssets::ready(Art art, QSize pixels)
         return made;
     const quint64 asked = making(art, pixels);
     {
-        const QMutexLocker lock(&m_madeLock);
+        const QMutexLocker lock(&m_lock);
         if (m_making.contains(asked))
             return std::nullopt;
     }
-    const Recipe made = recipe(art);
+    const Recipe made = recipe(art, pixels);
     if (std::optional<QImage> kept = m_cache.find(made.kind, cacheKey(made, pixels))) {
         keepMade(art, *kept, pixels);
         return kept;
     }
     {
-        const QMutexLocker lock(&m_madeLock);
+        const QMutexLocker lock(&m_lock);
         m_making.insert(asked);
     }
     m_tasks.removeIf([](const QFuture<void>& task) { return task.isFinished(); });
     m_tasks.append(m_runner([this, art, pixels, asked] {
         sized(art, pixels);
         {
-            const QMutexLocker lock(&m_madeLock);
+            const QMutexLocker lock(&m_lock);
             m_making.remove(asked);
         }
+        letGoOfBitmaps();
         QMetaObject::invokeMethod(&m_arrival, &ArtArrival::made, Qt::QueuedConnection);
     }));
     return std::nullopt;
 }
 
-QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect, qreal cornerRadius)
+QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect, qreal cornerRadius, qreal sourceWidth)
 {
-    QImage result = cut(source, ReporterLayout::size.width(), designRect, designRect.size());
+    QImage result = cut(source, sourceWidth, designRect, designRect.size());
     roundCorners(result, cornerRadius);
     return result;
 }

@@ -6,6 +6,7 @@
 // drawn, not the plain face drawn while they were made. At one pixel per unit
 // and at twice the density; each window is also written for review.
 
+#include "Testing/ShownWindows.h"
 #include "Views/Shared/ReviewGrab.h"
 
 #include <QDir>
@@ -89,36 +90,13 @@ public:
     std::optional<xcb_window_t> mainWindow()
     {
         xcb_connection_t* c = connection();
-        if (!c)
-            return std::nullopt;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
-        if (!tree)
-            return std::nullopt;
-        std::optional<xcb_window_t> largest;
-        int largestArea = 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &std::free);
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-                continue;
-            const QSize size = windowSize(children[i]);
-            if (size.width() * size.height() > largestArea) {
-                largestArea = size.width() * size.height();
-                largest = children[i];
-            }
-        }
-        return largest;
+        return c ? Zozodadi::Testing::ShownWindows::largest(c) : std::nullopt;
     }
 
     QSize windowSize(xcb_window_t window)
     {
         xcb_connection_t* c = connection();
-        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
-        return geometry ? QSize(geometry->width, geometry->height) : QSize();
+        return c ? Zozodadi::Testing::ShownWindows::sizeOf(c, window) : QSize();
     }
 
     // What the display shows of `window`, in its pixels; null when it
@@ -365,14 +343,18 @@ private Q_SLOTS:
                      60000),
             "the main window never showed");
         // The chassis as the program makes it for a face of the window's
-        // width, made before the time counts.
-        const QImage chassisArt(ReviewGrab::bundleFile(u"Reporter/chassis.png"_s));
-        QVERIFY(!chassisArt.isNull());
+        // width (from the bitmap at the design size when the face is no
+        // larger, else from the one at twice it), made before the time
+        // counts.
+        const QImage designSizeArt(ReviewGrab::bundleFile(u"Reporter/chassis-1x.png"_s));
+        const QImage doubleSizeArt(ReviewGrab::bundleFile(u"Reporter/chassis.png"_s));
+        QVERIFY(!designSizeArt.isNull() && !doubleSizeArt.isNull());
         QImage chassis;
         const auto chassisFor = [&](int width) {
             const QSize device(width, qRound(1024 * width / designWidth));
             if (chassis.size() != device) {
-                chassis = chassisArt.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                const QImage& art = width <= designWidth ? designSizeArt : doubleSizeArt;
+                chassis = art.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGB32);
             }
             return chassis;

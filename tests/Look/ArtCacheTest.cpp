@@ -57,7 +57,10 @@ private Q_SLOTS:
         const ArtCache cache(root.filePath(QStringLiteral("art")));
         const QImage made = picture(size, format, ratio);
         QCOMPARE(cache.find(QStringLiteral("reel"), "k1"), std::nullopt);
-        cache.keep(QStringLiteral("reel"), "k1", made);
+        const std::optional<QImage> kept = cache.keep(QStringLiteral("reel"), "k1", made);
+        QVERIFY(kept);
+        QCOMPARE(*kept, made);
+        QCOMPARE(kept->devicePixelRatio(), ratio);
         const std::optional<QImage> found = cache.find(QStringLiteral("reel"), "k1");
         QVERIFY(found);
         QCOMPARE(*found, made);
@@ -150,18 +153,18 @@ private Q_SLOTS:
     }
 
     // Without a folder, or with one that cannot be made, nothing is kept and
-    // nothing fails.
+    // nothing fails: keep() says so.
     void nowhereToKeep()
     {
         const QImage made = picture(QSize(4, 4), QImage::Format_RGB32, 1);
         const ArtCache none { QString() };
-        none.keep(QStringLiteral("reel"), "k", made);
+        QCOMPARE(none.keep(QStringLiteral("reel"), "k", made), std::nullopt);
         QCOMPARE(none.find(QStringLiteral("reel"), "k"), std::nullopt);
 
         QTemporaryDir root;
         writeBytes(root.filePath(QStringLiteral("file")), "x");
         const ArtCache blocked(root.filePath(QStringLiteral("file/art")));
-        blocked.keep(QStringLiteral("reel"), "k", made);
+        QCOMPARE(blocked.keep(QStringLiteral("reel"), "k", made), std::nullopt);
         QCOMPARE(blocked.find(QStringLiteral("reel"), "k"), std::nullopt);
     }
 };

@@ -1,5 +1,6 @@
 #include "Look/ReporterAssets.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScopeGuard>
@@ -27,13 +28,50 @@ QImage coordinatePicture(int width, int height)
     return image;
 }
 
+// A bundle of pictures whose pixels tell where they lie, `scale` pixels a
+// unit: the face at its design size and at twice it, the key cap and the
+// slider thumb on their own, the knob bitmap (1280 units) and the reel.
 void writeFixtureBundle(const QString& folder, qreal scale)
 {
     QDir().mkpath(folder);
-    coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/chassis.png"));
-    coordinatePicture(int(1536 * scale), int(1024 * scale)).save(folder + QStringLiteral("/reference.png"));
-    coordinatePicture(int(1280 * scale), int(1280 * scale)).save(folder + QStringLiteral("/knob-face.png"));
-    coordinatePicture(int(303 * scale), int(303 * scale)).save(folder + QStringLiteral("/reel.png"));
+    const auto write = [&](const QString& name, QSizeF units, qreal perUnit) {
+        coordinatePicture(int(units.width() * perUnit), int(units.height() * perUnit))
+            .save(folder + u'/' + name + QStringLiteral(".png"));
+    };
+    write(QStringLiteral("chassis-1x"), { 1536, 1024 }, scale);
+    write(QStringLiteral("chassis"), { 1536, 1024 }, 2 * scale);
+    write(QStringLiteral("key-cap"), { 76, 64 }, 2 * scale);
+    write(QStringLiteral("slider-thumb"), { 25, 33 }, 2 * scale);
+    write(QStringLiteral("knob-face"), { 1280, 1280 }, scale);
+    write(QStringLiteral("reel"), { 303, 303 }, scale);
+}
+
+// A bundle of fixture pictures at `scale`, and a cache folder beside it,
+// empty.
+struct Folders {
+    explicit Folders(qreal scale) { writeFixtureBundle(bundle, scale); }
+    QTemporaryDir root;
+    const QString bundle = root.filePath(QStringLiteral("bundle"));
+    const QString cache = root.filePath(QStringLiteral("cache"));
+};
+
+// Whether the pixels of `image` lie in a file the process maps from under
+// `folder` (its lines in /proc/self/maps), rather than in its own memory.
+bool mappedFrom(const QImage& image, const QString& folder)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = quintptr(image.constBits());
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        if (fields.size() < 6 || range.size() != 2)
+            continue;
+        if (at >= range[0].toULongLong(nullptr, 16) && at < range[1].toULongLong(nullptr, 16))
+            return QFile::decodeName(fields[5]).startsWith(folder);
+    }
+    return false;
 }
 
 // A program's first start that quits at once: the shared pictures, with an
@@ -57,13 +95,15 @@ int runStopCase(const QString& name, const QString& folder)
 {
     ReporterAssets assets(folder);
     if (name == QLatin1String("chassis"))
-        assets.chassis();
+        assets.whole(ReporterAssets::Art::chassis);
+    else if (name == QLatin1String("small-chassis"))
+        assets.sized(ReporterAssets::Art::chassis, QSize(1296, 864));
     else if (name == QLatin1String("key"))
-        assets.key();
+        assets.whole(ReporterAssets::Art::key);
     else if (name == QLatin1String("reel"))
-        assets.reel();
+        assets.whole(ReporterAssets::Art::reel);
     else if (name == QLatin1String("selector"))
-        assets.selector();
+        assets.whole(ReporterAssets::Art::selector);
     else if (name == QLatin1String("null-bitmap"))
         ReporterAssets::crop(QImage(), QRectF(588, 770, 76, 64));
     else if (name == QLatin1String("crop-outside"))
@@ -77,35 +117,48 @@ class ReporterAssetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A crop measures its rectangle's width x height in design units at any
-    // resolution; pixels rounded out of proportion are resampled to whole
-    // pixels per unit (`size` then differs from the pixels cut).
+    // resolution, cut from the whole face's bitmap or from a part's own
+    // (its width standing for the part's); pixels rounded out of proportion
+    // are resampled to whole pixels per unit (`size` then differs from the
+    // pixels cut).
     void crop_data()
     {
-        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QSize>("sourceSize");
+        QTest::addColumn<qreal>("sourceWidth");
         QTest::addColumn<QRectF>("design");
         QTest::addColumn<QRect>("pixels");
         QTest::addColumn<QSize>("size");
+        const auto face = [](qreal scale) { return (QSizeF(1536, 1024) * scale).toSize(); };
         const QRectF key(588, 770, 76, 64);
-        QTest::newRow("key-1x") << 1.0 << key << QRect(588, 770, 76, 64) << QSize(76, 64);
-        QTest::newRow("key-2x") << 2.0 << key << QRect(1176, 1540, 152, 128) << QSize(152, 128);
-        QTest::newRow("key-half") << 0.5 << key << QRect(294, 385, 38, 32) << QSize(38, 32);
+        QTest::newRow("key-1x") << face(1) << 1536.0 << key << QRect(588, 770, 76, 64) << QSize(76, 64);
+        QTest::newRow("key-2x") << face(2) << 1536.0 << key << QRect(1176, 1540, 152, 128) << QSize(152, 128);
+        QTest::newRow("key-half") << face(0.5) << 1536.0 << key << QRect(294, 385, 38, 32) << QSize(38, 32);
         const QRectF thumb(349, 928, 25, 33);
-        QTest::newRow("thumb-2x") << 2.0 << thumb << QRect(698, 1856, 50, 66) << QSize(50, 66);
+        QTest::newRow("thumb-2x") << face(2) << 1536.0 << thumb << QRect(698, 1856, 50, 66) << QSize(50, 66);
         // 174.5 ... 187 across and 464 ... 480.5 down: rounded out to 13 x 17,
         // which is not 25 x 33 at one ratio.
-        QTest::newRow("thumb-half-rounds-out") << 0.5 << thumb << QRect(174, 464, 13, 17) << QSize(25, 33);
-        QTest::newRow("thumb-one-and-a-half") << 1.5 << thumb << QRect(523, 1392, 39, 50) << QSize(50, 66);
+        QTest::newRow("thumb-half-rounds-out")
+            << face(0.5) << 1536.0 << thumb << QRect(174, 464, 13, 17) << QSize(25, 33);
+        QTest::newRow("thumb-one-and-a-half")
+            << face(1.5) << 1536.0 << thumb << QRect(523, 1392, 39, 50) << QSize(50, 66);
         QTest::newRow("past-the-edge-keeps-the-inside")
-            << 1.0 << QRectF(1500, 1000, 76, 64) << QRect(1500, 1000, 36, 24) << QSize(76, 64);
+            << face(1) << 1536.0 << QRectF(1500, 1000, 76, 64) << QRect(1500, 1000, 36, 24) << QSize(76, 64);
+        QTest::newRow("key-cap-bitmap-2x")
+            << QSize(152, 128) << 76.0 << QRectF(0, 0, 76, 64) << QRect(0, 0, 152, 128) << QSize(152, 128);
+        QTest::newRow("thumb-bitmap-2x") << QSize(50, 66) << 25.0 << QRectF(0, 0, 25, 33) << QRect(0, 0, 50, 66)
+                                         << QSize(50, 66);
+        QTest::newRow("thumb-bitmap-1x") << QSize(25, 33) << 25.0 << QRectF(0, 0, 25, 33) << QRect(0, 0, 25, 33)
+                                         << QSize(25, 33);
     }
     void crop()
     {
-        QFETCH(qreal, scale);
+        QFETCH(QSize, sourceSize);
+        QFETCH(qreal, sourceWidth);
         QFETCH(QRectF, design);
         QFETCH(QRect, pixels);
         QFETCH(QSize, size);
-        const QImage source = coordinatePicture(int(1536 * scale), int(1024 * scale));
-        const QImage cut = ReporterAssets::crop(source, design);
+        const QImage source = coordinatePicture(sourceSize.width(), sourceSize.height());
+        const QImage cut = ReporterAssets::crop(source, design, 0, sourceWidth);
         QCOMPARE(cut.size(), size);
         QCOMPARE(cut.deviceIndependentSize(), design.size());
         QCOMPARE(cut.pixel(0, 0), source.pixel(pixels.topLeft()));
@@ -163,41 +216,73 @@ private Q_SLOTS:
         QCOMPARE(face.deviceIndependentSize(), QSizeF(141, 141));
     }
 
-    // 1x and 2x artwork give the same faces in design units; reading the key
-    // first loads the chassis, and both stay the same images afterwards.
-    void assetsLoadOnceAtAnyResolution_data()
+    // 1x and 2x artwork give the same whole pictures in design units: the
+    // key cap and the slider thumb from their own bitmaps with their round
+    // corners, the knob face cut from its bitmap, the reel as it is, and
+    // the face from the bitmap that holds the size asked.
+    void wholePicturesAtAnyResolution_data()
     {
         QTest::addColumn<qreal>("scale");
         QTest::newRow("1x") << 1.0;
         QTest::newRow("2x") << 2.0;
     }
-    void assetsLoadOnceAtAnyResolution()
+    void wholePicturesAtAnyResolution()
     {
         QFETCH(qreal, scale);
         QTemporaryDir root;
         writeFixtureBundle(root.path(), scale);
         ReporterAssets assets(root.path());
 
-        const QImage& key = assets.key();
-        QCOMPARE(key.size(), QSize(76, 64) * scale);
+        const QImage key = assets.whole(ReporterAssets::Art::key);
+        QCOMPARE(key.size(), QSize(152, 128) * scale);
         QCOMPARE(key.deviceIndependentSize(), QSizeF(76, 64));
         QCOMPARE(qAlpha(key.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(key.pixel(key.width() / 2, key.height() / 2)), 255);
-        const QImage& chassis = assets.chassis();
-        QCOMPARE(chassis.size(), QSize(1536, 1024) * scale);
-        QCOMPARE(&assets.key(), &key);
-        QCOMPARE(assets.key().cacheKey(), key.cacheKey());
-        QCOMPARE(assets.chassis().cacheKey(), chassis.cacheKey());
-
-        QCOMPARE(assets.selector().deviceIndependentSize(), QSizeF(141, 141));
-        QCOMPARE(assets.selector().size(), QSize(1170, 1170) * scale);
-        QCOMPARE(assets.sliderThumb().deviceIndependentSize(), QSizeF(25, 33));
-        QCOMPARE(qAlpha(assets.sliderThumb().pixel(0, 0)), 0);
+        const QImage thumb = assets.whole(ReporterAssets::Art::sliderThumb);
+        QCOMPARE(thumb.deviceIndependentSize(), QSizeF(25, 33));
+        QCOMPARE(qAlpha(thumb.pixel(0, 0)), 0);
         const QPoint middle(12, 16);
-        QCOMPARE(assets.sliderThumb().pixel(middle * scale),
-            coordinatePicture(2000, 2000).pixel((QPoint(349, 928) + middle) * scale));
-        QCOMPARE(assets.reel().size(), QSize(303, 303) * scale);
-        QCOMPARE(assets.selector().cacheKey(), assets.selector().cacheKey());
+        QCOMPARE(thumb.pixel(middle * 2 * scale), coordinatePicture(100, 100).pixel(middle * 2 * scale));
+        QCOMPARE(assets.whole(ReporterAssets::Art::selector).deviceIndependentSize(), QSizeF(141, 141));
+        QCOMPARE(assets.whole(ReporterAssets::Art::selector).size(), QSize(1170, 1170) * scale);
+        QCOMPARE(assets.whole(ReporterAssets::Art::reel).size(), QSize(303, 303) * scale);
+        QCOMPARE(assets.whole(ReporterAssets::Art::chassis, QSize(1296, 864)).size(), QSize(1536, 1024) * scale);
+        QCOMPARE(assets.whole(ReporterAssets::Art::chassis).size(), QSize(3072, 2048) * scale);
+    }
+
+    // A picture of the face is made from the smallest of its bitmaps that
+    // is at least its size (the design size's, or twice it), or from the
+    // largest: a first start at one pixel a point decodes a quarter of the
+    // pixels the larger one has. Told apart by their colours.
+    void aFaceIsMadeFromTheSmallestBitmapThatHoldsIt_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<bool>("fromDesignSize");
+        QTest::newRow("a window at one pixel a point") << QSize(1296, 864) << true;
+        QTest::newRow("the design size") << QSize(1536, 1024) << true;
+        QTest::newRow("a pixel wider") << QSize(1537, 1024) << false;
+        QTest::newRow("a pixel taller") << QSize(1536, 1025) << false;
+        QTest::newRow("twice the design size") << QSize(3072, 2048) << false;
+        QTest::newRow("past twice") << QSize(4000, 2667) << false;
+        QTest::newRow("its own size") << QSize() << false;
+    }
+    void aFaceIsMadeFromTheSmallestBitmapThatHoldsIt()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(bool, fromDesignSize);
+        QTemporaryDir root;
+        const auto plain = [&](const QString& name, QSize size, QColor colour) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(colour);
+            QVERIFY(image.save(root.filePath(name + QStringLiteral(".png"))));
+        };
+        plain(QStringLiteral("chassis-1x"), QSize(1536, 1024), Qt::red);
+        plain(QStringLiteral("chassis"), QSize(3072, 2048), Qt::blue);
+        ReporterAssets assets(root.path());
+        const QImage made = assets.sized(ReporterAssets::Art::chassis, pixels);
+        QCOMPARE(made.size(), pixels.isEmpty() ? QSize(3072, 2048) : pixels);
+        QCOMPARE(
+            made.pixelColor(made.width() / 2, made.height() / 2), fromDesignSize ? QColor(Qt::red) : QColor(Qt::blue));
     }
 
     // A sized picture measures exactly what was asked; the next program
@@ -205,33 +290,30 @@ private Q_SLOTS:
     // again, never taken from the old one's entry.
     void sizedPicturesAreKept()
     {
-        QTemporaryDir root;
-        const QString bundle = root.filePath(QStringLiteral("bundle"));
-        const QString cache = root.filePath(QStringLiteral("cache"));
-        writeFixtureBundle(bundle, 2);
+        const Folders folders(1);
         const QSize face(1120, 747);
         QImage made;
         {
-            ReporterAssets assets(bundle, cache);
+            ReporterAssets assets(folders.bundle, folders.cache);
             made = assets.sized(ReporterAssets::Art::chassis, face);
             QCOMPARE(made.size(), face);
             QCOMPARE(made.devicePixelRatio(), 1.0);
             const QImage key = assets.sized(ReporterAssets::Art::key);
-            QCOMPARE(key, assets.key());
+            QCOMPARE(key, assets.whole(ReporterAssets::Art::key));
             QCOMPARE(key.devicePixelRatio(), 2.0);
             QCOMPARE(assets.sized(ReporterAssets::Art::reel, QSize(151, 151)).size(), QSize(151, 151));
         }
-        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(folders.cache).entryList(QDir::Files).size(), 3);
         {
-            ReporterAssets again(bundle, cache);
+            ReporterAssets again(folders.bundle, folders.cache);
             QCOMPARE(again.sized(ReporterAssets::Art::chassis, face), made);
             QCOMPARE(again.sized(ReporterAssets::Art::key).devicePixelRatio(), 2.0);
         }
         // The same bitmap, inverted: what is shown must follow it.
-        QImage inverted(bundle + QStringLiteral("/chassis.png"));
+        QImage inverted(folders.bundle + QStringLiteral("/chassis-1x.png"));
         inverted.invertPixels();
-        QVERIFY(inverted.save(bundle + QStringLiteral("/chassis.png")));
-        ReporterAssets changed(bundle, cache);
+        QVERIFY(inverted.save(folders.bundle + QStringLiteral("/chassis-1x.png")));
+        ReporterAssets changed(folders.bundle, folders.cache);
         const QImage remade = changed.sized(ReporterAssets::Art::chassis, face);
         QCOMPARE(remade.size(), face);
         QVERIFY(remade != made);
@@ -239,6 +321,38 @@ private Q_SLOTS:
         const QRgb before = made.pixel(500, 300), after = remade.pixel(500, 300);
         QVERIFY(std::abs(qRed(before) + qRed(after) - 255) <= 2);
         QVERIFY(std::abs(qBlue(before) + qBlue(after) - 255) <= 2);
+    }
+
+    // What a making leaves in memory is what a later start reads from the
+    // cache: the picture as the cache's file maps it, not the copy made,
+    // and none of the bitmaps it was made from. Made directly and in the
+    // background; without a cache to keep it in, the picture made is kept.
+    void aMakingKeepsOnlyWhatTheCacheHolds()
+    {
+        const Folders folders(1);
+        ReporterAssets assets(folders.bundle, folders.cache);
+        const QImage face = assets.sized(ReporterAssets::Art::chassis, QSize(1120, 747));
+        QVERIFY2(mappedFrom(face, folders.cache), "the face made is held in the process's own memory");
+        QVERIFY2(!assets.holdsBitmaps(), "the face's bitmap is still held");
+
+        assets.setMakesInBackground(true);
+        QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        QVERIFY(!assets.ready(ReporterAssets::Art::selector, QSize(119, 119)));
+        QVERIFY(!assets.ready(ReporterAssets::Art::key));
+        QTRY_COMPARE(arrived.size(), 2);
+        QTRY_VERIFY2(!assets.holdsBitmaps(), "the bitmaps outlive the makings");
+        for (const std::optional<QImage>& made :
+            { assets.ready(ReporterAssets::Art::selector, QSize(119, 119)), assets.ready(ReporterAssets::Art::key) }) {
+            QVERIFY(made);
+            QVERIFY2(mappedFrom(*made, folders.cache),
+                "a picture made in the background is held in the process's own memory");
+        }
+
+        ReporterAssets nowhere(folders.bundle);
+        const QImage reel = nowhere.sized(ReporterAssets::Art::reel, QSize(151, 151));
+        QCOMPARE(reel.size(), QSize(151, 151));
+        QCOMPARE(nowhere.sized(ReporterAssets::Art::reel, QSize(151, 151)).cacheKey(), reel.cacheKey());
+        QVERIFY(!nowhere.holdsBitmaps());
     }
 
     // Making in the background, a picture that is neither made nor in the
@@ -249,13 +363,10 @@ private Q_SLOTS:
     // in the background, ready() makes it there and then.
     void readyMakesInTheBackground()
     {
-        QTemporaryDir root;
-        const QString bundle = root.filePath(QStringLiteral("bundle"));
-        const QString cache = root.filePath(QStringLiteral("cache"));
-        writeFixtureBundle(bundle, 2);
+        const Folders folders(2);
         const QSize face(1120, 747);
         {
-            ReporterAssets assets(bundle, cache);
+            ReporterAssets assets(folders.bundle, folders.cache);
             assets.setMakesInBackground(true);
             QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
             QVERIFY(!assets.ready(ReporterAssets::Art::chassis, face));
@@ -270,13 +381,13 @@ private Q_SLOTS:
             QCOMPARE(assets.ready(ReporterAssets::Art::key)->deviceIndependentSize(), QSizeF(76, 64));
             QCOMPARE(arrived.size(), 2);
         }
-        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(folders.cache).entryList(QDir::Files).size(), 2);
         {
-            ReporterAssets again(bundle, cache);
+            ReporterAssets again(folders.bundle, folders.cache);
             again.setMakesInBackground(true);
             QVERIFY(again.ready(ReporterAssets::Art::chassis, face));
         }
-        ReporterAssets plain(bundle);
+        ReporterAssets plain(folders.bundle);
         QCOMPARE(plain.ready(ReporterAssets::Art::reel, QSize(151, 151))->size(), QSize(151, 151));
     }
 
@@ -324,7 +435,8 @@ private Q_SLOTS:
             QProcess child;
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--quit-while-making"), QString::number(run * 40) });
+            child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--quit-while-making"), QString::number(run * 40) });
             QVERIFY2(child.waitForFinished(60000), "the program did not end");
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                 qPrintable(QString::fromLocal8Bit(child.readAll())));
@@ -340,7 +452,9 @@ private Q_SLOTS:
         const QString missing = QStringLiteral("Material Rovudoru ausente do bundle");
         QTest::newRow("chassis-missing") << QStringLiteral("chassis") << QStringLiteral("empty") << missing;
         QTest::newRow("chassis-undecodable") << QStringLiteral("chassis") << QStringLiteral("garbage") << missing;
-        QTest::newRow("key-without-chassis") << QStringLiteral("key") << QStringLiteral("empty") << missing;
+        QTest::newRow("small-chassis-missing") << QStringLiteral("small-chassis") << QStringLiteral("empty") << missing;
+        QTest::newRow("key-cap-missing") << QStringLiteral("key") << QStringLiteral("empty")
+                                         << QStringLiteral("Material Rovudoru ausente do bundle: key-cap.png");
         QTest::newRow("reel-missing") << QStringLiteral("reel") << QStringLiteral("empty")
                                       << QStringLiteral("Material Rovudoru ausente do bundle: reel.png");
         QTest::newRow("knob-face-missing") << QStringLiteral("selector") << QStringLiteral("empty")

@@ -55,9 +55,10 @@ struct Coverage {
 };
 
 // How much of a design rectangle reads against a foreground colour.
-inline Coverage coverage(const QImage& image, const QRectF& design, const QColor& foreground, double minimumContrast)
+inline Coverage coverage(const QImage& image, const QRectF& design, const QColor& foreground, double minimumContrast,
+    double designWidth = 1536)
 {
-    const QRect area = pixels(image, design);
+    const QRect area = pixels(image, design, designWidth);
     qint64 count = 0;
     qint64 passing = 0;
     double r = 0;

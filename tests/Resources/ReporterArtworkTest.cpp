@@ -41,15 +41,15 @@ class ReporterArtworkTest : public QObject {
 
 private:
     QImage m_chassis;
-    QImage m_reference;
+    QImage m_smallChassis;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_chassis = loadBitmap(QStringLiteral("chassis"));
-        m_reference = loadBitmap(QStringLiteral("reference"));
+        m_smallChassis = loadBitmap(QStringLiteral("chassis-1x"));
         QVERIFY2(!m_chassis.isNull(), qPrintable(reporterPath(QStringLiteral("chassis"))));
-        QVERIFY2(!m_reference.isNull(), qPrintable(reporterPath(QStringLiteral("reference"))));
+        QVERIFY2(!m_smallChassis.isNull(), qPrintable(reporterPath(QStringLiteral("chassis-1x"))));
     }
 
     void bitmapsHaveTheirPixelSizes_data()
@@ -57,8 +57,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
         QTest::newRow("chassis") << QStringLiteral("chassis") << QSize(3072, 2048);
-        QTest::newRow("reference") << QStringLiteral("reference") << QSize(3072, 2048);
-        QTest::newRow("knob-face") << QStringLiteral("knob-face") << QSize(2560, 2560);
+        QTest::newRow("chassis-1x") << QStringLiteral("chassis-1x") << QSize(1536, 1024);
+        QTest::newRow("key-cap") << QStringLiteral("key-cap") << QSize(152, 128);
+        QTest::newRow("slider-thumb") << QStringLiteral("slider-thumb") << QSize(50, 66);
+        QTest::newRow("knob-face") << QStringLiteral("knob-face") << QSize(640, 640);
         QTest::newRow("reel") << QStringLiteral("reel") << QSize(606, 606);
         QTest::newRow("app-icon") << QStringLiteral("app-icon") << QSize(1024, 1024);
     }
@@ -75,46 +77,69 @@ private Q_SLOTS:
     // nearly all of the frame (screws, rules and printed ticks aside).
     void faceReadsUnderWhatIsDrawnOnIt_data()
     {
+        QTest::addColumn<bool>("small");
         QTest::addColumn<QRectF>("frame");
         QTest::addColumn<QColor>("foreground");
         QTest::addColumn<double>("minimumContrast");
         QTest::addColumn<double>("share");
+        struct Row {
+            QString name;
+            QRectF frame;
+            QColor foreground;
+            double minimumContrast;
+            double share;
+        };
+        QList<Row> rows;
 
         const QColor ink(0x242521);
         const QColor inkDim(0x68645B);
-        QTest::newRow("key cap face under the key symbol") << QRectF(600, 782, 52, 38) << ink << 4.5 << 1.0;
-        QTest::newRow("key cap skirt inside the fixed edges") << QRectF(590, 772, 72, 60) << ink << 3.0 << 1.0;
-        QTest::newRow("counter window under the digits")
-            << QRectF(417.5, 653, 92, 32) << QColor(0xD8D2BB) << 4.5 << 1.0;
-        QTest::newRow("counter legend") << QRectF(420, 696, 81, 18) << QColor(0xB6B19F) << 4.5 << 1.0;
-        QTest::newRow("VU face under the needle") << QRectF(100, 600, 246, 120) << QColor(0x1C1C18) << 3.0 << 0.9;
-        QTest::newRow("label plate") << QRectF(392, 763, 151, 76) << inkDim << 4.5 << 0.98;
-        QTest::newRow("title plate under the notebook picker") << QRectF(107, 49, 652, 49) << ink << 7.0 << 0.97;
-        QTest::newRow("paper page") << QRectF(978, 178, 490, 662) << inkDim << 4.5 << 0.99;
-        QTest::newRow("tool row") << QRectF(981, 135, 485, 36) << ink << 7.0 << 0.99;
-        QTest::newRow("status line") << QRectF(991, 846, 480, 30) << inkDim << 4.5 << 1.0;
+        rows.append({ QStringLiteral("key cap face under the key symbol"), QRectF(600, 782, 52, 38), ink, 4.5, 1.0 });
+        rows.append(
+            { QStringLiteral("key cap skirt inside the fixed edges"), QRectF(590, 772, 72, 60), ink, 3.0, 1.0 });
+        rows.append({ QStringLiteral("counter window under the digits"), QRectF(417.5, 653, 92, 32), QColor(0xD8D2BB),
+            4.5, 1.0 });
+        rows.append({ QStringLiteral("counter legend"), QRectF(420, 696, 81, 18), QColor(0xB6B19F), 4.5, 1.0 });
+        rows.append(
+            { QStringLiteral("VU face under the needle"), QRectF(100, 600, 246, 120), QColor(0x1C1C18), 3.0, 0.9 });
+        rows.append({ QStringLiteral("label plate"), QRectF(392, 763, 151, 76), inkDim, 4.5, 0.98 });
+        rows.append(
+            { QStringLiteral("title plate under the notebook picker"), QRectF(107, 49, 652, 49), ink, 7.0, 0.97 });
+        rows.append({ QStringLiteral("paper page"), QRectF(978, 178, 490, 662), inkDim, 4.5, 0.99 });
+        rows.append({ QStringLiteral("tool row"), QRectF(981, 135, 485, 36), ink, 7.0, 0.99 });
+        rows.append({ QStringLiteral("status line"), QRectF(991, 846, 480, 30), inkDim, 4.5, 1.0 });
         for (int i = 0; i < 3; ++i) {
-            QTest::addRow("page key %d", i + 1)
-                << QRectF(960 + 183 * i + 12, 80 + 10, 179 - 24, 47 - 20) << inkDim << 4.5 << 1.0;
+            rows.append({ QStringLiteral("page key %1").arg(i + 1),
+                QRectF(960 + 183 * i + 12, 80 + 10, 179 - 24, 47 - 20), inkDim, 4.5, 1.0 });
         }
-        QTest::newRow("wordmark band") << QRectF(650, 8, 236, 30) << QColor(0xDEDEDA) << 4.5 << 1.0;
-        QTest::newRow("wordmark tail") << QRectF(650, 8, 236, 30) << QColor(0x8AB4D4) << 4.5 << 1.0;
-        QTest::newRow("settings gear") << QRectF(1467, 8, 36, 30) << QColor(0xCAC9C3) << 4.5 << 1.0;
-        QTest::newRow("player strip under the time") << QRectF(55, 924, 1428, 52) << QColor(0xABD2EA) << 4.5 << 1.0;
-        QTest::newRow("player strip under the slider ticks")
-            << QRectF(55, 924, 1428, 52) << QColor(0xA09D92) << 3.0 << 1.0;
-        QTest::newRow("player strip under the speaker glyph")
-            << QRectF(55, 924, 1428, 52) << QColor(0xC5C1B7) << 4.5 << 1.0;
+        rows.append({ QStringLiteral("wordmark band"), QRectF(650, 8, 236, 30), QColor(0xDEDEDA), 4.5, 1.0 });
+        rows.append({ QStringLiteral("wordmark tail"), QRectF(650, 8, 236, 30), QColor(0x8AB4D4), 4.5, 1.0 });
+        rows.append({ QStringLiteral("settings gear"), QRectF(1467, 8, 36, 30), QColor(0xCAC9C3), 4.5, 1.0 });
+        rows.append(
+            { QStringLiteral("player strip under the time"), QRectF(55, 924, 1428, 52), QColor(0xABD2EA), 4.5, 1.0 });
+        rows.append({ QStringLiteral("player strip under the slider ticks"), QRectF(55, 924, 1428, 52),
+            QColor(0xA09D92), 3.0, 1.0 });
+        rows.append({ QStringLiteral("player strip under the speaker glyph"), QRectF(55, 924, 1428, 52),
+            QColor(0xC5C1B7), 4.5, 1.0 });
+
+        // Both faces: most windows show the one at the design size.
+        for (const bool small : { false, true }) {
+            for (const Row& row : std::as_const(rows)) {
+                const QString name = small ? row.name + QStringLiteral(" (design size)") : row.name;
+                QTest::newRow(qPrintable(name))
+                    << small << row.frame << row.foreground << row.minimumContrast << row.share;
+            }
+        }
     }
 
     void faceReadsUnderWhatIsDrawnOnIt()
     {
+        QFETCH(bool, small);
         QFETCH(QRectF, frame);
         QFETCH(QColor, foreground);
         QFETCH(double, minimumContrast);
         QFETCH(double, share);
 
-        const Coverage measured = coverage(m_chassis, frame, foreground, minimumContrast);
+        const Coverage measured = coverage(small ? m_smallChassis : m_chassis, frame, foreground, minimumContrast);
         QVERIFY2(measured.passing >= share,
             qPrintable(QStringLiteral("%1% of the frame reaches %2:1 (mean colour %3)")
                            .arg(measured.passing * 100, 0, 'f', 1)
@@ -147,6 +172,8 @@ private Q_SLOTS:
     {
         const QImage key = designCrop(m_chassis, QRectF(588, 770, 76, 64));
         QCOMPARE(key.size(), QSize(152, 128));
+        // The bundle's own key cap is that cut, pixel for pixel.
+        QCOMPARE(loadBitmap(QStringLiteral("key-cap")), key);
         const int right = key.width() - 1;
         const int bottom = key.height() - 1;
         for (const QPoint edge :
@@ -173,23 +200,14 @@ private Q_SLOTS:
             QCOMPARE(qAlpha(m_chassis.pixel(corner)), 255);
     }
 
-    // The reference face is the chassis with the slider thumb at 349,928.
-    void referenceAddsOnlyTheSliderThumb()
+    // The slider thumb is cut from the face with the thumb drawn on the
+    // player strip at 349,928 (reference.svg over chassis.svg): opaque in
+    // its middle, it stands out from the strip it slides on.
+    void sliderThumbStandsOutFromItsStrip()
     {
-        const QRect thumbArea = pixels(m_reference, QRectF(349, 928, 25, 33));
-        for (int y = 0; y < m_reference.height(); y += 5) {
-            for (int x = 0; x < m_reference.width(); x += 5) {
-                if (!thumbArea.contains(x, y) && m_reference.pixel(x, y) != m_chassis.pixel(x, y)) {
-                    QFAIL(qPrintable(QStringLiteral("reference differs at %1,%2").arg(x).arg(y)));
-                }
-            }
-        }
-
-        const QImage thumb = designCrop(m_reference, QRectF(349, 928, 25, 33));
-        QCOMPARE(thumb.size(), QSize(50, 66));
+        const QImage thumb = loadBitmap(QStringLiteral("slider-thumb"));
         QCOMPARE(qAlpha(thumb.pixel(25, 33)), 255);
-        // The thumb stands out from the strip it slides on.
-        const QColor cap = coverage(m_reference, QRectF(352, 940, 6, 10), Qt::black, 1).mean;
+        const QColor cap = coverage(thumb, QRectF(3, 12, 6, 10), Qt::black, 1, 25).mean;
         const QColor strip = coverage(m_chassis, QRectF(400, 930, 200, 40), Qt::black, 1).mean;
         QVERIFY(contrast(cap, strip) >= 3);
     }

@@ -3,17 +3,22 @@
 // bitmaps of the resource bundle.
 //
 //   svgrender <output.png> <width> <height> <layer.svg> [<layer.svg> ...]
-//             [--erase <cutout.svg> ...]
+//             [--erase <cutout.svg> ...] [--cut <x> <y> <w> <h>]
 //
-// Every input is stretched to the whole output, so inputs drawn in the same
+// Every input is stretched to the whole picture, so inputs drawn in the same
 // view box line up. Layers are painted in order, each over the ones before;
 // whatever a cutout paints is then cleared to transparent, so a bitmap can
 // carry shapes (a key cap with round corners) that crop cleanly out of it.
+// With --cut only that rectangle of the picture, in its pixels, is written:
+// a small part of a large face the program shows on its own, without
+// decoding the whole face for it.
 // A warning of the SVG renderer (for instance a reference it cannot resolve)
 // fails the run.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <cstdio>
 #include <cstdlib>
@@ -58,9 +63,24 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     previousHandler = qInstallMessageHandler(countSvgWarnings);
 
-    if (argc < 5) {
-        return fail(QStringLiteral(
-            "uso: svgrender <saida.png> <largura> <altura> <camada.svg> ... [--erase <recorte.svg> ...]"));
+    QStringList inputs;
+    for (int i = 4; i < argc; ++i)
+        inputs.append(QString::fromLocal8Bit(argv[i]));
+    QRect cut;
+    const qsizetype cutAt = inputs.indexOf(QLatin1String("--cut"));
+    if (cutAt >= 0) {
+        if (inputs.size() < cutAt + 5)
+            return fail(QStringLiteral("--cut pede <x> <y> <largura> <altura>"));
+        bool ok[4] = {};
+        cut = QRect(inputs.at(cutAt + 1).toInt(&ok[0]), inputs.at(cutAt + 2).toInt(&ok[1]),
+            inputs.at(cutAt + 3).toInt(&ok[2]), inputs.at(cutAt + 4).toInt(&ok[3]));
+        if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || cut.isEmpty())
+            return fail(QStringLiteral("recorte inválido: %1").arg(inputs.mid(cutAt + 1, 4).join(u' ')));
+        inputs.remove(cutAt, 5);
+    }
+    if (argc < 5 || inputs.isEmpty()) {
+        return fail(QStringLiteral("uso: svgrender <saida.png> <largura> <altura> <camada.svg> ... "
+                                   "[--erase <recorte.svg> ...] [--cut <x> <y> <largura> <altura>]"));
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int width = positive(argv[2]);
@@ -74,9 +94,15 @@ int main(int argc, char** argv)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    if (!cut.isEmpty() && !QRect(0, 0, width, height).contains(cut)) {
+        return fail(QStringLiteral("recorte fora da imagem: %1,%2 %3 x %4")
+                        .arg(cut.x())
+                        .arg(cut.y())
+                        .arg(cut.width())
+                        .arg(cut.height()));
+    }
     int layers = 0;
-    for (int i = 4; i < argc; ++i) {
-        const QString input = QString::fromLocal8Bit(argv[i]);
+    for (const QString& input : std::as_const(inputs)) {
         if (input == QLatin1String("--erase")) {
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             continue;
@@ -99,6 +125,8 @@ int main(int argc, char** argv)
     if (svgWarnings > 0) {
         return fail(QStringLiteral("%1 aviso(s) do renderizador de SVG; corrija a arte").arg(svgWarnings));
     }
+    if (!cut.isEmpty())
+        image = image.copy(cut);
     if (!image.convertToFormat(QImage::Format_ARGB32).save(output, "PNG")) {
         return fail(QStringLiteral("não foi possível gravar %1").arg(output));
     }

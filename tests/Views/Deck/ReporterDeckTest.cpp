@@ -857,7 +857,7 @@ private Q_SLOTS:
         QPalette well = reel.palette();
         well.setColor(QPalette::Window, QColor(0x1e, 0x1c, 0x1a));
         reel.setPalette(well);
-        reel.add(0, new DeckTesting::Picture(ReporterAssets::shared().reel()));
+        reel.add(0, new DeckTesting::Picture(ReporterAssets::shared().whole(ReporterAssets::Art::reel)));
         reel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&reel));
         ReviewGrab::grabOnScreen(&reel, QStringLiteral("look-reel"));
