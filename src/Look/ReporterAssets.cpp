@@ -152,7 +152,7 @@ void ReporterAssets::letGoOfBitmaps()
     // to give back, and the drawing thread may be waiting for the lock.
     QHash<QString, std::shared_future<QImage>> going;
     const QMutexLocker lock(&m_lock);
-    if (m_making.isEmpty() && m_direct == 0)
+    if (m_queued.isEmpty() && m_direct == 0)
         going.swap(m_bitmaps);
 }
 
@@ -271,23 +271,21 @@ void ReporterAssets::setMakesInBackground(bool background, Runner runner)
     };
 }
 
-quint64 ReporterAssets::making(Art art, QSize pixels)
-{
-    return (quint64(art) << 48) | (quint64(quint32(pixels.width()) & 0xFFFFFF) << 24)
-        | (quint32(pixels.height()) & 0xFFFFFF);
-}
-
 std::optional<QImage> ReporterAssets::ready(Art art, QSize pixels)
 {
     if (!m_background)
         return sized(art, pixels);
     if (std::optional<QImage> made = lastMade(art, pixels))
         return made;
-    const quint64 asked = making(art, pixels);
     {
+        // While this art is made at another size, this one is the next
+        // wanted: a window dragged through sizes makes the one it stops at,
+        // not each it passed.
         const QMutexLocker lock(&m_lock);
-        if (m_making.contains(asked))
+        if (m_queued.contains(int(art))) {
+            m_wanted.insert(int(art), pixels);
             return std::nullopt;
+        }
     }
     const Recipe made = recipe(art, pixels);
     if (std::optional<QImage> kept = m_cache.find(made.kind, cacheKey(made, pixels))) {
@@ -296,19 +294,34 @@ std::optional<QImage> ReporterAssets::ready(Art art, QSize pixels)
     }
     {
         const QMutexLocker lock(&m_lock);
-        m_making.insert(asked);
+        m_wanted.insert(int(art), pixels);
+        m_queued.insert(int(art));
     }
     m_tasks.removeIf([](const QFuture<void>& task) { return task.isFinished(); });
-    m_tasks.append(m_runner([this, art, pixels, asked] {
+    m_tasks.append(m_runner([this, art] { makeWanted(art); }));
+    return std::nullopt;
+}
+
+void ReporterAssets::makeWanted(Art art)
+{
+    // Each pass makes the size wanted as it begins; one asked during it is
+    // made by the next pass.
+    for (bool done = false; !done;) {
+        QSize pixels;
+        {
+            const QMutexLocker lock(&m_lock);
+            pixels = m_wanted.value(int(art));
+        }
         sized(art, pixels);
         {
             const QMutexLocker lock(&m_lock);
-            m_making.remove(asked);
+            done = m_wanted.value(int(art)) == pixels;
+            if (done)
+                m_queued.remove(int(art));
         }
-        letGoOfBitmaps();
         QMetaObject::invokeMethod(&m_arrival, &ArtArrival::made, Qt::QueuedConnection);
-    }));
-    return std::nullopt;
+    }
+    letGoOfBitmaps();
 }
 
 QImage ReporterAssets::crop(const QImage& source, const QRectF& designRect, qreal cornerRadius, qreal sourceWidth)

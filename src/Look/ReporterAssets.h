@@ -81,7 +81,10 @@ public:
     // sized(art, pixels) when it can be had at once: the last made in this
     // process, or kept in the disk cache. Otherwise, making in the
     // background, none: it is being made on a worker thread, and arrival()
-    // says made() once ready() gives it. Main thread only.
+    // says made() once it is made. One art is made at one size at a time:
+    // asked at other sizes meanwhile (a window dragged through many), it is
+    // made next at the last size asked, the others passed over. Main thread
+    // only.
     std::optional<QImage> ready(Art art, QSize pixels = {});
     ArtArrival* arrival() { return &m_arrival; }
     // Whether any bitmap of the bundle is held, read for a making under way.
@@ -114,8 +117,8 @@ private:
     Recipe recipe(Art art, QSize pixels) const;
     QByteArray cacheKey(const Recipe& recipe, QSize pixels) const;
     std::optional<QImage> lastMade(Art art, QSize pixels);
-    static quint64 making(Art art, QSize pixels);
     void keepMade(Art art, const QImage& image, QSize pixels);
+    void makeWanted(Art art);
 
     // The bitmap `name`, read once for all the makings that need it at
     // the same time, and let go (letGoOfBitmaps()) once none is under way.
@@ -136,8 +139,10 @@ private:
     // The last picture made or read of each art, with the size it was
     // asked at.
     QHash<int, std::pair<QSize, QImage>> m_made;
-    // Arts being made in the background, each with its size (making()).
-    QSet<quint64> m_making;
+    // The size each art is wanted at next, and the arts whose making is
+    // queued or under way (one at a time for each art).
+    QHash<int, QSize> m_wanted;
+    QSet<int> m_queued;
     // The bitmaps read for the makings under way; makings outside the
     // background (sized() called directly) count in `m_direct`.
     QHash<QString, std::shared_future<QImage>> m_bitmaps;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -73,6 +74,20 @@ bool mappedFrom(const QImage& image, const QString& folder)
     }
     return false;
 }
+
+// A runner that holds the makings asked for until the test runs them.
+struct HeldMakings {
+    QList<std::function<void()>> makings;
+    ReporterAssets::Runner runner()
+    {
+        return [this](std::function<void()> making) {
+            makings.append(std::move(making));
+            QPromise<void> done;
+            done.finish();
+            return done.future();
+        };
+    }
+};
 
 // A program's first start that quits at once: the shared pictures, with an
 // empty cache, are asked for and still being made when the application
@@ -353,6 +368,33 @@ private Q_SLOTS:
         QCOMPARE(reel.size(), QSize(151, 151));
         QCOMPARE(nowhere.sized(ReporterAssets::Art::reel, QSize(151, 151)).cacheKey(), reel.cacheKey());
         QVERIFY(!nowhere.holdsBitmaps());
+    }
+
+    // An art asked at many sizes while it is made (a window dragged through
+    // them) is made next at the last size asked only, and the sizes passed
+    // over are never made.
+    void aDragMakesTheSizeItStopsAt()
+    {
+        const Folders folders(1);
+        ReporterAssets assets(folders.bundle, folders.cache);
+        HeldMakings held;
+        assets.setMakesInBackground(true, held.runner());
+        QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
+        QVERIFY(!assets.ready(ReporterAssets::Art::chassis, QSize(1296, 864)));
+        for (int width = 1300; width <= 1400; width += 10)
+            QVERIFY(!assets.ready(ReporterAssets::Art::chassis, QSize(width, width * 2 / 3)));
+        QCOMPARE(held.makings.size(), 1);
+        held.makings.takeFirst()();
+        QTRY_COMPARE(arrived.size(), 1);
+        QVERIFY(held.makings.isEmpty());
+        QCOMPARE(QDir(folders.cache).entryList(QDir::Files).size(), 1);
+        QCOMPARE(assets.ready(ReporterAssets::Art::chassis, QSize(1400, 933))->size(), QSize(1400, 933));
+
+        // Asked again at a size of before, once the making is over, it is made anew.
+        QVERIFY(!assets.ready(ReporterAssets::Art::chassis, QSize(1296, 864)));
+        QCOMPARE(held.makings.size(), 1);
+        held.makings.takeFirst()();
+        QCOMPARE(assets.ready(ReporterAssets::Art::chassis, QSize(1296, 864))->size(), QSize(1296, 864));
     }
 
     // Making in the background, a picture that is neither made nor in the

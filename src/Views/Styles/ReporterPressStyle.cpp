@@ -147,7 +147,7 @@ ReporterPressStyle::ReporterPressStyle(QAbstractButton* button, Edge edge)
     : QGraphicsEffect(button)
     , m_button(button)
     , m_edge(edge)
-    , m_drawnScale(designScale(button))
+    , m_room(int(std::ceil(designScale(button))))
 {
     button->installEventFilter(this);
 }
@@ -160,7 +160,7 @@ qreal ReporterPressStyle::scale() const
 QRectF ReporterPressStyle::boundingRectFor(const QRectF& rect) const
 {
     // Room for the one unit the pressed picture moves down.
-    return rect.adjusted(0, 0, 0, std::ceil(m_drawnScale));
+    return rect.adjusted(0, 0, 0, m_room);
 }
 
 bool ReporterPressStyle::eventFilter(QObject* watched, QEvent* event)
@@ -168,9 +168,13 @@ bool ReporterPressStyle::eventFilter(QObject* watched, QEvent* event)
     // A new bounding rectangle repaints the whole parent. Taken while the
     // button is placed on the canvas, before it is drawn, that repaint is the
     // frame about to be drawn anyway; taken in the middle of drawing, it
-    // would be a second frame of the whole face. The event's kind first:
-    // the button is watched while it is destroyed too, when it is no longer
-    // a button and its pointer must not be read as one.
+    // would be a second frame of the whole face, which waits for the screen
+    // to take the first. So the room is taken only here: a scale that
+    // changes while the button keeps its size (a window dragged through
+    // sizes, a page that keeps its look until a resize is over) leaves the
+    // room as it was, and the pressed picture moves within it. The event's
+    // kind first: the button is watched while it is destroyed too, when it
+    // is no longer a button and its pointer must not be read as one.
     if ((event->type() == QEvent::Resize || event->type() == QEvent::ParentChange) && watched == m_button)
         followScale();
     return QGraphicsEffect::eventFilter(watched, event);
@@ -178,16 +182,16 @@ bool ReporterPressStyle::eventFilter(QObject* watched, QEvent* event)
 
 void ReporterPressStyle::followScale()
 {
-    if (const qreal now = scale(); now != m_drawnScale) {
-        m_drawnScale = now;
+    // Whole pixels: a window dragged through sizes changes the scale at each
+    // step, and the room only where the scale crosses a whole number.
+    if (const int now = int(std::ceil(scale())); now != m_room) {
+        m_room = now;
         updateBoundingRect();
     }
 }
 
 void ReporterPressStyle::draw(QPainter* painter)
 {
-    // A scale that changed without the button being placed again.
-    followScale();
     if (m_edge == Edge::underLabel)
         drawEdge(painter);
     drawPicture(painter);
@@ -217,7 +221,7 @@ void ReporterPressStyle::drawPicture(QPainter* painter)
     const QPointF centre = QRectF(offset, source.deviceIndependentSize()).center();
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(centre + QPointF(0, scale()));
+    painter->translate(centre + QPointF(0, std::min<qreal>(scale(), m_room)));
     painter->scale(0.985, 0.985);
     painter->translate(-centre);
     painter->drawImage(QPointF(offset), picture);

@@ -45,17 +45,19 @@ private:
     // What both ways of applying the feedback give the button besides it.
     static void setUp(QAbstractButton* button);
     qreal scale() const;
-    // Takes the canvas's scale now, and the bounding rectangle with it.
+    // Takes the room below the button at the canvas's scale now, and the
+    // bounding rectangle with it.
     void followScale();
     void drawPicture(QPainter* painter);
     void drawEdge(QPainter* painter);
 
     QPointer<QAbstractButton> m_button;
     Edge m_edge;
-    // The scale the bounding rectangle was given for: the window asks for
-    // the bounding rectangle of every button beside each one it repaints,
-    // too often to look for the canvas each time.
-    qreal m_drawnScale;
+    // The room below the button, in whole pixels, that the pressed picture
+    // moves into, as the bounding rectangle was given it: the window asks
+    // for the bounding rectangle of every button beside each one it
+    // repaints, too often to look for the canvas each time.
+    int m_room;
 };
 
 } // namespace Zozodadi

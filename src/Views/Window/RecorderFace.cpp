@@ -11,8 +11,8 @@
 #include "Views/Styles/ReporterPressStyle.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -83,11 +83,19 @@ void RecorderFace::paintEvent(QPaintEvent* event)
     const QRegion beside = event->region() - faceArea;
     for (const QRect& rect : beside)
         painter.fillRect(rect, strip);
-    // Until the chassis at this size is made the face is its plain body,
-    // and the rest of the window stands on it.
+    // Until the chassis at this size is made the face is the one shown
+    // before, stretched, or its plain body, and the rest of the window
+    // stands on it. A resize paints the whole window at once, inside the
+    // event that brought the size, and the stand-in is drawn within it;
+    // the new memory of a larger window is mapped at once, not a page at a
+    // time as the drawing reaches it.
     if (m_chassis.size() != device) {
         painter.setClipRegion(event->region() & faceArea);
-        paintPlainChassis(painter, scale());
+        PaintEffects::mapTargetAtOnce(painter);
+        if (m_chassis.isNull())
+            paintPlainChassis(painter, scale());
+        else
+            painter.drawImage(QRectF(QPointF(0, 0), face), m_chassis);
         return;
     }
     // Where a part of the face covers it in full in this very pass (the

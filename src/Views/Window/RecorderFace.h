@@ -18,9 +18,10 @@ class SymbolIcons;
 // from the top-left corner, and the strip the window leaves beside or under
 // it when it is not 3:2, in the colour of the window behind the face. The
 // elements of the face are its children, placed with reporterFrame(). Until
-// the assets have the chassis at the face's size (a first start makes it in
-// the background) the face is a plain chassis: its large areas in their
-// colours.
+// the assets have the chassis at the face's size (made in the background on
+// a first start, and as the window takes a size it has not had) the face
+// is the chassis it last showed, stretched, or before any a plain chassis:
+// its large areas in their colours.
 class RecorderFace : public ReporterCanvas {
     Q_OBJECT
 public:
@@ -43,9 +44,9 @@ private:
     QSize chassisPixels() const;
 
     ReporterAssets& m_assets;
-    // The chassis at the face's device size, made again when it changes.
-    // An image, not a pixmap: it is drawn as the cache maps it, with no
-    // copy into a pixmap first.
+    // The chassis at the face's device size, made again when it changes
+    // (the last one shown meanwhile). An image, not a pixmap: it is drawn as
+    // the cache maps it, with no copy into a pixmap first.
     QImage m_chassis;
 };
 

@@ -369,6 +369,37 @@ private Q_SLOTS:
         QCOMPARE(button->graphicsEffect()->boundingRect().height(), button->height() + 2);
     }
 
+    // A scale that crosses a whole number while the button keeps its size
+    // in pixels (100 x 50 just under and just over the design size, as a
+    // window dragged through sizes has it) leaves the room below the button
+    // as it was: taken while the button is drawn, a new room would mark the
+    // whole canvas for a second frame, and that frame waits for the screen
+    // to take the first.
+    void pressStyleKeepsItsRoomWhileDrawn()
+    {
+        CountingCanvas canvas;
+        auto* button = new Swatch(&canvas);
+        ReporterPressStyle::apply(button);
+        reporterFrame(button, 100, 100, 100, 50);
+        canvas.resize(1535, 1023);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_COMPARE(canvas.wholePaints, 1);
+        const QRect placed = button->geometry();
+        const QRectF room = button->graphicsEffect()->boundingRect();
+        QVERIFY(canvas.scale() < 1);
+
+        canvas.resize(1538, 1026);
+        QVERIFY(canvas.scale() > 1);
+        QCOMPARE(button->geometry(), placed);
+        QTRY_COMPARE(canvas.wholePaints, 2);
+        // Whatever that frame marked for drawing is drawn now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(canvas.wholePaints, 2);
+        QCOMPARE(button->graphicsEffect()->boundingRect(), room);
+    }
+
     // A button with the press feedback shows no focus ring, whatever its
     // base style would draw for it: only the recorder's warm edge, so every
     // pixel focus changes turns warmer, none bluer or greyer as a ring would.

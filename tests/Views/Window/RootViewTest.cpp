@@ -78,6 +78,36 @@ bool uniform(const QImage& image, const QRect& area, const QColor& colour)
     return true;
 }
 
+// What `window`'s painting left to be sent to the screen, in device
+// pixels; null when the platform's backing store is no image. (The
+// offscreen screen's own grab of a window at twice the density is the
+// quarter of it its size in units covers.)
+QImage sentToScreen(QWidget& window)
+{
+    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    return store ? store->copy() : QImage();
+}
+
+// The pixel of `image`, which `root` drew, at a point of the face in design
+// units.
+QColor facePixel(const QImage& image, const RootView& root, QPointF design)
+{
+    const qreal ratio = qreal(image.width()) / root.width();
+    return image.pixelColor((design * root.scale() * ratio).toPoint());
+}
+
+// The makings of pictures `assets` asks for, held in `makings` until the
+// test runs them.
+void holdMakings(ReporterAssets& assets, QList<std::function<void()>>& makings)
+{
+    assets.setMakesInBackground(true, [&makings](std::function<void()> making) {
+        makings.append(std::move(making));
+        QPromise<void> done;
+        done.finish();
+        return done.future();
+    });
+}
+
 double meanDifference(const QImage& a, const QImage& b)
 {
     double sum = 0;
@@ -193,12 +223,7 @@ private Q_SLOTS:
         ReporterAssets assets(AppResources::resource(u"Reporter"_s), cache.path());
         // The makings wait until the first picture is taken.
         QList<std::function<void()>> makings;
-        assets.setMakesInBackground(true, [&](std::function<void()> making) {
-            makings.append(std::move(making));
-            QPromise<void> done;
-            done.finish();
-            return done.future();
-        });
+        holdMakings(assets, makings);
         QSignalSpy arrived(assets.arrival(), &ArtArrival::made);
         // Nothing of the pictures drawn by the tests before.
         QPixmapCache::clear();
@@ -206,20 +231,11 @@ private Q_SLOTS:
         root.resize(reviewSize);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
-        // What the window's painting left to be sent to the screen, in
-        // device pixels. (The offscreen screen's own grab of a window at
-        // twice the density is the quarter of it its size in units covers.)
-        const auto onScreen = [&] {
-            const auto* store = dynamic_cast<const QImage*>(root.backingStore()->paintDevice());
-            return store ? store->copy() : QImage();
-        };
+        const auto onScreen = [&] { return sentToScreen(root); };
         QVERIFY2(!onScreen().isNull(), "the platform's backing store is no image to read the window from");
         // A point of the chassis with nothing over it, one of the meter's
         // red band clear of the needle, and one of a reel.
-        const auto at = [&](const QImage& image, QPointF design) {
-            const qreal ratio = qreal(image.width()) / root.width();
-            return image.pixelColor((design * root.scale() * ratio).toPoint());
-        };
+        const auto at = [&](const QImage& image, QPointF design) { return facePixel(image, root, design); };
         const QPointF body(40, 500), meter(322, 670),
             reel(ReporterTransport::supplyReelFrame.center() + QPointF(60, 0));
         QTRY_VERIFY2(!onScreen().isNull() && at(onScreen(), body) == QColor(RecorderFace::plainBody),
@@ -249,6 +265,51 @@ private Q_SLOTS:
         QTRY_VERIFY2(artShown(), "the art made is not on the screen");
         const QString name = connected ? u"first-start-face-notebook"_s : u"first-start-face"_s;
         onScreen().save(ReviewGrab::folder() + u'/' + ReviewGrab::atScreenRatio(name) + u".png"_s);
+    }
+
+    // A window that takes a size it has not had shows the face it showed
+    // before, stretched, while the face of the new size is made in the
+    // background: never the plain face of a first start, which would flash
+    // at every new size of a window being dragged.
+    void aResizeStretchesTheFaceShownBefore()
+    {
+        Window w;
+        w.make();
+        QTemporaryDir cache;
+        ReporterAssets assets(AppResources::resource(u"Reporter"_s), cache.path());
+        QList<std::function<void()>> makings;
+        holdMakings(assets, makings);
+        QPixmapCache::clear();
+        RootView root(w.environment(), assets);
+        root.resize(smallestSize);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        const auto runMakings = [&] {
+            while (!makings.isEmpty())
+                makings.takeFirst()();
+        };
+        // The meter's red band, clear of the needle: one colour over a few
+        // units, whatever the scale.
+        const QPointF meter(322, 670);
+        const auto chassisAt = [&](QPointF design) {
+            const qreal perUnit = root.scale() * root.devicePixelRatioF();
+            const QSize device = (QSizeF(ReporterLayout::size) * perUnit).toSize();
+            return assets.sized(ReporterAssets::Art::chassis, device).pixelColor((design * perUnit).toPoint());
+        };
+        QTRY_VERIFY(!makings.isEmpty());
+        runMakings();
+        QTRY_COMPARE(facePixel(sentToScreen(root), root, meter), chassisAt(meter));
+
+        root.resize(reviewSize);
+        QTRY_VERIFY2(!makings.isEmpty(), "the face at the new size was never asked for");
+        const QColor during = facePixel(sentToScreen(root), root, meter);
+        QVERIFY2(during != QColor(0xF8, 0xF1, 0xDA), "the window showed the plain face while its new one was made");
+        const QColor made = chassisAt(meter);
+        const int apart = std::max({ std::abs(during.red() - made.red()), std::abs(during.green() - made.green()),
+            std::abs(during.blue() - made.blue()) });
+        QVERIFY2(apart <= 12, qPrintable(u"%1 shown, %2 made"_s.arg(during.name(), made.name())));
+        runMakings();
+        QTRY_COMPARE(facePixel(sentToScreen(root), root, meter), made);
     }
 
     // At two window sizes every element of the face lies at its design
