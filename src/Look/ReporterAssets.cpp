@@ -13,10 +13,24 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace Zozodadi {
 
 namespace {
+
+// How far below the program's other threads a making runs (nice).
+constexpr int makingNiceness = 10;
+
+// Puts the calling thread below the window's own: a making yields the
+// processor to the window's drawing, and still goes on when every core is
+// busy, as it would not at the idle priority (a first start beside a build
+// would keep its plain face). A system that refuses leaves it as it was.
+void yieldToTheWindow()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), makingNiceness);
+}
 
 [[noreturn]] void stop(const QString& message)
 {
@@ -265,9 +279,13 @@ void ReporterAssets::setMakesInBackground(bool background, Runner runner)
     m_background = background;
     // A first start's makings decode bitmaps for tens of milliseconds; on
     // Qt's shared pool they would hold the threads the first frame's fills
-    // wait for.
+    // wait for. Beside a window being resized, whose first frame at a new
+    // size asks for them, they took the processor from its drawing.
     m_runner = runner ? std::move(runner) : [this](std::function<void()> making) {
-        return QtConcurrent::run(&m_workers, std::move(making));
+        return QtConcurrent::run(&m_workers, [making = std::move(making)] {
+            yieldToTheWindow();
+            making();
+        });
     };
 }
 

@@ -98,7 +98,9 @@ ProductionView::ProductionView(
         followPlayer();
         load();
     });
-    auto* watch = new DesignScaleWatch(this);
+    // The page builds all it shows anew for a scale: a window being resized
+    // gets it once, where it stops.
+    auto* watch = new DesignScaleWatch(this, DesignScaleWatch::When::atRest);
     connect(watch, &DesignScaleWatch::scaleChanged, this, &ProductionView::applyScale);
     m_scale = watch->scale();
     followPlayer();

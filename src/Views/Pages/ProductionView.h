@@ -25,7 +25,9 @@ class TurnRow;
 // "Apagar produção"), a rule, the warnings of the checks (collapsed), then
 // every chapter with its spoken lines, each built as it nears the view.
 // Nothing is built while the page is hidden: what it shows is built as it
-// shows, at the scale it shows at.
+// shows, at the scale it shows at. A shown page that a resize gives another
+// scale keeps what it shows, laid out at its new size, until the resize
+// rests, and is then built at the new scale.
 //
 // It hands the shown production to the one player whenever it is shown and
 // whenever another production (another id) comes; a fresh copy of the same

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 
 class QWidget;
 
@@ -23,7 +25,15 @@ public:
         // given would otherwise lay them out at the new widths in the old
         // look, and then again in the new one.
         beforeSizes,
+        // Once its size has rested at the new scale for `restAfter`: a view
+        // that builds all it holds anew for a scale builds it once for a
+        // window dragged through sizes, and the resize that brings a scale
+        // is drawn without waiting for it. Meanwhile the view keeps its
+        // look, laid out at its new size. A view shown at a new scale hears
+        // of it as it shows.
+        atRest,
     };
+    static constexpr std::chrono::milliseconds restAfter { 100 };
 
     // Watches `view`, which owns the watch.
     explicit DesignScaleWatch(QWidget* view, When when = When::withItsSize);
@@ -44,6 +54,7 @@ private:
     QWidget* m_view;
     When m_when;
     qreal m_scale;
+    QTimer m_rest;
 };
 
 } // namespace Zozodadi

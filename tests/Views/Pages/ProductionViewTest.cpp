@@ -22,6 +22,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -501,6 +502,32 @@ private Q_SLOTS:
         const qreal into = qreal(page->scrollArea()->verticalScrollBar()->value() - line->y()) / line->height();
         QVERIFY2(into >= 0.25 && into <= 0.42,
             qPrintable(u"the view's top is %1 of the way into the line"_s.arg(into)));
+    }
+
+    // While its window is resized the deck page keeps what it shows, laid
+    // out at each new size, and is built anew at the new scale once the
+    // sizes stop coming: once for a window dragged through sizes, not at
+    // each of them (every build makes all the cards in view).
+    void aResizedDeckIsBuiltOnceItRests()
+    {
+        Pane f;
+        ProductionDetail deck = detail(u"p-1"_s, u"Apresentação"_s);
+        deck.format = u"radedavu"_s;
+        deck.deck
+            = ProductionDeck { .markdown = u"# Um"_s, .slides = { DeckSlide { .id = u"1"_s, .title = u"Um"_s } } };
+        prepare(f, deck);
+        f.open();
+        NotebookView& view = f.show();
+        ProductionView* page = pageOf(view);
+        QTRY_COMPARE(page->shown(), ProductionView::Shown::deck);
+        const QPointer<DeckProductionView> first = page->deckPage();
+        for (const qreal scale : { 1.1, 1.2, 1.3, 1.4 }) {
+            f.page->canvas.resize(qCeil(1536 * scale), qCeil(1024 * scale));
+            QCOMPARE(page->deckPage(), first.data());
+        }
+        QTRY_VERIFY(page->deckPage() != first.data());
+        // Its actions, 28 units, at the last scale (1.4).
+        QCOMPARE(page->deckPage()->actions()->size(), QSize(39, 39));
     }
 
     // A detail the service cannot give, with no copy kept: the spinner stays

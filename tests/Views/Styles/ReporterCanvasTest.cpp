@@ -100,6 +100,37 @@ private Q_SLOTS:
         QCOMPARE(inside->width(), 200);
     }
 
+    // A view that hears of a new scale at rest hears nothing while the
+    // canvas is resized through sizes, and keeps its look at each of them;
+    // then once, of the last scale, with its size. Shown at a new scale, it
+    // hears of it as it shows.
+    void aViewAtRestHearsWhereTheResizeStops()
+    {
+        ReporterCanvas face;
+        face.resize(1536, 1024);
+        auto* view = new QWidget(&face);
+        reporterFrame(view, 100, 100, 400, 300);
+        face.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&face));
+        auto* watch = new DesignScaleWatch(view, DesignScaleWatch::When::atRest);
+        QList<std::pair<qreal, int>> heard;
+        connect(watch, &DesignScaleWatch::scaleChanged, this, [&](qreal scale) { heard.append({ scale, view->width() }); });
+
+        for (const int width : { 1400, 1200, 1000, 768 }) {
+            face.resize(width, width * 2 / 3);
+            QVERIFY(heard.isEmpty());
+        }
+        QTRY_COMPARE(heard.size(), 1);
+        QCOMPARE(heard.first(), std::pair(0.5, 200));
+
+        view->hide();
+        face.resize(1536, 1024);
+        QCOMPARE(heard.size(), 1);
+        view->show();
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(heard.last(), std::pair(1.0, 400));
+    }
+
     void outsideACanvasFramesArePixels()
     {
         QWidget plain;
