@@ -4,7 +4,6 @@
 #include "Models/Audio/PlaybackError.h"
 #include "Services/LocalArchive.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
