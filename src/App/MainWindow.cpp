@@ -4,6 +4,7 @@
 #include "Models/AppModel.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Styles/MenuLook.h"
+#include "Views/Placement/GrowthRoom.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Window/ReporterWindowGeometry.h"
@@ -46,6 +47,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Show && !m_contentShown) {
         m_contentShown = true;
+        // Shown for the first time: not drawn yet.
+        GrowthRoom::give(this);
         Q_EMIT contentShown(m_content);
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+
+namespace Zozodadi::GrowthRoom {
+
+// How much larger, in pixels drawn, a window's drawing memory is made than
+// the window: under half again as large, so the memory is kept as it is
+// (Qt's X11 backing store makes new memory only for a window that outgrows
+// it or needs less than half of it).
+inline constexpr double reserve = 1.9;
+
+// Gives `window`'s drawing memory room for the window to grow into, within
+// its screen's available area, before its first frame. A window made larger
+// draws into the memory it has, instead of new memory the X server maps
+// too: the first enlargement then cost the window a whole new frame's worth
+// of pages taken one at a time, on both sides, in the middle of the resize.
+// Only memory that is drawn into is used. Call it once the window has its
+// first size and before it is drawn; it does nothing to a window without
+// drawing memory yet.
+void give(QWidget* window);
+
+} // namespace Zozodadi::GrowthRoom
