@@ -129,6 +129,12 @@ void RootView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_face->setGeometry(faceRect(size()));
     applyLook();
+    // A new scale changes every text's size, and each layout it moves asks
+    // to be laid out again on a later turn. Laid out now, the frame at the
+    // new size (drawn as the resize ends) shows them where they stay,
+    // instead of a frame of the old places and at once another that has
+    // to wait for the display to take the first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void RootView::paintEvent(QPaintEvent* event)
