@@ -128,13 +128,17 @@ void RootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_face->setGeometry(faceRect(size()));
+    const qreal shownAt = m_lookScale;
     applyLook();
     // A new scale changes every text's size, and each layout it moves asks
-    // to be laid out again on a later turn. Laid out now, the frame at the
-    // new size (drawn as the resize ends) shows them where they stay,
-    // instead of a frame of the old places and at once another that has
-    // to wait for the display to take the first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // to be laid out again on a later turn. For a window on screen they are
+    // laid out now: the frame at the new size (drawn as the resize ends)
+    // shows them where they stay, instead of a frame of the old places and
+    // at once another that has to wait for the display to take the first.
+    // The first size, as the window shows, is laid out with the rest of
+    // what it shows.
+    if (shownAt > 0 && m_lookScale != shownAt && isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void RootView::paintEvent(QPaintEvent* event)
