@@ -5,6 +5,7 @@
 #include "Look/SymbolIcons.h"
 #include "Look/Theme.h"
 #include "Views/Shared/Wordmark.h"
+#include "Views/Styles/DesignScaleWatch.h"
 #include "Views/Styles/FormatSymbol.h"
 #include "Views/Styles/PaintEffects.h"
 #include "Views/Styles/ReporterCapStyle.h"
@@ -19,6 +20,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Zozodadi {
 
@@ -52,9 +54,33 @@ RecorderFace::RecorderFace(ReporterAssets& assets, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The art made in the background is drawn as it comes, wherever it is
     // drawn: the face, its controls, and the windows that show a knob or a
-    // key of their own. Art comes only on a start that did not find it in
-    // the cache, a few pictures in its first second.
-    connect(m_assets.arrival(), &ArtArrival::made, this, &redrawEverything);
+    // key of their own. Art comes on a start that did not find it in the
+    // cache, a few pictures in its first second, and for a size the window
+    // takes for the first time.
+    connect(m_assets.arrival(), &ArtArrival::made, this, &RecorderFace::artMade);
+    m_resizing.setSingleShot(true);
+    // Half the rest a page waits for before it builds itself at a new
+    // scale: the art is drawn on a turn of its own, not inside that build.
+    m_resizing.setInterval(DesignScaleWatch::restAfter / 2);
+    connect(&m_resizing, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_artOwed, false))
+            redrawEverything();
+    });
+}
+
+void RecorderFace::artMade()
+{
+    if (m_resizing.isActive())
+        m_artOwed = true;
+    else
+        redrawEverything();
+}
+
+void RecorderFace::resizeEvent(QResizeEvent* event)
+{
+    ReporterCanvas::resizeEvent(event);
+    if (isVisible())
+        m_resizing.start();
 }
 
 QSize RecorderFace::chassisPixels() const

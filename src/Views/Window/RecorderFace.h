@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QPixmap>
+#include <QTimer>
 
 class QPainter;
 
@@ -37,9 +38,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static void paintPlainChassis(QPainter& painter, qreal scale);
+    // Art made in the background is drawn as it comes, but not while the
+    // face is taking new sizes: made for a size the window has already
+    // left, it would only cost a whole frame between the resize's own.
+    void artMade();
     // The chassis's size in device pixels now.
     QSize chassisPixels() const;
 
@@ -48,6 +54,10 @@ private:
     // (the last one shown meanwhile). An image, not a pixmap: it is drawn as
     // the cache maps it, with no copy into a pixmap first.
     QImage m_chassis;
+    // Runs from each new size until the size has rested; art that came
+    // meanwhile is drawn then.
+    QTimer m_resizing;
+    bool m_artOwed = false;
 };
 
 // The product name printed on the face, in two colours of one upright face;
