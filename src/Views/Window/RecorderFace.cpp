@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -79,7 +80,9 @@ void RecorderFace::artMade()
 void RecorderFace::resizeEvent(QResizeEvent* event)
 {
     ReporterCanvas::resizeEvent(event);
-    if (isVisible())
+    // The first size, as the window shows, is no resize: the art a start
+    // brings is drawn as it comes.
+    if (isVisible() && event->oldSize().isValid() && !event->oldSize().isEmpty())
         m_resizing.start();
 }
 
