@@ -2,9 +2,9 @@
 
 #include "App/AppMenus.h"
 #include "Models/AppModel.h"
+#include "Views/Placement/GrowthRoom.h"
 #include "Views/Shared/OutsideText.h"
 #include "Views/Styles/MenuLook.h"
-#include "Views/Placement/GrowthRoom.h"
 #include "Views/Styles/PaneLook.h"
 #include "Views/Styles/ReporterButtonStyle.h"
 #include "Views/Window/ReporterWindowGeometry.h"

@@ -4,10 +4,10 @@ class QWidget;
 
 namespace Zozodadi::GrowthRoom {
 
-// How much larger, in pixels drawn, a window's drawing memory is made than
-// the window: under half again as large, so the memory is kept as it is
-// (Qt's X11 backing store makes new memory only for a window that outgrows
-// it or needs less than half of it).
+// How much larger, in area, a window's drawing memory is made than the
+// window: just under twice, so that Qt keeps it as it is (its X11 backing
+// store makes new memory only for a window that outgrows it or needs half
+// of it or less).
 inline constexpr double reserve = 1.9;
 
 // Gives `window`'s drawing memory room for the window to grow into, within
