@@ -7,9 +7,15 @@
 
 #include "Testing/RealDesktop.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace Zozodadi;
 using namespace Zozodadi::Testing;
@@ -36,6 +42,22 @@ void drawnAt(QWidget& window, QSize size)
     QTRY_COMPARE(window.size(), size);
     window.repaint();
     QCoreApplication::processEvents();
+}
+
+// The share of the whole pages of [from, from + bytes) the system holds in
+// memory.
+double residentShare(const uchar* from, qsizetype bytes)
+{
+    const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
+    const auto start = (quintptr(from) + page - 1) / page * page;
+    const auto end = (quintptr(from) + quintptr(bytes)) / page * page;
+    if (end <= start)
+        return 0;
+    std::vector<unsigned char> held((end - start) / page);
+    if (::mincore(reinterpret_cast<void*>(start), end - start, held.data()) != 0)
+        return -1;
+    return double(std::count_if(held.cbegin(), held.cend(), [](unsigned char flags) { return flags & 1; }))
+        / double(held.size());
 }
 
 } // namespace
@@ -89,6 +111,29 @@ private Q_SLOTS:
         for (int width = 658; width <= 810; width += 38)
             drawnAt(window, QSize(width, width * 446 / 648));
         QCOMPARE(madeMemory, made);
+    }
+
+    // The room past the window's own memory, untouched by its frames, is
+    // mapped once the start is over, not by the frame that first reaches it.
+    void theRoomIsMadeReadyLater()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("GrowthRoomTest"));
+        window.resize(648, 446);
+        window.winId();
+        GrowthRoom::give(&window);
+        const auto* memory = static_cast<const QImage*>(window.backingStore()->paintDevice());
+        QCOMPARE(memory->devType(), int(QInternal::Image));
+        const uchar* bits = memory->constBits();
+        const uchar* past = bits + memory->sizeInBytes();
+        const auto room = qsizetype(memory->sizeInBytes() * (GrowthRoom::reserve - 1.05));
+        QVERIFY2(residentShare(past, room) < 0.5, "the room was in memory before it was asked for");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        // The memory given the room is the one the window draws into.
+        QCOMPARE(static_cast<const QImage*>(window.backingStore()->paintDevice())->constBits(), bits);
+        QTRY_VERIFY_WITH_TIMEOUT(residentShare(past, room) > 0.99, int(GrowthRoom::prepareAfter.count()) + 3000);
     }
 };
 
