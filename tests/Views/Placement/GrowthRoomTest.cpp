@@ -60,6 +60,22 @@ double residentShare(const uchar* from, qsizetype bytes)
         / double(held.size());
 }
 
+// Whether the system takes the advice to map pages ahead of their use.
+bool systemMapsAhead()
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    void* memory = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    const bool taken = ::madvise(memory, page, MADV_POPULATE_WRITE) == 0;
+    ::munmap(memory, page);
+    return taken;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 class GrowthRoomTest : public QObject {
@@ -117,6 +133,7 @@ private Q_SLOTS:
     // mapped once the start is over, not by the frame that first reaches it.
     void theRoomIsMadeReadyLater()
     {
+        QVERIFY2(systemMapsAhead(), "this system refuses to map pages ahead (MADV_POPULATE_WRITE)");
         QWidget window;
         window.setWindowTitle(QStringLiteral("GrowthRoomTest"));
         window.resize(648, 446);
