@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
@@ -31,6 +33,44 @@ constexpr qint64 pixelsAt = 64;
 constexpr qint64 sampled = 4096;
 // No picture of the face comes near this; a larger header is no entry.
 constexpr int largestSide = 16384;
+
+// The bytes a key reads from each end of `source`, as the file is at
+// `size` and `modified` (milliseconds). Read once for each state of the
+// file: every new size of a window asks for each picture of the face
+// again, on the window's thread, and would read the same bytes of the same
+// files. Bytes read within a second of the file's last change are read
+// again the next time: a change within the same tick of the clock would
+// leave the file's size and time as they were.
+QList<QByteArray> samplesOf(const QString& source, qint64 size, qint64 modified)
+{
+    struct Read {
+        qint64 size;
+        qint64 modified;
+        qint64 readAt;
+        QList<QByteArray> parts;
+    };
+    constexpr qint64 settledMs = 1000;
+    static QMutex lock;
+    static QHash<QString, Read> known;
+    {
+        const QMutexLocker held(&lock);
+        const auto found = known.constFind(source);
+        if (found != known.cend() && found->size == size && found->modified == modified
+            && found->readAt - found->modified >= settledMs)
+            return found->parts;
+    }
+    const qint64 readAt = QDateTime::currentMSecsSinceEpoch();
+    QList<QByteArray> parts;
+    QFile file(source);
+    if (file.open(QIODevice::ReadOnly)) {
+        parts.append(file.read(sampled));
+        if (file.size() > sampled && file.seek(std::max(sampled, file.size() - sampled)))
+            parts.append(file.read(sampled));
+    }
+    const QMutexLocker held(&lock);
+    known.insert(source, { size, modified, readAt, parts });
+    return parts;
+}
 
 } // namespace
 
@@ -61,13 +101,10 @@ QByteArray ArtCache::key(const QString& kind, const QString& recipe, const QStri
     add(QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()));
     for (const QString& source : sources) {
         const QFileInfo info(source);
-        add(QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
-        QFile file(source);
-        if (file.open(QIODevice::ReadOnly)) {
-            hash.addData(file.read(sampled));
-            if (file.size() > sampled && file.seek(std::max(sampled, file.size() - sampled)))
-                hash.addData(file.read(sampled));
-        }
+        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+        add(QStringLiteral("%1:%2").arg(info.size()).arg(modified));
+        for (const QByteArray& part : samplesOf(source, info.size(), modified))
+            hash.addData(part);
     }
     return hash.result().toHex().left(32);
 }
